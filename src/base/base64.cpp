@@ -1,0 +1,90 @@
+#include "base/base64.hpp"
+
+#include <array>
+
+namespace wendle::base {
+
+namespace {
+
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::uint8_t not_base64 = 0xff;
+
+constexpr std::array<std::uint8_t, 256> make_decode_table() {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(not_base64);
+  for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = i;
+  return table;
+}
+
+constexpr auto decode_table = make_decode_table();
+
+std::unexpected<std::string> invalid() { return std::unexpected(std::string(base64_invalid)); }
+
+}  // namespace
+
+std::string base64_encode(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    text += alphabet[(group >> 18) & 0x3f];
+    text += alphabet[(group >> 12) & 0x3f];
+    text += alphabet[(group >> 6) & 0x3f];
+    text += alphabet[group & 0x3f];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest == 1) {
+    const std::uint32_t group = std::uint32_t{bytes[i]} << 16;
+    text += alphabet[(group >> 18) & 0x3f];
+    text += alphabet[(group >> 12) & 0x3f];
+    text += "==";
+  } else if (rest == 2) {
+    const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
+    text += alphabet[(group >> 18) & 0x3f];
+    text += alphabet[(group >> 12) & 0x3f];
+    text += alphabet[(group >> 6) & 0x3f];
+    text += '=';
+  }
+  return text;
+}
+
+std::string base64_encode(std::string_view bytes) {
+  return base64_encode(std::span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> base64_decode(std::string_view text) {
+  if (text.size() % 4 != 0) return invalid();
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 4 * 3 - padding);
+  const std::size_t data_chars = text.size() - padding;
+  std::uint32_t group = 0;
+  for (std::size_t i = 0; i < data_chars; ++i) {
+    const std::uint8_t value = decode_table[static_cast<unsigned char>(text[i])];
+    if (value == not_base64) return invalid();  // also a "=" before the final padding
+    group = (group << 6) | value;
+    if (i % 4 == 3) {
+      bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+      bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+      bytes.push_back(static_cast<std::uint8_t>(group));
+      group = 0;
+    }
+  }
+  // The final group: two characters carry one byte (4 unused bits), three
+  // carry two bytes (2 unused bits); unused bits must be zero.
+  if (padding == 2) {
+    if ((group & 0x0f) != 0) return invalid();
+    bytes.push_back(static_cast<std::uint8_t>(group >> 4));
+  } else if (padding == 1) {
+    if ((group & 0x03) != 0) return invalid();
+    bytes.push_back(static_cast<std::uint8_t>(group >> 10));
+    bytes.push_back(static_cast<std::uint8_t>(group >> 2));
+  }
+  return bytes;
+}
+
+}  // namespace wendle::base

@@ -1,0 +1,397 @@
+// The declarative record engine. A record type declares one field table:
+//
+//   template <> struct JsonRecord<EditorSession> {
+//     static constexpr auto spec = record<EditorSession>("EditorSession", UnknownKeys::ignore,
+//         required("sessionId", &EditorSession::session_id), ...);
+//   };
+//
+// and the table alone drives every operation on it: reading from a value tree (object form with
+// keys visited in byte order, or array form with fields in declaration order), reading from JSON
+// text (keys in text order, duplicates refused, positions in errors), writing compact text in
+// declaration order, building a value tree, and matching keys. No record has a hand-written
+// parser or writer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "base/json_codecs.hpp"
+
+namespace wendle::base {
+
+enum class UnknownKeys { reject, ignore };
+
+enum class Presence {
+  required,   // the key must be there
+  optional,   // absent (or null) gives none
+  defaulted,  // absent gives the field's default
+};
+
+// How an absent optional value is written: as null, or by leaving the member out.
+enum class WhenAbsent { write_null, omit };
+
+template <class Record, class Member, class Codec>
+struct FieldSpec {
+  static_assert(std::is_same_v<Member, typename Codec::value_type>,
+                "a field's codec must read and write the member's type");
+  using codec = Codec;
+  std::string_view key;
+  Member Record::*member;
+  Presence presence;
+  WhenAbsent when_absent;
+  Member (*make_default)();
+
+  bool absent_in(const Record& r) const {
+    if constexpr (requires(const Member& m) { m.has_value(); }) {
+      return presence != Presence::required && !(r.*member).has_value();
+    } else {
+      return false;
+    }
+  }
+};
+
+namespace detail {
+template <class Explicit, class Fallback>
+using CodecOr = std::conditional_t<std::is_void_v<Explicit>, Fallback, Explicit>;
+template <class T>
+struct OptionalValue;
+template <class T>
+struct OptionalValue<std::optional<T>> { using type = T; };
+}  // namespace detail
+
+// A field that must be given. Codec defaults to the member type's codec.
+template <class Codec = void, class Record, class Member>
+constexpr auto required(std::string_view key, Member Record::*member) {
+  using C = detail::CodecOr<Codec, DefaultCodec<Member>>;
+  return FieldSpec<Record, Member, C>{key, member, Presence::required, WhenAbsent::write_null, nullptr};
+}
+
+// A field held as std::optional<V>: absent or null is none. Codec, when named, reads V.
+template <class Codec = void, class Record, class Member>
+constexpr auto optional(std::string_view key, Member Record::*member,
+                        WhenAbsent when_absent = WhenAbsent::write_null) {
+  using V = typename detail::OptionalValue<Member>::type;
+  using C = OptionalCodec<detail::CodecOr<Codec, DefaultCodec<V>>>;
+  return FieldSpec<Record, Member, C>{key, member, Presence::optional, when_absent, nullptr};
+}
+
+// A field held as std::optional<std::optional<V>>: absent, null, or a value; absent is left out
+// when written and null is written as null.
+template <class Codec = void, class Record, class Member>
+constexpr auto three_state(std::string_view key, Member Record::*member) {
+  using V = typename detail::OptionalValue<typename detail::OptionalValue<Member>::type>::type;
+  using C = ThreeStateCodec<detail::CodecOr<Codec, DefaultCodec<V>>>;
+  return FieldSpec<Record, Member, C>{key, member, Presence::optional, WhenAbsent::omit, nullptr};
+}
+
+// A field that takes a default when its key is absent (null is accepted only if the codec takes it).
+template <class Codec = void, class Record, class Member>
+constexpr auto defaulted(std::string_view key, Member Record::*member, Member (*make_default)()) {
+  using C = detail::CodecOr<Codec, DefaultCodec<Member>>;
+  return FieldSpec<Record, Member, C>{key, member, Presence::defaulted, WhenAbsent::write_null, make_default};
+}
+
+template <class Record, class... Fields>
+struct RecordSpec {
+  std::string_view name;
+  UnknownKeys unknown;
+  std::tuple<Fields...> fields;
+  static constexpr std::size_t size = sizeof...(Fields);
+
+  constexpr std::array<std::string_view, size> keys() const {
+    return std::apply([](const auto&... f) { return std::array<std::string_view, size>{f.key...}; }, fields);
+  }
+};
+
+template <class Record, class... Fields>
+constexpr auto record(std::string_view name, UnknownKeys unknown, Fields... fields) {
+  return RecordSpec<Record, Fields...>{name, unknown, {fields...}};
+}
+
+// Specialised once per record type with `static constexpr auto spec = record<R>(...)`.
+template <class Record>
+struct JsonRecord;
+
+template <class T>
+concept JsonRecordType = requires { JsonRecord<T>::spec; };
+
+// What a key names: a field's index in declaration order, a key to ignore, or a failure.
+struct KeyMatch {
+  std::variant<std::size_t, std::monostate, std::string> result;
+  bool is_field() const { return std::holds_alternative<std::size_t>(result); }
+  bool is_ignored() const { return std::holds_alternative<std::monostate>(result); }
+  std::size_t index() const { return std::get<std::size_t>(result); }
+  const std::string& failure() const { return std::get<std::string>(result); }
+};
+
+template <JsonRecordType Record>
+KeyMatch match_key(std::string_view key) {
+  constexpr auto& spec = JsonRecord<Record>::spec;
+  static constexpr auto keys = spec.keys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) return {i};
+  }
+  if (spec.unknown == UnknownKeys::ignore) return {std::monostate{}};
+  return {unknown_field_text(key, keys)};
+}
+
+template <JsonRecordType Record>
+struct RecordCodec {
+  using value_type = Record;
+  static constexpr auto& spec() { return JsonRecord<Record>::spec; }
+  static constexpr std::size_t kSize = std::remove_cvref_t<decltype(JsonRecord<Record>::spec)>::size;
+
+  static std::string expecting() { return "struct " + std::string(spec().name); }
+  static std::string expecting_elements() {
+    return expecting() + " with " + std::to_string(kSize) + (kSize == 1 ? " element" : " elements");
+  }
+
+  // Runs f on the field at a runtime index.
+  template <class F>
+  static JsonResult<void> on_field(std::size_t index, F&& f) {
+    return on_field_impl(index, f, std::make_index_sequence<kSize>());
+  }
+  template <class F, std::size_t... I>
+  static JsonResult<void> on_field_impl(std::size_t index, F& f, std::index_sequence<I...>) {
+    JsonResult<void> result;
+    ((I == index ? (result = f(std::get<I>(spec().fields)), true) : false) || ...);
+    return result;
+  }
+
+  // After the members: the first required field not given fails; others take none or default.
+  static JsonResult<void> finish_missing(Record& out, const std::array<bool, kSize>& seen) {
+    JsonResult<void> result;
+    std::size_t i = 0;
+    std::apply(
+        [&](const auto&... field) {
+          ((result = fill_missing(out, field, seen[i++])) && ...);
+        },
+        spec().fields);
+    return result;
+  }
+  template <class Field>
+  static JsonResult<void> fill_missing(Record& out, const Field& field, bool seen) {
+    if (seen) return {};
+    switch (field.presence) {
+      case Presence::required: return json_fail(missing_field_text(field.key));
+      case Presence::defaulted: out.*field.member = field.make_default(); return {};
+      case Presence::optional: out.*field.member = {}; return {};
+    }
+    return {};
+  }
+
+  // --- value tree ---
+
+  static JsonResult<Record> from_value(const JsonValue& v) {
+    if (v.is_object()) return object_from_value(v);
+    if (v.is_array()) return array_from_value(v);
+    return json_fail(invalid_type_text(describe_value(v), expecting()));
+  }
+
+  static JsonResult<Record> object_from_value(const JsonValue& v) {
+    Record out{};
+    std::array<bool, kSize> seen{};
+    for (const auto& [key, member] : v.items()) {  // ascending byte order
+      KeyMatch match = match_key<Record>(key);
+      if (match.is_ignored()) continue;
+      if (!match.is_field()) return json_fail(match.failure());
+      auto read = on_field(match.index(), [&](const auto& field) -> JsonResult<void> {
+        using C = typename std::remove_cvref_t<decltype(field)>::codec;
+        auto value = C::from_value(member);
+        if (!value) return std::unexpected(value.error());
+        out.*field.member = std::move(*value);
+        return {};
+      });
+      if (!read) return std::unexpected(read.error());
+      seen[match.index()] = true;
+    }
+    if (auto missing = finish_missing(out, seen); !missing) return std::unexpected(missing.error());
+    return out;
+  }
+
+  static JsonResult<Record> array_from_value(const JsonValue& v) {
+    Record out{};
+    JsonResult<void> result;
+    std::size_t i = 0;
+    std::apply(
+        [&](const auto&... field) {
+          ((result = element_from_value(out, field, v, i++)) && ...);
+        },
+        spec().fields);
+    if (!result) return std::unexpected(result.error());
+    if (v.size() > kSize) return json_fail(invalid_length_text(v.size(), "fewer elements in array"));
+    return out;
+  }
+  template <class Field>
+  static JsonResult<void> element_from_value(Record& out, const Field& field, const JsonValue& v, std::size_t i) {
+    if (i >= v.size()) {
+      if (field.presence == Presence::defaulted) {
+        out.*field.member = field.make_default();
+        return {};
+      }
+      return json_fail(invalid_length_text(i, expecting_elements()));
+    }
+    auto value = Field::codec::from_value(v[i]);
+    if (!value) return std::unexpected(value.error());
+    out.*field.member = std::move(*value);
+    return {};
+  }
+
+  // --- JSON text ---
+
+  static JsonResult<Record> from_text(JsonTextReader& r) {
+    auto c = r.peek_nonspace();
+    if (!c) return std::unexpected(r.peek_error("EOF while parsing a value"));
+    if (*c != '{' && *c != '[') return std::unexpected(r.invalid_type(expecting()));
+    if (auto entered = r.enter(); !entered) return std::unexpected(entered.error());
+    r.eat();
+    JsonResult<Record> out = *c == '{' ? object_from_text(r) : array_from_text(r);
+    r.leave();
+    // The closing bracket is read even after a failure, so that a message-only failure gets the
+    // position where reading stands after it.
+    auto closed = *c == '{' ? r.end_object() : r.end_array();
+    if (!out) return std::unexpected(r.positioned(out.error()));
+    if (!closed) return std::unexpected(closed.error());
+    return out;
+  }
+
+  static JsonResult<Record> object_from_text(JsonTextReader& r) {
+    Record out{};
+    std::array<bool, kSize> seen{};
+    bool first = true;
+    while (true) {
+      auto key = r.next_key(first);
+      if (!key) return std::unexpected(key.error());
+      if (!*key) break;
+      KeyMatch match = match_key<Record>(**key);
+      if (match.is_ignored()) {
+        if (auto colon = r.object_colon(); !colon) return std::unexpected(colon.error());
+        if (auto skipped = r.ignore_value(); !skipped) return std::unexpected(skipped.error());
+        continue;
+      }
+      if (!match.is_field()) return json_fail(match.failure());
+      if (seen[match.index()]) {
+        return json_fail(duplicate_field_text(spec().keys()[match.index()]));
+      }
+      if (auto colon = r.object_colon(); !colon) return std::unexpected(colon.error());
+      auto read = on_field(match.index(), [&](const auto& field) -> JsonResult<void> {
+        using C = typename std::remove_cvref_t<decltype(field)>::codec;
+        auto value = C::from_text(r);
+        if (!value) return std::unexpected(value.error());
+        out.*field.member = std::move(*value);
+        return {};
+      });
+      if (!read) return std::unexpected(read.error());
+      seen[match.index()] = true;
+    }
+    if (auto missing = finish_missing(out, seen); !missing) return std::unexpected(missing.error());
+    return out;
+  }
+
+  static JsonResult<Record> array_from_text(JsonTextReader& r) {
+    Record out{};
+    JsonResult<void> result;
+    bool first = true;
+    std::size_t i = 0;
+    std::apply(
+        [&](const auto&... field) {
+          ((result = element_from_text(out, field, r, first, i++)) && ...);
+        },
+        spec().fields);
+    if (!result) return std::unexpected(result.error());
+    return out;
+  }
+  template <class Field>
+  static JsonResult<void> element_from_text(Record& out, const Field& field, JsonTextReader& r, bool& first,
+                                            std::size_t i) {
+    auto more = r.next_element(first);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) {
+      if (field.presence == Presence::defaulted) {
+        out.*field.member = field.make_default();
+        return {};
+      }
+      return json_fail(invalid_length_text(i, expecting_elements()));
+    }
+    auto value = Field::codec::from_text(r);
+    if (!value) return std::unexpected(value.error());
+    out.*field.member = std::move(*value);
+    return {};
+  }
+
+  // --- writing ---
+
+  static void write(JsonWriter& w, const Record& record) {
+    w.begin_object();
+    std::apply(
+        [&](const auto&... field) {
+          (write_member(w, record, field), ...);
+        },
+        spec().fields);
+    w.end_object();
+  }
+  template <class Field>
+  static void write_member(JsonWriter& w, const Record& record, const Field& field) {
+    if (field.when_absent == WhenAbsent::omit && field.absent_in(record)) return;
+    w.key(field.key);
+    Field::codec::write(w, record.*field.member);
+  }
+
+  static JsonValue to_value(const Record& record) {
+    JsonValue out = JsonValue::object();
+    std::apply(
+        [&](const auto&... field) {
+          ((field.when_absent == WhenAbsent::omit && field.absent_in(record)
+                ? void()
+                : void(out[std::string(field.key)] =
+                           std::remove_cvref_t<decltype(field)>::codec::to_value(record.*field.member))),
+           ...);
+        },
+        spec().fields);
+    return out;
+  }
+};
+
+template <JsonRecordType T>
+struct DefaultCodecFor<T> {
+  using type = RecordCodec<T>;
+};
+
+// --- the operations callers use ---
+
+template <JsonRecordType Record>
+JsonResult<Record> decode_from_value(const JsonValue& value) {
+  return RecordCodec<Record>::from_value(value);
+}
+
+// Reads a record from JSON text; every failure carries its position.
+template <JsonRecordType Record>
+JsonResult<Record> decode_from_text(std::string_view text) {
+  JsonTextReader reader(text);
+  auto record = RecordCodec<Record>::from_text(reader);
+  if (!record) return record;
+  if (auto end = reader.end(); !end) return std::unexpected(end.error());
+  return record;
+}
+
+// Compact JSON text with the members in declaration order.
+template <JsonRecordType Record>
+std::string encode_to_text(const Record& record) {
+  JsonWriter writer;
+  RecordCodec<Record>::write(writer, record);
+  return std::move(writer).take();
+}
+
+template <JsonRecordType Record>
+JsonValue encode_to_value(const Record& record) {
+  return RecordCodec<Record>::to_value(record);
+}
+
+}  // namespace wendle::base

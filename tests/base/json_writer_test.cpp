@@ -1,0 +1,41 @@
+#include "base/json_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace wendle::base {
+namespace {
+
+TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
+  JsonWriter w;
+  w.string_value(std::string("q\"b\\n\n\x01\x1b\b\f\r\t/\x7f\xe4\xb8\xad", 17));
+  EXPECT_EQ(w.text(), "\"q\\\"b\\\\n\\n\\u0001\\u001b\\b\\f\\r\\t/\x7f\xe4\xb8\xad\"");
+}
+
+TEST(JsonWriter, WritesCompactTextWithSortedObjectKeys) {
+  JsonValue v = JsonValue::object();
+  v["zeta"] = JsonValue::array({1, -2, 2.5, nullptr, true});
+  v["Alpha"] = JsonValue::object();
+  v["beta"] = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(write_json(v), R"({"Alpha":{},"beta":null,"zeta":[1,-2,2.5,null,true]})");
+}
+
+TEST(JsonWriter, SeparatesMembersAndElementsAtEveryLevel) {
+  JsonWriter w;
+  w.begin_object();
+  w.key("a");
+  w.begin_array();
+  w.unsigned_value(18446744073709551615u);
+  w.signed_value(-9223372036854775807 - 1);
+  w.begin_array();
+  w.end_array();
+  w.end_array();
+  w.key("b");
+  w.double_value(12);
+  w.end_object();
+  EXPECT_EQ(w.text(), R"({"a":[18446744073709551615,-9223372036854775808,[]],"b":12.0})");
+}
+
+}  // namespace
+}  // namespace wendle::base
