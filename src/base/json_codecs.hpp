@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -272,47 +273,67 @@ struct ListCodec {
   }
 };
 
+namespace detail {
+
+// Reads exactly n elements: too few is "invalid length {count}, expected {what}", too many is
+// "fewer elements in array" from a value tree and "trailing characters" from text.
+template <class ReadElement>
+JsonResult<void> fixed_from_value(const JsonValue& v, std::size_t n, const std::string& what, ReadElement&& read) {
+  if (!v.is_array()) return json_fail(invalid_type_text(describe_value(v), what));
+  if (v.size() < n) return json_fail(invalid_length_text(v.size(), what));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (auto element = read(i, v[i]); !element) return element;
+  }
+  if (v.size() > n) return json_fail(invalid_length_text(v.size(), "fewer elements in array"));
+  return {};
+}
+
+template <class ReadElement>
+JsonResult<void> fixed_from_text(JsonTextReader& r, std::size_t n, const std::string& what, ReadElement&& read) {
+  auto c = r.peek_nonspace();
+  if (!c) return std::unexpected(r.peek_error("EOF while parsing a value"));
+  if (*c != '[') return std::unexpected(r.invalid_type(what));
+  if (auto entered = r.enter(); !entered) return entered;
+  r.eat();
+  JsonResult<void> out;
+  bool first = true;
+  for (std::size_t i = 0; i < n && out; ++i) {
+    auto more = r.next_element(first);
+    if (!more) {
+      out = std::unexpected(more.error());
+    } else if (!*more) {
+      out = json_fail(invalid_length_text(i, what));
+    } else {
+      out = read(i, r);
+    }
+  }
+  r.leave();
+  auto closed = r.end_array();
+  if (!out) return std::unexpected(r.positioned(out.error()));
+  return closed;
+}
+
+}  // namespace detail
+
 // Exactly N elements of one kind, such as a point [x, y].
 template <class C, std::size_t N>
 struct ArrayCodec {
   using value_type = std::array<typename C::value_type, N>;
   static std::string expecting() { return "an array of length " + std::to_string(N); }
   static JsonResult<value_type> from_value(const JsonValue& v) {
-    if (!v.is_array()) return json_fail(invalid_type_text(describe_value(v), expecting()));
-    if (v.size() < N) return json_fail(invalid_length_text(v.size(), expecting()));
     value_type out{};
-    for (std::size_t i = 0; i < N; ++i) {
-      auto item = C::from_value(v[i]);
-      if (!item) return std::unexpected(item.error());
-      out[i] = std::move(*item);
-    }
-    if (v.size() > N) return json_fail(invalid_length_text(v.size(), "fewer elements in array"));
+    auto read = detail::fixed_from_value(v, N, expecting(), [&](std::size_t i, const JsonValue& e) {
+      return assign(out[i], C::from_value(e));
+    });
+    if (!read) return std::unexpected(read.error());
     return out;
   }
   static JsonResult<value_type> from_text(JsonTextReader& r) {
-    auto c = r.peek_nonspace();
-    if (!c) return std::unexpected(r.peek_error("EOF while parsing a value"));
-    if (*c != '[') return std::unexpected(r.invalid_type(expecting()));
-    if (auto entered = r.enter(); !entered) return std::unexpected(entered.error());
-    r.eat();
-    JsonResult<value_type> out = value_type{};
-    bool first = true;
-    for (std::size_t i = 0; i < N && out; ++i) {
-      auto more = r.next_element(first);
-      if (!more) {
-        out = std::unexpected(more.error());
-      } else if (!*more) {
-        out = json_fail(invalid_length_text(i, expecting()));
-      } else if (auto item = C::from_text(r); !item) {
-        out = std::unexpected(item.error());
-      } else {
-        (*out)[i] = std::move(*item);
-      }
-    }
-    r.leave();
-    auto closed = r.end_array();
-    if (!out) return std::unexpected(r.positioned(out.error()));
-    if (!closed) return std::unexpected(closed.error());
+    value_type out{};
+    auto read = detail::fixed_from_text(r, N, expecting(), [&](std::size_t i, JsonTextReader& reader) {
+      return assign(out[i], C::from_text(reader));
+    });
+    if (!read) return std::unexpected(read.error());
     return out;
   }
   static void write(JsonWriter& w, const value_type& items) {
@@ -324,6 +345,70 @@ struct ArrayCodec {
     JsonValue out = JsonValue::array();
     for (const auto& item : items) out.push_back(C::to_value(item));
     return out;
+  }
+
+ private:
+  template <class T>
+  static JsonResult<void> assign(T& slot, JsonResult<T> value) {
+    if (!value) return std::unexpected(value.error());
+    slot = std::move(*value);
+    return {};
+  }
+};
+
+// A fixed tuple of values of different kinds, such as [text, number].
+template <class... C>
+struct TupleCodec {
+  using value_type = std::tuple<typename C::value_type...>;
+  static constexpr std::size_t N = sizeof...(C);
+  static std::string expecting() { return "a tuple of size " + std::to_string(N); }
+  static JsonResult<value_type> from_value(const JsonValue& v) {
+    value_type out{};
+    auto read = detail::fixed_from_value(v, N, expecting(), [&](std::size_t i, const JsonValue& e) {
+      return element(out, i, [&]<class Codec>(Codec*) { return Codec::from_value(e); });
+    });
+    if (!read) return std::unexpected(read.error());
+    return out;
+  }
+  static JsonResult<value_type> from_text(JsonTextReader& r) {
+    value_type out{};
+    auto read = detail::fixed_from_text(r, N, expecting(), [&](std::size_t i, JsonTextReader& reader) {
+      return element(out, i, [&]<class Codec>(Codec*) { return Codec::from_text(reader); });
+    });
+    if (!read) return std::unexpected(read.error());
+    return out;
+  }
+  static void write(JsonWriter& w, const value_type& items) {
+    w.begin_array();
+    std::apply([&](const auto&... item) { (C::write(w, item), ...); }, items);
+    w.end_array();
+  }
+  static JsonValue to_value(const value_type& items) {
+    JsonValue out = JsonValue::array();
+    std::apply([&](const auto&... item) { (out.push_back(C::to_value(item)), ...); }, items);
+    return out;
+  }
+
+ private:
+  // Reads element i with its own codec; `read` gets a null pointer of the codec's type.
+  template <class Read>
+  static JsonResult<void> element(value_type& out, std::size_t i, Read&& read) {
+    return element_at(out, i, read, std::index_sequence_for<C...>());
+  }
+  template <class Read, std::size_t... I>
+  static JsonResult<void> element_at(value_type& out, std::size_t i, Read& read, std::index_sequence<I...>) {
+    JsonResult<void> result;
+    ((I == i ? (result = store(std::get<I>(out), read(static_cast<std::tuple_element_t<I, std::tuple<C...>>*>(nullptr))),
+                true)
+             : false) ||
+     ...);
+    return result;
+  }
+  template <class T>
+  static JsonResult<void> store(T& slot, JsonResult<T> value) {
+    if (!value) return std::unexpected(value.error());
+    slot = std::move(*value);
+    return {};
   }
 };
 

@@ -161,7 +161,7 @@ struct RecordCodec {
   template <class F, std::size_t... I>
   static JsonResult<void> on_field_impl(std::size_t index, F& f, std::index_sequence<I...>) {
     JsonResult<void> result;
-    ((I == index ? (result = f(std::get<I>(spec().fields)), true) : false) || ...);
+    (void)((I == index ? (result = f(std::get<I>(spec().fields)), true) : false) || ...);
     return result;
   }
 
@@ -171,7 +171,7 @@ struct RecordCodec {
     std::size_t i = 0;
     std::apply(
         [&](const auto&... field) {
-          ((result = fill_missing(out, field, seen[i++])) && ...);
+          (void)((result = fill_missing(out, field, seen[i++])) && ...);
         },
         spec().fields);
     return result;
@@ -222,7 +222,7 @@ struct RecordCodec {
     std::size_t i = 0;
     std::apply(
         [&](const auto&... field) {
-          ((result = element_from_value(out, field, v, i++)) && ...);
+          (void)((result = element_from_value(out, field, v, i++)) && ...);
         },
         spec().fields);
     if (!result) return std::unexpected(result.error());
@@ -302,7 +302,7 @@ struct RecordCodec {
     std::size_t i = 0;
     std::apply(
         [&](const auto&... field) {
-          ((result = element_from_text(out, field, r, first, i++)) && ...);
+          (void)((result = element_from_text(out, field, r, first, i++)) && ...);
         },
         spec().fields);
     if (!result) return std::unexpected(result.error());

@@ -241,3 +241,36 @@ TEST(JsonRecord, MatchesKeysExactly) {
 
 }  // namespace
 }  // namespace wendle::base
+
+namespace wendle::base {
+namespace {
+
+TEST(JsonFixedSequences, TuplesAndArraysCountTheirElements) {
+  using Pair = TupleCodec<StringCodec, U32Codec>;
+  auto ok = Pair::from_value(*parse_json_value(R"(["a",2])"));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(std::get<1>(*ok), 2u);
+  JsonTextReader reader(R"(["a",2])");
+  EXPECT_EQ(std::get<0>(*Pair::from_text(reader)), "a");
+
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"5", "invalid type: integer `5`, expected a tuple of size 2", "invalid type: integer `5`, expected a tuple of size 2"},
+      {R"(["a"])", "invalid length 1, expected a tuple of size 2", "invalid length 1, expected a tuple of size 2"},
+      {R"(["a",2,3])", "invalid length 3, expected fewer elements in array", "trailing characters"},
+      {R"(["a",-2])", "invalid value: integer `-2`, expected u32", "invalid value: integer `-2`, expected u32"},
+  };
+  for (const auto& [text, from_value, from_text] : cases) {
+    EXPECT_EQ(Pair::from_value(*parse_json_value(text)).error().message, from_value) << text;
+    JsonTextReader r(text);
+    EXPECT_EQ(Pair::from_text(r).error().message, from_text) << text;
+  }
+  using Quad = ArrayCodec<F64Codec, 4>;
+  EXPECT_EQ(Quad::from_value(*parse_json_value("[1,2]")).error().message,
+            "invalid length 2, expected an array of length 4");
+  JsonWriter w;
+  Pair::write(w, {"x", 1});
+  EXPECT_EQ(w.text(), R"(["x",1])");
+}
+
+}  // namespace
+}  // namespace wendle::base
