@@ -234,31 +234,19 @@ struct ListCodec {
     return out;
   }
   static JsonResult<value_type> from_text(JsonTextReader& r) {
-    auto c = r.peek_nonspace();
-    if (!c) return std::unexpected(r.peek_error("EOF while parsing a value"));
-    if (*c != '[') return std::unexpected(r.invalid_type(expecting()));
-    if (auto entered = r.enter(); !entered) return std::unexpected(entered.error());
-    r.eat();
-    JsonResult<value_type> out = value_type();
-    bool first = true;
-    while (true) {
-      auto more = r.next_element(first);
-      if (!more) {
-        out = std::unexpected(more.error());
-        break;
+    value_type out;
+    auto read = r.read_container(expecting(), true, false, [&](bool) -> JsonResult<void> {
+      bool first = true;
+      while (true) {
+        auto more = r.next_element(first);
+        if (!more) return std::unexpected(more.error());
+        if (!*more) return {};
+        auto item = C::from_text(r);
+        if (!item) return std::unexpected(item.error());
+        out.push_back(std::move(*item));
       }
-      if (!*more) break;
-      auto item = C::from_text(r);
-      if (!item) {
-        out = std::unexpected(item.error());
-        break;
-      }
-      out->push_back(std::move(*item));
-    }
-    r.leave();
-    auto closed = r.end_array();
-    if (!out) return std::unexpected(r.positioned(out.error()));
-    if (!closed) return std::unexpected(closed.error());
+    });
+    if (!read) return std::unexpected(read.error());
     return out;
   }
   static void write(JsonWriter& w, const value_type& list) {
@@ -290,27 +278,16 @@ JsonResult<void> fixed_from_value(const JsonValue& v, std::size_t n, const std::
 
 template <class ReadElement>
 JsonResult<void> fixed_from_text(JsonTextReader& r, std::size_t n, const std::string& what, ReadElement&& read) {
-  auto c = r.peek_nonspace();
-  if (!c) return std::unexpected(r.peek_error("EOF while parsing a value"));
-  if (*c != '[') return std::unexpected(r.invalid_type(what));
-  if (auto entered = r.enter(); !entered) return entered;
-  r.eat();
-  JsonResult<void> out;
-  bool first = true;
-  for (std::size_t i = 0; i < n && out; ++i) {
-    auto more = r.next_element(first);
-    if (!more) {
-      out = std::unexpected(more.error());
-    } else if (!*more) {
-      out = json_fail(invalid_length_text(i, what));
-    } else {
-      out = read(i, r);
+  return r.read_container(what, true, false, [&](bool) -> JsonResult<void> {
+    bool first = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      auto more = r.next_element(first);
+      if (!more) return std::unexpected(more.error());
+      if (!*more) return json_fail(invalid_length_text(i, what));
+      if (auto element = read(i, r); !element) return element;
     }
-  }
-  r.leave();
-  auto closed = r.end_array();
-  if (!out) return std::unexpected(r.positioned(out.error()));
-  return closed;
+    return {};
+  });
 }
 
 }  // namespace detail
@@ -429,35 +406,20 @@ struct MapCodec {
     return out;
   }
   static JsonResult<value_type> from_text(JsonTextReader& r) {
-    auto c = r.peek_nonspace();
-    if (!c) return std::unexpected(r.peek_error("EOF while parsing a value"));
-    if (*c != '{') return std::unexpected(r.invalid_type(expecting()));
-    if (auto entered = r.enter(); !entered) return std::unexpected(entered.error());
-    r.eat();
-    JsonResult<value_type> out = value_type();
-    bool first = true;
-    while (out) {
-      auto key = r.next_key(first);
-      if (!key) {
-        out = std::unexpected(key.error());
-        break;
+    value_type out;
+    auto read = r.read_container(expecting(), false, true, [&](bool) -> JsonResult<void> {
+      bool first = true;
+      while (true) {
+        auto key = r.next_key(first);
+        if (!key) return std::unexpected(key.error());
+        if (!*key) return {};
+        if (auto colon = r.object_colon(); !colon) return colon;
+        auto item = C::from_text(r);
+        if (!item) return std::unexpected(item.error());
+        out[std::move(**key)] = std::move(*item);
       }
-      if (!*key) break;
-      if (auto colon = r.object_colon(); !colon) {
-        out = std::unexpected(colon.error());
-        break;
-      }
-      auto item = C::from_text(r);
-      if (!item) {
-        out = std::unexpected(item.error());
-        break;
-      }
-      (*out)[std::move(**key)] = std::move(*item);
-    }
-    r.leave();
-    auto closed = r.end_object();
-    if (!out) return std::unexpected(r.positioned(out.error()));
-    if (!closed) return std::unexpected(closed.error());
+    });
+    if (!read) return std::unexpected(read.error());
     return out;
   }
   static void write(JsonWriter& w, const value_type& map) {

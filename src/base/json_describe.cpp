@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/float_format.hpp"
+#include "base/utf8.hpp"
 
 namespace wendle::base {
 namespace {
@@ -41,24 +42,6 @@ bool is_unprintable(char32_t c) {
     return true;
   if ((c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000) return true;
   return false;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string backticked(std::string_view name) {

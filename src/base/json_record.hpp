@@ -165,6 +165,14 @@ struct RecordCodec {
     return result;
   }
 
+  // Moves a decoded value into its member, or passes the failure on.
+  template <class Field, class Value>
+  static JsonResult<void> store(Record& out, const Field& field, JsonResult<Value> value) {
+    if (!value) return std::unexpected(value.error());
+    out.*field.member = std::move(*value);
+    return {};
+  }
+
   // After the members: the first required field not given fails; others take none or default.
   static JsonResult<void> finish_missing(Record& out, const std::array<bool, kSize>& seen) {
     JsonResult<void> result;
@@ -202,12 +210,8 @@ struct RecordCodec {
       KeyMatch match = match_key<Record>(key);
       if (match.is_ignored()) continue;
       if (!match.is_field()) return json_fail(match.failure());
-      auto read = on_field(match.index(), [&](const auto& field) -> JsonResult<void> {
-        using C = typename std::remove_cvref_t<decltype(field)>::codec;
-        auto value = C::from_value(member);
-        if (!value) return std::unexpected(value.error());
-        out.*field.member = std::move(*value);
-        return {};
+      auto read = on_field(match.index(), [&](const auto& field) {
+        return store(out, field, std::remove_cvref_t<decltype(field)>::codec::from_value(member));
       });
       if (!read) return std::unexpected(read.error());
       seen[match.index()] = true;
@@ -238,27 +242,19 @@ struct RecordCodec {
       }
       return json_fail(invalid_length_text(i, expecting_elements()));
     }
-    auto value = Field::codec::from_value(v[i]);
-    if (!value) return std::unexpected(value.error());
-    out.*field.member = std::move(*value);
-    return {};
+    return store(out, field, Field::codec::from_value(v[i]));
   }
 
   // --- JSON text ---
 
   static JsonResult<Record> from_text(JsonTextReader& r) {
-    auto c = r.peek_nonspace();
-    if (!c) return std::unexpected(r.peek_error("EOF while parsing a value"));
-    if (*c != '{' && *c != '[') return std::unexpected(r.invalid_type(expecting()));
-    if (auto entered = r.enter(); !entered) return std::unexpected(entered.error());
-    r.eat();
-    JsonResult<Record> out = *c == '{' ? object_from_text(r) : array_from_text(r);
-    r.leave();
-    // The closing bracket is read even after a failure, so that a message-only failure gets the
-    // position where reading stands after it.
-    auto closed = *c == '{' ? r.end_object() : r.end_array();
-    if (!out) return std::unexpected(r.positioned(out.error()));
-    if (!closed) return std::unexpected(closed.error());
+    JsonResult<Record> out = Record{};
+    auto read = r.read_container(expecting(), true, true, [&](bool is_array) -> JsonResult<void> {
+      out = is_array ? array_from_text(r) : object_from_text(r);
+      if (!out) return std::unexpected(out.error());
+      return {};
+    });
+    if (!read) return std::unexpected(read.error());
     return out;
   }
 
@@ -281,12 +277,8 @@ struct RecordCodec {
         return json_fail(duplicate_field_text(spec().keys()[match.index()]));
       }
       if (auto colon = r.object_colon(); !colon) return std::unexpected(colon.error());
-      auto read = on_field(match.index(), [&](const auto& field) -> JsonResult<void> {
-        using C = typename std::remove_cvref_t<decltype(field)>::codec;
-        auto value = C::from_text(r);
-        if (!value) return std::unexpected(value.error());
-        out.*field.member = std::move(*value);
-        return {};
+      auto read = on_field(match.index(), [&](const auto& field) {
+        return store(out, field, std::remove_cvref_t<decltype(field)>::codec::from_text(r));
       });
       if (!read) return std::unexpected(read.error());
       seen[match.index()] = true;
@@ -320,10 +312,7 @@ struct RecordCodec {
       }
       return json_fail(invalid_length_text(i, expecting_elements()));
     }
-    auto value = Field::codec::from_text(r);
-    if (!value) return std::unexpected(value.error());
-    out.*field.member = std::move(*value);
-    return {};
+    return store(out, field, Field::codec::from_text(r));
   }
 
   // --- writing ---

@@ -26,24 +26,6 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The float value of a number's digits ("12.5e-3", no sign). Overflow is a failure; a value too
 // small for a double becomes zero.
 std::optional<double> float_from_text(std::string_view digits) {
@@ -137,6 +119,7 @@ JsonResult<JsonNumber> JsonTextReader::parse_number(bool positive) {
   bool whole = true;
   std::uint64_t significand = 0;
   bool overflowed = false;
+  bool nonzero_digits = first >= '1' && first <= '9';
   if (first == '0') {
     if (peek() && is_digit(*peek())) return std::unexpected(peek_error(std::string(kInvalidNumber)));
   } else if (is_digit(first)) {
@@ -155,7 +138,10 @@ JsonResult<JsonNumber> JsonTextReader::parse_number(bool positive) {
     whole = false;
     ++index_;
     bool any_digit = false;
-    while (peek() && is_digit(*peek())) ++index_, any_digit = true;
+    while (peek() && is_digit(*peek())) {
+      nonzero_digits |= text_[index_++] != '0';
+      any_digit = true;
+    }
     if (!any_digit) {
       return std::unexpected(peek_error(std::string(peek() ? kInvalidNumber : kEofValue)));
     }
@@ -163,10 +149,29 @@ JsonResult<JsonNumber> JsonTextReader::parse_number(bool positive) {
   if (peek() == 'e' || peek() == 'E') {
     whole = false;
     ++index_;
+    const bool positive_exponent = peek() != '-';
     if (peek() == '+' || peek() == '-') ++index_;
     if (index_ >= text_.size()) return std::unexpected(error(std::string(kEofValue)));
-    if (!is_digit(text_[index_++])) return std::unexpected(error(std::string(kInvalidNumber)));
-    while (peek() && is_digit(*peek())) ++index_;
+    const char lead = text_[index_++];
+    if (!is_digit(lead)) return std::unexpected(error(std::string(kInvalidNumber)));
+    // An exponent beyond 32 bits is out of range at once for a non-zero number; otherwise the
+    // value is zero.
+    std::int64_t exponent = lead - '0';
+    bool exponent_overflowed = false;
+    while (peek() && is_digit(*peek())) {
+      exponent = exponent * 10 + (text_[index_++] - '0');
+      if (!exponent_overflowed && exponent > std::numeric_limits<std::int32_t>::max()) {
+        exponent_overflowed = true;
+        if (nonzero_digits && positive_exponent) return std::unexpected(error("number out of range"));
+      }
+      if (exponent_overflowed) exponent = std::numeric_limits<std::int32_t>::max();
+    }
+    if (exponent_overflowed) {
+      JsonNumber zero;
+      zero.kind = JsonNumber::Kind::floating;
+      zero.float_value = positive ? 0.0 : -0.0;
+      return zero;
+    }
   }
 
   JsonNumber number;
@@ -581,33 +586,30 @@ JsonResult<JsonValue> JsonTextReader::read_value() {
     }
     case '[':
     case '{': {
-      if (auto r = enter(); !r) return std::unexpected(r.error());
-      ++index_;
-      const bool array = *c == '[';
-      JsonResult<JsonValue> value = array ? JsonValue::array() : JsonValue::object();
-      bool first = true;
-      while (value) {
-        if (array) {
-          auto more = next_element(first);
-          if (!more) { value = std::unexpected(more.error()); break; }
-          if (!*more) break;
-          auto element = read_value();
-          if (!element) { value = std::unexpected(element.error()); break; }
-          value->push_back(std::move(*element));
-        } else {
-          auto key = next_key(first);
-          if (!key) { value = std::unexpected(key.error()); break; }
-          if (!*key) break;
-          if (auto colon = object_colon(); !colon) { value = std::unexpected(colon.error()); break; }
-          auto member = read_value();
-          if (!member) { value = std::unexpected(member.error()); break; }
-          (*value)[**key] = std::move(*member);  // a repeated key keeps its later value
+      JsonValue value;
+      auto read = read_container("a value", true, true, [&](bool is_array) -> JsonResult<void> {
+        value = is_array ? JsonValue::array() : JsonValue::object();
+        bool first = true;
+        while (true) {
+          if (is_array) {
+            auto more = next_element(first);
+            if (!more) return std::unexpected(more.error());
+            if (!*more) return {};
+            auto element = read_value();
+            if (!element) return std::unexpected(element.error());
+            value.push_back(std::move(*element));
+          } else {
+            auto key = next_key(first);
+            if (!key) return std::unexpected(key.error());
+            if (!*key) return {};
+            if (auto colon = object_colon(); !colon) return colon;
+            auto member = read_value();
+            if (!member) return std::unexpected(member.error());
+            value[**key] = std::move(*member);  // a repeated key keeps its later value
+          }
         }
-      }
-      leave();
-      auto closed = array ? end_array() : end_object();
-      if (!value) return value;
-      if (!closed) return std::unexpected(closed.error());
+      });
+      if (!read) return std::unexpected(read.error());
       return value;
     }
     default: break;

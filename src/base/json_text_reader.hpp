@@ -79,6 +79,25 @@ class JsonTextReader {
   // After the top-level value: only white space may follow.
   JsonResult<void> end();
 
+  // Reads one array or object whose contents `body(is_array)` reads, with what every container
+  // shares: the kind check (only the openers allowed are taken, anything else is an invalid type
+  // naming `expected`), the depth budget, and the closing bracket, which is read even after a
+  // failure so that a message-only failure gets the position after it.
+  template <class Body>
+  JsonResult<void> read_container(std::string_view expected, bool arrays, bool objects, Body&& body) {
+    auto c = peek_nonspace();
+    if (!c) return std::unexpected(peek_error("EOF while parsing a value"));
+    const bool is_array = *c == '[';
+    if (!(is_array ? arrays : (*c == '{' && objects))) return std::unexpected(invalid_type(expected));
+    if (auto entered = enter(); !entered) return entered;
+    eat();
+    JsonResult<void> read = body(is_array);
+    leave();
+    auto closed = is_array ? end_array() : end_object();
+    if (!read) return std::unexpected(positioned(read.error()));
+    return closed;
+  }
+
   // Reads any value into a tree (a key given twice keeps its later value).
   JsonResult<JsonValue> read_value();
 

@@ -9,6 +9,9 @@ namespace wendle::base {
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
 
+// Appends one code point as UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
+
 // The bytes as text, each maximal invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 

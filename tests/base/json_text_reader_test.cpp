@@ -36,6 +36,7 @@ TEST(JsonTextReader, ReportsSyntaxErrorsWithTheirPositions) {
       {"1e", "EOF while parsing a value at line 1 column 2"},
       {"1e+x", "invalid number at line 1 column 4"},
       {"1.5e400", "number out of range at line 1 column 7"},
+      {"1e99999999999", "number out of range at line 1 column 12"},
       {"\"\xff\"", "invalid unicode code point at line 1 column 3"},
       {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
       {"{1:2}", "key must be a string at line 1 column 2"},
@@ -62,6 +63,7 @@ TEST(JsonTextReader, KeepsNumberKindsAndTheLaterOfTwoEqualKeys) {
   EXPECT_TRUE((*value)["f"].is_number_float());
   EXPECT_TRUE(std::signbit((*value)["f"].get<double>()));
   EXPECT_EQ(value->begin().key(), "a");  // keys in byte order
+  EXPECT_EQ(parse_json_value("0e99999999999")->get<double>(), 0.0);
 }
 
 TEST(JsonTextReader, ResolvesEscapesAndSurrogatePairs) {
