@@ -1,0 +1,47 @@
+// The running application: the handle that start-up, the hooks and every command body receive.
+// It owns the managed states and the worker pool that runs the task commands and the blocking
+// work, and reaches the desktop shell through its port.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/managed_states.hpp"
+#include "app/shell_port.hpp"
+#include "base/worker_pool.hpp"
+
+namespace wendle::app {
+
+class Application {
+ public:
+  // Builds the managed states in their fixed order. `arguments` are the process's arguments, the
+  // program path first. The error is the text start-up stops with.
+  static std::expected<std::unique_ptr<Application>, std::string> create(ShellPort& shell,
+                                                                         std::vector<std::string> arguments,
+                                                                         base::WorkerPoolOptions workers = {});
+
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+  // Runs every job still queued on the pool before the states go away.
+  ~Application() = default;
+
+  ShellPort& shell() const { return shell_; }
+  ManagedStates& states() { return states_; }
+  base::WorkerPool& workers() { return workers_; }
+  const std::vector<std::string>& arguments() const { return arguments_; }
+
+ private:
+  Application(ShellPort& shell, std::vector<std::string> arguments, std::string telemetry_session_id,
+              base::WorkerPoolOptions workers)
+      : shell_(shell), arguments_(std::move(arguments)), states_(std::move(telemetry_session_id)), workers_(workers) {}
+
+  ShellPort& shell_;
+  const std::vector<std::string> arguments_;
+  ManagedStates states_;
+  // Declared last so that it is destroyed first: jobs hold a reference to this object.
+  base::WorkerPool workers_;
+};
+
+}  // namespace wendle::app

@@ -1,0 +1,243 @@
+#include "app/command_table.hpp"
+
+#include <cstdint>
+
+#include "app/document_open_commands.hpp"
+
+namespace wendle::app {
+namespace {
+
+using enum Runs;
+using enum Answers;
+using namespace codec;
+
+using Auth = AuthState;
+using Telemetry = TelemetryState;
+using Sidecar = EditorSidecarState;
+using DocumentOpen = DocumentOpenState;
+using Update = UpdateState;
+
+constexpr CommandEntry kCommands[] = {
+    // Account, reports, telemetry and updates.
+    command<"auth_logout", main_thread, json, not_yet, States<Auth, Telemetry>>(),
+    command<"auth_session", task, json, not_yet, States<Auth>>(),
+    command<"auth_wechat_poll", task, json, not_yet, States<Auth, Telemetry>, Arg<"ticket", Text>>(),
+    command<"auth_wechat_start", task, json, not_yet, States<Auth>>(),
+    command<"default_pdf_settings", main_thread, json, not_yet, States<>>(),
+    command<"default_pdf_status", task, json, not_yet, States<>>(),
+
+    // The document-open queue.
+    command<"document_open_ack", main_thread, json, &document_open_ack, States<DocumentOpen>,
+            Arg<"id", Text>, Arg<"delivery", Unsigned64>>(),
+    command<"document_open_inbox", main_thread, json, &document_open_inbox, States<DocumentOpen>>(),
+    command<"document_open_pick", task, json, not_yet, States<>>(),
+    command<"document_open_release", main_thread, json, &document_open_release, States<DocumentOpen>,
+            Arg<"id", Text>, Arg<"delivery", Unsigned64>>(),
+    command<"document_open_session", task, json, not_yet, States<>, Arg<"id", Text>>(),
+
+    // The AI agent.
+    command<"editor_agent_chat", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"question", Text>, Arg<"configId", Signed>,
+            Arg<"history", base::ListCodec<RecordToCome<"ChatTurn">>>, Arg<"conversationId", OptionalText>,
+            Arg<"selection", base::OptionalCodec<RecordToCome<"AgentSelection">>>>(),
+    command<"editor_agent_extract_cancel", task, json, not_yet, States<Auth>,
+            Arg<"sessionId", Text>, Arg<"outputId", Text>>(),
+    command<"editor_agent_extract_export", task, json, not_yet, States<Auth>,
+            Arg<"sessionId", Text>, Arg<"outputId", Text>, Arg<"sha256", Text>>(),
+    command<"editor_agent_extract_preview", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"outputId", Text>, Arg<"pageNumber", Unsigned>>(),
+    command<"editor_agent_history", task, json, not_yet, States<>, Arg<"sessionId", Text>>(),
+    command<"editor_agent_manage", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"action", Text>, Arg<"itemId", OptionalText>>(),
+    command<"editor_agent_models", task, json, not_yet, States<>>(),
+    command<"editor_agent_open_link", task, json, not_yet, States<>, Arg<"url", Text>>(),
+
+    // Editor commands.
+    command<"editor_annotations", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"expectedRevision", Text>, Arg<"page", OptionalU32>>(),
+    command<"editor_annotations_view", task, bytes, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"expectedRevision", Text>, Arg<"previewId", OptionalText>,
+            Arg<"hiddenIds", OptionalTexts>>(),
+    command<"editor_bookmark_summary", task, json, not_yet, States<Auth, Sidecar>, Arg<"sessionId", Text>>(),
+    command<"editor_create_blank_session", task, json, not_yet, States<Sidecar>>(),
+    command<"editor_delete_font", task, json, not_yet, States<Sidecar>, Arg<"assetId", Text>>(),
+    command<"editor_delete_preview", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"DeletePreviewRequest">>>(),
+    command<"editor_drag_layers", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"DragLayersRequest">>>(),
+    command<"editor_export_image_asset", task, json, not_yet, States<Sidecar>,
+            Arg<"assetId", Text>, Arg<"outputPath", Text>>(),
+    command<"editor_font_bytes", task, bytes, not_yet, States<Sidecar>, Arg<"assetId", Text>>(),
+    command<"editor_fonts", task, json, not_yet, States<>>(),
+    command<"editor_icons", task, json, not_yet, States<Sidecar>, Arg<"request", RecordToCome<"IconifyRequest">>>(),
+    command<"editor_image_bytes", task, bytes, not_yet, States<Sidecar>, Arg<"assetId", Text>>(),
+    command<"editor_import_font_file", task, json, not_yet, States<Sidecar>, Arg<"fontPath", Text>>(),
+    command<"editor_import_image_file", task, json, not_yet, States<Sidecar>, Arg<"imagePath", Text>>(),
+    command<"editor_import_system_font", task, json, not_yet, States<Sidecar>, Arg<"fontId", Text>>(),
+    command<"editor_merge_import", task, json, not_yet, States<Auth, Sidecar>,
+            Arg<"sessionId", Text>, Arg<"pdfPaths", Texts>, Arg<"reset", Boolean>>(),
+    command<"editor_merge_output", task, json, not_yet, States<Auth, Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"EditorMergeOutputRequest">>,
+            Arg<"outputPath", Text>>(),
+    command<"editor_merge_remove", task, json, not_yet, States<Auth, Sidecar>,
+            Arg<"sessionId", Text>, Arg<"sourceId", Text>>(),
+    command<"editor_merge_thumbnail", task, json, not_yet, States<Auth, Sidecar>,
+            Arg<"sessionId", Text>, Arg<"sourceId", Text>, Arg<"page", Unsigned>>(),
+    command<"editor_optional_content", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"page", Unsigned>>(),
+    command<"editor_optional_content_pdf", task, bytes, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"revision", Text>, Arg<"viewRevision", Text>,
+            Arg<"previewId", OptionalText>>(),
+    command<"editor_optional_content_preview", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"OptionalContentRequest">>>(),
+    command<"editor_optional_content_view", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"OptionalContentRequest">>>(),
+    command<"editor_page", task, json, not_yet, States<Sidecar>, Arg<"sessionId", Text>, Arg<"page", Unsigned>>(),
+    command<"editor_page_commit", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"TextCommitRequest">>>(),
+    command<"editor_page_history", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"PageHistoryRequest">>>(),
+    command<"editor_page_output", task, json, not_yet, States<Auth, Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"PageOutputRequest">>,
+            Arg<"outputPath", OptionalText>, Arg<"outputDirectory", OptionalText>, Arg<"baseName", OptionalText>>(),
+    command<"editor_page_preview", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"PageMutationRequest">>>(),
+    command<"editor_pages", task, json, not_yet, States<>, Arg<"sessionId", Text>, Arg<"pages", Unsigneds>>(),
+    command<"editor_pdf_range", task, bytes, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"artifactRevisionId", Text>, Arg<"start", Unsigned>, Arg<"end", Unsigned>>(),
+    command<"editor_preview_pdf_range", task, bytes, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"previewId", Text>, Arg<"start", Unsigned>, Arg<"end", Unsigned>>(),
+    command<"editor_properties", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"unitId", Text>, Arg<"revision", Text>>(),
+    command<"editor_save_pdf", task, json, not_yet, States<Auth, Telemetry, Sidecar>, Arg<"sessionId", Text>>(),
+    command<"editor_save_pdf_as", task, json, not_yet, States<Auth, Telemetry, Sidecar>,
+            Arg<"sessionId", Text>, Arg<"outputPath", Text>>(),
+    command<"editor_search", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"pages", Unsigneds>, Arg<"query", Text>, Arg<"revision", OptionalText>>(),
+    command<"editor_set_font_references", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"assetIds", Texts>>(),
+    command<"editor_sidecar_health", task, json, not_yet, States<Sidecar>>(),
+    command<"editor_source_delete_commit", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"confirmationId", Text>, Arg<"confirmed", Boolean>>(),
+    command<"editor_source_delete_prepare", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"sourceId", Text>, Arg<"revision", Text>>(),
+    command<"editor_source_detail", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"sourceId", Text>, Arg<"revision", Text>,
+            Arg<"offset", Unsigned>>(),
+    command<"editor_source_image_asset", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"elementId", Text>>(),
+    command<"editor_source_text_check", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"SourceTextCheckRequest">>>(),
+    command<"editor_sources", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"offset", Unsigned>, Arg<"revision", OptionalText>>(),
+    command<"editor_stamp_library", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"StampLibraryRequest">>>(),
+    command<"editor_system_fonts", task, json, not_yet, States<Sidecar>>(),
+    command<"editor_text_commit", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"TextCommitRequest">>>(),
+    command<"editor_text_preflight", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"TextPreflightRequest">>>(),
+    command<"editor_text_preview", task, json, not_yet, States<Auth, Telemetry, Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"TextPreviewRequest">>>(),
+    command<"editor_unknown_unicode_commit", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"TextCommitRequest">>>(),
+    command<"editor_unknown_unicode_inspect", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"sourceId", Text>, Arg<"revision", Text>>(),
+    command<"editor_unknown_unicode_preview", task, json, not_yet, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"UnknownUnicodePreviewRequest">>>(),
+    command<"editor_watermark_addition", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"WatermarkAdditionRequest">>>(),
+    command<"editor_watermark_command", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"WatermarkRequest">>>(),
+    command<"editor_word_cancel", task, json, not_yet, States<>, Arg<"sessionId", Text>, Arg<"taskId", Text>>(),
+    command<"editor_word_export", task, json, not_yet, States<Auth>,
+            Arg<"sessionId", Text>, Arg<"taskId", Text>, Arg<"fileId", Text>, Arg<"sha256", Text>>(),
+    command<"editor_word_start", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"WordRequest">>>(),
+    command<"editor_word_status", task, json, not_yet, States<>, Arg<"sessionId", Text>, Arg<"taskId", Text>>(),
+    command<"editor_word_style", task, json, not_yet, States<>, Arg<"sessionId", Text>>(),
+
+    // Reports, telemetry and updates.
+    command<"report_last", main_thread, json, not_yet, States<>>(),
+    command<"report_remember", main_thread, json, not_yet, States<>, Arg<"input", RecordToCome<"ReportInput">>>(),
+    command<"report_submit", task, json, not_yet, States<>, Arg<"input", RecordToCome<"ReportInput">>>(),
+    command<"telemetry_set_enabled", task, json, not_yet, States<Auth, Telemetry>, Arg<"enabled", Boolean>>(),
+    command<"telemetry_settings", main_thread, json, not_yet, States<Telemetry>>(),
+    command<"update_check", task, json, not_yet, States<Update>>(),
+    command<"update_open_download", task, json, not_yet, States<Update>>(),
+
+    // The metered AI model service.
+    command<"watermark_ai_agent_grant", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"GrantRequest">>>(),
+    command<"watermark_ai_agent_grant_status", main_thread, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"grantId", Text>, Arg<"revoke", Boolean>>(),
+    command<"watermark_ai_prepare", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"AiPreparation">>>(),
+    command<"watermark_ai_send", task, json, not_yet, States<>,
+            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"AiSend">>>(),
+    command<"watermark_paid_authorize", task, json, not_yet, States<>,
+            Arg<"request", RecordToCome<"FeeAuthorization">>>(),
+    command<"watermark_paid_options", task, json, not_yet, States<>>(),
+    command<"watermark_paid_status", task, json, not_yet, States<>, Arg<"budgetId", Text>>(),
+    command<"watermark_recharge_check", task, json, not_yet, States<>, Arg<"orderId", Text>>(),
+    command<"watermark_recharge_options", task, json, not_yet, States<>>(),
+    command<"watermark_recharge_prepare", task, json, not_yet, States<>,
+            Arg<"request", RecordToCome<"RechargePreparation">>>(),
+};
+
+constexpr std::size_t kCount = std::size(kCommands);
+constexpr std::size_t kShortestName = 11;
+constexpr std::size_t kLongestName = 31;
+
+constexpr std::size_t count_where(auto predicate) {
+  std::size_t n = 0;
+  for (const auto& entry : kCommands) n += predicate(entry) ? 1 : 0;
+  return n;
+}
+
+static_assert(kCount == 94);
+static_assert(count_where([](const CommandEntry& e) { return e.runs == main_thread; }) == 9);
+static_assert(count_where([](const CommandEntry& e) { return e.answers == bytes; }) == 6);
+static_assert(count_where([](const CommandEntry& e) {
+                return e.name.size() < kShortestName || e.name.size() > kLongestName;
+              }) == 0);
+static_assert(std::ranges::adjacent_find(kCommands, std::ranges::greater_equal(), &CommandEntry::name) ==
+                  std::ranges::end(kCommands),
+              "names are unique and in byte order");
+
+// The commands grouped by name length: the entries of length n are order[start[n]] up to
+// order[start[n + 1]].
+struct LengthIndex {
+  std::array<std::uint8_t, kCount> order{};
+  std::array<std::uint8_t, kLongestName + 2> start{};
+};
+
+constexpr LengthIndex make_length_index() {
+  LengthIndex index;
+  std::size_t next = 0;
+  for (std::size_t length = 0; length <= kLongestName; ++length) {
+    index.start[length] = static_cast<std::uint8_t>(next);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      if (kCommands[i].name.size() == length) index.order[next++] = static_cast<std::uint8_t>(i);
+    }
+  }
+  index.start[kLongestName + 1] = static_cast<std::uint8_t>(next);
+  return index;
+}
+
+constexpr LengthIndex kByLength = make_length_index();
+
+}  // namespace
+
+std::span<const CommandEntry> command_table() { return kCommands; }
+
+const CommandEntry* find_command(std::string_view name) {
+  if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
+  for (std::size_t k = kByLength.start[name.size()]; k < kByLength.start[name.size() + 1]; ++k) {
+    const CommandEntry& entry = kCommands[kByLength.order[k]];
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace wendle::app

@@ -1,0 +1,64 @@
+#include "app/document_open_feeders.hpp"
+
+#include <memory>
+
+#include "app/application.hpp"
+#include "app/document_open_state.hpp"
+
+namespace wendle::app {
+namespace {
+
+void queue_paths(DocumentOpenState& state, ShellPort& shell, const std::vector<std::filesystem::path>& paths) {
+  for (const auto& path : paths) {
+    // A success reaches the front end through the inbox; a failure only as the notice.
+    auto queued = enqueue_document_open(state, path);
+    if (!queued) set_document_open_notice(state, queued.error());
+  }
+  (void)shell.emit(kDocumentOpenChanged, nullptr);
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> collect_launch_paths(std::span<const std::string> arguments,
+                                                        const std::filesystem::path& base) {
+  std::vector<std::filesystem::path> paths;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    // Options are never taken as files, so no argument can change how the program runs.
+    if (argument.starts_with('-')) continue;
+    std::filesystem::path path(argument);
+    paths.push_back(path.is_absolute() ? std::move(path) : base / path);
+  }
+  return paths;
+}
+
+void enqueue_document_paths(Application& app, std::vector<std::filesystem::path> paths) {
+  auto batch = std::make_shared<const std::vector<std::filesystem::path>>(std::move(paths));
+  auto job = [&app, batch] { queue_paths(app.states().document_open, app.shell(), *batch); };
+  // The pool refuses only when it cannot start any thread; the documents are queued all the same.
+  if (!app.workers().submit(job)) job();
+}
+
+void on_second_instance(Application& app, std::span<const std::string> arguments,
+                        const std::string& working_directory) {
+  enqueue_document_paths(app, collect_launch_paths(arguments, working_directory));
+  focus_main_window(app);
+}
+
+void on_file_drop(Application& app, std::span<const std::filesystem::path> dropped) {
+  std::vector<std::filesystem::path> pdfs;
+  for (const auto& path : dropped) {
+    if (has_pdf_extension(path)) pdfs.push_back(path);
+  }
+  enqueue_document_paths(app, std::move(pdfs));
+}
+
+void focus_main_window(Application& app) {
+  ShellPort& shell = app.shell();
+  if (!shell.has_window(kMainWindowLabel)) return;
+  for (auto request : {WindowRequest::show, WindowRequest::unminimize, WindowRequest::set_focus}) {
+    (void)shell.request_window(kMainWindowLabel, request);
+  }
+}
+
+}  // namespace wendle::app

@@ -1,0 +1,37 @@
+// The ways documents reach the open queue from outside the user interface: the launch arguments,
+// a second launch of the program, and files dropped on the window. Paths from these sources are
+// outside input: they are only ever resolved, checked and opened for reading.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace wendle::app {
+
+class Application;
+
+// The paths to open from a launch's arguments: the first (the program) is skipped, arguments that
+// begin with "-" are dropped (an empty one stays), absolute paths are kept and relative ones are
+// joined onto `base`, which may be empty.
+std::vector<std::filesystem::path> collect_launch_paths(std::span<const std::string> arguments,
+                                                        const std::filesystem::path& base);
+
+// Starts a worker job that queues the paths in order, keeps the code of the last failure as the
+// inbox notice, and then emits "document-open-changed", also for an empty list. Returns at once.
+void enqueue_document_paths(Application& app, std::vector<std::filesystem::path> paths);
+
+// A second launch handed over its arguments and working directory: queue its paths and bring the
+// main window forward. Called on the shell's thread; never waits for the queue.
+void on_second_instance(Application& app, std::span<const std::string> arguments,
+                        const std::string& working_directory);
+
+// Files dropped on the window: those named ".pdf" (any ASCII case) are queued in drop order,
+// others are ignored without a notice. The shell calls this for drops only.
+void on_file_drop(Application& app, std::span<const std::filesystem::path> dropped);
+
+// Shows, unminimizes and focuses the main window, ignoring refusals; nothing without a window.
+void focus_main_window(Application& app);
+
+}  // namespace wendle::app

@@ -1,0 +1,102 @@
+#include "app/document_open_state.hpp"
+
+#include <algorithm>
+
+#include "app/shell_port.hpp"
+#include "base/utf8.hpp"
+#include "base/uuid.hpp"
+
+namespace wendle::app {
+namespace {
+
+constexpr const char* kUnavailable = "open_state_unavailable";
+
+// A fresh request id. The random generator failing leaves the queue unable to take entries.
+std::expected<std::string, std::string> new_request_id() {
+  auto id = base::new_uuid_text();
+  if (!id) return std::unexpected(kUnavailable);
+  return std::move(*id);
+}
+
+}  // namespace
+
+std::expected<DocumentOpenRequest, std::string> enqueue_document_open(DocumentOpenState& state,
+                                                                      const std::filesystem::path& path) {
+  auto opened = open_pdf_for_queue(path);
+  if (!opened) return std::unexpected(opened.error());
+  auto id = new_request_id();
+  if (!id) return std::unexpected(id.error());
+
+  auto [entries, poisoned] = state.queue.lock();
+  if (poisoned) return std::unexpected(kUnavailable);
+  for (auto& entry : *entries) {
+    if (entry.path == opened->canonical_path || entry.identity == opened->identity) {
+      // Queued again: the entry keeps its id, handle, path and session; the new handle closes.
+      entry.request.delivery += 1;
+      entry.request.pending = true;
+      return entry.request;
+    }
+  }
+  if (entries->size() >= kDocumentOpenQueueLimit) return std::unexpected("open_queue_full");
+
+  DocumentOpenRequest request{std::move(*id), base::lossy_utf8(opened->canonical_path.filename().native()), 1, true};
+  entries->push_back(DocumentOpenEntry{opened->identity, std::move(opened->handle), request,
+                                       std::move(opened->canonical_path), std::nullopt});
+  return request;
+}
+
+void set_document_open_notice(DocumentOpenState& state, std::string code) {
+  auto [notice, poisoned] = state.notice.lock();
+  if (poisoned) return;
+  *notice = std::move(code);
+}
+
+std::expected<DocumentOpenInbox, std::string> list_document_open_inbox(DocumentOpenState& state) {
+  auto [entries, queue_poisoned] = state.queue.lock();
+  if (queue_poisoned) return std::unexpected(kUnavailable);
+  DocumentOpenInbox inbox;
+  inbox.requests.reserve(entries->size());
+  for (const auto& entry : *entries) inbox.requests.push_back(entry.request);
+  auto [notice, notice_poisoned] = state.notice.lock();
+  if (notice_poisoned) return std::unexpected(kUnavailable);
+  inbox.notice = std::exchange(*notice, std::nullopt);
+  return inbox;
+}
+
+std::expected<void, std::string> acknowledge_document_open(DocumentOpenState& state, std::string_view id,
+                                                           std::uint64_t delivery) {
+  auto [entries, poisoned] = state.queue.lock();
+  if (poisoned) return std::unexpected(kUnavailable);
+  auto it = std::ranges::find_if(*entries, [&](const DocumentOpenEntry& entry) {
+    return entry.request.id == id && entry.request.delivery == delivery;
+  });
+  if (it != entries->end()) it->request.pending = false;
+  return {};
+}
+
+std::expected<void, std::string> release_document_open(ShellPort& shell, DocumentOpenState& state,
+                                                       std::string_view id, std::uint64_t delivery) {
+  // Drawn before the lock; used only when the entry is renewed.
+  auto renewed_id = new_request_id();
+  {
+    auto [entries, poisoned] = state.queue.lock();
+    if (poisoned) return std::unexpected(kUnavailable);
+    auto it = std::ranges::find_if(*entries, [&](const DocumentOpenEntry& entry) { return entry.request.id == id; });
+    if (it != entries->end()) {
+      if (it->request.delivery > delivery) {
+        // Queued again after the caller last saw it: the document still wants a tab.
+        if (!renewed_id) return std::unexpected(renewed_id.error());
+        it->request.id = std::move(*renewed_id);
+        it->request.delivery = 1;
+        it->request.pending = true;
+        it->session.reset();
+      } else {
+        entries->erase(it);
+      }
+    }
+  }
+  (void)shell.emit(kDocumentOpenChanged, nullptr);
+  return {};
+}
+
+}  // namespace wendle::app

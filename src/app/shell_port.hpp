@@ -1,0 +1,74 @@
+// What the application core needs of the desktop shell, behind one neutral interface: windows by
+// label, events to the front end, native file dialogs, the application's data folders and work
+// for the main thread. The GTK adapter implements it; tests use a fake.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json_value.hpp"
+
+namespace wendle::app {
+
+// The label of the one top-level window.
+inline constexpr std::string_view kMainWindowLabel = "main";
+
+enum class WindowRequest {
+  show,
+  unminimize,
+  set_focus,
+  remove_decorations,  // the front end draws its own title bar
+};
+
+struct FileDialogRequest {
+  enum class Mode { open_one, open_many, save };
+  Mode mode = Mode::open_one;
+  // The dialog's single file-type filter.
+  std::string filter_name;
+  std::vector<std::string> extensions;  // without the dot
+  std::string preset_file_name;         // save dialogs only; empty for none
+};
+
+struct FileDialogResult {
+  enum class Status {
+    chosen,
+    cancelled,
+    failed,  // the dialog ended without an answer
+  };
+  Status status = Status::cancelled;
+  std::vector<std::filesystem::path> paths;  // local files only, in the dialog's order
+};
+
+class ShellPort {
+ public:
+  virtual ~ShellPort() = default;
+
+  // Whether a window with this label exists. Any thread.
+  virtual bool has_window(std::string_view label) = 0;
+
+  // Sends one request to the window; the error is the shell's text. Any thread (the shell moves
+  // the work to the main thread itself).
+  virtual std::expected<void, std::string> request_window(std::string_view label, WindowRequest request) = 0;
+
+  // Emits a named event with a JSON payload to every window. Any thread; the error is the shell's
+  // text.
+  virtual std::expected<void, std::string> emit(std::string_view event, const base::JsonValue& payload) = 0;
+
+  // Shows a native file dialog and blocks until the user closes it. Worker threads only, never the
+  // main thread, which runs the dialog.
+  virtual FileDialogResult run_file_dialog(const FileDialogRequest& request) = 0;
+
+  // The application's roaming and local data folders (the user's data folder joined with the
+  // application identifier). Not created here. Any thread.
+  virtual std::expected<std::filesystem::path, std::string> app_data_dir() = 0;
+  virtual std::expected<std::filesystem::path, std::string> app_local_data_dir() = 0;
+
+  // Queues work to run on the main thread and returns at once. Any thread.
+  virtual void run_on_main(std::move_only_function<void()> work) = 0;
+};
+
+}  // namespace wendle::app

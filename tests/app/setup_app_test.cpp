@@ -1,0 +1,84 @@
+#include "app/setup_app.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/application.hpp"
+#include "app/document_open_state.hpp"
+#include "app/start_up_failure.hpp"
+#include "fake_shell_port.hpp"
+
+namespace wendle::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SetupApp : public ::testing::Test {
+ protected:
+  std::unique_ptr<Application> start(std::vector<std::string> arguments) {
+    return std::move(*Application::create(port, std::move(arguments)));
+  }
+
+  static std::vector<UsageEvent> recorded(Application& app) {
+    return *app.states().telemetry.queue.lock().guard;
+  }
+
+  testing::FakeShellPort port;
+};
+
+TEST_F(SetupApp, QueuesTheFilteredLaunchPathsAndAnnouncesThemOnce) {
+  std::string pattern = (fs::temp_directory_path() / "wendle-setup-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  std::ofstream(dir / "a.pdf") << "%PDF";
+  std::ofstream(dir / "b.pdf") << "%PDF";
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);  // relative launch paths are taken against the working directory
+
+  auto app = start({"wendle", "--minimized", "a.pdf", (dir / "b.pdf").string()});
+  ASSERT_TRUE(setup_app(*app).has_value());
+  ASSERT_TRUE(port.wait_for_events(1));
+  fs::current_path(previous);
+
+  auto inbox = *list_document_open_inbox(app->states().document_open);
+  ASSERT_EQ(inbox.requests.size(), 2u);
+  EXPECT_EQ(inbox.requests[0].file_name, "a.pdf");
+  EXPECT_EQ(inbox.requests[1].file_name, "b.pdf");
+  app.reset();
+  EXPECT_EQ(port.events().size(), 1u);
+  fs::remove_all(dir);
+}
+
+TEST_F(SetupApp, SwitchesDecorationsOffAndRecordsTheStart) {
+  auto app = start({"wendle"});
+  ASSERT_TRUE(setup_app(*app).has_value());
+  EXPECT_TRUE(port.wait_for_events(1));  // an empty launch list is announced as well
+
+  const std::vector<std::pair<std::string, WindowRequest>> requests = {{"main", WindowRequest::remove_decorations}};
+  EXPECT_EQ(port.window_requests(), requests);
+  auto events = recorded(*app);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "app_started");
+  EXPECT_EQ(events[0].properties, base::JsonValue::object({{"launchSource", "desktop"}}));
+}
+
+TEST_F(SetupApp, FailsWithoutTheMainWindowOrWhenTheShellRefuses) {
+  port.windows.clear();
+  auto app = start({"wendle"});
+  auto missing = setup_app(*app);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "main window not found");
+  EXPECT_EQ(setup_failure_text(missing.error()),
+            "Failed to setup app: error encountered during setup hook: main window not found");
+  EXPECT_TRUE(recorded(*app).empty());
+
+  port.windows.insert("main");
+  port.refuse_decorations = "window is gone";
+  EXPECT_EQ(setup_app(*app).error(), "window is gone");
+}
+
+}  // namespace
+}  // namespace wendle::app
