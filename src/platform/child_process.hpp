@@ -1,0 +1,54 @@
+// A started child process that this program must reap.
+#pragma once
+
+#include <sys/types.h>
+
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace wendle::platform {
+
+// How a child ended: the raw wait status, read through its two forms.
+struct ExitStatus {
+  int raw = 0;
+
+  bool exited_normally() const;
+  int exit_code() const;  // when exited_normally()
+  bool killed_by_signal() const;
+  int signal_number() const;  // when killed_by_signal()
+};
+
+// The handle of one child. It owns the process id until the child is reaped: the id is never
+// signalled after that, so it cannot hit a process that got the id later. Ending the handle of a
+// child that has not been reaped kills it (SIGKILL) and reaps it, on a background thread if it
+// does not vanish at once, so no child outlives its handle as a zombie.
+//
+// One thread at a time may use a handle.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool valid() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  // Whether the child has ended, without waiting; its status once it has (kept for later calls).
+  std::expected<std::optional<ExitStatus>, std::string> try_wait();
+
+  // Sends SIGKILL unless the child has been reaped. The error is the system's text.
+  std::expected<void, std::string> kill();
+
+ private:
+  void release();
+
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+};
+
+}  // namespace wendle::platform

@@ -1,0 +1,55 @@
+// Starting a child process with posix_spawn.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/child_process.hpp"
+#include "platform/unique_fd.hpp"
+
+namespace wendle::platform {
+
+enum class StdioMode {
+  pipe,     // a pipe to this program
+  null,     // the null device
+  inherit,  // this program's own stream
+};
+
+struct SpawnRequest {
+  std::filesystem::path program;       // run as given, never looked up in PATH
+  std::vector<std::string> arguments;  // after the program name
+  // Added to this program's environment, replacing variables of the same name (the last of
+  // several entries for one name wins).
+  std::vector<std::pair<std::string, std::string>> extra_environment;
+  std::optional<std::filesystem::path> working_directory;
+  StdioMode stdin_mode = StdioMode::pipe;
+  StdioMode stdout_mode = StdioMode::pipe;
+  StdioMode stderr_mode = StdioMode::pipe;
+  // Lower scheduling priority: the child's nice value is this program's plus 10.
+  bool below_normal_priority = false;
+};
+
+// The child and this program's ends of the pipes that were asked for (each empty otherwise).
+struct SpawnedProcess {
+  ChildProcess child;
+  UniqueFd stdin_pipe;   // write end
+  UniqueFd stdout_pipe;  // read end
+  UniqueFd stderr_pipe;  // read end
+};
+
+// Sets SIGPIPE to be ignored in this program. spawn_process calls it; it is idempotent.
+void ignore_sigpipe();
+
+// Starts the child. Every descriptor this program makes is close-on-exec, so no other child
+// inherits a pipe end (a child holding a copy of another's standard input would keep it from
+// ever seeing its end). The child starts with an empty signal mask and the default action for
+// SIGPIPE; this program ignores SIGPIPE from the first spawn on, so writing to a child that went
+// away fails with an error instead of ending the program. The error is the system's text of the
+// failure; it never includes the environment or anything written to the child.
+std::expected<SpawnedProcess, std::string> spawn_process(const SpawnRequest& request);
+
+}  // namespace wendle::platform

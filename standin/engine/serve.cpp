@@ -1,0 +1,126 @@
+#include "standin/engine/serve.hpp"
+
+#include <grpcpp/grpcpp.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/uuid.hpp"
+#include "platform/environment_variable.hpp"
+#include "platform/fd_io.hpp"
+#include "standin/engine/engine_service.hpp"
+#include "standin/engine/handshake_line.hpp"
+#include "standin/engine/lifecycle_methods.hpp"
+#include "standin/engine/secret_input.hpp"
+#include "standin/engine/startup_faults.hpp"
+#include "standin/engine/stop_latch.hpp"
+
+namespace wendle::standin {
+namespace {
+
+void say(std::string_view text) {
+  (void)platform::write_all(STDERR_FILENO, std::string(text) + "\n");
+}
+void print(std::string_view text) { (void)platform::write_all(STDOUT_FILENO, text); }
+
+// Lines of mixed one- and three-byte characters, so that a kept tail can be seen to start on a
+// character boundary.
+void flood_standard_error(std::size_t bytes) {
+  std::string block;
+  for (std::size_t line = 0; block.size() < 65536; ++line) {
+    block += "flood line " + std::to_string(line) + " 汉字漢字かな flood\n";
+  }
+  for (std::size_t sent = 0; sent < bytes; sent += block.size()) {
+    (void)platform::write_all(STDERR_FILENO, block);
+  }
+  (void)platform::write_all(STDERR_FILENO, "flood ends here\n");
+}
+
+std::string listen_address(const ServeCommand& command) {
+  std::string host =
+      command.host.find(':') != std::string::npos ? "[" + command.host + "]" : command.host;
+  return host + ":" + std::to_string(command.port);
+}
+
+}  // namespace
+
+int serve(const ServeCommand& command) {
+  auto faults =
+      parse_startup_faults(platform::environment_variable(startup_faults_variable).value_or(""));
+  if (!faults) {
+    say("stand-in engine: " + faults.error());
+    return 2;
+  }
+  auto secret = read_secret_line(STDIN_FILENO);
+  if (!secret) {
+    say("stand-in engine: " + secret.error());
+    return 2;
+  }
+  if (faults->leak_secret) say("stand-in engine: the secret is " + *secret);
+  if (faults->stderr_flood_bytes > 0) {
+    flood_standard_error(faults->stderr_flood_bytes);
+    ::close(STDERR_FILENO);
+  }
+  if (faults->exit_before_handshake) {
+    say("stand-in engine: giving up before the handshake");
+    return 3;
+  }
+  auto instance_id = base::new_uuid_text();
+  if (!instance_id) {
+    say("stand-in engine: no instance id: " + instance_id.error());
+    return 2;
+  }
+
+  auto latch = std::make_shared<StopLatch>();
+  MethodTable methods;
+  add_lifecycle_methods(methods, *instance_id, [latch] { latch->trigger(); });
+  EngineService service(CallAuthorizer(*secret, *instance_id), std::move(methods));
+  grpc::ServerBuilder builder;
+  int port = 0;
+  builder.AddListeningPort(listen_address(command), grpc::InsecureServerCredentials(), &port);
+  builder.RegisterCallbackGenericService(&service);
+  std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
+  if (!server || port <= 0 || port > 65535) {
+    say("stand-in engine: cannot listen on " + listen_address(command));
+    return 4;
+  }
+
+  std::this_thread::sleep_for(faults->handshake_delay);
+  if (faults->leak_secret) print(*secret + "\n");
+  if (faults->banner) {
+    print("kelvor stand-in engine " + std::string(standin_service_version) + " starting\n");
+  }
+  if (faults->blank_line) {
+    print(" \t \r\n");
+  } else if (faults->invalid_utf8) {
+    print("\xff\xfe{}\n");
+  } else {
+    print(handshake_line(*instance_id, static_cast<std::uint16_t>(port), *faults));
+  }
+  if (faults->close_stdout) ::close(STDOUT_FILENO);
+  if (faults->trace_lines) {
+    say("[agent-trace] planning step 1");
+    say("[agent-trace]no blank after the mark");
+    say("an ordinary line");
+  }
+
+  // Standard input stays open for the engine's whole life; its end is the request to stop.
+  std::thread([latch, ignore = faults->ignore_stdin_eof] {
+    std::array<char, 256> buffer;
+    while (true) {
+      auto got = platform::read_some(STDIN_FILENO, buffer);
+      if (!got || *got == 0) break;
+    }
+    if (!ignore) latch->trigger();
+  }).detach();
+
+  latch->wait();
+  server->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(200));
+  return 0;
+}
+
+}  // namespace wendle::standin

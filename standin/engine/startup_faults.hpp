@@ -1,0 +1,58 @@
+// The misbehaviour a test asks of the stand-in at start-up, named in `KELVOR_STANDIN_FAULTS` as a
+// comma-separated list of `name` or `name=value` items. Without the variable the stand-in behaves.
+//
+//   banner                 a line of text before the handshake
+//   bad-json               a handshake line that is not JSON
+//   wrong-version          protocolVersion "2.1"
+//   array-form             the handshake as a seven-element array
+//   port=N                 the handshake names port N (0, 70000, ...) instead of the real one
+//   host=TEXT              the handshake names this host instead of 127.0.0.1
+//   instance-id=TEXT       the handshake names this instance id (may be empty)
+//   no-line-end            the handshake without its line feed
+//   close-stdout           standard output is closed after the handshake
+//   handshake-delay=MS     the handshake comes this much later
+//   blank-line             a first line of white space only, and no handshake
+//   invalid-utf8           a first line that is not UTF-8, and no handshake
+//   exit-before-handshake  a line on standard error, then exit with status 3
+//   stderr-flood=BYTES     about this many bytes of lines on standard error, then it is closed
+//   leak-secret            the secret on standard error and as the first line of standard output
+//   trace-lines            after the handshake, agent trace lines and others on standard error
+//   ignore-stdin-eof       keeps running when standard input closes
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wendle::standin {
+
+inline constexpr const char* startup_faults_variable = "KELVOR_STANDIN_FAULTS";
+
+struct StartupFaults {
+  bool banner = false;
+  bool bad_json = false;
+  bool wrong_version = false;
+  bool array_form = false;
+  std::optional<std::uint64_t> port;
+  std::optional<std::string> host;
+  std::optional<std::string> instance_id;
+  bool no_line_end = false;
+  bool close_stdout = false;
+  std::chrono::milliseconds handshake_delay{0};
+  bool blank_line = false;
+  bool invalid_utf8 = false;
+  bool exit_before_handshake = false;
+  std::size_t stderr_flood_bytes = 0;
+  bool leak_secret = false;
+  bool trace_lines = false;
+  bool ignore_stdin_eof = false;
+};
+
+// An unknown name or a malformed value is an error, so a mistyped test fails loudly.
+std::expected<StartupFaults, std::string> parse_startup_faults(std::string_view text);
+
+}  // namespace wendle::standin

@@ -1,0 +1,79 @@
+// Starting the real stand-in engine from tests, with its faults and captured diagnostics.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "editor/sidecar/spawn_sidecar_process.hpp"
+#include "tests/support/child_processes.hpp"
+
+namespace wendle::editor::sidecar::test_support {
+
+inline std::filesystem::path kelvor_service() { return WENDLE_KELVOR_SERVICE; }
+
+// Everything the sidecar manager wrote to its diagnostics, safe to read while readers still run.
+class CapturedDiagnostics {
+ public:
+  DiagnosticSink sink() const {
+    return [state = state_](std::string_view text) {
+      std::lock_guard lock(state->mutex);
+      state->text.append(text);
+    };
+  }
+  std::string text() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->text;
+  }
+  // Waits up to two seconds for `fragment` to appear; the whole text either way.
+  std::string wait_for(std::string_view fragment) const {
+    for (int i = 0; i < 100 && text().find(fragment) == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return text();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::string text;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// True when the text holds a run of 64 hexadecimal digits, the shape of a secret.
+inline bool holds_secret_shape(const std::string& text) {
+  static const std::regex secret_shape("[0-9a-f]{64}");
+  return std::regex_search(text, secret_shape);
+}
+
+// Each test starts stand-ins in a private folder and must leave no child behind.
+class StandInTest : public testing::Test {
+ protected:
+  std::expected<SidecarProcess, std::string> start(
+      std::string faults, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+      bool tracing = false) {
+    SidecarStartOptions options;
+    options.handshake_timeout = timeout;
+    options.diagnostics = diagnostics_.sink();
+    options.trace_enabled = [tracing] { return tracing; };
+    options.extra_environment = {{"KELVOR_STANDIN_FAULTS", std::move(faults)}};
+    return spawn_sidecar_process(kelvor_service(), dir_.path() / "fonts", dir_.path() / "images",
+                                 std::move(options));
+  }
+
+  void TearDown() override {
+    auto left = wendle::test::children_left();
+    EXPECT_TRUE(left.empty()) << left.size() << " child processes left";
+  }
+
+  wendle::test::TempDir dir_;
+  CapturedDiagnostics diagnostics_;
+};
+
+}  // namespace wendle::editor::sidecar::test_support

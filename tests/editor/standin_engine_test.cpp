@@ -1,0 +1,164 @@
+#include <grpcpp/grpcpp.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "kelvor/sidecar/v2/lifecycle.grpc.pb.h"
+#include "kelvor/sidecar/v2/tasks.grpc.pb.h"
+#include "platform/spawn_process.hpp"
+#include "sidecar_test_support.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+using namespace std::chrono_literals;
+namespace v2 = kelvor::sidecar::v2;
+
+std::shared_ptr<grpc::Channel> channel_to(const SidecarProcess& process) {
+  return grpc::CreateChannel("127.0.0.1:" + std::to_string(process.handshake().port),
+                             grpc::InsecureChannelCredentials());
+}
+
+using Metadata = std::vector<std::pair<std::string, std::string>>;
+
+Metadata proper_metadata(const SidecarProcess& process) {
+  return {{"authorization", "Bearer " + process.secret()},
+          {"x-sidecar-instance", process.handshake().instance_id}};
+}
+
+grpc::Status get_info(const SidecarProcess& process, const Metadata& metadata,
+                      v2::ServiceInfo* info = nullptr) {
+  auto stub = v2::LifecycleService::NewStub(channel_to(process));
+  grpc::ClientContext context;
+  context.set_deadline(std::chrono::system_clock::now() + 5s);
+  for (const auto& [key, value] : metadata) context.AddMetadata(key, value);
+  v2::ServiceInfo reply;
+  auto status = stub->GetInfo(&context, v2::GetInfoRequest(), &reply);
+  if (info) *info = reply;
+  return status;
+}
+
+class StandInEngine : public test_support::StandInTest {};
+
+TEST_F(StandInEngine, AnswersGetInfoWithTheIdentityOfItsHandshake) {
+  auto process = start("");
+  ASSERT_TRUE(process) << process.error();
+  v2::ServiceInfo info;
+  auto status = get_info(*process, proper_metadata(*process), &info);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  EXPECT_EQ(info.protocol_version(), "2.0");
+  EXPECT_EQ(info.transport(), "grpc");
+  EXPECT_EQ(info.api_package(), "kelvor.sidecar.v2");
+  EXPECT_EQ(info.instance_id(), process->handshake().instance_id);
+  EXPECT_TRUE(info.ready());
+}
+
+TEST_F(StandInEngine, RefusesEveryCallWithoutTheSecretAndTheInstance) {
+  auto process = start("");
+  ASSERT_TRUE(process) << process.error();
+  std::string secret = process->secret();
+  std::string other_secret = secret;
+  other_secret.back() = other_secret.back() == '0' ? '1' : '0';
+  std::string instance = process->handshake().instance_id;
+  std::vector<std::pair<const char*, Metadata>> cases{
+      {"nothing", {}},
+      {"no instance", {{"authorization", "Bearer " + secret}}},
+      {"no authorization", {{"x-sidecar-instance", instance}}},
+      {"other secret",
+       {{"authorization", "Bearer " + other_secret}, {"x-sidecar-instance", instance}}},
+      {"bare secret", {{"authorization", secret}, {"x-sidecar-instance", instance}}},
+      {"lower-case scheme",
+       {{"authorization", "bearer " + secret}, {"x-sidecar-instance", instance}}},
+      {"secret prefix",
+       {{"authorization", "Bearer " + secret.substr(0, 63)}, {"x-sidecar-instance", instance}}},
+      {"other instance",
+       {{"authorization", "Bearer " + secret}, {"x-sidecar-instance", instance + "x"}}},
+      {"authorization twice",
+       {{"authorization", "Bearer " + secret},
+        {"authorization", "Bearer " + secret},
+        {"x-sidecar-instance", instance}}},
+  };
+  for (const auto& [name, metadata] : cases) {
+    auto status = get_info(*process, metadata);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::UNAUTHENTICATED) << name;
+    EXPECT_EQ(status.error_message().find(secret), std::string::npos) << name;
+  }
+}
+
+TEST_F(StandInEngine, AMethodItDoesNotServeIsUnimplementedOnceAuthorized) {
+  auto process = start("");
+  ASSERT_TRUE(process) << process.error();
+  auto stub = v2::TaskService::NewStub(channel_to(*process));
+  grpc::ClientContext context;
+  for (const auto& [key, value] : proper_metadata(*process)) context.AddMetadata(key, value);
+  v2::CancelTaskReply reply;
+  auto status = stub->CancelTask(&context, v2::TaskRef(), &reply);
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::UNIMPLEMENTED);
+}
+
+TEST_F(StandInEngine, ShutdownAnswersThenTheEngineExitsOnItsOwn) {
+  auto process = start("");
+  ASSERT_TRUE(process) << process.error();
+  auto stub = v2::LifecycleService::NewStub(channel_to(*process));
+  grpc::ClientContext context;
+  for (const auto& [key, value] : proper_metadata(*process)) context.AddMetadata(key, value);
+  v2::ShutdownReply reply;
+  auto status = stub->Shutdown(&context, v2::ShutdownRequest(), &reply);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  EXPECT_TRUE(reply.accepted());
+
+  std::optional<platform::ExitStatus> exited;
+  for (int i = 0; i < 200 && !exited; ++i) {
+    std::this_thread::sleep_for(10ms);
+    auto polled = process->child().try_wait();
+    if (polled) exited = *polled;
+  }
+  ASSERT_TRUE(exited) << "the engine did not exit after Shutdown";
+  EXPECT_EQ(exited->exit_code(), 0);
+  // Stopping a sidecar that has already exited returns at its first look.
+  auto before = std::chrono::steady_clock::now();
+  stop_sidecar_child(*process);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 40ms);
+}
+
+TEST_F(StandInEngine, ImportModeLeavesTheChineseFontCacheInTheFontFolder) {
+  auto data = dir_.path() / "data";
+  std::filesystem::create_directories(data / "fonts" / "noto");
+  std::filesystem::create_directories(dir_.path() / "library");
+  std::ofstream(data / "fonts" / "noto" / "NotoSansCJK-Regular.ttc") << "font bytes";
+  std::ofstream(data / "fonts" / "DejaVuSans.ttf") << "font bytes";
+
+  platform::SpawnRequest request;
+  request.program = test_support::kelvor_service();
+  request.arguments = {"--import-system-chinese-fonts"};
+  request.extra_environment = {{"KELVOR_APP_FONT_DIR", (dir_.path() / "library").string()},
+                               {"XDG_DATA_HOME", data.string()},
+                               {"HOME", (dir_.path() / "home").string()}};
+  request.stdin_mode = request.stdout_mode = request.stderr_mode = platform::StdioMode::null;
+  request.below_normal_priority = true;
+  auto spawned = platform::spawn_process(request);
+  ASSERT_TRUE(spawned) << spawned.error();
+  std::optional<platform::ExitStatus> exited;
+  for (int i = 0; i < 1000 && !exited; ++i) {
+    std::this_thread::sleep_for(10ms);
+    if (auto polled = spawned->child.try_wait()) exited = *polled;
+  }
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->exit_code(), 0);
+
+  std::ifstream cache_file(dir_.path() / "library" / ".system-chinese-fonts-v1.json");
+  ASSERT_TRUE(cache_file.good());
+  auto cache = nlohmann::json::parse(cache_file);
+  std::vector<std::string> paths;
+  for (const auto& font : cache.at("fonts")) paths.push_back(font.at("path"));
+  EXPECT_NE(
+      std::ranges::find(paths, (data / "fonts" / "noto" / "NotoSansCJK-Regular.ttc").string()),
+      paths.end());
+  EXPECT_EQ(std::ranges::find(paths, (data / "fonts" / "DejaVuSans.ttf").string()), paths.end());
+}
+
+}  // namespace
+}  // namespace wendle::editor::sidecar
