@@ -1,5 +1,11 @@
 #include "standin/engine/engine_service.hpp"
 
+#include <cstdlib>
+
+#include "standin/engine/artifact_stream.hpp"
+#include "standin/engine/protocol_methods.hpp"
+#include "standin/engine/unary_call.hpp"
+
 namespace wendle::standin {
 namespace {
 
@@ -10,48 +16,40 @@ class Refusal final : public grpc::ServerGenericBidiReactor {
   void OnDone() override { delete this; }
 };
 
-// One unary call: read the request, answer it, then run the method's after-reply step.
-class UnaryCall final : public grpc::ServerGenericBidiReactor {
- public:
-  explicit UnaryCall(const UnaryMethod& method) : method_(method) { StartRead(&request_); }
-
-  void OnReadDone(bool ok) override {
-    if (!ok) {
-      Finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the call carried no request"));
-      return;
-    }
-    grpc::Status status = method_.body(request_, reply_);
-    if (!status.ok()) {
-      Finish(std::move(status));
-      return;
-    }
-    StartWriteAndFinish(&reply_, grpc::WriteOptions(), grpc::Status::OK);
-  }
-
-  void OnDone() override {
-    if (method_.after_reply) method_.after_reply();
-    delete this;
-  }
-
- private:
-  const UnaryMethod& method_;
-  grpc::ByteBuffer request_;
-  grpc::ByteBuffer reply_;
-};
-
 }  // namespace
+
+EngineService::EngineService(CallAuthorizer authorizer, MethodTable methods,
+                             std::shared_ptr<const SessionStore> sessions,
+                             CallEnvironment environment, CallLog& call_log)
+    : authorizer_(std::move(authorizer)),
+      methods_(std::move(methods)),
+      sessions_(std::move(sessions)),
+      environment_(environment),
+      call_log_(call_log) {
+  // A table entry under a path that is not a protocol method is a programming error.
+  for (const auto& [path, method] : methods_) {
+    if (!protocol_method(path)) std::abort();
+  }
+}
 
 grpc::ServerGenericBidiReactor* EngineService::CreateReactor(
     grpc::GenericCallbackServerContext* context) {
+  call_log_.record(*context);
   if (grpc::Status authorized = authorizer_.check(*context); !authorized.ok()) {
     return new Refusal(authorized);
   }
-  auto method = methods_.find(context->method());
-  if (method == methods_.end()) {
-    return new Refusal(
-        grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "unknown method " + context->method()));
+  const std::string& path = context->method();
+  if (path == read_artifact_path) {
+    return new_artifact_stream(environment_, sessions_, context->peer());
   }
-  return new UnaryCall(method->second);
+  const auto* descriptor = protocol_method(path);
+  if (auto method = methods_.find(path); method != methods_.end()) {
+    return new_unary_call(method->second, *descriptor, environment_, context->peer());
+  }
+  if (descriptor && !descriptor->server_streaming() && environment_.script.names(path)) {
+    return new_unary_call(empty_reply_method(), *descriptor, environment_, context->peer());
+  }
+  return new Refusal(grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "unknown method " + path));
 }
 
 }  // namespace wendle::standin

@@ -1,18 +1,27 @@
-// The engine's one gRPC service: every call of any method comes here, is authorized first, and is
-// then answered from the method table.
+// The engine's one gRPC service: every call of any method comes here, is recorded, is authorized,
+// and is then answered by the method table, the artifact stream, or, for a protocol method the
+// engine does not serve, by the script when it names that method.
 #pragma once
 
 #include <grpcpp/generic/async_generic_service.h>
 
+#include <memory>
+
 #include "standin/engine/call_authorizer.hpp"
+#include "standin/engine/call_environment.hpp"
+#include "standin/engine/call_log.hpp"
 #include "standin/engine/method_table.hpp"
+#include "standin/engine/session_store.hpp"
 
 namespace wendle::standin {
 
 class EngineService final : public grpc::CallbackGenericService {
  public:
-  EngineService(CallAuthorizer authorizer, MethodTable methods)
-      : authorizer_(std::move(authorizer)), methods_(std::move(methods)) {}
+  // Every path in `methods` must be a method of the protocol. The environment's pool and script
+  // and the call log must outlive the server the service is registered with.
+  EngineService(CallAuthorizer authorizer, MethodTable methods,
+                std::shared_ptr<const SessionStore> sessions, CallEnvironment environment,
+                CallLog& call_log);
 
   grpc::ServerGenericBidiReactor* CreateReactor(
       grpc::GenericCallbackServerContext* context) override;
@@ -20,6 +29,9 @@ class EngineService final : public grpc::CallbackGenericService {
  private:
   CallAuthorizer authorizer_;
   MethodTable methods_;
+  std::shared_ptr<const SessionStore> sessions_;
+  CallEnvironment environment_;
+  CallLog& call_log_;
 };
 
 }  // namespace wendle::standin

@@ -4,19 +4,11 @@
 #include "kelvor/sidecar/v2/lifecycle.pb.h"
 
 namespace wendle::standin {
-namespace {
-
 namespace v2 = kelvor::sidecar::v2;
-
-std::string path_of(const char* method) {
-  return "/" + std::string(v2::LifecycleService::service_full_name()) + "/" + method;
-}
-
-}  // namespace
 
 void add_lifecycle_methods(MethodTable& table, const std::string& instance_id,
                            std::function<void()> stop) {
-  table.emplace(path_of("GetInfo"),
+  table.emplace(path_of<v2::LifecycleService>("GetInfo"),
                 typed_method<v2::GetInfoRequest, v2::ServiceInfo>(
                     [instance_id](const v2::GetInfoRequest&, v2::ServiceInfo& info) {
                       info.set_protocol_version("2.0");
@@ -27,12 +19,13 @@ void add_lifecycle_methods(MethodTable& table, const std::string& instance_id,
                       info.set_ready(true);
                       return grpc::Status::OK;
                     }));
-  table.emplace(path_of("Shutdown"), typed_method<v2::ShutdownRequest, v2::ShutdownReply>(
-                                         [](const v2::ShutdownRequest&, v2::ShutdownReply& reply) {
-                                           reply.set_accepted(true);
-                                           return grpc::Status::OK;
-                                         },
-                                         std::move(stop)));
+  table.emplace(path_of<v2::LifecycleService>("Shutdown"),
+                typed_method<v2::ShutdownRequest, v2::ShutdownReply>(
+                    [](const v2::ShutdownRequest&, v2::ShutdownReply& reply) {
+                      reply.set_accepted(true);
+                      return grpc::Status::OK;
+                    },
+                    std::move(stop)));
 }
 
 }  // namespace wendle::standin

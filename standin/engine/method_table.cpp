@@ -14,9 +14,4 @@ bool parse_message(const grpc::ByteBuffer& bytes, google::protobuf::MessageLite&
   return message.ParseFromString(joined);
 }
 
-void serialize_message(const google::protobuf::MessageLite& message, grpc::ByteBuffer& bytes) {
-  grpc::Slice slice(message.SerializeAsString());
-  bytes = grpc::ByteBuffer(&slice, 1);
-}
-
 }  // namespace wendle::standin::detail

@@ -10,14 +10,22 @@
 #include <thread>
 
 #include "base/uuid.hpp"
+#include "base/worker_pool.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/fd_io.hpp"
+#include "standin/engine/call_log.hpp"
+#include "standin/engine/commit_method.hpp"
+#include "standin/engine/engine_script.hpp"
 #include "standin/engine/engine_service.hpp"
 #include "standin/engine/handshake_line.hpp"
 #include "standin/engine/lifecycle_methods.hpp"
+#include "standin/engine/operation_log.hpp"
 #include "standin/engine/secret_input.hpp"
+#include "standin/engine/session_methods.hpp"
+#include "standin/engine/session_store.hpp"
 #include "standin/engine/startup_faults.hpp"
 #include "standin/engine/stop_latch.hpp"
+#include "standin/engine/task_methods.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -55,6 +63,11 @@ int serve(const ServeCommand& command) {
     say("stand-in engine: " + faults.error());
     return 2;
   }
+  auto script = EngineScript::from_environment();
+  if (!script) {
+    say("stand-in engine: " + script.error());
+    return 2;
+  }
   auto secret = read_secret_line(STDIN_FILENO);
   if (!secret) {
     say("stand-in engine: " + secret.error());
@@ -75,10 +88,25 @@ int serve(const ServeCommand& command) {
     return 2;
   }
 
+  auto call_log = CallLog::from_environment(*secret);
+  if (!call_log) {
+    say("stand-in engine: " + call_log.error());
+    return 2;
+  }
+
+  // Destroyed in reverse order: the server first (it waits for the calls in flight), then the
+  // pool, which runs what is still queued (operations completing in the background).
+  auto sessions = std::make_shared<SessionStore>();
+  auto operations = std::make_shared<OperationLog>();
+  base::WorkerPool pool;
   auto latch = std::make_shared<StopLatch>();
   MethodTable methods;
   add_lifecycle_methods(methods, *instance_id, [latch] { latch->trigger(); });
-  EngineService service(CallAuthorizer(*secret, *instance_id), std::move(methods));
+  add_session_methods(methods, sessions);
+  add_commit_method(methods, sessions, operations, pool);
+  add_task_methods(methods, operations);
+  EngineService service(CallAuthorizer(*secret, *instance_id), std::move(methods), sessions,
+                        CallEnvironment{pool, **script}, **call_log);
   grpc::ServerBuilder builder;
   int port = 0;
   builder.AddListeningPort(listen_address(command), grpc::InsecureServerCredentials(), &port);

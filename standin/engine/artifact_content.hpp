@@ -1,0 +1,42 @@
+// The bytes of one immutable artifact revision. A revision is read in ranges while it streams, so
+// a large one never has to be held whole: its bytes may be kept, generated from a seed, or made of
+// an earlier revision with text appended.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+namespace wendle::standin {
+
+class ArtifactContent {
+ public:
+  virtual ~ArtifactContent() = default;
+
+  virtual std::uint64_t size() const = 0;
+  // Copies the bytes [offset, offset + out.size()) into `out`; the range lies within size().
+  virtual void read(std::uint64_t offset, std::span<char> out) const = 0;
+
+  // The SHA-256 of all the bytes as 64 lower-case hexadecimal characters, computed once, on the
+  // first call, by reading the content in pieces.
+  const std::string& sha256() const;
+
+ private:
+  mutable std::once_flag digest_once_;
+  mutable std::string digest_;
+};
+
+using SharedContent = std::shared_ptr<const ArtifactContent>;
+
+SharedContent stored_content(std::string bytes);
+
+// `size` bytes that depend only on the size: the same size always gives the same bytes, so two
+// runs of a test see the same document. Any range is made on demand.
+SharedContent generated_content(std::uint64_t size);
+
+// The bytes of `base` followed by `suffix`.
+SharedContent appended_content(SharedContent base, std::string suffix);
+
+}  // namespace wendle::standin

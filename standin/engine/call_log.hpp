@@ -1,0 +1,49 @@
+// The record of what each call arrived with, so that a test can check exactly which metadata the
+// client sends. With `KELVOR_STANDIN_CALL_LOG` naming a file, the engine appends one JSON line per
+// call as it arrives (before it is authorized), in arrival order:
+//
+//   {"method":"/kelvor.sidecar.v2.SessionService/GetSession",
+//    "metadata":[["authorization","Bearer [secret]"],["user-agent","grpc-c++/..."],
+//                ["x-sidecar-instance","..."]],
+//    "deadlineMs":14998}
+//
+// `metadata` holds every entry the gRPC server hands over, sorted by key (the server does not keep
+// the order in which they arrived); gRPC's own headers such as "grpc-timeout" are consumed by the
+// server and show only as `deadlineMs`, the time left when the call arrived (left out for a call
+// without a deadline). The secret never reaches the file: an "authorization" value that is exactly
+// "Bearer " and the secret is written "Bearer [secret]", any other one "[not the secret]". Values
+// of "-bin" keys are written in Base64. Without the variable nothing is recorded.
+#pragma once
+
+#include <grpcpp/generic/async_generic_service.h>
+
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/unique_fd.hpp"
+
+namespace wendle::standin {
+
+inline constexpr const char* call_log_variable = "KELVOR_STANDIN_CALL_LOG";
+
+class CallLog {
+ public:
+  // Opens (creating or appending to) the file the variable names; a log that records nothing
+  // without it.
+  static std::expected<std::unique_ptr<CallLog>, std::string> from_environment(std::string secret);
+
+  // Appends the call's line; failures to write are ignored (the log serves tests only).
+  void record(const grpc::GenericCallbackServerContext& context);
+
+ private:
+  CallLog(platform::UniqueFd file, std::string secret)
+      : file_(std::move(file)), secret_(std::move(secret)) {}
+
+  platform::UniqueFd file_;
+  std::string secret_;
+  std::mutex mutex_;
+};
+
+}  // namespace wendle::standin

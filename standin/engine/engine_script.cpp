@@ -1,0 +1,281 @@
+#include "standin/engine/engine_script.hpp"
+
+#include <google/protobuf/util/json_util.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/base64.hpp"
+#include "base/json_record.hpp"
+#include "base/json_writer.hpp"
+#include "platform/environment_variable.hpp"
+#include "standin/engine/protocol_methods.hpp"
+
+namespace wendle::standin {
+namespace {
+
+// The script file as written; checked into CallScript below.
+struct StatusEntry {
+  std::int32_t code = 0;
+  std::optional<std::string> message;
+  std::optional<base::JsonValue> error_detail;
+  std::optional<std::string> details_base64;
+};
+
+struct StreamEntry {
+  std::optional<std::uint64_t> chunk_bytes;
+  std::optional<std::uint64_t> stop_after_bytes;
+  std::optional<std::int64_t> offset_shift;
+  std::optional<std::string> digest;
+  std::optional<bool> upper_case_digest;
+  std::optional<std::uint64_t> announced_length;
+};
+
+struct CallEntry {
+  std::optional<std::uint64_t> calls;
+  std::optional<std::uint64_t> delay_ms;
+  std::optional<std::uint64_t> perform_ms;
+  std::optional<StatusEntry> status;
+  std::optional<std::string> lose_reply;
+  std::optional<base::JsonValue> reply;
+  std::optional<std::string> instance_id;
+  std::optional<std::uint64_t> reply_bytes;
+  std::optional<bool> no_reply;
+  std::optional<std::string> extra_reply;
+  std::optional<std::uint64_t> document_bytes;
+  std::optional<StreamEntry> stream;
+};
+
+struct ScriptFile {
+  std::map<std::string, std::vector<CallEntry>> methods;
+};
+
+}  // namespace
+}  // namespace wendle::standin
+
+template <>
+struct wendle::base::JsonRecord<wendle::standin::StatusEntry> {
+  using R = wendle::standin::StatusEntry;
+  static constexpr auto spec = record<R>(
+      "status", UnknownKeys::reject, required("code", &R::code), optional("message", &R::message),
+      optional("errorDetail", &R::error_detail), optional("detailsBase64", &R::details_base64));
+};
+
+template <>
+struct wendle::base::JsonRecord<wendle::standin::StreamEntry> {
+  using R = wendle::standin::StreamEntry;
+  static constexpr auto spec = record<R>(
+      "stream", UnknownKeys::reject, optional("chunkBytes", &R::chunk_bytes),
+      optional("stopAfterBytes", &R::stop_after_bytes), optional("offsetShift", &R::offset_shift),
+      optional("digest", &R::digest), optional("upperCaseDigest", &R::upper_case_digest),
+      optional("announcedLength", &R::announced_length));
+};
+
+template <>
+struct wendle::base::JsonRecord<wendle::standin::CallEntry> {
+  using R = wendle::standin::CallEntry;
+  static constexpr auto spec = record<R>(
+      "call", UnknownKeys::reject, optional("calls", &R::calls), optional("delayMs", &R::delay_ms),
+      optional("performMs", &R::perform_ms), optional("status", &R::status),
+      optional("loseReply", &R::lose_reply), optional("reply", &R::reply),
+      optional("instanceId", &R::instance_id), optional("replyBytes", &R::reply_bytes),
+      optional("noReply", &R::no_reply), optional("extraReply", &R::extra_reply),
+      optional("documentBytes", &R::document_bytes), optional("stream", &R::stream));
+};
+
+template <>
+struct wendle::base::JsonRecord<wendle::standin::ScriptFile> {
+  using R = wendle::standin::ScriptFile;
+  static constexpr auto spec =
+      record<R>("script", UnknownKeys::reject, required("methods", &R::methods));
+};
+
+namespace wendle::standin {
+namespace {
+
+namespace v2 = kelvor::sidecar::v2;
+using Checked = std::expected<CallScript, std::string>;
+
+std::expected<void, std::string> read_protobuf_json(const base::JsonValue& value,
+                                                    google::protobuf::Message& message) {
+  auto parsed = google::protobuf::util::JsonStringToMessage(base::write_json(value), &message);
+  if (!parsed.ok()) {
+    return std::unexpected(message.GetDescriptor()->name() +
+                           " does not read: " + std::string(parsed.message()));
+  }
+  return {};
+}
+
+std::expected<void, std::string> check_status(const StatusEntry& entry, CallScript& out) {
+  if (entry.code < 1 || entry.code > 16)
+    return std::unexpected(std::string("status code is not 1 to 16"));
+  if (entry.error_detail && entry.details_base64) {
+    return std::unexpected(std::string("status has both errorDetail and detailsBase64"));
+  }
+  std::string details;
+  if (entry.error_detail) {
+    v2::ErrorDetail detail;
+    if (auto read = read_protobuf_json(*entry.error_detail, detail); !read) return read;
+    v2::RpcStatus status;
+    status.set_code(entry.code);
+    status.set_message(entry.message.value_or(""));
+    status.add_details()->PackFrom(detail);
+    details = status.SerializeAsString();
+    out.error_detail = std::move(detail);
+  } else if (entry.details_base64) {
+    auto bytes = base::base64_decode(*entry.details_base64);
+    if (!bytes) return std::unexpected(std::string("detailsBase64 is not Base64"));
+    details.assign(bytes->begin(), bytes->end());
+  }
+  out.status = grpc::Status(static_cast<grpc::StatusCode>(entry.code), entry.message.value_or(""),
+                            std::move(details));
+  return {};
+}
+
+std::optional<LostReply> lost_reply_named(std::string_view name) {
+  if (name == "cancelled") return LostReply::cancelled;
+  if (name == "unknown") return LostReply::unknown;
+  if (name == "deadline-exceeded") return LostReply::deadline_exceeded;
+  if (name == "internal") return LostReply::internal;
+  if (name == "unavailable") return LostReply::unavailable;
+  if (name == "close-connection") return LostReply::close_connection;
+  return std::nullopt;
+}
+
+bool has_instance_id(const google::protobuf::Descriptor& type) {
+  const auto* field = type.FindFieldByName("instance_id");
+  return field && field->type() == google::protobuf::FieldDescriptor::TYPE_STRING &&
+         !field->is_repeated();
+}
+
+// Checks one entry against the method it is for.
+Checked check_entry(const CallEntry& entry, const google::protobuf::MethodDescriptor& method,
+                    std::string_view path) {
+  CallScript out;
+  bool streaming = method.server_streaming();
+  auto only_for = [&](bool given, std::string_view allowed, const char* name) {
+    return !given || path == allowed
+               ? std::expected<void, std::string>()
+               : std::unexpected(std::string(name) + " is only for " + std::string(allowed));
+  };
+  for (auto check : {only_for(entry.perform_ms.has_value(), commit_path, "performMs"),
+                     only_for(entry.document_bytes.has_value(), open_session_path, "documentBytes"),
+                     only_for(entry.stream.has_value(), read_artifact_path, "stream")}) {
+    if (!check) return std::unexpected(check.error());
+  }
+  if (streaming && (entry.reply || entry.extra_reply || entry.instance_id)) {
+    return std::unexpected(std::string("reply, extraReply and instanceId are for unary methods"));
+  }
+  if (entry.calls && *entry.calls == 0) return std::unexpected(std::string("calls is 0"));
+  out.delay = std::chrono::milliseconds(entry.delay_ms.value_or(0));
+  out.perform = std::chrono::milliseconds(entry.perform_ms.value_or(0));
+  if (entry.status) {
+    if (auto checked = check_status(*entry.status, out); !checked) {
+      return std::unexpected(checked.error());
+    }
+  }
+  if (entry.lose_reply) {
+    out.lose_reply = lost_reply_named(*entry.lose_reply);
+    if (!out.lose_reply) return std::unexpected("unknown loseReply " + *entry.lose_reply);
+  }
+  if (entry.reply) {
+    auto reply = new_message(*method.output_type());
+    if (auto read = read_protobuf_json(*entry.reply, *reply); !read) {
+      return std::unexpected(read.error());
+    }
+    out.reply = std::move(reply);
+  }
+  if (entry.instance_id) {
+    if (!has_instance_id(*method.output_type())) {
+      return std::unexpected(method.output_type()->name() + " has no instance_id");
+    }
+    out.instance_id = entry.instance_id;
+  }
+  out.reply_bytes = entry.reply_bytes;
+  out.no_reply = entry.no_reply.value_or(false);
+  if (entry.extra_reply) {
+    if (*entry.extra_reply == "copy") {
+      out.extra_reply = ExtraReply::copy;
+    } else if (*entry.extra_reply == "undecodable") {
+      out.extra_reply = ExtraReply::undecodable;
+    } else {
+      return std::unexpected("unknown extraReply " + *entry.extra_reply);
+    }
+  }
+  out.document_bytes = entry.document_bytes;
+  if (entry.stream) {
+    StreamScript stream;
+    stream.chunk_bytes = entry.stream->chunk_bytes.value_or(stream.chunk_bytes);
+    if (stream.chunk_bytes == 0) return std::unexpected(std::string("chunkBytes is 0"));
+    stream.stop_after_bytes = entry.stream->stop_after_bytes;
+    stream.offset_shift = entry.stream->offset_shift.value_or(0);
+    stream.digest = entry.stream->digest;
+    stream.upper_case_digest = entry.stream->upper_case_digest.value_or(false);
+    stream.announced_length = entry.stream->announced_length;
+    out.stream = std::move(stream);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<EngineScript>, std::string> EngineScript::from_text(
+    std::string_view text) {
+  auto file = base::decode_from_text<ScriptFile>(text);
+  if (!file) return std::unexpected("the script does not read: " + file.error().display());
+  auto script = std::make_unique<EngineScript>();
+  for (const auto& [path, entries] : file->methods) {
+    const auto* method = protocol_method(path);
+    if (!method) return std::unexpected("the script names no protocol method: " + path);
+    if (method->server_streaming() && path != read_artifact_path) {
+      return std::unexpected("the engine serves no stream at " + path);
+    }
+    Method checked;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      auto entry = check_entry(entries[i], *method, path);
+      if (!entry) {
+        return std::unexpected(path + " entry " + std::to_string(i) + ": " + entry.error());
+      }
+      checked.entries.push_back(Entry{entries[i].calls, std::move(*entry)});
+    }
+    script->methods_.emplace(path, std::move(checked));
+  }
+  return script;
+}
+
+std::expected<std::unique_ptr<EngineScript>, std::string> EngineScript::from_environment() {
+  auto file_name = platform::environment_variable(engine_script_variable);
+  if (!file_name || file_name->empty()) return std::make_unique<EngineScript>();
+  std::ifstream file(*file_name, std::ios::binary);
+  if (!file.is_open()) return std::unexpected("cannot open the script " + *file_name);
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) return std::unexpected("cannot read the script " + *file_name);
+  return from_text(text.str());
+}
+
+const CallScript& EngineScript::next_call(std::string_view path) {
+  static const CallScript nothing;
+  std::lock_guard lock(mutex_);
+  auto found = methods_.find(path);
+  if (found == methods_.end()) return nothing;
+  Method& method = found->second;
+  while (method.index < method.entries.size()) {
+    const Entry& entry = method.entries[method.index];
+    if (!entry.calls) return entry.script;
+    if (method.used < *entry.calls) {
+      ++method.used;
+      return entry.script;
+    }
+    ++method.index;
+    method.used = 0;
+  }
+  return nothing;
+}
+
+bool EngineScript::names(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  return methods_.contains(path);
+}
+
+}  // namespace wendle::standin

@@ -1,0 +1,26 @@
+// The protocol's methods as libprotobuf describes them, found by their gRPC path
+// ("/kelvor.sidecar.v2.Service/Method"). The engine is linked with every generated file of the
+// protocol, so every method of the package is known here.
+#pragma once
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace wendle::standin {
+
+inline constexpr std::string_view protocol_package = "kelvor.sidecar.v2";
+
+// The method of the package at this path; nullptr for any other path.
+const google::protobuf::MethodDescriptor* protocol_method(std::string_view path);
+
+// The gRPC path of a method: "/" + service full name + "/" + method name.
+std::string method_path(const google::protobuf::MethodDescriptor& method);
+
+// A new, empty message of the given type (a generated class).
+std::unique_ptr<google::protobuf::Message> new_message(const google::protobuf::Descriptor& type);
+
+}  // namespace wendle::standin

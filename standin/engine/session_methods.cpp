@@ -1,0 +1,93 @@
+#include "standin/engine/session_methods.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "standin/engine/error_status.hpp"
+
+namespace wendle::standin {
+namespace {
+
+namespace v2 = kelvor::sidecar::v2;
+
+// The file's bytes; the failure never names the path (details never carry paths).
+std::expected<std::string, grpc::Status> read_document(const std::string& path,
+                                                       const std::string& request_id) {
+  std::filesystem::path file(path);
+  if (path.empty() || !file.is_absolute()) {
+    return std::unexpected(refusal(grpc::StatusCode::INVALID_ARGUMENT, "the path is not absolute",
+                                   "editor_path_invalid", request_id, "authorized_pdf_path"));
+  }
+  std::error_code error;
+  auto size = std::filesystem::file_size(file, error);
+  if (error || !std::filesystem::is_regular_file(file, error)) {
+    return std::unexpected(refusal(grpc::StatusCode::NOT_FOUND, "the file cannot be read",
+                                   "editor_file_unreadable", request_id));
+  }
+  if (size > largest_document_bytes) {
+    return std::unexpected(refusal(grpc::StatusCode::FAILED_PRECONDITION, "the file is too large",
+                                   "editor_document_too_large", request_id));
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    return std::unexpected(refusal(grpc::StatusCode::NOT_FOUND, "the file cannot be read",
+                                   "editor_file_unreadable", request_id));
+  }
+  return bytes;
+}
+
+grpc::Status open_session(SessionStore& sessions, const v2::OpenSessionRequest& request,
+                          const CallScript& script, v2::SessionSummary& reply) {
+  const std::string& request_id = request.request_id();
+  if (request_id.empty()) {
+    return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request carries no request id",
+                   "editor_request_invalid", {}, "request_id");
+  }
+  SharedContent content;
+  std::uint32_t pages = 1;
+  std::string source;
+  if (script.document_bytes) {
+    content = generated_content(*script.document_bytes);
+    source = "generated " + std::to_string(*script.document_bytes);
+  } else {
+    auto bytes = read_document(request.authorized_pdf_path(), request_id);
+    if (!bytes) return bytes.error();
+    pages = count_pdf_pages(*bytes);
+    content = stored_content(std::move(*bytes));
+    source = request.authorized_pdf_path();
+  }
+  auto summary = sessions.open(request_id, source, std::move(content), pages);
+  if (!summary) {
+    return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request id was used with another input",
+                   "editor_request_id_reused", request_id, "request_id");
+  }
+  reply = std::move(*summary);
+  return grpc::Status::OK;
+}
+
+}  // namespace
+
+void add_session_methods(MethodTable& table, std::shared_ptr<SessionStore> sessions) {
+  table.emplace(path_of<v2::SessionService>("OpenSession"),
+                scripted_method<v2::OpenSessionRequest, v2::SessionSummary>(
+                    [sessions](const v2::OpenSessionRequest& request, const CallScript& script,
+                               v2::SessionSummary& reply) {
+                      return open_session(*sessions, request, script, reply);
+                    }));
+  table.emplace(path_of<v2::SessionService>("GetSession"),
+                typed_method<v2::GetSessionRequest, v2::SessionSummary>(
+                    [sessions](const v2::GetSessionRequest& request, v2::SessionSummary& reply) {
+                      auto summary = sessions->summary(request.session_id());
+                      if (!summary) {
+                        return refusal(grpc::StatusCode::NOT_FOUND, "no such session",
+                                       "editor_session_not_found");
+                      }
+                      reply = std::move(*summary);
+                      return grpc::Status::OK;
+                    }));
+}
+
+}  // namespace wendle::standin

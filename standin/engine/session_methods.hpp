@@ -1,0 +1,18 @@
+// SessionService: opening a session on a PDF the shell authorised, and reading a session's
+// current summary.
+#pragma once
+
+#include <memory>
+
+#include "standin/engine/method_table.hpp"
+#include "standin/engine/session_store.hpp"
+
+namespace wendle::standin {
+
+// The largest document the engine opens, the most the shell accepts in one read.
+inline constexpr std::uint64_t largest_document_bytes = 536870912;
+
+// Adds OpenSession (reads the file, or generates the script's documentBytes) and GetSession.
+void add_session_methods(MethodTable& table, std::shared_ptr<SessionStore> sessions);
+
+}  // namespace wendle::standin

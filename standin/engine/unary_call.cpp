@@ -1,0 +1,140 @@
+#include "standin/engine/unary_call.hpp"
+
+#include "standin/engine/call_cancellation.hpp"
+#include "standin/engine/lost_reply.hpp"
+#include "standin/engine/message_bytes.hpp"
+#include "standin/engine/protocol_methods.hpp"
+#include "standin/engine/reply_padding.hpp"
+
+namespace wendle::standin {
+namespace {
+
+// Bytes that no message decodes from: a length-delimited field 1 that claims five bytes and
+// brings two.
+constexpr std::string_view undecodable_bytes =
+    "\x0a\x05"
+    "ab";
+
+void set_instance_id(google::protobuf::Message& reply, const std::string& instance_id) {
+  const auto* field = reply.GetDescriptor()->FindFieldByName("instance_id");
+  reply.GetReflection()->SetString(&reply, field, instance_id);
+}
+
+class UnaryCall final : public grpc::ServerGenericBidiReactor {
+ public:
+  UnaryCall(const UnaryMethod& method, const google::protobuf::MethodDescriptor& descriptor,
+            CallEnvironment environment, std::string peer)
+      : method_(method),
+        descriptor_(descriptor),
+        environment_(environment),
+        path_(method_path(descriptor)),
+        peer_(std::move(peer)) {
+    StartRead(&request_);
+  }
+
+  void OnReadDone(bool ok) override {
+    if (!ok) {
+      Finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the call carried no request"));
+      return;
+    }
+    if (!environment_.pool.submit([this] { answer(); })) {
+      Finish(grpc::Status(grpc::StatusCode::UNAVAILABLE, "the engine has no thread for the call"));
+    }
+  }
+
+  // Only the first of two replies (a scripted extra reply) comes here.
+  void OnWriteDone(bool ok) override {
+    if (!ok) {
+      Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the reply could not be sent"));
+      return;
+    }
+    StartWriteAndFinish(&extra_, grpc::WriteOptions(), end_status_);
+  }
+
+  void OnCancel() override { cancellation_.cancel(); }
+
+  void OnDone() override {
+    if (method_.after_reply) method_.after_reply();
+    delete this;
+  }
+
+ private:
+  // Runs on a worker. Every path ends with one Finish (or a write that finishes); nothing of the
+  // call is touched after it.
+  void answer() {
+    const CallScript& script = environment_.script.next_call(path_);
+    auto reply = new_message(*descriptor_.output_type());
+    grpc::Status status;
+    if (script.reply) {
+      // With a status as well, the reply goes out first and the status ends the call after it.
+      reply->CopyFrom(*script.reply);
+      if (script.status) end_status_ = *script.status;
+    } else if (script.status && !method_.runs_scripted_status) {
+      status = *script.status;
+    } else {
+      status = method_.body(request_, script, *reply);
+    }
+    if (status.ok() && script.instance_id) set_instance_id(*reply, *script.instance_id);
+
+    if (!cancellation_.wait_for(script.delay)) {
+      Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
+      return;
+    }
+    if (script.lose_reply) {
+      Finish(lose_reply(*script.lose_reply, peer_));
+      return;
+    }
+    if (!status.ok()) {
+      Finish(status);
+      return;
+    }
+    if (script.no_reply) {
+      Finish(grpc::Status::OK);
+      return;
+    }
+    if (script.reply_bytes && !pad_to_size(*reply, *script.reply_bytes)) {
+      Finish(grpc::Status(
+          grpc::StatusCode::FAILED_PRECONDITION,
+          "the reply cannot be made " + std::to_string(*script.reply_bytes) + " bytes long"));
+      return;
+    }
+    reply_ = byte_buffer_of(*reply);
+    if (!script.extra_reply) {
+      StartWriteAndFinish(&reply_, grpc::WriteOptions(), end_status_);
+      return;
+    }
+    extra_ = *script.extra_reply == ExtraReply::copy
+                 ? byte_buffer_of(*reply)
+                 : byte_buffer_of(std::string(undecodable_bytes));
+    StartWrite(&reply_);
+  }
+
+  const UnaryMethod& method_;
+  const google::protobuf::MethodDescriptor& descriptor_;
+  CallEnvironment environment_;
+  std::string path_;
+  std::string peer_;
+  CallCancellation cancellation_;
+  grpc::ByteBuffer request_;
+  grpc::ByteBuffer reply_;
+  grpc::ByteBuffer extra_;
+  grpc::Status end_status_;  // OK unless the script pairs a reply with a status
+};
+
+}  // namespace
+
+grpc::ServerGenericBidiReactor* new_unary_call(const UnaryMethod& method,
+                                               const google::protobuf::MethodDescriptor& descriptor,
+                                               CallEnvironment environment, std::string peer) {
+  return new UnaryCall(method, descriptor, environment, std::move(peer));
+}
+
+const UnaryMethod& empty_reply_method() {
+  static const UnaryMethod method{[](const grpc::ByteBuffer&, const CallScript&,
+                                     google::protobuf::Message&) { return grpc::Status::OK; },
+                                  false,
+                                  {}};
+  return method;
+}
+
+}  // namespace wendle::standin

@@ -1,0 +1,25 @@
+// One unary call: read the request, run the method with this call's script entry on a worker,
+// then answer, lose or bend the reply as the entry asks.
+#pragma once
+
+#include <google/protobuf/descriptor.h>
+#include <grpcpp/generic/async_generic_service.h>
+
+#include <string>
+
+#include "standin/engine/call_environment.hpp"
+#include "standin/engine/method_table.hpp"
+
+namespace wendle::standin {
+
+// The reactor for one call of `method` (whose protocol description is `descriptor`); it deletes
+// itself when the call is done. `peer` is the call's peer, for a scripted "close-connection".
+grpc::ServerGenericBidiReactor* new_unary_call(const UnaryMethod& method,
+                                               const google::protobuf::MethodDescriptor& descriptor,
+                                               CallEnvironment environment, std::string peer);
+
+// The body of a method the engine does not serve but the script names: the reply type's empty
+// message.
+const UnaryMethod& empty_reply_method();
+
+}  // namespace wendle::standin

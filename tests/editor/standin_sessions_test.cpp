@@ -1,0 +1,170 @@
+// The stand-in engine's sessions: opening, reading summaries, commits that move the revisions,
+// and the record of what each call arrived with.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "kelvor/sidecar/v2/editing.grpc.pb.h"
+#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "standin_test_client.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+using namespace std::chrono_literals;
+namespace v2 = kelvor::sidecar::v2;
+
+class StandInSessions : public test_support::StandInClientTest {
+ protected:
+  std::filesystem::path write_pdf(const std::string& name, int pages) {
+    std::string text =
+        "%PDF-1.7\n1 0 obj << /Type /Pages /Count " + std::to_string(pages) + " >> endobj\n";
+    for (int i = 0; i < pages; ++i) text += "obj << /Type /Page /Parent 1 0 R >> endobj\n";
+    text += "%%EOF\n";
+    auto path = dir_.path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  grpc::Status open(const std::string& request_id, const std::string& path,
+                    v2::SessionSummary& summary) {
+    v2::OpenSessionRequest request;
+    request.set_request_id(request_id);
+    request.set_authorized_pdf_path(path);
+    return stub<v2::SessionService>()->OpenSession(context().get(), request, &summary);
+  }
+
+  grpc::Status get(const std::string& session_id, v2::SessionSummary& summary) {
+    v2::GetSessionRequest request;
+    request.set_session_id(session_id);
+    return stub<v2::SessionService>()->GetSession(context().get(), request, &summary);
+  }
+
+  grpc::Status commit(const v2::SessionSummary& base, const std::string& request_id,
+                      v2::DtoEditorTextCommitResult& result) {
+    v2::TextCommitRequest request;
+    request.mutable_context()->set_request_id(request_id);
+    request.mutable_context()->mutable_snapshot()->set_session_id(base.session_id());
+    request.mutable_context()->mutable_snapshot()->set_artifact_revision_id(
+        base.artifact_revision_id());
+    return stub<v2::EditingService>()->Commit(context().get(), request, &result);
+  }
+};
+
+TEST_F(StandInSessions, OpenSessionReadsTheFileAndGetSessionAnswersTheSameSummary) {
+  start_engine();
+  auto path = write_pdf("three.pdf", 3);
+  v2::SessionSummary opened;
+  ASSERT_TRUE(open("open-1", path.string(), opened).ok());
+  EXPECT_EQ(opened.session_id(), "session-1");
+  EXPECT_EQ(opened.document_id(), "document-1");
+  EXPECT_EQ(opened.artifact_revision_id(), "revision-1-1");
+  EXPECT_EQ(opened.page_count(), 3u);
+  EXPECT_EQ(opened.file_size(), std::filesystem::file_size(path));
+  EXPECT_EQ(opened.model_revision(), 1u);
+
+  // The session keeps its own state when the file on disk changes.
+  std::ofstream(path, std::ios::binary) << "changed";
+  v2::SessionSummary fetched;
+  ASSERT_TRUE(get("session-1", fetched).ok());
+  EXPECT_EQ(test_support::json_of(fetched), test_support::json_of(opened));
+
+  // The same request id opens no second session.
+  v2::SessionSummary again;
+  ASSERT_TRUE(open("open-1", path.string(), again).ok());
+  EXPECT_EQ(again.session_id(), "session-1");
+  v2::SessionSummary second;
+  ASSERT_TRUE(open("open-2", write_pdf("one.pdf", 1).string(), second).ok());
+  EXPECT_EQ(second.session_id(), "session-2");
+  EXPECT_EQ(second.page_count(), 1u);
+}
+
+TEST_F(StandInSessions, ACommitMovesTheArtifactAndModelRevisions) {
+  start_engine();
+  v2::SessionSummary opened;
+  ASSERT_TRUE(open("open-1", write_pdf("doc.pdf", 1).string(), opened).ok());
+
+  v2::DtoEditorTextCommitResult first;
+  ASSERT_TRUE(commit(opened, "commit-1", first).ok());
+  EXPECT_EQ(first.artifact_revision_id(), "revision-1-2");
+  EXPECT_EQ(first.model_revision(), 2u);
+  EXPECT_GT(first.file_size(), opened.file_size());
+
+  v2::SessionSummary after;
+  ASSERT_TRUE(get(opened.session_id(), after).ok());
+  EXPECT_EQ(after.artifact_revision_id(), first.artifact_revision_id());
+  EXPECT_EQ(after.model_revision(), 2u);
+  EXPECT_EQ(after.file_size(), first.file_size());
+
+  // A commit on a revision that is no longer the current one is refused with a detail.
+  v2::DtoEditorTextCommitResult stale;
+  auto refused = commit(opened, "commit-2", stale);
+  EXPECT_EQ(refused.error_code(), grpc::StatusCode::FAILED_PRECONDITION);
+  auto detail = test_support::detail_of(refused);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->reason_code(), "editor_revision_conflict");
+  EXPECT_EQ(detail->request_id(), "commit-2");
+  EXPECT_EQ(detail->expected_revision(), "revision-1-1");
+  EXPECT_EQ(detail->actual_revision(), "revision-1-2");
+}
+
+TEST_F(StandInSessions, FailuresOfTheSessionCallsCarryAnErrorDetail) {
+  start_engine();
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string request_id;
+    grpc::StatusCode code;
+    const char* reason;
+  };
+  std::vector<Case> cases{
+      {"missing file", (dir_.path() / "missing.pdf").string(), "r1", grpc::StatusCode::NOT_FOUND,
+       "editor_file_unreadable"},
+      {"relative path", "doc.pdf", "r2", grpc::StatusCode::INVALID_ARGUMENT, "editor_path_invalid"},
+      {"no request id", write_pdf("doc.pdf", 1).string(), "", grpc::StatusCode::INVALID_ARGUMENT,
+       "editor_request_invalid"},
+  };
+  for (const auto& c : cases) {
+    v2::SessionSummary summary;
+    auto status = open(c.request_id, c.path, summary);
+    EXPECT_EQ(status.error_code(), c.code) << c.name;
+    auto detail = test_support::detail_of(status);
+    ASSERT_TRUE(detail) << c.name;
+    EXPECT_EQ(detail->reason_code(), c.reason) << c.name;
+    EXPECT_EQ(test_support::json_of(*detail).find(dir_.path().string()), std::string::npos)
+        << "a detail never carries a path: " << c.name;
+  }
+  v2::SessionSummary summary;
+  auto unknown = get("session-9", summary);
+  EXPECT_EQ(unknown.error_code(), grpc::StatusCode::NOT_FOUND);
+  ASSERT_TRUE(test_support::detail_of(unknown));
+  EXPECT_EQ(test_support::detail_of(unknown)->reason_code(), "editor_session_not_found");
+}
+
+TEST_F(StandInSessions, TheCallLogShowsEachCallsMetadataWithoutTheSecret) {
+  start_engine();
+  v2::SessionSummary summary;
+  auto client = context(15s);
+  client->AddMetadata("x-extra", "seen");
+  v2::GetSessionRequest request;
+  request.set_session_id("session-1");
+  (void)stub<v2::SessionService>()->GetSession(client.get(), request, &summary);
+
+  auto calls = logged_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0]["method"], "/kelvor.sidecar.v2.SessionService/GetSession");
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : calls[0]["metadata"]) entries[entry[0]] = entry[1];
+  EXPECT_EQ(entries["authorization"], "Bearer [secret]");
+  EXPECT_EQ(entries["x-sidecar-instance"], process_->handshake().instance_id);
+  EXPECT_EQ(entries["x-extra"], "seen");
+  std::uint64_t left = calls[0]["deadlineMs"];
+  EXPECT_GT(left, 13000u);
+  EXPECT_LE(left, 15000u);
+  std::ifstream log(call_log_path());
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find(process_->secret()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wendle::editor::sidecar

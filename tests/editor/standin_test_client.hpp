@@ -1,0 +1,102 @@
+// Talking to the real stand-in engine with libprotobuf's generated grpc++ stubs: the engine is
+// started with a script and a call log, and every call carries the secret and the instance id.
+#pragma once
+
+#include <google/protobuf/util/json_util.h>
+#include <grpcpp/grpcpp.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelvor/sidecar/v2/common.pb.h"
+#include "sidecar_test_support.hpp"
+
+namespace wendle::editor::sidecar::test_support {
+
+class StandInClientTest : public StandInTest {
+ protected:
+  // Starts the engine; `script` is the text of KELVOR_STANDIN_SCRIPT (none when empty).
+  void start_engine(const std::string& script = {}) {
+    SidecarStartOptions options;
+    options.handshake_timeout = std::chrono::seconds(10);
+    options.diagnostics = diagnostics_.sink();
+    options.trace_enabled = [] { return false; };
+    options.extra_environment = {{"KELVOR_STANDIN_CALL_LOG", call_log_path().string()}};
+    if (!script.empty()) {
+      std::ofstream(dir_.path() / "script.json") << script;
+      options.extra_environment.emplace_back("KELVOR_STANDIN_SCRIPT",
+                                             (dir_.path() / "script.json").string());
+    }
+    auto started = spawn_sidecar_process(kelvor_service(), dir_.path() / "fonts",
+                                         dir_.path() / "images", std::move(options));
+    ASSERT_TRUE(started) << started.error();
+    process_.emplace(std::move(*started));
+    channel_ = grpc::CreateChannel("127.0.0.1:" + std::to_string(process_->handshake().port),
+                                   grpc::InsecureChannelCredentials());
+  }
+
+  // A context with the two identity entries and a deadline.
+  std::unique_ptr<grpc::ClientContext> context(
+      std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    auto out = std::make_unique<grpc::ClientContext>();
+    out->AddMetadata("authorization", "Bearer " + process_->secret());
+    out->AddMetadata("x-sidecar-instance", process_->handshake().instance_id);
+    out->set_deadline(std::chrono::system_clock::now() + deadline);
+    return out;
+  }
+
+  template <class Service>
+  auto stub() {
+    return Service::NewStub(channel_);
+  }
+
+  std::filesystem::path call_log_path() const { return dir_.path() / "calls.jsonl"; }
+
+  // The lines of the call log so far.
+  std::vector<nlohmann::json> logged_calls() const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(call_log_path());
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+
+  void stop_engine() {
+    channel_.reset();
+    process_.reset();
+  }
+
+  // The engine is stopped before the base fixture looks for children left behind.
+  void TearDown() override {
+    stop_engine();
+    StandInTest::TearDown();
+  }
+
+  std::optional<SidecarProcess> process_;
+  std::shared_ptr<grpc::Channel> channel_;
+};
+
+// The ErrorDetail that a failed status carries in its details, as the shell finds it: the first
+// Any of the RpcStatus whose type URL ends in "/kelvor.sidecar.v2.ErrorDetail".
+inline std::optional<kelvor::sidecar::v2::ErrorDetail> detail_of(const grpc::Status& status) {
+  kelvor::sidecar::v2::RpcStatus rpc_status;
+  if (!rpc_status.ParseFromString(status.error_details())) return std::nullopt;
+  for (const auto& any : rpc_status.details()) {
+    if (!any.type_url().ends_with("/kelvor.sidecar.v2.ErrorDetail")) continue;
+    kelvor::sidecar::v2::ErrorDetail detail;
+    if (detail.ParseFromString(any.value())) return detail;
+  }
+  return std::nullopt;
+}
+
+inline std::string json_of(const google::protobuf::Message& message) {
+  std::string out;
+  (void)google::protobuf::util::MessageToJsonString(message, &out);
+  return out;
+}
+
+}  // namespace wendle::editor::sidecar::test_support
