@@ -1,8 +1,68 @@
-// Wendle's program entry. The desktop shell is not wired in yet: the program starts and exits
-// cleanly so that the build, the set-up commands and CI can be exercised end to end.
-#include <cstdio>
+// Wendle's program entry: the single-instance guard first (a second launch hands its arguments
+// over and ends with status 0 before it touches the display), then the managed states, the
+// application context on its own thread, the GTK shell, and the event loop until the window
+// closes.
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
-int main() {
-  std::puts("Wendle 4.2.1");
+#include "app/application.hpp"
+#include "app/context_thread.hpp"
+#include "app/dispatch_command.hpp"
+#include "app/document_open_feeders.hpp"
+#include "app/setup_app.hpp"
+#include "app/start_up_failure.hpp"
+#include "platform/single_instance.hpp"
+#include "ui/app_context.hpp"
+#include "ui/gtk_shell.hpp"
+
+namespace {
+
+std::string working_directory() {
+  std::error_code error;
+  auto directory = std::filesystem::current_path(error);
+  return error ? std::string() : directory.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace wendle;
+  std::vector<std::string> arguments(argv, argv + argc);
+
+  auto claim = platform::claim_single_instance(platform::single_instance_folder(ui::kApplicationIdentifier),
+                                               platform::SecondLaunch{arguments, working_directory()});
+  if (!claim) app::stop_program(app::failure_with_cause("single-instance guard unavailable", claim.error()));
+  if (claim->handed_over()) return 0;
+
+  ui::GtkShell shell;
+  auto created = app::Application::create(shell, arguments);
+  if (!created) app::stop_program(created.error());
+  app::Application& application = **created;
+
+  // Hand-overs wait in the socket's backlog until now, and their work waits for the window.
+  auto guard_started = claim->guard->start([&](platform::SecondLaunch launch) {
+    shell.run_on_main([&application, launch = std::move(launch)] {
+      app::on_second_instance(application, launch.arguments, launch.working_directory);
+    });
+  });
+  if (!guard_started) app::stop_program(app::failure_with_cause("single-instance guard unavailable", guard_started.error()));
+
+  auto context = app::build_on_context_thread<ui::AppContext>(
+      [] { return ui::generate_app_context(ui::web_assets()); });
+
+  ui::ShellHooks hooks;
+  hooks.command = [&](app::Invocation call) { app::dispatch_command_once(application, std::move(call)); };
+  hooks.setup = [&] { return app::setup_app(application); };
+  hooks.file_drop = [&](std::vector<std::filesystem::path> dropped) { app::on_file_drop(application, dropped); };
+  if (auto built = shell.build(context, std::move(hooks)); !built) {
+    app::stop_program(app::failure_with_cause(app::kBuildFailedText, built.error()));
+  }
+  if (auto ran = shell.run(); !ran) app::stop_program(ran.error());
+
+  // In this order: no more hand-overs, then the states and their workers, then the shell.
+  claim->guard->stop();
+  created->reset();
   return 0;
 }

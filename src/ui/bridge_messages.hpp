@@ -1,0 +1,43 @@
+// The command bridge's one envelope, in both directions, as JSON text. GTK-free.
+//
+// Page to shell (posted to the script message handler "wendle"):
+//   {"command": name, "payload": any JSON value}   or   {"command": name, "bytes": Base64 text}
+// Shell to page (the reply of that message):
+//   {"json": value}                                  a JSON answer
+//   {"bytes": {"ticket": text, "length": n}}         a byte answer, fetched at kBytesPathPrefix + ticket
+//   a rejected promise whose message is the error text
+// Events reach the page as a call of the page's event hook, built by event_script.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "base/command_args.hpp"
+
+namespace wendle::ui {
+
+// The script message handler the page posts to.
+inline constexpr std::string_view kBridgeHandlerName = "wendle";
+// The function the page's bridge module defines to receive events: (event name, payload).
+inline constexpr std::string_view kEventHookName = "__wendleEvent";
+
+struct BridgeRequest {
+  std::string command;
+  base::InvokePayload payload;  // an empty object when the page sent none
+};
+
+// Reads one message. The error is the text the call is rejected with.
+std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view json_text);
+
+// The reply texts. `answer_json` must be one JSON value.
+std::string json_reply_text(std::string_view answer_json);
+std::string bytes_reply_text(std::string_view ticket, std::size_t length);
+
+// The script that hands an event to the page: every text in it is a JSON literal, made safe for
+// JavaScript source (invalid UTF-8 replaced, U+2028 and U+2029 escaped), so neither the name nor
+// the payload can end the call and run code of its own.
+std::string event_script(std::string_view event, const base::JsonValue& payload);
+
+}  // namespace wendle::ui

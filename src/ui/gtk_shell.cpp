@@ -1,0 +1,421 @@
+#include "ui/gtk_shell.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/start_up_failure.hpp"
+#include "platform/app_data_dir.hpp"
+#include "ui/app_origin.hpp"
+#include "ui/asset_scheme.hpp"
+#include "ui/bridge_messages.hpp"
+#include "ui/byte_tickets.hpp"
+#include "ui/command_bridge.hpp"
+#include "ui/dialog_calls.hpp"
+#include "ui/dialog_runner.hpp"
+#include "ui/file_drop_tracker.hpp"
+#include "ui/gobject_ptr.hpp"
+#include "ui/guarded_callback.hpp"
+#include "ui/main_queue.hpp"
+
+namespace wendle::ui {
+namespace {
+
+std::string window_not_found_text(std::string_view label) {
+  std::string text = "window ";
+  text += label;
+  text += " not found";
+  return text;
+}
+
+std::string not_allowed_text(std::string_view command, std::string_view label) {
+  std::string text(command);
+  text += " not allowed on window ";
+  text += label;
+  return text;
+}
+
+// A worker's wait for a dialog that runs on the main thread.
+struct DialogWait {
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::optional<app::FileDialogResult> result;
+
+  void set(app::FileDialogResult value) {
+    std::lock_guard lock(mutex);
+    if (!result) result = std::move(value);
+    answered.notify_all();
+  }
+  app::FileDialogResult wait() {
+    std::unique_lock lock(mutex);
+    answered.wait(lock, [&] { return result.has_value(); });
+    return std::move(*result);
+  }
+};
+
+// Answers the waiting worker once; if it is dropped unanswered (the loop ended before the dialog
+// could run, or the dialog was closed by the shell), the worker hears "failed".
+class DialogCompletion {
+ public:
+  explicit DialogCompletion(std::shared_ptr<DialogWait> wait) : wait_(std::move(wait)) {}
+  DialogCompletion(DialogCompletion&& other) noexcept : wait_(std::move(other.wait_)) {}
+  DialogCompletion& operator=(DialogCompletion&&) = delete;
+  ~DialogCompletion() {
+    if (wait_) wait_->set(app::FileDialogResult{app::FileDialogResult::Status::failed, {}});
+  }
+  void operator()(app::FileDialogResult result) {
+    if (auto wait = std::move(wait_)) wait->set(std::move(result));
+  }
+
+ private:
+  std::shared_ptr<DialogWait> wait_;
+};
+
+}  // namespace
+
+struct GtkShell::Impl {
+  AppContext context{};
+  ShellHooks hooks;
+  bool built = false;
+  std::thread::id main_thread;
+  MainQueue queue;
+  std::atomic<bool> window_alive{false};
+  std::atomic<bool> ended{false};
+  std::optional<std::string> stop_text;
+  bool released = false;
+
+  // Main thread only. Declared in build order; released in reverse.
+  GObjectPtr<WebKitWebContext> web_context;
+  std::shared_ptr<ByteTickets> tickets = std::make_shared<ByteTickets>();
+  GObjectPtr<GtkWindow> window;
+  GObjectPtr<WebKitWebView> view;
+  std::unique_ptr<DialogRunner> dialogs;
+  std::unique_ptr<CommandBridge> bridge;
+  FileDropTracker drops;
+  std::vector<SignalConnection> signals;
+  std::vector<guint> sources;  // loop sources to remove when the loop ends
+
+  bool on_main_thread() const { return built && std::this_thread::get_id() == main_thread; }
+
+  void create_window();
+  void ready();
+  // Lets go of the window and everything the loop served; idempotent.
+  void release();
+  void route(app::Invocation call);
+  void apply(app::WindowRequest request);
+  void deliver_drop(FileDropTracker::Paths paths);
+};
+
+void GtkShell::Impl::create_window() {
+  const WindowConfig& config = context.main_window;
+  window = GObjectPtr<GtkWindow>::hold(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+  gtk_window_set_title(window.get(), std::string(config.title).c_str());
+  gtk_window_set_default_size(window.get(), config.width, config.height);
+  GdkGeometry limits{};
+  limits.min_width = config.min_width;
+  limits.min_height = config.min_height;
+  gtk_window_set_geometry_hints(window.get(), nullptr, &limits, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(window.get(), config.resizable);
+  gtk_window_set_decorated(window.get(), config.decorations);
+  gtk_window_set_position(window.get(), GTK_WIN_POS_CENTER);
+
+  auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  view = GObjectPtr<WebKitWebView>::hold(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(), nullptr)));
+  gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
+
+  dialogs = std::make_unique<DialogRunner>(window.get());
+  bridge = std::make_unique<CommandBridge>(view.get(), content.get(), queue, tickets,
+                                           [this](app::Invocation call) { route(std::move(call)); });
+
+  auto on_delete = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+    guarded("exit request", [&] {
+      auto& hooks = static_cast<Impl*>(self)->hooks;
+      if (hooks.exit_requested) hooks.exit_requested();
+    });
+    return FALSE;  // the window closes
+  };
+  auto on_destroy = +[](GtkWidget*, gpointer self) {
+    static_cast<Impl*>(self)->window_alive = false;
+    gtk_main_quit();
+  };
+  // Navigation stays on the app's own pages; nothing opens new windows.
+  auto on_decide_policy = +[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                              gpointer) -> gboolean {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !uri || !is_app_url(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  };
+  auto on_load_changed = +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    // Byte answers belong to the page that asked for them.
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->tickets->clear();
+  };
+  auto on_drag_motion = +[](GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer self) -> gboolean {
+    static_cast<Impl*>(self)->drops.moved(reinterpret_cast<std::uintptr_t>(drag));
+    return FALSE;  // WebKit goes on handling the drag
+  };
+  auto on_drag_data = +[](GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data, guint, guint,
+                          gpointer self) {
+    guarded("file drop data", [&] {
+      gchar** uris = gtk_selection_data_get_uris(data);
+      if (!uris) return;
+      std::vector<std::string> list;
+      for (gchar** uri = uris; *uri; ++uri) list.emplace_back(*uri);
+      g_strfreev(uris);
+      auto* impl = static_cast<Impl*>(self);
+      if (auto paths = impl->drops.data_received(reinterpret_cast<std::uintptr_t>(drag), local_paths_from_uris(list))) {
+        impl->deliver_drop(std::move(*paths));
+      }
+    });
+  };
+  auto on_drag_drop = +[](GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer self) -> gboolean {
+    guarded("file drop", [&] {
+      auto* impl = static_cast<Impl*>(self);
+      if (auto paths = impl->drops.dropped(reinterpret_cast<std::uintptr_t>(drag))) impl->deliver_drop(std::move(*paths));
+    });
+    return FALSE;
+  };
+  signals.emplace_back(window.get(), "delete-event", G_CALLBACK(on_delete), this);
+  signals.emplace_back(window.get(), "destroy", G_CALLBACK(on_destroy), this);
+  signals.emplace_back(view.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  signals.emplace_back(view.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+  signals.emplace_back(view.get(), "drag-motion", G_CALLBACK(on_drag_motion), this);
+  signals.emplace_back(view.get(), "drag-data-received", G_CALLBACK(on_drag_data), this);
+  signals.emplace_back(view.get(), "drag-drop", G_CALLBACK(on_drag_drop), this);
+
+  window_alive = true;
+  gtk_widget_show_all(GTK_WIDGET(window.get()));
+  webkit_web_view_load_uri(view.get(), app_url(config.start_path).c_str());
+}
+
+void GtkShell::Impl::ready() {
+  create_window();
+  if (hooks.setup) {
+    auto done = guarded<std::expected<void, std::string>>("setup hook", std::unexpected(std::string("the setup hook failed")),
+                                                           [&] { return hooks.setup(); });
+    if (!done) {
+      stop_text = app::setup_failure_text(done.error());
+      gtk_main_quit();
+      return;
+    }
+  }
+  queue.open();
+}
+
+void GtkShell::Impl::release() {
+  if (released) return;
+  released = true;
+  ended = true;
+  // Nothing posted from now on runs; workers waiting for a dialog hear "failed".
+  queue.close();
+  dialogs.reset();
+  bridge.reset();
+  signals.clear();
+  if (window_alive.exchange(false)) gtk_widget_destroy(GTK_WIDGET(window.get()));
+  view.reset();
+  window.reset();
+  tickets->clear();
+}
+
+void GtkShell::Impl::route(app::Invocation call) {
+  const std::string_view label = context.main_window.label;
+  if (auto permission = facility_permission(call.command)) {
+    if (!context.allows(label, *permission)) {
+      return call.responder.answer(std::unexpected(not_allowed_text(call.command, label)));
+    }
+    auto spec = dialog_spec_of_call(call.command, call.payload);
+    if (!spec) return call.responder.answer(std::unexpected(std::move(spec.error())));
+    DialogSpec shown = *spec;
+    dialogs->show(std::move(shown), [spec = std::move(*spec), responder = std::move(call.responder)](
+                                        app::FileDialogResult result) mutable {
+      responder.answer(dialog_call_answer(spec, result));
+    });
+    return;
+  }
+  if (!context.allows(label, kAppCommandsPermission)) {
+    return call.responder.answer(std::unexpected(not_allowed_text(call.command, label)));
+  }
+  if (!hooks.command) {
+    std::string text = "Command ";
+    text += call.command;
+    text += " not found";
+    return call.responder.answer(std::unexpected(std::move(text)));
+  }
+  hooks.command(std::move(call));
+}
+
+void GtkShell::Impl::apply(app::WindowRequest request) {
+  if (!window_alive) return;
+  GtkWindow* shown = window.get();
+  switch (request) {
+    case app::WindowRequest::show:
+      gtk_widget_show(GTK_WIDGET(shown));
+      break;
+    case app::WindowRequest::unminimize:
+      gtk_window_deiconify(shown);
+      break;
+    case app::WindowRequest::set_focus:
+      gtk_window_present(shown);
+      break;
+    case app::WindowRequest::remove_decorations:
+      gtk_window_set_decorated(shown, FALSE);
+      break;
+  }
+}
+
+void GtkShell::Impl::deliver_drop(FileDropTracker::Paths paths) {
+  if (hooks.file_drop) hooks.file_drop(std::move(paths));
+}
+
+GtkShell::GtkShell() : impl_(std::make_unique<Impl>()) {}
+
+GtkShell::~GtkShell() {
+  if (impl_->built) impl_->release();
+}
+
+std::expected<void, std::string> GtkShell::build(AppContext context, ShellHooks hooks, ShellOptions options) {
+  Impl& impl = *impl_;
+  if (impl.built) return std::unexpected(std::string("the shell is built already"));
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return std::unexpected(std::string("cannot open display: ") + (display ? display : ""));
+  }
+  impl.context = context;
+  impl.hooks = std::move(hooks);
+  impl.main_thread = std::this_thread::get_id();
+
+  std::optional<std::filesystem::path> data;
+  if (!options.ephemeral_storage) {
+    if (auto folder = app_data_dir()) data = *folder / "webview";
+  }
+  if (data) {
+    // The front end keeps its view settings and drafts in local storage, so website data lives
+    // in the application's data folder.
+    auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+        "base-data-directory", (*data / "data").c_str(), "base-cache-directory", (*data / "cache").c_str(), nullptr));
+    impl.web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+  } else {
+    impl.web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+  }
+  install_asset_scheme(impl.web_context.get(), impl.context.assets, impl.tickets);
+  impl.built = true;
+  return {};
+}
+
+std::expected<void, std::string> GtkShell::run() {
+  Impl& impl = *impl_;
+  if (!impl.built || impl.ended) return std::unexpected(std::string("the shell is not ready to run"));
+  impl.sources.push_back(g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer self) -> gboolean {
+        auto* impl = static_cast<Impl*>(self);
+        std::erase(impl->sources, g_main_current_source() ? g_source_get_id(g_main_current_source()) : 0u);
+        const bool ready = guarded<bool>("window creation", false, [&] {
+          impl->ready();
+          return true;
+        });
+        if (!ready && !impl->stop_text) {
+          impl->stop_text = "Failed to setup app: the main window could not be created";
+          gtk_main_quit();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      &impl, nullptr));
+  // A termination signal ends the program like closing the window, so the exit hooks run.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    impl.sources.push_back(g_unix_signal_add(
+        signal,
+        +[](gpointer self) -> gboolean {
+          guarded("termination signal", [&] { static_cast<GtkShell*>(self)->request_exit(); });
+          return G_SOURCE_CONTINUE;
+        },
+        this));
+  }
+  gtk_main();
+  for (guint source : impl.sources) g_source_remove(source);
+  impl.sources.clear();
+  if (impl.stop_text) {
+    impl.release();
+    return std::unexpected(*impl.stop_text);
+  }
+  if (impl.hooks.exited) guarded("exit hook", [&] { impl.hooks.exited(); });
+  impl.release();
+  return {};
+}
+
+void GtkShell::request_exit() {
+  Impl& impl = *impl_;
+  // A modal dialog holds a grab under which GTK ignores the window's close; the dialogs end
+  // first, answering "failed".
+  if (impl.dialogs) impl.dialogs->close_all();
+  if (impl.window_alive) {
+    gtk_window_close(impl.window.get());
+  } else if (gtk_main_level() > 0) {
+    gtk_main_quit();
+  }
+}
+
+bool GtkShell::has_window(std::string_view label) {
+  return label == impl_->context.main_window.label && impl_->window_alive;
+}
+
+std::expected<void, std::string> GtkShell::request_window(std::string_view label, app::WindowRequest request) {
+  Impl& impl = *impl_;
+  if (label != impl.context.main_window.label) return std::unexpected(window_not_found_text(label));
+  if (impl.on_main_thread()) {
+    if (!impl.window_alive) return std::unexpected(window_not_found_text(label));
+    impl.apply(request);
+    return {};
+  }
+  impl.queue.post([&impl, request] { impl.apply(request); });
+  return {};
+}
+
+std::expected<void, std::string> GtkShell::emit(std::string_view event, const base::JsonValue& payload) {
+  Impl& impl = *impl_;
+  if (impl.ended) return std::unexpected(std::string("the window has closed"));
+  impl.queue.post([&impl, script = event_script(event, payload)] {
+    if (!impl.window_alive) return;
+    webkit_web_view_evaluate_javascript(impl.view.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  });
+  return {};
+}
+
+app::FileDialogResult GtkShell::run_file_dialog(const app::FileDialogRequest& request) {
+  Impl& impl = *impl_;
+  // The main thread runs the dialog, so it must never wait for one.
+  if (impl.on_main_thread()) return app::FileDialogResult{app::FileDialogResult::Status::failed, {}};
+  auto wait = std::make_shared<DialogWait>();
+  impl.queue.post([&impl, spec = dialog_spec_of(request), completion = DialogCompletion(wait)]() mutable {
+    if (!impl.window_alive || !impl.dialogs) return;  // `completion` answers "failed"
+    impl.dialogs->show(std::move(spec), std::move(completion));
+  });
+  return wait->wait();
+}
+
+std::expected<std::filesystem::path, std::string> GtkShell::app_data_dir() {
+  return platform::app_data_dir(platform::UserFolders::from_environment());
+}
+
+std::expected<std::filesystem::path, std::string> GtkShell::app_local_data_dir() {
+  return platform::app_data_dir(platform::UserFolders::from_environment());
+}
+
+void GtkShell::run_on_main(std::move_only_function<void()> work) { impl_->queue.post(std::move(work)); }
+
+}  // namespace wendle::ui
