@@ -16,7 +16,6 @@ namespace wendle::ui {
 namespace {
 
 // The data folders and the single-instance folder are named after the same identifier.
-static_assert(kApplicationIdentifier == platform::application_identifier);
 
 constexpr std::array<std::string_view, 1> kMainWindowOnly{"main"};
 constexpr std::array<std::string_view, 3> kMainWindowPermissions{kAppCommandsPermission, kDialogOpenPermission,

@@ -3,6 +3,8 @@
 // built once, on the context thread, before the shell.
 #pragma once
 
+#include "platform/app_data_dir.hpp"
+
 #include <span>
 #include <string_view>
 
@@ -10,7 +12,7 @@
 
 namespace wendle::ui {
 
-inline constexpr std::string_view kApplicationIdentifier = "com.velmora.orvane.wendle";
+inline constexpr std::string_view kApplicationIdentifier = platform::application_identifier;
 
 // Permissions a capability can grant: calling the application's commands, and the dialog
 // facility's open and save operations, which the front end calls directly.
