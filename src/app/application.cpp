@@ -13,4 +13,9 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(She
       new Application(shell, std::move(arguments), std::move(*session_id), workers));
 }
 
+Application::~Application() {
+  // Without this the pool's destruction would wait out every sleeping background job.
+  states_.editor_sidecar.shutting_down.set();
+}
+
 }  // namespace wendle::app

@@ -24,8 +24,10 @@ class Application {
 
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
-  // Runs every job still queued on the pool before the states go away.
-  ~Application() = default;
+  // The program is ending: sets the sidecar state's shutting-down flag, so that background work
+  // waiting on it (the system font import) ends at once, then runs every job still queued on the
+  // pool before the states go away.
+  ~Application();
 
   ShellPort& shell() const { return shell_; }
   ManagedStates& states() { return states_; }

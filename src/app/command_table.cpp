@@ -30,7 +30,7 @@ constexpr CommandEntry kCommands[] = {
     command<"document_open_ack", main_thread, json, &document_open_ack, States<DocumentOpen>,
             Arg<"id", Text>, Arg<"delivery", Unsigned64>>(),
     command<"document_open_inbox", main_thread, json, &document_open_inbox, States<DocumentOpen>>(),
-    command<"document_open_pick", task, json, not_yet, States<>>(),
+    command<"document_open_pick", task, json, &document_open_pick, States<>>(),
     command<"document_open_release", main_thread, json, &document_open_release, States<DocumentOpen>,
             Arg<"id", Text>, Arg<"delivery", Unsigned64>>(),
     command<"document_open_session", task, json, not_yet, States<>, Arg<"id", Text>>(),

@@ -1,6 +1,7 @@
 #include "app/document_open_commands.hpp"
 
 #include "app/application.hpp"
+#include "app/document_open_feeders.hpp"
 #include "app/document_open_state.hpp"
 
 namespace wendle::app {
@@ -25,6 +26,21 @@ JsonResult document_open_ack(Application& /*app*/, DocumentOpenState& state, std
 
 JsonResult document_open_release(Application& app, DocumentOpenState& state, std::string id, std::uint64_t delivery) {
   return null_or_error(release_document_open(app.shell(), state, id, delivery));
+}
+
+JsonResult document_open_pick(Application& app) {
+  FileDialogResult picked = app.shell().run_file_dialog(
+      {.mode = FileDialogRequest::Mode::open_many, .filter_name = "PDF", .extensions = {"pdf"}, .preset_file_name = {}});
+  switch (picked.status) {
+    case FileDialogResult::Status::failed:
+      return std::unexpected(std::string("open_dialog_failed"));
+    case FileDialogResult::Status::cancelled:
+      return json_null();
+    case FileDialogResult::Status::chosen:
+      break;
+  }
+  enqueue_document_paths(app, std::move(picked.paths));
+  return json_null();
 }
 
 }  // namespace wendle::app

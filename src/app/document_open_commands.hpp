@@ -1,4 +1,5 @@
-// The bodies of the document-open queue's commands (all run on the main thread).
+// The bodies of the document-open queue's commands: the inbox, acknowledge and release run on the
+// main thread, the open dialog as a task.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,10 @@ JsonResult document_open_inbox(Application& app, DocumentOpenState& state);
 JsonResult document_open_ack(Application& app, DocumentOpenState& state, std::string id, std::uint64_t delivery);
 // JSON null; emits "document-open-changed".
 JsonResult document_open_release(Application& app, DocumentOpenState& state, std::string id, std::uint64_t delivery);
+// Shows the open dialog for several PDF files and queues the chosen ones in the dialog's order,
+// on a worker, without waiting (their problems reach the front end as the inbox notice). JSON
+// null, also when the user cancels (nothing is queued, no event); "open_dialog_failed" when the
+// dialog ended without an answer. Blocks while the dialog is open: a task, never the main thread.
+JsonResult document_open_pick(Application& app);
 
 }  // namespace wendle::app

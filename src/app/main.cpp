@@ -14,6 +14,7 @@
 #include "app/setup_app.hpp"
 #include "app/start_up_failure.hpp"
 #include "platform/single_instance.hpp"
+#include "platform/spawn_process.hpp"
 #include "ui/app_context.hpp"
 #include "ui/gtk_shell.hpp"
 
@@ -29,6 +30,9 @@ std::string working_directory() {
 
 int main(int argc, char** argv) {
   using namespace wendle;
+  // Before anything writes to a socket or a pipe (the hand-over to a running instance, the
+  // sidecar's standard input): a peer that went away must fail the write, not end the program.
+  platform::ignore_sigpipe();
   std::vector<std::string> arguments(argv, argv + argc);
 
   auto claim = platform::claim_single_instance(platform::single_instance_folder(ui::kApplicationIdentifier),

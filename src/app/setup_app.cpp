@@ -10,7 +10,9 @@
 
 namespace wendle::app {
 
-std::expected<void, std::string> setup_app(Application& app) {
+std::expected<void, std::string> setup_app(Application& app, FontImportTiming font_import) {
+  start_system_font_import(app, font_import);
+
   // Without a readable working directory relative launch paths stay relative.
   std::error_code error;
   std::filesystem::path base = std::filesystem::current_path(error);

@@ -5,13 +5,16 @@
 #include <expected>
 #include <string>
 
+#include "app/system_font_import.hpp"
+
 namespace wendle::app {
 
 class Application;
 
-// Queues the launch paths (on a worker, without waiting), requires the window "main" ("main
-// window not found"), switches its native decorations off and records "app_started". The error
-// is the text the shell stops the program with, inside setup_failure_text.
-std::expected<void, std::string> setup_app(Application& app);
+// Starts the system font import and queues the launch paths (both on workers, without waiting),
+// requires the window "main" ("main window not found"), switches its native decorations off and
+// records "app_started". The error is the text the shell stops the program with, inside
+// setup_failure_text. `font_import` is the program's own timing except in tests.
+std::expected<void, std::string> setup_app(Application& app, FontImportTiming font_import = {});
 
 }  // namespace wendle::app

@@ -133,6 +133,7 @@ class CommandDispatch : public ::testing::Test {
   // What a command answers when its arguments passed and no queued document is involved.
   static std::string answer_without_arguments(std::string_view name) {
     if (name == "document_open_inbox") return R"({"requests":[],"notice":null})";
+    if (name == "document_open_pick") return "null";  // the fake shell's dialog is cancelled
     return "error:command_unavailable";
   }
 };

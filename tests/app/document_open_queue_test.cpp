@@ -232,5 +232,41 @@ TEST_F(DocumentOpenQueue, TheCommandsAnswerTheInboxAndNull) {
   EXPECT_TRUE(inbox().requests.empty());
 }
 
+TEST_F(DocumentOpenQueue, ThePickedFilesAreQueuedInTheDialogsOrderInOneBatch) {
+  port.dialog_answers = {FileDialogResult{FileDialogResult::Status::chosen,
+                                          {file("b.pdf"), file("notes.txt"), file("a.pdf")}}};
+  auto picked = testing::call_command(*app, "document_open_pick", testing::json_payload("{}"));
+  EXPECT_EQ(testing::answer_text(picked.answer), "null");
+  EXPECT_TRUE(picked.on_pool_thread);  // the dialog blocks a worker, never the main thread
+  ASSERT_TRUE(port.wait_for_events(1));
+
+  auto listed = inbox();
+  ASSERT_EQ(listed.requests.size(), 2u);
+  EXPECT_EQ(listed.requests[0].file_name, "b.pdf");
+  EXPECT_EQ(listed.requests[1].file_name, "a.pdf");
+  EXPECT_EQ(listed.notice, "open_invalid_file");
+  app.reset();
+  EXPECT_EQ(port.events().size(), 1u);
+
+  const auto requests = port.dialog_requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].mode, FileDialogRequest::Mode::open_many);
+  EXPECT_EQ(requests[0].filter_name, "PDF");
+  EXPECT_EQ(requests[0].extensions, std::vector<std::string>{"pdf"});
+  EXPECT_EQ(requests[0].preset_file_name, "");
+}
+
+TEST_F(DocumentOpenQueue, ACancelledOrLostPickQueuesNothingAndAnnouncesNothing) {
+  port.dialog_answers = {FileDialogResult{FileDialogResult::Status::cancelled, {}},
+                         FileDialogResult{FileDialogResult::Status::failed, {}}};
+  auto pick = [&] {
+    return testing::answer_text(testing::call_command(*app, "document_open_pick", testing::json_payload("{}")).answer);
+  };
+  EXPECT_EQ(pick(), "null");
+  EXPECT_EQ(pick(), "error:open_dialog_failed");
+  app.reset();
+  EXPECT_TRUE(port.events().empty());
+}
+
 }  // namespace
 }  // namespace wendle::app

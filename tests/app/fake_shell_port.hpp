@@ -1,10 +1,13 @@
-// A desktop shell stand-in for the application core's tests: windows are labels, events and
-// window requests are recorded, and waits for events are bounded.
+// A desktop shell stand-in for the application core's tests: windows are labels, events, window
+// requests and dialog requests are recorded, dialogs answer from a script, and waits for events
+// are bounded.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,6 +27,8 @@ class FakeShellPort : public ShellPort {
   // What a test sets up before use.
   std::set<std::string, std::less<>> windows{std::string(kMainWindowLabel)};
   std::string refuse_decorations;  // non-empty: the decorations request fails with this text
+  std::optional<std::filesystem::path> data_dir;  // none: the data folders cannot be resolved
+  std::deque<FileDialogResult> dialog_answers;    // in order; a dialog beyond them is cancelled
 
   bool has_window(std::string_view label) override {
     std::lock_guard lock(mutex_);
@@ -46,9 +51,21 @@ class FakeShellPort : public ShellPort {
     return {};
   }
 
-  FileDialogResult run_file_dialog(const FileDialogRequest&) override { return {}; }
-  std::expected<std::filesystem::path, std::string> app_data_dir() override { return std::unexpected("none"); }
-  std::expected<std::filesystem::path, std::string> app_local_data_dir() override { return std::unexpected("none"); }
+  FileDialogResult run_file_dialog(const FileDialogRequest& request) override {
+    std::lock_guard lock(mutex_);
+    dialog_requests_.push_back(request);
+    if (dialog_answers.empty()) return {};
+    FileDialogResult answer = std::move(dialog_answers.front());
+    dialog_answers.pop_front();
+    return answer;
+  }
+
+  std::expected<std::filesystem::path, std::string> app_data_dir() override {
+    std::lock_guard lock(mutex_);
+    if (!data_dir) return std::unexpected("none");
+    return *data_dir;
+  }
+  std::expected<std::filesystem::path, std::string> app_local_data_dir() override { return app_data_dir(); }
   void run_on_main(std::move_only_function<void()> work) override { work(); }
 
   // Waits until at least `count` events have been emitted; false after a generous timeout.
@@ -67,11 +84,17 @@ class FakeShellPort : public ShellPort {
     return window_requests_;
   }
 
+  std::vector<FileDialogRequest> dialog_requests() {
+    std::lock_guard lock(mutex_);
+    return dialog_requests_;
+  }
+
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Event> events_;
   std::vector<std::pair<std::string, WindowRequest>> window_requests_;
+  std::vector<FileDialogRequest> dialog_requests_;
 };
 
 }  // namespace wendle::app::testing

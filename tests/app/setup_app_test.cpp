@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/application.hpp"
 #include "app/document_open_state.hpp"
 #include "app/start_up_failure.hpp"
 #include "fake_shell_port.hpp"
+#include "process_test_support.hpp"
+#include "tests/support/child_processes.hpp"
 
 namespace wendle::app {
 namespace {
@@ -78,6 +81,21 @@ TEST_F(SetupApp, FailsWithoutTheMainWindowOrWhenTheShellRefuses) {
   port.windows.insert("main");
   port.refuse_decorations = "window is gone";
   EXPECT_EQ(setup_app(*app).error(), "window is gone");
+}
+
+TEST_F(SetupApp, StartsTheSystemFontImportBesideTheLaunchPaths) {
+  wendle::test::TempDir dir;
+  port.data_dir = dir.path();
+  testing::ScopedEnvironmentVariable binary("KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE);
+  auto app = start({"wendle"});
+  ASSERT_TRUE(setup_app(*app, {.start_delay = std::chrono::milliseconds(0), .poll_interval = std::chrono::milliseconds(10)}));
+  ASSERT_TRUE(port.wait_for_events(2));
+  app.reset();
+
+  std::multiset<std::string> names;
+  for (const auto& event : port.events()) names.insert(event.name);
+  EXPECT_EQ(names, (std::multiset<std::string>{"document-open-changed", "editor-font-library-changed"}));
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "fonts" / ".system-chinese-fonts-v1.json"));
 }
 
 }  // namespace
