@@ -1,0 +1,262 @@
+// Encode and decode of the protocol message code against libprotobuf's generated classes, on a
+// large page model (thousands of text units) and on a typical small request. Prints
+//   RATIO message_code_encode <libprotobuf time / our time>
+//   RATIO message_code_decode <libprotobuf time / our time>
+// each the lower of the two messages' ratios, so 1.0 or more means we are at least as fast on both.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kelvor/sidecar/v2/models.pb.h"
+#include "kelvor/sidecar/v2/reading.pb.h"
+#include "protocol/message_reader.hpp"
+#include "protocol/messages/models.hpp"
+#include "protocol/messages/reading.hpp"
+
+namespace {
+
+namespace v2 = wendle::protocol::v2;
+namespace pb = kelvor::sidecar::v2;
+
+constexpr int text_units = 4000;
+constexpr int observed_spans = 2000;
+
+std::string unit_text(int i) {
+  // Mostly Latin text with some accented and CJK characters, as pages carry.
+  static const char* const words[] = {
+      "Invoice",    "total", "\xC3\xA9t\xC3\xA9", "amount", "\xE4\xB8\xAD\xE6\x96\x87", "of",
+      "2024-03-18", "page"};
+  std::string text;
+  for (int w = 0; w < 6; ++w) {
+    if (w > 0) text += ' ';
+    text += words[(i + w * 3) % 8];
+  }
+  return text;
+}
+
+template <class Tuple>
+Tuple point(double x, double y) {
+  return Tuple{.item_1 = x, .item_2 = y};
+}
+
+v2::DtoEditorEditableTextUnit text_unit(int i) {
+  using Unit = v2::DtoEditorEditableTextUnit;
+  const double x = 36.0 + (i % 20) * 25.5;
+  const double y = 48.0 + (i / 20) * 3.25;
+  v2::DtoEditorTextPropertyCapability supported{.status = "supported"};
+  v2::DtoEditorTextPropertyCapability limited{.status = "review_required", .reason = "font_subset"};
+  return Unit{
+      .unit_id = "u-" + std::to_string(i),
+      .text = unit_text(i),
+      .bbox = v2::DtoEditorEditableTextUnitBbox{.x0 = x, .y0 = y, .x1 = x + 80.25, .y1 = y + 10.5},
+      .origin = point<v2::DtoEditorEditableTextUnitOriginTuple>(x, y + 8.0),
+      .direction = point<v2::DtoEditorEditableTextUnitDirectionTuple>(1.0, 0.0),
+      .font_name = "Helvetica-Bold",
+      .source_font =
+          v2::DtoEditorEditableTextUnitSource_fontChoice{
+              .value = v2::DtoEditorEditableTextUnitSource_fontChoice::Value{std::in_place_index<
+                  v2::DtoEditorEditableTextUnitSource_fontChoice::Value::case_1>}},
+      .pdf_font =
+          v2::DtoEditorEditableTextUnitPdf_fontChoice{
+              .value =
+                  v2::DtoEditorEditableTextUnitPdf_fontChoice::Value{
+                      std::in_place_index<
+                          v2::DtoEditorEditableTextUnitPdf_fontChoice::Value::case_2>,
+                      v2::DtoEditorPdfFontResource{.subtype = "TrueType",
+                                                   .embedded_program = true,
+                                                   .source_reencodable = i % 3 == 0,
+                                                   .subset = true,
+                                                   .resource_count = 1}}},
+      .font_resolution = v2::DtoEditorFontResolution{.mode = "source", .decision_version = "1"},
+      .source_reencode_available = true,
+      .writing_mode = 0,
+      .font_size = 9.5 + (i % 4),
+      .color = 0x202020u + static_cast<std::uint32_t>(i % 7),
+      .opacity = 1.0,
+      .capabilities =
+          v2::DtoEditorEditableTextUnitCapabilitiesList{
+              .items = {{.operation = "replace_text", .mode = "native"},
+                        {.operation = "move", .mode = "native"}}},
+      .property_capabilities =
+          v2::DtoEditorEditableTextUnitProperty_capabilities{.position = supported,
+                                                             .angle = limited,
+                                                             .font_size = supported,
+                                                             .color = supported,
+                                                             .opacity = supported},
+      .selection_quad =
+          v2::DtoEditorEditableTextUnitSelection_quadTuple{
+              .item_1 = point<v2::DtoEditorEditableTextUnitSelection_quadTupleItem1Tuple>(x, y),
+              .item_2 =
+                  point<v2::DtoEditorEditableTextUnitSelection_quadTupleItem2Tuple>(x + 80.25, y),
+              .item_3 = point<v2::DtoEditorEditableTextUnitSelection_quadTupleItem3Tuple>(x + 80.25,
+                                                                                          y + 10.5),
+              .item_4 =
+                  point<v2::DtoEditorEditableTextUnitSelection_quadTupleItem4Tuple>(x, y + 10.5)},
+  };
+}
+
+v2::DtoEditorPageResult page_model() {
+  v2::DtoEditorPagePayload page{.width = 595.28, .height = 841.89, .rotation = 0.0};
+  auto& units = page.editable_text_units.emplace().items;
+  for (int i = 0; i < text_units; ++i) units.push_back(text_unit(i));
+  auto& spans = page.observed_text_spans.emplace().items;
+  for (int i = 0; i < observed_spans; ++i) {
+    spans.push_back({.text = unit_text(i + 1),
+                     .origin = point<v2::DtoEditorPagePayloadObserved_text_spansItemOriginTuple>(
+                         i * 0.5, i * 0.25),
+                     .font_name = "Times-Roman",
+                     .font_size = 11.0,
+                     .color = 0,
+                     .text_source_kind = "content_stream"});
+  }
+  auto& order = page.source_order.emplace().items;
+  for (int i = 0; i < text_units; i += 4) {
+    order.push_back({.target_id = "u-" + std::to_string(i), .domain = "text", .kind = "unit"});
+  }
+  page.editable_images.emplace();
+  return {.revision = "rev-8f14e45fceea167a5a36dedd4bea2543", .page = std::move(page)};
+}
+
+v2::SearchRequest small_request() {
+  return {
+      .snapshot = v2::SnapshotRef{.session_id = "6f1c1e0a-52a9-4d3c-9b7e-0f6a2d1c9e41",
+                                  .artifact_revision_id = "rev-8f14e45fceea167a5a36dedd4bea2543"},
+      .pages = {0, 1, 2, 3, 4, 5, 6, 7},
+      .query = "quarterly report"};
+}
+
+// The same messages in both implementations, from the same bytes.
+struct Subjects {
+  v2::DtoEditorPageResult page = page_model();
+  v2::SearchRequest request = small_request();
+  std::vector<std::uint8_t> page_bytes = page.encode_to_bytes();
+  std::vector<std::uint8_t> request_bytes = request.encode_to_bytes();
+  pb::DtoEditorPageResult peer_page;
+  pb::SearchRequest peer_request;
+
+  Subjects() {
+    if (!peer_page.ParseFromArray(page_bytes.data(), static_cast<int>(page_bytes.size())) ||
+        !peer_request.ParseFromArray(request_bytes.data(),
+                                     static_cast<int>(request_bytes.size())) ||
+        peer_page.SerializeAsString().size() != page_bytes.size()) {
+      std::fprintf(stderr, "message_code_bench: libprotobuf does not read our encoding\n");
+      std::abort();
+    }
+  }
+};
+
+Subjects& subjects() {
+  static Subjects instance;
+  return instance;
+}
+
+template <class M>
+void ours_encode(benchmark::State& state, const M& message) {
+  for (auto _ : state) {
+    auto bytes = message.encode_to_bytes();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+
+template <class P>
+void peer_encode(benchmark::State& state, const P& message) {
+  for (auto _ : state) {
+    std::string bytes;
+    message.SerializeToString(&bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+
+template <class M>
+void ours_decode(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
+  for (auto _ : state) {
+    wendle::protocol::MessageReader reader{bytes};
+    auto message = M::decode(reader);
+    if (!message) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(message);
+  }
+}
+
+template <class P>
+void peer_decode(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
+  for (auto _ : state) {
+    P message;
+    if (!message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
+      state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(message);
+  }
+}
+
+void page_encode_ours(benchmark::State& s) { ours_encode(s, subjects().page); }
+void page_encode_peer(benchmark::State& s) { peer_encode(s, subjects().peer_page); }
+void page_decode_ours(benchmark::State& s) {
+  ours_decode<v2::DtoEditorPageResult>(s, subjects().page_bytes);
+}
+void page_decode_peer(benchmark::State& s) {
+  peer_decode<pb::DtoEditorPageResult>(s, subjects().page_bytes);
+}
+void request_encode_ours(benchmark::State& s) { ours_encode(s, subjects().request); }
+void request_encode_peer(benchmark::State& s) { peer_encode(s, subjects().peer_request); }
+void request_decode_ours(benchmark::State& s) {
+  ours_decode<v2::SearchRequest>(s, subjects().request_bytes);
+}
+void request_decode_peer(benchmark::State& s) {
+  peer_decode<pb::SearchRequest>(s, subjects().request_bytes);
+}
+
+// Several repetitions each; the ratios use the fastest, which other work on the machine disturbs
+// least.
+constexpr int repetitions = 5;
+BENCHMARK(page_encode_ours)->Repetitions(repetitions);
+BENCHMARK(page_encode_peer)->Repetitions(repetitions);
+BENCHMARK(page_decode_ours)->Repetitions(repetitions);
+BENCHMARK(page_decode_peer)->Repetitions(repetitions);
+BENCHMARK(request_encode_ours)->Repetitions(repetitions);
+BENCHMARK(request_encode_peer)->Repetitions(repetitions);
+BENCHMARK(request_decode_ours)->Repetitions(repetitions);
+BENCHMARK(request_decode_peer)->Repetitions(repetitions);
+
+// Keeps each benchmark's fastest time per iteration, for the ratios.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const std::string name = run.run_name.function_name;
+      const double time = run.GetAdjustedCPUTime();
+      const auto it = times.find(name);
+      if (it == times.end() || time < it->second) times[name] = time;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  subjects();
+  std::printf("page model: %d text units, %zu bytes; small request: %zu bytes\n", text_units,
+              subjects().page_bytes.size(), subjects().request_bytes.size());
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto ratio = [&](const std::string& message, const std::string& operation) {
+    const double ours = reporter.times[message + "_" + operation + "_ours"];
+    const double peer = reporter.times[message + "_" + operation + "_peer"];
+    const double value = ours > 0 ? peer / ours : 0.0;
+    std::printf("%s %s: libprotobuf / ours = %.2f\n", message.c_str(), operation.c_str(), value);
+    return value;
+  };
+  const double encode = std::min(ratio("page", "encode"), ratio("request", "encode"));
+  const double decode = std::min(ratio("page", "decode"), ratio("request", "decode"));
+  std::printf("RATIO message_code_encode %.2f\n", encode);
+  std::printf("RATIO message_code_decode %.2f\n", decode);
+  benchmark::Shutdown();
+  return 0;
+}
