@@ -1,13 +1,14 @@
-// The managed state that owns the sidecar process, its connected client and the per-session
-// tables. Its fields arrive with the sidecar manager; the shell registers it empty (no sidecar
-// and no client), with only the shutting-down flag.
+// The managed state through which the whole shell reaches the sidecar: the running sidecar with
+// its connected client, the instance counter, the start lock, the per-session tables (all kept by
+// the sidecar manager) and the shutting-down flag. Built once at start-up; lives until the end.
 #pragma once
 
 #include "app/shutdown_flag.hpp"
+#include "editor/sidecar/sidecar_manager_state.hpp"
 
 namespace wendle::app {
 
-struct EditorSidecarState {
+struct EditorSidecarState : editor::sidecar::SidecarManagerState {
   EditorSidecarState() = default;
   EditorSidecarState(const EditorSidecarState&) = delete;
   EditorSidecarState& operator=(const EditorSidecarState&) = delete;

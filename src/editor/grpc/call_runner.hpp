@@ -1,0 +1,97 @@
+// The one generic call runner: typed unary and server-streaming calls over RawCall, with the
+// shell's message code encoding into gRPC slices and decoding straight from the received slices.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "editor/grpc/call_status.hpp"
+#include "editor/grpc/prepared_call.hpp"
+#include "editor/grpc/raw_call.hpp"
+#include "editor/grpc/sidecar_channel.hpp"
+#include "protocol/grpc_send_sink.hpp"
+#include "protocol/method_info.hpp"
+#include "protocol/received_slices.hpp"
+
+namespace wendle::editor::grpc {
+
+template <class Message>
+::grpc::ByteBuffer encode_message(const Message& message) {
+  protocol::GrpcSendSink sink;
+  message.write_fields(sink);
+  return sink.take_buffer();
+}
+
+// A reply that does not decode fails the call with INTERNAL and the decoder's text.
+template <class Message>
+std::expected<Message, CallStatus> decode_message(const ::grpc::ByteBuffer& buffer) {
+  auto slices = protocol::ReceivedSlices::from(buffer);
+  if (!slices) return std::unexpected(CallStatus{status_internal, std::move(slices.error()), {}});
+  auto reader = slices->reader();
+  auto message = Message::decode(reader);
+  if (!message) return std::unexpected(CallStatus{status_internal, message.error().text(), {}});
+  return std::move(*message);
+}
+
+// The open reply stream of a server-streaming call. One reader at a time; dropping it cancels
+// the call.
+template <class Reply>
+class ReplyStream {
+ public:
+  explicit ReplyStream(std::unique_ptr<RawCall> call) : call_{std::move(call)} {}
+
+  // The next message in the order sent; none at the end of a stream that ended with OK; the
+  // status of a stream that failed, after the messages that came before it.
+  std::expected<std::optional<Reply>, CallStatus> next() {
+    auto buffer = call_->next();
+    if (!buffer) return std::unexpected(std::move(buffer.error()));
+    if (!*buffer) return std::optional<Reply>{};
+    auto message = decode_message<Reply>(**buffer);
+    if (!message) return std::unexpected(std::move(message.error()));
+    return std::optional<Reply>{std::move(*message)};
+  }
+
+ private:
+  std::unique_ptr<RawCall> call_;
+};
+
+// A unary method: the first message is the reply; later ones are decoded and dropped; the final
+// status still decides. OK without any message is INTERNAL "Missing response message.".
+template <class Method>
+std::expected<typename Method::Reply, CallStatus> call_unary(
+    const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {
+  static_assert(Method::kind == protocol::MethodKind::unary);
+  using Reply = typename Method::Reply;
+  auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline,
+                            encode_message(call.message));
+  if (!raw) return std::unexpected(std::move(raw.error()));
+  auto first = (*raw)->next();
+  if (!first) return std::unexpected(std::move(first.error()));
+  if (!*first) return std::unexpected(CallStatus{status_internal, "Missing response message.", {}});
+  auto reply = decode_message<Reply>(**first);
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  for (;;) {
+    auto more = (*raw)->next();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) break;
+    auto extra = decode_message<Reply>(**more);
+    if (!extra) return std::unexpected(std::move(extra.error()));
+  }
+  return reply;
+}
+
+// A server-streaming method: the stream, handed over once its first message (or its end) has
+// arrived; a stream that fails before any message fails the call itself.
+template <class Method>
+std::expected<ReplyStream<typename Method::Reply>, CallStatus> call_server_streaming(
+    const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {
+  static_assert(Method::kind == protocol::MethodKind::server_streaming);
+  auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline,
+                            encode_message(call.message));
+  if (!raw) return std::unexpected(std::move(raw.error()));
+  return ReplyStream<typename Method::Reply>{std::move(*raw)};
+}
+
+}  // namespace wendle::editor::grpc

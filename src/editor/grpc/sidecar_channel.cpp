@@ -1,0 +1,32 @@
+#include "editor/grpc/sidecar_channel.hpp"
+
+#include <grpc/compression.h>
+#include <grpc/grpc.h>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/support/channel_arguments.h>
+
+#include <string>
+
+namespace wendle::editor::grpc {
+
+ChannelHandle make_sidecar_channel(std::uint16_t port) {
+  ::grpc::ChannelArguments arguments;
+  arguments.SetMaxReceiveMessageSize(reply_size_limit);
+  arguments.SetMaxSendMessageSize(-1);
+  arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
+  arguments.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
+  arguments.SetInt(GRPC_COMPRESSION_CHANNEL_ENABLED_ALGORITHMS_BITSET, 1 << GRPC_COMPRESS_NONE);
+  arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+  // A refused or silent sidecar must not keep the connection step waiting past its 2 s.
+  arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 100);
+  arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 100);
+  const std::string target = "ipv4:127.0.0.1:" + std::to_string(port);
+  return ::grpc::CreateCustomChannel(target, ::grpc::InsecureChannelCredentials(), arguments);
+}
+
+bool connect_sidecar_channel(const ChannelHandle& channel, std::chrono::milliseconds timeout) {
+  return channel->WaitForConnected(std::chrono::system_clock::now() + timeout);
+}
+
+}  // namespace wendle::editor::grpc

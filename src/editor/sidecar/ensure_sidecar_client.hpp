@@ -1,0 +1,48 @@
+// The entry point of every sidecar-bound operation: the client of the current sidecar, started
+// and connected on first need.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/worker_pool.hpp"
+#include "editor/sidecar/sidecar_client.hpp"
+#include "editor/sidecar/sidecar_manager_state.hpp"
+#include "editor/sidecar/spawn_sidecar_process.hpp"
+
+namespace wendle::editor::sidecar {
+
+using PathSource = std::function<std::expected<std::filesystem::path, std::string>()>;
+
+// What a start needs from the rest of the program.
+struct SidecarStartSetup {
+  PathSource locate_binary;  // locate_sidecar_binary
+  PathSource font_dir;       // editor_font_library_dir
+  PathSource image_dir;      // editor_image_library_dir
+  SidecarStartOptions start_options;
+  // The shell's "sidecar-task" emitter, handed to every client.
+  TaskEventSink task_event_sink;
+  // The program's shutting-down flag.
+  std::function<bool()> shutting_down;
+  // Stops discarded children without making the caller wait. Must outlive the call.
+  base::WorkerPool* blocking_pool = nullptr;
+  std::chrono::milliseconds connect_timeout{2000};
+  std::chrono::milliseconds identity_deadline{3000};
+};
+
+// A copy of the stored client, or, when there is none, starts the sidecar, connects to it, checks
+// its identity and stores it. Concurrent first callers share one start (they wait in order for
+// the start lock and take the stored client). Every failure after the child started stops it, and
+// the slot stays as it was. Errors are the start's own codes or "sidecar_closed",
+// "sidecar_state_poisoned", "sidecar_start_failed", "sidecar_handshake_invalid",
+// "sidecar_host_invalid", "sidecar_unavailable", "sidecar_secret_invalid",
+// "sidecar_identity_invalid", "sidecar_instance_changed", the call failure codes of the identity
+// call and "sidecar_health_identity_mismatch". Blocks (for a start up to the handshake time-out
+// and the connection); worker threads only.
+std::expected<SidecarClient, std::string> ensure_sidecar_client(SidecarManagerState& state,
+                                                                const SidecarStartSetup& setup);
+
+}  // namespace wendle::editor::sidecar

@@ -1,0 +1,20 @@
+#include "editor/sidecar/sidecar_client.hpp"
+
+#include <algorithm>
+
+namespace wendle::editor::sidecar {
+
+std::expected<void, std::string> check_sidecar_instance(const SidecarClient& client) {
+  if (client.instance_counter->load(std::memory_order_acquire) != client.instance_number)
+    return std::unexpected(std::string{"sidecar_instance_changed"});
+  return {};
+}
+
+bool is_valid_metadata_value(std::string_view value) {
+  return std::ranges::none_of(value, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 32 && byte != '\t') || byte == 127;
+  });
+}
+
+}  // namespace wendle::editor::sidecar

@@ -1,0 +1,66 @@
+// The connected client of one sidecar instance, and the caches its copies share.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+
+#include "base/byte_budget.hpp"
+#include "base/json_value.hpp"
+#include "editor/grpc/sidecar_channel.hpp"
+#include "editor/sidecar/sidecar_handshake.hpp"
+#include "protocol/messages/all.hpp"
+
+namespace wendle::editor::sidecar {
+
+// The program's instance counter; every client made from the state holds the same one.
+using InstanceCounter = std::shared_ptr<std::atomic<std::uint64_t>>;
+
+// The last accepted state of each session, by session id (compared byte for byte).
+struct SessionRevisionCache {
+  std::shared_mutex lock;
+  std::map<std::string, protocol::v2::SessionSummary> sessions;
+};
+
+// What the sidecar reported for each preview, by preview id: the candidate artifact revision.
+struct PreviewCandidateCache {
+  std::shared_mutex lock;
+  std::map<std::string, std::string> candidate_revisions;
+};
+
+// Receives the "sidecar-task" payloads of the task watch; never reports a failure.
+using TaskEventSink = std::shared_ptr<const std::function<void(const base::JsonValue&)>>;
+
+// Every transfer of one client together holds at most this many bytes in memory.
+inline constexpr std::uint64_t client_byte_budget = 536'870'912;
+
+// Copies share the channel, the counter, both caches, the byte budget and the sink; they copy
+// the two identity texts, the metadata values, the number and the handshake. Read-only once
+// built; any thread.
+struct SidecarClient {
+  grpc::ChannelHandle channel;
+  std::string instance_id;
+  // "Bearer " and the secret. Never log it or put it in an error text.
+  std::string authorization_value;
+  std::string instance_value;
+  InstanceCounter instance_counter;
+  std::uint64_t instance_number = 0;
+  std::shared_ptr<SessionRevisionCache> session_cache;
+  std::shared_ptr<PreviewCandidateCache> preview_cache;
+  std::shared_ptr<base::ByteBudget> byte_budget;
+  TaskEventSink task_event_sink;
+  SidecarHandshake handshake;
+};
+
+// Whether the client still belongs to the current sidecar: one atomic load, no lock; on a
+// change the failure "sidecar_instance_changed".
+std::expected<void, std::string> check_sidecar_instance(const SidecarClient& client);
+
+// A metadata value may hold no byte below 32 but the tab, and no 127.
+bool is_valid_metadata_value(std::string_view value);
+
+}  // namespace wendle::editor::sidecar

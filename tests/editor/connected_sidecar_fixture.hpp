@@ -1,0 +1,110 @@
+// Tests that reach the real stand-in engine through the shell's own connection: the sidecar is
+// started by ensure_sidecar_client with an optional script and a call log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/worker_pool.hpp"
+#include "editor/grpc/call_runner.hpp"
+#include "editor/sidecar/ensure_sidecar_client.hpp"
+#include "editor/sidecar/prepare_sidecar_call.hpp"
+#include "protocol/messages/methods.hpp"
+#include "sidecar_test_support.hpp"
+
+namespace wendle::editor::sidecar::test_support {
+
+namespace v2 = protocol::v2;
+namespace rpc = protocol::v2::rpc;
+
+class ConnectedSidecarTest : public StandInTest {
+ protected:
+  // What ensure_sidecar_client needs to start the stand-in with `script` (none when empty).
+  SidecarStartSetup start_setup(const std::string& script = {}) {
+    SidecarStartSetup setup;
+    setup.locate_binary = [] {
+      return std::expected<std::filesystem::path, std::string>{kelvor_service()};
+    };
+    setup.font_dir = [dir = dir_.path()] {
+      return std::expected<std::filesystem::path, std::string>{dir / "fonts"};
+    };
+    setup.image_dir = [dir = dir_.path()] {
+      return std::expected<std::filesystem::path, std::string>{dir / "images"};
+    };
+    setup.start_options.handshake_timeout = std::chrono::seconds(10);
+    setup.start_options.diagnostics = diagnostics_.sink();
+    setup.start_options.trace_enabled = [] { return false; };
+    setup.start_options.extra_environment = {{"KELVOR_STANDIN_CALL_LOG", call_log_path().string()}};
+    if (!script.empty()) {
+      std::ofstream(dir_.path() / "script.json") << script;
+      setup.start_options.extra_environment.emplace_back("KELVOR_STANDIN_SCRIPT",
+                                                         (dir_.path() / "script.json").string());
+    }
+    setup.shutting_down = [] { return false; };
+    setup.blocking_pool = &*pool_;
+    return setup;
+  }
+
+  // Starts and connects; `methods` is the inside of the script's "methods" object.
+  void connect(const std::string& methods = {}) {
+    auto client = ensure_sidecar_client(
+        *state_, start_setup(methods.empty() ? "" : R"({"methods": {)" + methods + "}}"));
+    ASSERT_TRUE(client) << client.error();
+    client_.emplace(std::move(*client));
+  }
+
+  template <class Request>
+  grpc::PreparedCall<Request> prepared(
+      Request request, std::chrono::nanoseconds deadline = std::chrono::seconds(10)) {
+    auto call = prepare_sidecar_call(*client_, std::move(request), deadline);
+    EXPECT_TRUE(call);
+    return std::move(*call);
+  }
+
+  // Opens a session on a small document (or, with the script's "documentBytes", a generated one).
+  v2::SessionSummary open_session(const std::string& request_id = "open-1") {
+    std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
+    v2::OpenSessionRequest request;
+    request.request_id = request_id;
+    request.authorized_pdf_path = (dir_.path() / "doc.pdf").string();
+    auto summary =
+        grpc::call_unary<rpc::SessionService::OpenSession>(client_->channel, prepared(request));
+    EXPECT_TRUE(summary) << (summary ? "" : summary.error().message);
+    return summary ? *summary : v2::SessionSummary{};
+  }
+
+  std::filesystem::path call_log_path() const { return dir_.path() / "calls.jsonl"; }
+
+  std::vector<nlohmann::json> logged_calls() const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(call_log_path());
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+
+  std::size_t calls_of(std::string_view path) const {
+    std::size_t count = 0;
+    for (const auto& call : logged_calls()) count += call["method"] == path ? 1 : 0;
+    return count;
+  }
+
+  // Every sidecar is stopped, and every background stop has run, before children are counted.
+  void TearDown() override {
+    client_.reset();
+    state_.reset();
+    pool_.reset();
+    StandInTest::TearDown();
+  }
+
+  std::optional<base::WorkerPool> pool_{std::in_place};
+  std::unique_ptr<SidecarManagerState> state_ = std::make_unique<SidecarManagerState>();
+  std::optional<SidecarClient> client_;
+};
+
+}  // namespace wendle::editor::sidecar::test_support

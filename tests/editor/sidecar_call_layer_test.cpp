@@ -1,0 +1,191 @@
+// The generic call runner against the real stand-in engine: receive limit, head-only answers,
+// extra messages, statuses with details, streams of any size.
+#include <gtest/gtest.h>
+
+#include "connected_sidecar_fixture.hpp"
+#include "editor/grpc/call_runner.hpp"
+#include "editor/grpc/sidecar_calls.hpp"
+#include "editor/grpc/status_error_code.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::ConnectedSidecarTest;
+namespace v2 = protocol::v2;
+
+constexpr const char* list_fonts = R"("/kelvor.sidecar.v2.ResourceService/ListFonts")";
+constexpr const char* read_artifact = R"("/kelvor.sidecar.v2.ArtifactService/ReadArtifact")";
+
+std::string entries(const char* path, const std::string& list) {
+  return std::string{path} + ": [" + list + "]";
+}
+
+class SidecarCallLayer : public ConnectedSidecarTest {
+ protected:
+  std::expected<v2::FontListReply, grpc::CallStatus> fonts() {
+    return grpc::list_fonts(client_->channel, prepared(v2::EmptyResourceRequest{}));
+  }
+
+  v2::ReadArtifactRequest whole(const v2::SessionSummary& session) {
+    v2::ReadArtifactRequest request;
+    request.snapshot = v2::SnapshotRef{session.session_id, session.artifact_revision_id};
+    return request;
+  }
+
+  // Every message of a stream, then its end (none) or its status.
+  struct Drained {
+    std::vector<v2::ArtifactChunk> chunks;
+    std::optional<grpc::CallStatus> status;
+  };
+  Drained drain(grpc::ReplyStream<v2::ArtifactChunk>& stream) {
+    Drained out;
+    for (;;) {
+      auto next = stream.next();
+      if (!next) {
+        out.status = next.error();
+        return out;
+      }
+      if (!*next) return out;
+      out.chunks.push_back(std::move(**next));
+    }
+  }
+};
+
+TEST_F(SidecarCallLayer, AReplyOfFourMebibytesIsAcceptedAndOneByteMoreIsOutOfRange) {
+  connect(entries(list_fonts,
+                  R"({"calls": 1, "replyBytes": 4194304}, {"calls": 1, "replyBytes": 4194305})"));
+  EXPECT_TRUE(fonts());
+  auto over = fonts();
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().code, grpc::status_out_of_range);
+  EXPECT_EQ(grpc::status_error_code(over.error()), "sidecar_transport_outcome_unknown");
+  // The connection stays usable.
+  EXPECT_TRUE(fonts());
+}
+
+TEST_F(SidecarCallLayer, UnaryAnswersWithoutOrWithExtraMessages) {
+  connect(entries(list_fonts,
+                  R"({"calls": 1, "noReply": true}, {"calls": 1, "extraReply": "copy"},)"
+                  R"({"calls": 1, "extraReply": "undecodable"},)"
+                  R"({"calls": 1, "reply": {}, "status": {"code": 14, "message": "after"}})"));
+  auto none = fonts();
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().code, grpc::status_internal);
+  EXPECT_EQ(none.error().message, "Missing response message.");
+
+  EXPECT_TRUE(fonts());
+
+  auto undecodable = fonts();
+  ASSERT_FALSE(undecodable);
+  EXPECT_EQ(undecodable.error().code, grpc::status_internal);
+
+  auto after = fonts();
+  ASSERT_FALSE(after);
+  EXPECT_EQ(after.error().code, grpc::status_unavailable);
+}
+
+TEST_F(SidecarCallLayer, AFailingStatusKeepsItsDetailsForTheErrorCode) {
+  connect(entries(
+      list_fonts,
+      R"({"calls": 1, "status": {"code": 14, "message": "m", "errorDetail": {"reasonCode": "editor_font_missing", "operationIndex": 2, "requestId": "r-1"}}},)"
+      R"({"calls": 1, "status": {"code": 8, "message": "full"}},)"
+      R"({"calls": 1, "status": {"code": 9, "message": "m", "errorDetail": {"reasonCode": "Upper"}}})"));
+  auto detailed = fonts();
+  ASSERT_FALSE(detailed);
+  EXPECT_EQ(detailed.error().code, grpc::status_unavailable);
+  EXPECT_EQ(grpc::status_error_code(detailed.error()),
+            "editor_font_missing:operation_index=2:request_id=r-1");
+  auto exhausted = fonts();
+  ASSERT_FALSE(exhausted);
+  EXPECT_EQ(exhausted.error().code, grpc::status_resource_exhausted);
+  EXPECT_EQ(grpc::status_error_code(exhausted.error()), "sidecar_resource_exhausted");
+  auto unusable = fonts();
+  ASSERT_FALSE(unusable);
+  EXPECT_EQ(grpc::status_error_code(unusable.error()), "sidecar_transport_outcome_unknown");
+}
+
+TEST_F(SidecarCallLayer, ZeroLengthRequestsGetTheirLists) {
+  connect(entries(list_fonts, R"({"reply": {}})"));
+  auto listed = fonts();
+  ASSERT_TRUE(listed) << listed.error().message;
+}
+
+TEST_F(SidecarCallLayer, AClientDeadlineIsCancelledWithTimeoutExpired) {
+  connect(
+      entries(list_fonts,
+              R"({"calls": 1, "delayMs": 2000}, {"calls": 1, "loseReply": "deadline-exceeded"})"));
+  auto late = grpc::list_fonts(client_->channel, prepared(v2::EmptyResourceRequest{}, 200ms));
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().code, grpc::status_cancelled);
+  EXPECT_EQ(late.error().message, "Timeout expired");
+  // The sidecar's own DEADLINE_EXCEEDED stays what it is.
+  auto sent = fonts();
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error().code, grpc::status_deadline_exceeded);
+}
+
+TEST_F(SidecarCallLayer, AStreamCarriesADocumentOfAnySizeInOrder) {
+  connect(
+      R"("/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "documentBytes": 3000000}])");
+  const auto session = open_session();
+  auto stream = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  ASSERT_TRUE(stream);
+  auto drained = drain(*stream);
+  ASSERT_FALSE(drained.status) << drained.status->message;
+  ASSERT_GE(drained.chunks.size(), 2u);
+  ASSERT_EQ(drained.chunks[0].part.index(), v2::ArtifactChunk::Part::metadata);
+  std::uint64_t offset = 0;
+  for (std::size_t i = 1; i < drained.chunks.size(); ++i) {
+    const auto& data = std::get<v2::ArtifactChunk::Part::data>(drained.chunks[i].part);
+    EXPECT_EQ(data.offset, offset);
+    EXPECT_LE(data.content.size(), 262144u);
+    offset += data.content.size();
+  }
+  EXPECT_EQ(offset, 3000000u);
+}
+
+TEST_F(SidecarCallLayer, StreamEndsStatusesAndTheLimitPerMessage) {
+  connect(
+      entries(
+          read_artifact,
+          R"({"calls": 1, "noReply": true},)"
+          R"({"calls": 1, "status": {"code": 5, "message": "gone", "errorDetail": {"reasonCode": "editor_session_not_found"}}},)"
+          R"({"calls": 1, "stream": {"stopAfterBytes": 300000}, "status": {"code": 14}},)"
+          R"({"calls": 1, "stream": {"chunkBytes": 4194200}},)"
+          R"({"calls": 1, "stream": {"chunkBytes": 4194300}})") +
+      R"(, "/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "documentBytes": 9000000}])");
+  const auto session = open_session();
+
+  auto empty = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  ASSERT_TRUE(empty);
+  auto first = empty->next();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(*first);
+
+  auto refused = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(grpc::status_error_code(refused.error()), "editor_session_not_found");
+
+  auto cut = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  ASSERT_TRUE(cut);
+  auto partial = drain(*cut);
+  ASSERT_TRUE(partial.status);
+  EXPECT_EQ(partial.status->code, grpc::status_unavailable);
+  EXPECT_GE(partial.chunks.size(), 2u);
+
+  // A data message of 4194200 content bytes stays within 4 MiB encoded; 4194300 does not.
+  auto within = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  ASSERT_TRUE(within);
+  auto read_within = drain(*within);
+  EXPECT_FALSE(read_within.status) << read_within.status->message;
+  auto over = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  ASSERT_TRUE(over);
+  auto read_over = drain(*over);
+  ASSERT_TRUE(read_over.status);
+  EXPECT_EQ(read_over.status->code, grpc::status_out_of_range);
+  EXPECT_EQ(read_over.chunks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace wendle::editor::sidecar
