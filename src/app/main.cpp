@@ -12,6 +12,7 @@
 #include "app/dispatch_command.hpp"
 #include "app/document_open_feeders.hpp"
 #include "app/setup_app.hpp"
+#include "app/shutdown_sidecar.hpp"
 #include "app/start_up_failure.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/spawn_process.hpp"
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
   hooks.command = [&](app::Invocation call) { app::dispatch_command_once(application, std::move(call)); };
   hooks.setup = [&] { return app::setup_app(application); };
   hooks.file_drop = [&](std::vector<std::filesystem::path> dropped) { app::on_file_drop(application, dropped); };
+  // Both the request to exit and the exit stop the sidecar; the second finds nothing to stop.
+  hooks.exit_requested = [&] { app::shutdown_sidecar(application); };
+  hooks.exited = [&] { app::shutdown_sidecar(application); };
   if (auto built = shell.build(context, std::move(hooks)); !built) {
     app::stop_program(app::failure_with_cause(app::kBuildFailedText, built.error()));
   }

@@ -1,0 +1,80 @@
+#include "app/shutdown_sidecar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <signal.h>
+
+#include "app/application.hpp"
+#include "app/editor_sidecar_state.hpp"
+#include "app/library_folders.hpp"
+#include "editor/sidecar/spawn_sidecar_process.hpp"
+#include "fake_shell_port.hpp"
+#include "tests/support/child_processes.hpp"
+
+namespace wendle::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeShellPort;
+
+class ShutdownSidecar : public ::testing::Test {
+ protected:
+  ShutdownSidecar() { port.data_dir = dir.path() / "data"; }
+
+  void TearDown() override {
+    app.reset();
+    auto left = wendle::test::children_left();
+    EXPECT_TRUE(left.empty()) << left.size() << " child processes left";
+  }
+
+  EditorSidecarState& state() { return app->states().get<EditorSidecarState>(); }
+
+  // Starts the stand-in engine and puts it in the state's slot, as a connected start would.
+  pid_t start_sidecar() {
+    auto fonts = editor_font_library_dir(*app);
+    auto images = editor_image_library_dir(*app);
+    auto process = editor::sidecar::spawn_sidecar_process(WENDLE_KELVOR_SERVICE, *fonts, *images);
+    EXPECT_TRUE(process) << process.error();
+    const pid_t pid = process->child().pid();
+    state().process_slot.lock().guard->emplace(editor::sidecar::RunningSidecar{std::move(*process), std::nullopt});
+    return pid;
+  }
+
+  wendle::test::TempDir dir;
+  FakeShellPort port;
+  std::unique_ptr<Application> app = std::move(*Application::create(port, {"wendle"}));
+};
+
+TEST_F(ShutdownSidecar, StopsTheRunningSidecarAndRemovesTheImageFolder) {
+  const pid_t pid = start_sidecar();
+  const fs::path images = *editor_image_library_dir(*app);
+  const auto instance_before = state().instance_counter->load();
+
+  shutdown_sidecar(*app);
+  EXPECT_TRUE(state().shutting_down.is_set());
+  EXPECT_EQ(state().instance_counter->load(), instance_before + 1);
+  EXPECT_FALSE(state().process_slot.lock().guard->has_value());
+
+  app.reset();  // the pool finishes the clean-up job
+  EXPECT_NE(::kill(pid, 0), 0) << "the sidecar still runs";
+  EXPECT_FALSE(fs::exists(images));
+}
+
+TEST_F(ShutdownSidecar, TheSecondCallFindsNothingToStopAndStillRemovesTheFolder) {
+  start_sidecar();
+  shutdown_sidecar(*app);   // the request to exit
+  shutdown_sidecar(*app);   // the exit itself
+  EXPECT_EQ(state().instance_counter->load(), 2u);
+  app.reset();
+  EXPECT_FALSE(fs::exists(*port.data_dir / "images" / std::to_string(::getpid())));
+}
+
+TEST_F(ShutdownSidecar, WithoutASidecarOnlyTheFolderIsRemoved) {
+  shutdown_sidecar(*app);
+  app.reset();
+  EXPECT_FALSE(fs::exists(*port.data_dir / "images" / std::to_string(::getpid())));
+}
+
+}  // namespace
+}  // namespace wendle::app
