@@ -22,29 +22,17 @@
 #include <string_view>
 #include <vector>
 
+#include "common/write_file_atomically.hpp"
+
 namespace {
+
+using wendle::tools::write_file_atomically;
 
 bool read_file(const std::filesystem::path& path, std::string& bytes) {
   std::ifstream in{path, std::ios::binary};
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{});
   return !in.bad();
-}
-
-bool write_file_atomically(const std::filesystem::path& path, const std::string& bytes) {
-  auto temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out{temporary, std::ios::binary | std::ios::trunc};
-    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
 }
 
 int compress(const std::filesystem::path& input, const std::filesystem::path& output) {

@@ -16,7 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/write_file_atomically.hpp"
+
 namespace {
+
+using wendle::tools::write_file_atomically;
 
 struct QualifiedName {
   std::string enclosing_namespace;  // empty for the global namespace
@@ -79,24 +83,6 @@ std::string render(const std::vector<unsigned char>& bytes, const QualifiedName&
     text += "\n}  // namespace " + name.enclosing_namespace + "\n";
   }
   return text;
-}
-
-bool write_file_atomically(const std::filesystem::path& path, const std::string& text) {
-  auto temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out{temporary, std::ios::binary | std::ios::trunc};
-    if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
