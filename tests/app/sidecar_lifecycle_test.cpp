@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeShellPort;
 
-class ShutdownSidecar : public ::testing::Test {
+class SidecarLifecycle : public ::testing::Test {
  protected:
-  ShutdownSidecar() { port.data_dir = dir.path() / "data"; }
+  SidecarLifecycle() { port.data_dir = dir.path() / "data"; }
 
   void TearDown() override {
     app.reset();
@@ -46,7 +46,7 @@ class ShutdownSidecar : public ::testing::Test {
   std::unique_ptr<Application> app = std::move(*Application::create(port, {"wendle"}));
 };
 
-TEST_F(ShutdownSidecar, StopsTheRunningSidecarAndRemovesTheImageFolder) {
+TEST_F(SidecarLifecycle, StopsTheRunningSidecarAndRemovesTheImageFolder) {
   const pid_t pid = start_sidecar();
   const fs::path images = *editor_image_library_dir(*app);
   const auto instance_before = state().instance_counter->load();
@@ -61,7 +61,7 @@ TEST_F(ShutdownSidecar, StopsTheRunningSidecarAndRemovesTheImageFolder) {
   EXPECT_FALSE(fs::exists(images));
 }
 
-TEST_F(ShutdownSidecar, TheSecondCallFindsNothingToStopAndStillRemovesTheFolder) {
+TEST_F(SidecarLifecycle, TheSecondCallFindsNothingToStopAndStillRemovesTheFolder) {
   start_sidecar();
   shutdown_sidecar(*app);   // the request to exit
   shutdown_sidecar(*app);   // the exit itself
@@ -70,10 +70,34 @@ TEST_F(ShutdownSidecar, TheSecondCallFindsNothingToStopAndStillRemovesTheFolder)
   EXPECT_FALSE(fs::exists(*port.data_dir / "images" / std::to_string(::getpid())));
 }
 
-TEST_F(ShutdownSidecar, WithoutASidecarOnlyTheFolderIsRemoved) {
+TEST_F(SidecarLifecycle, WithoutASidecarOnlyTheFolderIsRemoved) {
   shutdown_sidecar(*app);
   app.reset();
   EXPECT_FALSE(fs::exists(*port.data_dir / "images" / std::to_string(::getpid())));
+}
+
+}  // namespace
+}  // namespace wendle::app
+
+#include "app/editor_sidecar_client.hpp"
+#include "process_test_support.hpp"
+
+namespace wendle::app {
+namespace {
+
+TEST_F(SidecarLifecycle, TheApplicationStartsItsSidecarOnFirstNeedAndNotAfterShutdown) {
+  testing::ScopedEnvironmentVariable binary("KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE);
+  auto client = ensure_sidecar_client(*app);
+  ASSERT_TRUE(client) << client.error();
+  EXPECT_TRUE(state().process_slot.lock().guard->has_value());
+  auto again = ensure_sidecar_client(*app);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(state().instance_counter->load(), 1u);
+
+  shutdown_sidecar(*app);
+  auto after = ensure_sidecar_client(*app);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(after.error(), "sidecar_closed");
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// The sidecar client as the application's commands reach it: the sidecar manager's start and
+// connection, fed with this program's folders, pool, shutting-down flag and event emitter.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "editor/sidecar/sidecar_client.hpp"
+
+namespace wendle::app {
+
+class Application;
+
+inline constexpr std::string_view kSidecarTaskEvent = "sidecar-task";
+
+// The client of the current sidecar, starting and connecting it on first need. Errors are the
+// codes of editor::sidecar::ensure_sidecar_client. Blocks; worker threads only.
+std::expected<editor::sidecar::SidecarClient, std::string> ensure_sidecar_client(Application& app);
+
+}  // namespace wendle::app
