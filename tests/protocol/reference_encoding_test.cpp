@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "kelvor/sidecar/v2/agent.pb.h"
@@ -75,6 +76,9 @@ struct EncodingCase {
   std::function<std::unique_ptr<Message>()> make;
   const char* hex;
 };
+
+// Shows a case by its description, so that test names and failures read as sentences.
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.description; }
 
 const char* const snapshot_sr = "0A 06 0A 01 73 12 01 72";
 const char* const context_qsr = "0A 0B 0A 01 71 12 06 0A 01 73 12 01 72";
