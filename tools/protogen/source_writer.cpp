@@ -21,48 +21,35 @@ std::size_t oneof_path_index(const MessageModel& m, std::size_t oneof) {
   return m.fields.size() + oneof;
 }
 
-std::string size_term(const FieldModel& f) {
-  const std::string ks = std::to_string(f.key_size);
+// The wire helper that sizes or writes a field of this form: "wire::<verb>_<name>", with the
+// field's kind as template argument where the helper needs it.
+std::string wire_helper(const FieldModel& f, std::string_view verb) {
+  std::string_view name;
+  bool typed = true;
   switch (f.form) {
     case FieldForm::scalar:
-    case FieldForm::optional_scalar:
-      return "wire::size_scalar<" + f.kind + ">(" + ks + ", this->" + f.member + ")";
-    case FieldForm::message:
-      return "wire::size_message(" + ks + ", this->" + f.member + ")";
-    case FieldForm::packed:
-      return "wire::size_packed<" + f.kind + ">(" + ks + ", this->" + f.member + ")";
-    case FieldForm::repeated_scalar:
-      return "wire::size_repeated<" + f.kind + ">(" + ks + ", this->" + f.member + ")";
-    case FieldForm::repeated_message:
-      return "wire::size_repeated_message(" + ks + ", this->" + f.member + ")";
-    case FieldForm::map:
-      return "wire::size_map<" + f.kind + ">(" + ks + ", this->" + f.member + ")";
-    case FieldForm::entry_message:
-      return "wire::size_map_value<" + f.kind + ">(this->" + f.member + ")";
+    case FieldForm::optional_scalar: name = "scalar"; break;
+    case FieldForm::message: name = "message"; typed = false; break;
+    case FieldForm::packed: name = "packed"; break;
+    case FieldForm::repeated_scalar: name = "repeated"; break;
+    case FieldForm::repeated_message: name = "repeated_message"; typed = false; break;
+    case FieldForm::map: name = "map"; break;
+    case FieldForm::entry_message: name = "map_value"; break;
   }
-  return "0";
+  std::string helper = "wire::" + std::string(verb) + "_" + std::string(name);
+  if (typed) helper += "<" + f.kind + ">";
+  return helper;
+}
+
+// A map entry's value is sized and written without a key of its own.
+std::string size_term(const FieldModel& f) {
+  if (f.form == FieldForm::entry_message) return wire_helper(f, "size") + "(this->" + f.member + ")";
+  return wire_helper(f, "size") + "(" + std::to_string(f.key_size) + ", this->" + f.member + ")";
 }
 
 std::string put_call(const FieldModel& f) {
-  const std::string key = hex(f.key);
-  switch (f.form) {
-    case FieldForm::scalar:
-    case FieldForm::optional_scalar:
-      return "wire::put_scalar<" + f.kind + ">(end, " + key + ", this->" + f.member + ")";
-    case FieldForm::message:
-      return "wire::put_message(end, " + key + ", this->" + f.member + ")";
-    case FieldForm::packed:
-      return "wire::put_packed<" + f.kind + ">(end, " + key + ", this->" + f.member + ")";
-    case FieldForm::repeated_scalar:
-      return "wire::put_repeated<" + f.kind + ">(end, " + key + ", this->" + f.member + ")";
-    case FieldForm::repeated_message:
-      return "wire::put_repeated_message(end, " + key + ", this->" + f.member + ")";
-    case FieldForm::map:
-      return "wire::put_map<" + f.kind + ">(end, " + key + ", this->" + f.member + ")";
-    case FieldForm::entry_message:
-      return "wire::put_map_value<" + f.kind + ">(end, this->" + f.member + ")";
-  }
-  return "end";
+  if (f.form == FieldForm::entry_message) return wire_helper(f, "put") + "(end, this->" + f.member + ")";
+  return wire_helper(f, "put") + "(end, " + hex(f.key) + ", this->" + f.member + ")";
 }
 
 std::string read_call(const MessageModel& m, const FieldModel& f, std::size_t index) {
