@@ -1,10 +1,23 @@
-// UTF-8 checks shared by the JSON reader and the byte-name matchers.
+// UTF-8 decoding and checks: the program's one implementation, shared by the JSON layer, the
+// protocol's string fields, the sidecar's error details and the text read from the sidecar.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace wendle::base {
+
+// One character read from UTF-8 text. An invalid sequence reads as U+FFFD (valid = false) whose
+// length is that of its maximal invalid prefix, at least one byte, so a loop always advances.
+struct Utf8Char {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+  bool valid = false;
+};
+
+// The character that starts at text[at]; `at` must be inside the text.
+Utf8Char decode_utf8(std::string_view text, std::size_t at);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);

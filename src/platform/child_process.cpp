@@ -1,13 +1,18 @@
 #include "platform/child_process.hpp"
 
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <thread>
 #include <utility>
 
 #include "platform/fd_io.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace wendle::platform {
 
@@ -26,6 +31,30 @@ void reap_blocking(pid_t pid) {
   }
 }
 
+// A descriptor that becomes readable when the process ends, or an invalid one where the kernel has
+// none to give (then the wait falls back to short sleeps).
+UniqueFd open_process_fd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#else
+  (void)pid;
+  return UniqueFd();
+#endif
+}
+
+// Sleeps until `fd` signals the end of its process or `deadline` passes.
+void sleep_on_process(const UniqueFd& fd, ChildProcess::Clock::time_point deadline) {
+  using std::chrono::milliseconds;
+  const auto left = std::chrono::ceil<milliseconds>(deadline - ChildProcess::Clock::now());
+  if (left <= milliseconds(0)) return;
+  if (!fd.valid()) {
+    std::this_thread::sleep_for(std::min<milliseconds>(left, milliseconds(10)));
+    return;
+  }
+  pollfd entry{fd.get(), POLLIN, 0};
+  (void)::poll(&entry, 1, static_cast<int>(std::min<milliseconds::rep>(left.count(), 60'000)));
+}
+
 }  // namespace
 
 ChildProcess::~ChildProcess() { release(); }
@@ -42,25 +71,43 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   return *this;
 }
 
-std::expected<std::optional<ExitStatus>, std::string> ChildProcess::try_wait() {
+base::Result<std::optional<ExitStatus>> ChildProcess::try_wait() {
   if (status_) return status_;
-  if (!valid()) return std::unexpected(std::string("no child process"));
+  if (!valid()) return base::fail("no child process");
   int raw = 0;
   pid_t got;
   do {
     got = ::waitpid(pid_, &raw, WNOHANG);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) return std::unexpected(system_error_text(errno));
+  if (got < 0) return base::fail(system_error_text(errno));
   if (got == 0) return std::optional<ExitStatus>{};
   status_ = ExitStatus{raw};
   return status_;
 }
 
-std::expected<void, std::string> ChildProcess::kill() {
-  if (!valid()) return std::unexpected(std::string("no child process"));
+base::Result<std::optional<ExitStatus>> ChildProcess::wait_until(Clock::time_point deadline) {
+  auto status = try_wait();
+  if (!status || *status) return status;
+  const UniqueFd process_fd = open_process_fd(pid_);
+  while (true) {
+    sleep_on_process(process_fd, deadline);
+    status = try_wait();
+    if (!status || *status || Clock::now() >= deadline) return status;
+  }
+}
+
+base::Result<> ChildProcess::kill() {
+  if (!valid()) return base::fail("no child process");
   if (status_) return {};
-  if (::kill(pid_, SIGKILL) != 0) return std::unexpected(system_error_text(errno));
+  if (::kill(pid_, SIGKILL) != 0) return base::fail(system_error_text(errno));
   return {};
+}
+
+base::Result<std::optional<ExitStatus>> ChildProcess::kill_and_wait_until(Clock::time_point deadline) {
+  auto status = try_wait();
+  if (!status || *status) return status;
+  (void)kill();  // a child that ended meanwhile cannot be signalled; the wait still reaps it
+  return wait_until(deadline);
 }
 
 void ChildProcess::release() {

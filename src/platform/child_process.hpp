@@ -3,9 +3,10 @@
 
 #include <sys/types.h>
 
-#include <expected>
+#include <chrono>
 #include <optional>
-#include <string>
+
+#include "base/result.hpp"
 
 namespace wendle::platform {
 
@@ -38,11 +39,22 @@ class ChildProcess {
   bool valid() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
 
-  // Whether the child has ended, without waiting; its status once it has (kept for later calls).
-  std::expected<std::optional<ExitStatus>, std::string> try_wait();
+  using Clock = std::chrono::steady_clock;
 
-  // Sends SIGKILL unless the child has been reaped. The error is the system's text.
-  std::expected<void, std::string> kill();
+  // Whether the child has ended, without waiting; its status once it has (kept for later calls).
+  // The error's code is the system's text.
+  [[nodiscard]] base::Result<std::optional<ExitStatus>> try_wait();
+
+  // Waits until the child has ended or `deadline` has passed; its status when it ended. The wait
+  // sleeps on the process itself, so it ends as soon as the child does.
+  [[nodiscard]] base::Result<std::optional<ExitStatus>> wait_until(Clock::time_point deadline);
+
+  // Sends SIGKILL unless the child has been reaped. The error's code is the system's text.
+  [[nodiscard]] base::Result<> kill();
+
+  // Kills the child unless it has ended already, then waits for it until `deadline`; its status
+  // when it is gone, nothing when it is still there at the deadline.
+  [[nodiscard]] base::Result<std::optional<ExitStatus>> kill_and_wait_until(Clock::time_point deadline);
 
  private:
   void release();
