@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/application.hpp"
-#include "app/context_thread.hpp"
-#include "app/dispatch_command.hpp"
-#include "app/document_open_feeders.hpp"
-#include "app/setup_app.hpp"
-#include "app/shutdown_sidecar.hpp"
-#include "app/start_up_failure.hpp"
+#include "app/startup/context_thread.hpp"
+#include "app/commands/dispatch_command.hpp"
+#include "app/document_open/document_open_feeders.hpp"
+#include "app/startup/setup_app.hpp"
+#include "app/sidecar/shutdown_sidecar.hpp"
+#include "app/startup/start_up_failure.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/spawn_process.hpp"
 #include "ui/app_context.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/managed_states.hpp"
-#include "app/shell_port.hpp"
+#include "app/states/managed_states.hpp"
+#include "app/shell/shell_port.hpp"
 #include "base/worker_pool.hpp"
 
 namespace wendle::app {

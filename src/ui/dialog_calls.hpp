@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/invocation.hpp"
+#include "app/commands/invocation.hpp"
 #include "base/command_args.hpp"
 #include "ui/dialog_runner.hpp"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_port.hpp"
+#include "app/shell/shell_port.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/start_up_failure.hpp"
+#include "app/startup/start_up_failure.hpp"
 #include "platform/app_data_dir.hpp"
 #include "ui/app_origin.hpp"
 #include "ui/asset_scheme.hpp"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell_port.hpp"
+#include "app/shell/shell_port.hpp"
 #include "ui/app_context.hpp"
 #include "ui/shell_hooks.hpp"
 

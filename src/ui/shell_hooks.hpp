@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/invocation.hpp"
+#include "app/commands/invocation.hpp"
 
 namespace wendle::ui {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
 #include "command_test_support.hpp"
 #include "fake_shell_port.hpp"
 

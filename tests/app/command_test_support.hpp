@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/application.hpp"
-#include "app/dispatch_command.hpp"
+#include "app/commands/dispatch_command.hpp"
 #include "base/json_text_reader.hpp"
 
 namespace wendle::app::testing {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/document_open_commands.hpp"
-#include "app/document_open_feeders.hpp"
-#include "app/document_open_state.hpp"
+#include "app/document_open/document_open_commands.hpp"
+#include "app/document_open/document_open_feeders.hpp"
+#include "app/document_open/document_open_state.hpp"
 #include "command_test_support.hpp"
 #include "fake_shell_port.hpp"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell_port.hpp"
+#include "app/shell/shell_port.hpp"
 
 namespace wendle::app::testing {
 

@@ -1,4 +1,4 @@
-#include "app/file_pickers.hpp"
+#include "app/shell/file_pickers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/setup_app.hpp"
+#include "app/startup/setup_app.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <set>
 
 #include "app/application.hpp"
-#include "app/document_open_state.hpp"
-#include "app/start_up_failure.hpp"
+#include "app/document_open/document_open_state.hpp"
+#include "app/startup/start_up_failure.hpp"
 #include "fake_shell_port.hpp"
 #include "process_test_support.hpp"
 #include "tests/support/child_processes.hpp"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include "app/api_base_url.hpp"
-#include "app/context_thread.hpp"
-#include "app/start_up_failure.hpp"
-#include "app/telemetry_error_category.hpp"
+#include "app/states/api_base_url.hpp"
+#include "app/startup/context_thread.hpp"
+#include "app/startup/start_up_failure.hpp"
+#include "app/telemetry/telemetry_error_category.hpp"
 
 namespace wendle::app {
 namespace {

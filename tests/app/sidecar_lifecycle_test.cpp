@@ -1,4 +1,4 @@
-#include "app/shutdown_sidecar.hpp"
+#include "app/sidecar/shutdown_sidecar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <signal.h>
 
 #include "app/application.hpp"
-#include "app/editor_sidecar_state.hpp"
-#include "app/library_folders.hpp"
+#include "app/states/editor_sidecar_state.hpp"
+#include "app/sidecar/library_folders.hpp"
 #include "editor/sidecar/spawn_sidecar_process.hpp"
 #include "fake_shell_port.hpp"
 #include "tests/support/child_processes.hpp"
@@ -79,7 +79,7 @@ TEST_F(SidecarLifecycle, WithoutASidecarOnlyTheFolderIsRemoved) {
 }  // namespace
 }  // namespace wendle::app
 
-#include "app/editor_sidecar_client.hpp"
+#include "app/sidecar/editor_sidecar_client.hpp"
 #include "process_test_support.hpp"
 
 namespace wendle::app {

@@ -1,4 +1,4 @@
-#include "app/system_font_import.hpp"
+#include "app/sidecar/system_font_import.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/application.hpp"
-#include "app/dispatch_command.hpp"
-#include "app/document_open_feeders.hpp"
-#include "app/setup_app.hpp"
+#include "app/commands/dispatch_command.hpp"
+#include "app/document_open/document_open_feeders.hpp"
+#include "app/startup/setup_app.hpp"
 #include "test_pages.hpp"
 #include "ui/gtk_shell.hpp"
 

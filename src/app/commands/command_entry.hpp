@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "app/application.hpp"
-#include "app/invocation.hpp"
+#include "app/commands/invocation.hpp"
 #include "base/command_args.hpp"
 
 namespace wendle::app {

@@ -1,8 +1,8 @@
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
 
 #include <cstdint>
 
-#include "app/document_open_commands.hpp"
+#include "app/document_open/document_open_commands.hpp"
 
 namespace wendle::app {
 namespace {

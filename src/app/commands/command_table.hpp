@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/command_entry.hpp"
+#include "app/commands/command_entry.hpp"
 
 namespace wendle::app {
 

@@ -1,9 +1,9 @@
-#include "app/dispatch_command.hpp"
+#include "app/commands/dispatch_command.hpp"
 
 #include <memory>
 
 #include "app/application.hpp"
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
 
 namespace wendle::app {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/invocation.hpp"
+#include "app/commands/invocation.hpp"
 
 namespace wendle::app {
 

@@ -1,4 +1,4 @@
-#include "app/invocation.hpp"
+#include "app/commands/invocation.hpp"
 
 #include <cassert>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "app/document_open_commands.hpp"
+#include "app/document_open/document_open_commands.hpp"
 
 #include "app/application.hpp"
-#include "app/document_open_feeders.hpp"
-#include "app/document_open_state.hpp"
+#include "app/document_open/document_open_feeders.hpp"
+#include "app/document_open/document_open_state.hpp"
 
 namespace wendle::app {
 namespace {

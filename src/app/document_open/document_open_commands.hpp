@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/invocation.hpp"
+#include "app/commands/invocation.hpp"
 
 namespace wendle::app {
 

@@ -1,9 +1,9 @@
-#include "app/document_open_feeders.hpp"
+#include "app/document_open/document_open_feeders.hpp"
 
 #include <memory>
 
 #include "app/application.hpp"
-#include "app/document_open_state.hpp"
+#include "app/document_open/document_open_state.hpp"
 
 namespace wendle::app {
 namespace {

@@ -1,8 +1,8 @@
-#include "app/document_open_state.hpp"
+#include "app/document_open/document_open_state.hpp"
 
 #include <algorithm>
 
-#include "app/shell_port.hpp"
+#include "app/shell/shell_port.hpp"
 #include "base/utf8.hpp"
 #include "base/uuid.hpp"
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/document_open_records.hpp"
-#include "app/opened_file.hpp"
+#include "app/document_open/document_open_records.hpp"
+#include "app/document_open/opened_file.hpp"
 #include "base/fifo_mutex.hpp"
 #include "base/poisonable_mutex.hpp"
 #include "types/editor_session.hpp"

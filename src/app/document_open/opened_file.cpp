@@ -1,4 +1,4 @@
-#include "app/opened_file.hpp"
+#include "app/document_open/opened_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/link_openers.hpp"
+#include "app/shell/link_openers.hpp"
 
 #include <unistd.h>
 

@@ -1,10 +1,10 @@
-#include "app/editor_sidecar_client.hpp"
+#include "app/sidecar/editor_sidecar_client.hpp"
 
 #include <memory>
 
 #include "app/application.hpp"
-#include "app/editor_sidecar_state.hpp"
-#include "app/library_folders.hpp"
+#include "app/states/editor_sidecar_state.hpp"
+#include "app/sidecar/library_folders.hpp"
 #include "editor/sidecar/ensure_sidecar_client.hpp"
 #include "editor/sidecar/locate_sidecar_binary.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/library_folders.hpp"
+#include "app/sidecar/library_folders.hpp"
 
 #include <system_error>
 

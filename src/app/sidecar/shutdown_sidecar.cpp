@@ -1,11 +1,11 @@
-#include "app/shutdown_sidecar.hpp"
+#include "app/sidecar/shutdown_sidecar.hpp"
 
 #include <memory>
 #include <optional>
 
 #include "app/application.hpp"
-#include "app/editor_sidecar_state.hpp"
-#include "app/library_folders.hpp"
+#include "app/states/editor_sidecar_state.hpp"
+#include "app/sidecar/library_folders.hpp"
 #include "editor/sidecar/stop_sidecar_and_clean_images.hpp"
 
 namespace wendle::app {

@@ -1,10 +1,10 @@
-#include "app/system_font_import.hpp"
+#include "app/sidecar/system_font_import.hpp"
 
 #include <filesystem>
 #include <system_error>
 
 #include "app/application.hpp"
-#include "app/library_folders.hpp"
+#include "app/sidecar/library_folders.hpp"
 #include "editor/sidecar/kill_and_wait_child.hpp"
 #include "editor/sidecar/locate_sidecar_binary.hpp"
 #include "platform/spawn_process.hpp"

@@ -1,11 +1,11 @@
-#include "app/context_thread.hpp"
+#include "app/startup/context_thread.hpp"
 
 #include <pthread.h>
 
 #include <string>
 #include <system_error>
 
-#include "app/start_up_failure.hpp"
+#include "app/startup/start_up_failure.hpp"
 
 namespace wendle::app {
 namespace {

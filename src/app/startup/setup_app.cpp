@@ -1,12 +1,12 @@
-#include "app/setup_app.hpp"
+#include "app/startup/setup_app.hpp"
 
 #include <filesystem>
 #include <system_error>
 
 #include "app/application.hpp"
-#include "app/document_open_feeders.hpp"
-#include "app/start_up_failure.hpp"
-#include "app/track_event.hpp"
+#include "app/document_open/document_open_feeders.hpp"
+#include "app/startup/start_up_failure.hpp"
+#include "app/telemetry/track_event.hpp"
 
 namespace wendle::app {
 

@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "app/system_font_import.hpp"
+#include "app/sidecar/system_font_import.hpp"
 
 namespace wendle::app {
 

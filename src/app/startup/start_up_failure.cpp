@@ -1,4 +1,4 @@
-#include "app/start_up_failure.hpp"
+#include "app/startup/start_up_failure.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/api_base_url.hpp"
+#include "app/states/api_base_url.hpp"
 
 #include <cstdlib>
 

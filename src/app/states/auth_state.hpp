@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/api_base_url.hpp"
+#include "app/states/api_base_url.hpp"
 
 namespace wendle::app {
 

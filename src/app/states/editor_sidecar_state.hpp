@@ -3,7 +3,7 @@
 // the sidecar manager) and the shutting-down flag. Built once at start-up; lives until the end.
 #pragma once
 
-#include "app/shutdown_flag.hpp"
+#include "app/states/shutdown_flag.hpp"
 #include "editor/sidecar/sidecar_manager_state.hpp"
 
 namespace wendle::app {

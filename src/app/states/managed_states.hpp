@@ -6,12 +6,12 @@
 #include <string>
 #include <type_traits>
 
-#include "app/agent_ai_grants.hpp"
-#include "app/auth_state.hpp"
-#include "app/document_open_state.hpp"
-#include "app/editor_sidecar_state.hpp"
-#include "app/telemetry_state.hpp"
-#include "app/update_state.hpp"
+#include "app/states/agent_ai_grants.hpp"
+#include "app/states/auth_state.hpp"
+#include "app/document_open/document_open_state.hpp"
+#include "app/states/editor_sidecar_state.hpp"
+#include "app/states/telemetry_state.hpp"
+#include "app/states/update_state.hpp"
 
 namespace wendle::app {
 

@@ -1,4 +1,4 @@
-#include "app/shutdown_flag.hpp"
+#include "app/states/shutdown_flag.hpp"
 
 namespace wendle::app {
 

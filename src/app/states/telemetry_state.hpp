@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/api_base_url.hpp"
+#include "app/states/api_base_url.hpp"
 #include "base/json_value.hpp"
 #include "base/poisonable_mutex.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/telemetry_error_category.hpp"
+#include "app/telemetry/telemetry_error_category.hpp"
 
 #include <utility>
 

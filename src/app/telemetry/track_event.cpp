@@ -1,6 +1,6 @@
-#include "app/track_event.hpp"
+#include "app/telemetry/track_event.hpp"
 
-#include "app/telemetry_state.hpp"
+#include "app/states/telemetry_state.hpp"
 
 namespace wendle::app {
 
