@@ -19,7 +19,7 @@ constexpr std::array<std::uint8_t, 256> make_decode_table() {
 
 constexpr auto decode_table = make_decode_table();
 
-std::unexpected<std::string> invalid() { return std::unexpected(std::string(base64_invalid)); }
+std::unexpected<Error> invalid() { return fail(kBase64Invalid); }
 
 }  // namespace
 
@@ -28,7 +28,8 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   text.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    const std::uint32_t group =
+        (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
     text += alphabet[(group >> 18) & 0x3f];
     text += alphabet[(group >> 12) & 0x3f];
     text += alphabet[(group >> 6) & 0x3f];
@@ -41,7 +42,8 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
     text += alphabet[(group >> 12) & 0x3f];
     text += "==";
   } else if (rest == 2) {
-    const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
+    const std::uint32_t group =
+        (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
     text += alphabet[(group >> 18) & 0x3f];
     text += alphabet[(group >> 12) & 0x3f];
     text += alphabet[(group >> 6) & 0x3f];
@@ -51,10 +53,11 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
 }
 
 std::string base64_encode(std::string_view bytes) {
-  return base64_encode(std::span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  return base64_encode(
+      std::span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> base64_decode(std::string_view text) {
+Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
   if (text.size() % 4 != 0) return invalid();
   std::size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;

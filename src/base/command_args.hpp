@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "base/json_record.hpp"
+#include "base/result.hpp"
 
 namespace wendle::base {
 
@@ -21,10 +21,8 @@ struct InvokePayload {
   std::variant<JsonValue, std::vector<std::uint8_t>> body;
 };
 
-template <class T>
-using ArgResult = std::expected<T, std::string>;
-
-std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view message);
+std::string invalid_args_text(std::string_view key, std::string_view command,
+                              std::string_view message);
 
 namespace detail {
 
@@ -35,28 +33,29 @@ struct IsOptionalCodec<OptionalCodec<C>> : std::true_type {};
 
 // The argument's value, or the message for a missing key or a bytes payload. An optional
 // argument whose key is absent is null.
-const JsonValue* find_argument(const InvokePayload& payload, std::string_view command, std::string_view key,
-                               bool optional, std::string& message);
+[[nodiscard]] Result<const JsonValue*> find_argument(const InvokePayload& payload,
+                                                     std::string_view command, std::string_view key,
+                                                     bool optional);
 
 }  // namespace detail
 
-// Takes the argument `key` and reads it with Codec.
+// Takes the argument `key` and reads it with Codec. The failure's code is the "invalid args ..."
+// text.
 template <class Codec>
-ArgResult<typename Codec::value_type> take_argument(const InvokePayload& payload, std::string_view command,
-                                                   std::string_view key) {
-  std::string message;
-  const JsonValue* value =
-      detail::find_argument(payload, command, key, detail::IsOptionalCodec<Codec>::value, message);
-  if (!value) return std::unexpected(invalid_args_text(key, command, message));
-  auto decoded = Codec::from_value(*value);
-  if (!decoded) return std::unexpected(invalid_args_text(key, command, decoded.error().message));
+[[nodiscard]] Result<typename Codec::value_type> take_argument(const InvokePayload& payload,
+                                                               std::string_view command,
+                                                               std::string_view key) {
+  auto value = detail::find_argument(payload, command, key, detail::IsOptionalCodec<Codec>::value);
+  if (!value) return fail(invalid_args_text(key, command, value.error().code));
+  auto decoded = Codec::from_value(**value);
+  if (!decoded) return fail(invalid_args_text(key, command, decoded.error().message));
   return std::move(*decoded);
 }
 
 // Takes the argument `key` as a record: an object by the object form, an array by the array form.
 template <JsonRecordType Record>
-ArgResult<Record> take_record_argument(const InvokePayload& payload, std::string_view command,
-                                       std::string_view key) {
+[[nodiscard]] Result<Record> take_record_argument(const InvokePayload& payload,
+                                                  std::string_view command, std::string_view key) {
   return take_argument<RecordCodec<Record>>(payload, command, key);
 }
 

@@ -21,6 +21,7 @@
 #include "base/json_text_reader.hpp"
 #include "base/json_value.hpp"
 #include "base/json_writer.hpp"
+#include "base/store_result.hpp"
 
 namespace wendle::base {
 
@@ -35,11 +36,13 @@ using DefaultCodec = typename DefaultCodecFor<T>::type;
 struct StringCodec {
   using value_type = std::string;
   static std::string expecting() { return "a string"; }
-  static JsonResult<std::string> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<std::string> from_value(const JsonValue& v) {
     if (v.is_string()) return v.get<std::string>();
     return json_fail(invalid_type_text(describe_value(v), expecting()));
   }
-  static JsonResult<std::string> from_text(JsonTextReader& r) { return r.read_string(); }
+  [[nodiscard]] static JsonResult<std::string> from_text(JsonTextReader& r) {
+    return r.read_string();
+  }
   static void write(JsonWriter& w, const std::string& s) { w.string_value(s); }
   static JsonValue to_value(const std::string& s) { return s; }
 };
@@ -47,11 +50,11 @@ struct StringCodec {
 struct BoolCodec {
   using value_type = bool;
   static std::string expecting() { return "a boolean"; }
-  static JsonResult<bool> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<bool> from_value(const JsonValue& v) {
     if (v.is_boolean()) return v.get<bool>();
     return json_fail(invalid_type_text(describe_value(v), expecting()));
   }
-  static JsonResult<bool> from_text(JsonTextReader& r) { return r.read_bool(); }
+  [[nodiscard]] static JsonResult<bool> from_text(JsonTextReader& r) { return r.read_bool(); }
   static void write(JsonWriter& w, bool b) { w.bool_value(b); }
   static JsonValue to_value(bool b) { return b; }
 };
@@ -64,7 +67,7 @@ namespace detail {
 
 // Checks a number against the range of T. Integers never accept a float, even a whole one.
 template <class T>
-JsonResult<T> integer_from_number(const JsonNumber& n, std::string_view name) {
+[[nodiscard]] JsonResult<T> integer_from_number(const JsonNumber& n, std::string_view name) {
   using Limits = std::numeric_limits<T>;
   switch (n.kind) {
     case JsonNumber::Kind::unsigned_integer:
@@ -77,7 +80,8 @@ JsonResult<T> integer_from_number(const JsonNumber& n, std::string_view name) {
           return static_cast<T>(n.negative_value);
       }
       return json_fail(invalid_value_text(n.describe(), name));
-    case JsonNumber::Kind::floating: break;
+    case JsonNumber::Kind::floating:
+      break;
   }
   return json_fail(invalid_type_text(n.describe(), name));
 }
@@ -91,12 +95,12 @@ template <class T, class Name>
 struct IntegerCodec {
   using value_type = T;
   static std::string expecting() { return std::string(Name::value); }
-  static JsonResult<T> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<T> from_value(const JsonValue& v) {
     auto n = detail::number_of(v);
     if (!n) return json_fail(invalid_type_text(describe_value(v), Name::value));
     return detail::integer_from_number<T>(*n, Name::value);
   }
-  static JsonResult<T> from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<T> from_text(JsonTextReader& r) {
     auto n = r.read_number(Name::value);
     if (!n) return std::unexpected(n.error());
     auto value = detail::integer_from_number<T>(*n, Name::value);
@@ -113,6 +117,7 @@ struct IntegerCodec {
   static JsonValue to_value(T value) { return value; }
 };
 
+// clang-format off
 struct U8Name { static constexpr std::string_view value = "u8"; };
 struct U16Name { static constexpr std::string_view value = "u16"; };
 struct U32Name { static constexpr std::string_view value = "u32"; };
@@ -120,6 +125,7 @@ struct U64Name { static constexpr std::string_view value = "u64"; };
 struct SizeName { static constexpr std::string_view value = "usize"; };
 struct I32Name { static constexpr std::string_view value = "i32"; };
 struct I64Name { static constexpr std::string_view value = "i64"; };
+// clang-format on
 
 using U8Codec = IntegerCodec<std::uint8_t, U8Name>;
 using U16Codec = IntegerCodec<std::uint16_t, U16Name>;
@@ -134,18 +140,21 @@ struct F64Codec {
   static std::string expecting() { return "f64"; }
   static double from_number(const JsonNumber& n) {
     switch (n.kind) {
-      case JsonNumber::Kind::unsigned_integer: return static_cast<double>(n.unsigned_value);
-      case JsonNumber::Kind::negative_integer: return static_cast<double>(n.negative_value);
-      case JsonNumber::Kind::floating: break;
+      case JsonNumber::Kind::unsigned_integer:
+        return static_cast<double>(n.unsigned_value);
+      case JsonNumber::Kind::negative_integer:
+        return static_cast<double>(n.negative_value);
+      case JsonNumber::Kind::floating:
+        break;
     }
     return n.float_value;
   }
-  static JsonResult<double> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<double> from_value(const JsonValue& v) {
     auto n = detail::number_of(v);
     if (!n) return json_fail(invalid_type_text(describe_value(v), expecting()));
     return from_number(*n);
   }
-  static JsonResult<double> from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<double> from_text(JsonTextReader& r) {
     auto n = r.read_number("f64");
     if (!n) return std::unexpected(n.error());
     return from_number(*n);
@@ -159,8 +168,8 @@ struct F64Codec {
 struct AnyCodec {
   using value_type = JsonValue;
   static std::string expecting() { return "any valid JSON value"; }
-  static JsonResult<JsonValue> from_value(const JsonValue& v) { return v; }
-  static JsonResult<JsonValue> from_text(JsonTextReader& r) { return r.read_value(); }
+  [[nodiscard]] static JsonResult<JsonValue> from_value(const JsonValue& v) { return v; }
+  [[nodiscard]] static JsonResult<JsonValue> from_text(JsonTextReader& r) { return r.read_value(); }
   static void write(JsonWriter& w, const JsonValue& v) { w.value(v); }
   static JsonValue to_value(const JsonValue& v) { return v; }
 };
@@ -172,13 +181,13 @@ template <class C>
 struct OptionalCodec {
   using value_type = std::optional<typename C::value_type>;
   static std::string expecting() { return C::expecting(); }
-  static JsonResult<value_type> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<value_type> from_value(const JsonValue& v) {
     if (v.is_null()) return value_type();
     auto inner = C::from_value(v);
     if (!inner) return std::unexpected(inner.error());
     return value_type(std::move(*inner));
   }
-  static JsonResult<value_type> from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
     auto null = r.read_null_if_present();
     if (!null) return std::unexpected(null.error());
     if (*null) return value_type();
@@ -202,27 +211,48 @@ template <class C>
 struct ThreeStateCodec {
   using value_type = std::optional<std::optional<typename C::value_type>>;
   static std::string expecting() { return C::expecting(); }
-  static JsonResult<value_type> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<value_type> from_value(const JsonValue& v) {
     auto inner = OptionalCodec<C>::from_value(v);
     if (!inner) return std::unexpected(inner.error());
     return value_type(std::move(*inner));
   }
-  static JsonResult<value_type> from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
     auto inner = OptionalCodec<C>::from_text(r);
     if (!inner) return std::unexpected(inner.error());
     return value_type(std::move(*inner));
   }
-  static void write(JsonWriter& w, const value_type& v) { OptionalCodec<C>::write(w, v.value_or(std::nullopt)); }
-  static JsonValue to_value(const value_type& v) { return OptionalCodec<C>::to_value(v.value_or(std::nullopt)); }
+  static void write(JsonWriter& w, const value_type& v) {
+    OptionalCodec<C>::write(w, v.value_or(std::nullopt));
+  }
+  static JsonValue to_value(const value_type& v) {
+    return OptionalCodec<C>::to_value(v.value_or(std::nullopt));
+  }
 };
 
 // --- lists and fixed arrays ---
 
+// Writing a sequence of values of one kind, shared by lists and fixed arrays.
 template <class C>
-struct ListCodec {
+struct SequenceWriting {
+  template <class Items>
+  static void write(JsonWriter& w, const Items& items) {
+    w.begin_array();
+    for (const auto& item : items) C::write(w, item);
+    w.end_array();
+  }
+  template <class Items>
+  static JsonValue to_value(const Items& items) {
+    JsonValue out = JsonValue::array();
+    for (const auto& item : items) out.push_back(C::to_value(item));
+    return out;
+  }
+};
+
+template <class C>
+struct ListCodec : SequenceWriting<C> {
   using value_type = std::vector<typename C::value_type>;
   static std::string expecting() { return "a sequence"; }
-  static JsonResult<value_type> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<value_type> from_value(const JsonValue& v) {
     if (!v.is_array()) return json_fail(invalid_type_text(describe_value(v), expecting()));
     value_type out;
     out.reserve(v.size());
@@ -233,7 +263,7 @@ struct ListCodec {
     }
     return out;
   }
-  static JsonResult<value_type> from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
     value_type out;
     auto read = r.read_container(expecting(), true, false, [&](bool) -> JsonResult<void> {
       bool first = true;
@@ -249,16 +279,6 @@ struct ListCodec {
     if (!read) return std::unexpected(read.error());
     return out;
   }
-  static void write(JsonWriter& w, const value_type& list) {
-    w.begin_array();
-    for (const auto& item : list) C::write(w, item);
-    w.end_array();
-  }
-  static JsonValue to_value(const value_type& list) {
-    JsonValue out = JsonValue::array();
-    for (const auto& item : list) out.push_back(C::to_value(item));
-    return out;
-  }
 };
 
 namespace detail {
@@ -266,7 +286,8 @@ namespace detail {
 // Reads exactly n elements: too few is "invalid length {count}, expected {what}", too many is
 // "fewer elements in array" from a value tree and "trailing characters" from text.
 template <class ReadElement>
-JsonResult<void> fixed_from_value(const JsonValue& v, std::size_t n, const std::string& what, ReadElement&& read) {
+[[nodiscard]] JsonResult<void> fixed_from_value(const JsonValue& v, std::size_t n,
+                                                const std::string& what, ReadElement&& read) {
   if (!v.is_array()) return json_fail(invalid_type_text(describe_value(v), what));
   if (v.size() < n) return json_fail(invalid_length_text(v.size(), what));
   for (std::size_t i = 0; i < n; ++i) {
@@ -277,7 +298,8 @@ JsonResult<void> fixed_from_value(const JsonValue& v, std::size_t n, const std::
 }
 
 template <class ReadElement>
-JsonResult<void> fixed_from_text(JsonTextReader& r, std::size_t n, const std::string& what, ReadElement&& read) {
+[[nodiscard]] JsonResult<void> fixed_from_text(JsonTextReader& r, std::size_t n,
+                                               const std::string& what, ReadElement&& read) {
   return r.read_container(what, true, false, [&](bool) -> JsonResult<void> {
     bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
@@ -294,42 +316,25 @@ JsonResult<void> fixed_from_text(JsonTextReader& r, std::size_t n, const std::st
 
 // Exactly N elements of one kind, such as a point [x, y].
 template <class C, std::size_t N>
-struct ArrayCodec {
+struct ArrayCodec : SequenceWriting<C> {
   using value_type = std::array<typename C::value_type, N>;
   static std::string expecting() { return "an array of length " + std::to_string(N); }
-  static JsonResult<value_type> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<value_type> from_value(const JsonValue& v) {
     value_type out{};
     auto read = detail::fixed_from_value(v, N, expecting(), [&](std::size_t i, const JsonValue& e) {
-      return assign(out[i], C::from_value(e));
+      return store_result(out[i], C::from_value(e));
     });
     if (!read) return std::unexpected(read.error());
     return out;
   }
-  static JsonResult<value_type> from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
     value_type out{};
-    auto read = detail::fixed_from_text(r, N, expecting(), [&](std::size_t i, JsonTextReader& reader) {
-      return assign(out[i], C::from_text(reader));
-    });
+    auto read =
+        detail::fixed_from_text(r, N, expecting(), [&](std::size_t i, JsonTextReader& reader) {
+          return store_result(out[i], C::from_text(reader));
+        });
     if (!read) return std::unexpected(read.error());
     return out;
-  }
-  static void write(JsonWriter& w, const value_type& items) {
-    w.begin_array();
-    for (const auto& item : items) C::write(w, item);
-    w.end_array();
-  }
-  static JsonValue to_value(const value_type& items) {
-    JsonValue out = JsonValue::array();
-    for (const auto& item : items) out.push_back(C::to_value(item));
-    return out;
-  }
-
- private:
-  template <class T>
-  static JsonResult<void> assign(T& slot, JsonResult<T> value) {
-    if (!value) return std::unexpected(value.error());
-    slot = std::move(*value);
-    return {};
   }
 };
 
@@ -339,7 +344,7 @@ struct TupleCodec {
   using value_type = std::tuple<typename C::value_type...>;
   static constexpr std::size_t N = sizeof...(C);
   static std::string expecting() { return "a tuple of size " + std::to_string(N); }
-  static JsonResult<value_type> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<value_type> from_value(const JsonValue& v) {
     value_type out{};
     auto read = detail::fixed_from_value(v, N, expecting(), [&](std::size_t i, const JsonValue& e) {
       return element(out, i, [&]<class Codec>(Codec*) { return Codec::from_value(e); });
@@ -347,11 +352,12 @@ struct TupleCodec {
     if (!read) return std::unexpected(read.error());
     return out;
   }
-  static JsonResult<value_type> from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
     value_type out{};
-    auto read = detail::fixed_from_text(r, N, expecting(), [&](std::size_t i, JsonTextReader& reader) {
-      return element(out, i, [&]<class Codec>(Codec*) { return Codec::from_text(reader); });
-    });
+    auto read =
+        detail::fixed_from_text(r, N, expecting(), [&](std::size_t i, JsonTextReader& reader) {
+          return element(out, i, [&]<class Codec>(Codec*) { return Codec::from_text(reader); });
+        });
     if (!read) return std::unexpected(read.error());
     return out;
   }
@@ -369,23 +375,20 @@ struct TupleCodec {
  private:
   // Reads element i with its own codec; `read` gets a null pointer of the codec's type.
   template <class Read>
-  static JsonResult<void> element(value_type& out, std::size_t i, Read&& read) {
+  [[nodiscard]] static JsonResult<void> element(value_type& out, std::size_t i, Read&& read) {
     return element_at(out, i, read, std::index_sequence_for<C...>());
   }
   template <class Read, std::size_t... I>
-  static JsonResult<void> element_at(value_type& out, std::size_t i, Read& read, std::index_sequence<I...>) {
+  [[nodiscard]] static JsonResult<void> element_at(value_type& out, std::size_t i, Read& read,
+                                                   std::index_sequence<I...>) {
     JsonResult<void> result;
-    ((I == i ? (result = store(std::get<I>(out), read(static_cast<std::tuple_element_t<I, std::tuple<C...>>*>(nullptr))),
+    ((I == i ? (result = store_result(
+                    std::get<I>(out),
+                    read(static_cast<std::tuple_element_t<I, std::tuple<C...>>*>(nullptr))),
                 true)
              : false) ||
      ...);
     return result;
-  }
-  template <class T>
-  static JsonResult<void> store(T& slot, JsonResult<T> value) {
-    if (!value) return std::unexpected(value.error());
-    slot = std::move(*value);
-    return {};
   }
 };
 
@@ -395,7 +398,7 @@ template <class C>
 struct MapCodec {
   using value_type = std::map<std::string, typename C::value_type>;
   static std::string expecting() { return "a map"; }
-  static JsonResult<value_type> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<value_type> from_value(const JsonValue& v) {
     if (!v.is_object()) return json_fail(invalid_type_text(describe_value(v), expecting()));
     value_type out;
     for (const auto& [key, member] : v.items()) {
@@ -405,7 +408,7 @@ struct MapCodec {
     }
     return out;
   }
-  static JsonResult<value_type> from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
     value_type out;
     auto read = r.read_container(expecting(), false, true, [&](bool) -> JsonResult<void> {
       bool first = true;
@@ -439,6 +442,7 @@ struct MapCodec {
 
 // --- the codec a member type gets unless its field names another ---
 
+// clang-format off
 template <> struct DefaultCodecFor<std::string> { using type = StringCodec; };
 template <> struct DefaultCodecFor<bool> { using type = BoolCodec; };
 template <> struct DefaultCodecFor<std::uint8_t> { using type = U8Codec; };
@@ -453,6 +457,7 @@ template <class T> struct DefaultCodecFor<std::optional<T>> { using type = Optio
 template <class T> struct DefaultCodecFor<std::vector<T>> { using type = ListCodec<DefaultCodec<T>>; };
 template <class T, std::size_t N> struct DefaultCodecFor<std::array<T, N>> { using type = ArrayCodec<DefaultCodec<T>, N>; };
 template <class T> struct DefaultCodecFor<std::map<std::string, T>> { using type = MapCodec<DefaultCodec<T>>; };
+// clang-format on
 
 // A point [x, y] of two doubles.
 using Point = std::array<double, 2>;

@@ -8,28 +8,6 @@
 namespace wendle::base {
 namespace {
 
-// Decodes one UTF-8 sequence at text[i]; returns the code point and advances i. Malformed bytes
-// come back one at a time as U+FFFD so that a description never fails.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += length;
-  return cp;
-}
-
 // Characters shown as \u{..} in a description: control characters, separators other than the
 // plain space, format characters and private-use code points.
 bool is_unprintable(char32_t c) {
@@ -55,15 +33,30 @@ std::string backticked(std::string_view name) {
 
 std::string debug_quoted(std::string_view value) {
   std::string out = "\"";
+  // Values come from the reader as valid UTF-8; anything else shows as U+FFFD rather than fail.
   for (std::size_t i = 0; i < value.size();) {
-    const char32_t c = next_code_point(value, i);
+    const Utf8Char decoded = decode_utf8(value, i);
+    i += decoded.length;
+    const char32_t c = decoded.code_point;
     switch (c) {
-      case U'"': out += "\\\""; break;
-      case U'\\': out += "\\\\"; break;
-      case U'\t': out += "\\t"; break;
-      case U'\n': out += "\\n"; break;
-      case U'\r': out += "\\r"; break;
-      case U'\0': out += "\\0"; break;
+      case U'"':
+        out += "\\\"";
+        break;
+      case U'\\':
+        out += "\\\\";
+        break;
+      case U'\t':
+        out += "\\t";
+        break;
+      case U'\n':
+        out += "\\n";
+        break;
+      case U'\r':
+        out += "\\r";
+        break;
+      case U'\0':
+        out += "\\0";
+        break;
       default:
         if (is_unprintable(c)) {
           char buffer[16];
@@ -79,22 +72,37 @@ std::string debug_quoted(std::string_view value) {
 }
 
 std::string describe_bool(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
-std::string describe_unsigned(std::uint64_t value) { return "integer `" + std::to_string(value) + "`"; }
-std::string describe_signed(std::int64_t value) { return "integer `" + std::to_string(value) + "`"; }
-std::string describe_float(double value) { return "floating point `" + format_plain_double(value) + "`"; }
+std::string describe_unsigned(std::uint64_t value) {
+  return "integer `" + std::to_string(value) + "`";
+}
+std::string describe_signed(std::int64_t value) {
+  return "integer `" + std::to_string(value) + "`";
+}
+std::string describe_float(double value) {
+  return "floating point `" + format_plain_double(value) + "`";
+}
 std::string describe_string(std::string_view value) { return "string " + debug_quoted(value); }
 
 std::string describe_value(const JsonValue& value) {
   switch (value.type()) {
-    case JsonValue::value_t::null: return "null";
-    case JsonValue::value_t::boolean: return describe_bool(value.get<bool>());
-    case JsonValue::value_t::number_unsigned: return describe_unsigned(value.get<std::uint64_t>());
-    case JsonValue::value_t::number_integer: return describe_signed(value.get<std::int64_t>());
-    case JsonValue::value_t::number_float: return describe_float(value.get<double>());
-    case JsonValue::value_t::string: return describe_string(value.get_ref<const std::string&>());
-    case JsonValue::value_t::array: return "sequence";
-    case JsonValue::value_t::object: return "map";
-    default: return "byte array";
+    case JsonValue::value_t::null:
+      return "null";
+    case JsonValue::value_t::boolean:
+      return describe_bool(value.get<bool>());
+    case JsonValue::value_t::number_unsigned:
+      return describe_unsigned(value.get<std::uint64_t>());
+    case JsonValue::value_t::number_integer:
+      return describe_signed(value.get<std::int64_t>());
+    case JsonValue::value_t::number_float:
+      return describe_float(value.get<double>());
+    case JsonValue::value_t::string:
+      return describe_string(value.get_ref<const std::string&>());
+    case JsonValue::value_t::array:
+      return "sequence";
+    case JsonValue::value_t::object:
+      return "map";
+    default:
+      return "byte array";
   }
 }
 
@@ -123,7 +131,9 @@ std::string invalid_length_text(std::size_t length, std::string_view expected) {
 
 std::string missing_field_text(std::string_view key) { return "missing field " + backticked(key); }
 
-std::string duplicate_field_text(std::string_view key) { return "duplicate field " + backticked(key); }
+std::string duplicate_field_text(std::string_view key) {
+  return "duplicate field " + backticked(key);
+}
 
 std::string unknown_field_text(std::string_view key, std::span<const std::string_view> keys) {
   if (keys.empty()) return "unknown field " + backticked(key) + ", there are no fields";

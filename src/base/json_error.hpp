@@ -31,7 +31,7 @@ struct JsonError {
 template <class T>
 using JsonResult = std::expected<T, JsonError>;
 
-inline std::unexpected<JsonError> json_fail(std::string message) {
+[[nodiscard]] inline std::unexpected<JsonError> json_fail(std::string message) {
   return std::unexpected(JsonError{std::move(message), std::nullopt});
 }
 

@@ -63,14 +63,17 @@ using CodecOr = std::conditional_t<std::is_void_v<Explicit>, Fallback, Explicit>
 template <class T>
 struct OptionalValue;
 template <class T>
-struct OptionalValue<std::optional<T>> { using type = T; };
+struct OptionalValue<std::optional<T>> {
+  using type = T;
+};
 }  // namespace detail
 
 // A field that must be given. Codec defaults to the member type's codec.
 template <class Codec = void, class Record, class Member>
 constexpr auto required(std::string_view key, Member Record::*member) {
   using C = detail::CodecOr<Codec, DefaultCodec<Member>>;
-  return FieldSpec<Record, Member, C>{key, member, Presence::required, WhenAbsent::write_null, nullptr};
+  return FieldSpec<Record, Member, C>{key, member, Presence::required, WhenAbsent::write_null,
+                                      nullptr};
 }
 
 // A field held as std::optional<V>: absent or null is none. Codec, when named, reads V.
@@ -91,11 +94,13 @@ constexpr auto three_state(std::string_view key, Member Record::*member) {
   return FieldSpec<Record, Member, C>{key, member, Presence::optional, WhenAbsent::omit, nullptr};
 }
 
-// A field that takes a default when its key is absent (null is accepted only if the codec takes it).
+// A field that takes a default when its key is absent (null is accepted only if the codec takes
+// it).
 template <class Codec = void, class Record, class Member>
 constexpr auto defaulted(std::string_view key, Member Record::*member, Member (*make_default)()) {
   using C = detail::CodecOr<Codec, DefaultCodec<Member>>;
-  return FieldSpec<Record, Member, C>{key, member, Presence::defaulted, WhenAbsent::write_null, make_default};
+  return FieldSpec<Record, Member, C>{key, member, Presence::defaulted, WhenAbsent::write_null,
+                                      make_default};
 }
 
 template <class Record, class... Fields>
@@ -106,7 +111,8 @@ struct RecordSpec {
   static constexpr std::size_t size = sizeof...(Fields);
 
   constexpr std::array<std::string_view, size> keys() const {
-    return std::apply([](const auto&... f) { return std::array<std::string_view, size>{f.key...}; }, fields);
+    return std::apply([](const auto&... f) { return std::array<std::string_view, size>{f.key...}; },
+                      fields);
   }
 };
 
@@ -120,7 +126,9 @@ template <class Record>
 struct JsonRecord;
 
 template <class T>
-concept JsonRecordType = requires { JsonRecord<T>::spec; };
+concept JsonRecordType = requires {
+  JsonRecord<T>::spec;
+};
 
 // What a key names: a field's index in declaration order, a key to ignore, or a failure.
 struct KeyMatch {
@@ -146,7 +154,8 @@ template <JsonRecordType Record>
 struct RecordCodec {
   using value_type = Record;
   static constexpr auto& spec() { return JsonRecord<Record>::spec; }
-  static constexpr std::size_t kSize = std::remove_cvref_t<decltype(JsonRecord<Record>::spec)>::size;
+  static constexpr std::size_t kSize =
+      std::remove_cvref_t<decltype(JsonRecord<Record>::spec)>::size;
 
   static std::string expecting() { return "struct " + std::string(spec().name); }
   static std::string expecting_elements() {
@@ -155,26 +164,20 @@ struct RecordCodec {
 
   // Runs f on the field at a runtime index.
   template <class F>
-  static JsonResult<void> on_field(std::size_t index, F&& f) {
+  [[nodiscard]] static JsonResult<void> on_field(std::size_t index, F&& f) {
     return on_field_impl(index, f, std::make_index_sequence<kSize>());
   }
   template <class F, std::size_t... I>
-  static JsonResult<void> on_field_impl(std::size_t index, F& f, std::index_sequence<I...>) {
+  [[nodiscard]] static JsonResult<void> on_field_impl(std::size_t index, F& f,
+                                                      std::index_sequence<I...>) {
     JsonResult<void> result;
     (void)((I == index ? (result = f(std::get<I>(spec().fields)), true) : false) || ...);
     return result;
   }
 
-  // Moves a decoded value into its member, or passes the failure on.
-  template <class Field, class Value>
-  static JsonResult<void> store(Record& out, const Field& field, JsonResult<Value> value) {
-    if (!value) return std::unexpected(value.error());
-    out.*field.member = std::move(*value);
-    return {};
-  }
-
   // After the members: the first required field not given fails; others take none or default.
-  static JsonResult<void> finish_missing(Record& out, const std::array<bool, kSize>& seen) {
+  [[nodiscard]] static JsonResult<void> finish_missing(Record& out,
+                                                       const std::array<bool, kSize>& seen) {
     JsonResult<void> result;
     std::size_t i = 0;
     std::apply(
@@ -185,25 +188,30 @@ struct RecordCodec {
     return result;
   }
   template <class Field>
-  static JsonResult<void> fill_missing(Record& out, const Field& field, bool seen) {
+  [[nodiscard]] static JsonResult<void> fill_missing(Record& out, const Field& field, bool seen) {
     if (seen) return {};
     switch (field.presence) {
-      case Presence::required: return json_fail(missing_field_text(field.key));
-      case Presence::defaulted: out.*field.member = field.make_default(); return {};
-      case Presence::optional: out.*field.member = {}; return {};
+      case Presence::required:
+        return json_fail(missing_field_text(field.key));
+      case Presence::defaulted:
+        out.*field.member = field.make_default();
+        return {};
+      case Presence::optional:
+        out.*field.member = {};
+        return {};
     }
     return {};
   }
 
   // --- value tree ---
 
-  static JsonResult<Record> from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<Record> from_value(const JsonValue& v) {
     if (v.is_object()) return object_from_value(v);
     if (v.is_array()) return array_from_value(v);
     return json_fail(invalid_type_text(describe_value(v), expecting()));
   }
 
-  static JsonResult<Record> object_from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<Record> object_from_value(const JsonValue& v) {
     Record out{};
     std::array<bool, kSize> seen{};
     for (const auto& [key, member] : v.items()) {  // ascending byte order
@@ -211,7 +219,8 @@ struct RecordCodec {
       if (match.is_ignored()) continue;
       if (!match.is_field()) return json_fail(match.failure());
       auto read = on_field(match.index(), [&](const auto& field) {
-        return store(out, field, std::remove_cvref_t<decltype(field)>::codec::from_value(member));
+        return store_result(out.*field.member,
+                            std::remove_cvref_t<decltype(field)>::codec::from_value(member));
       });
       if (!read) return std::unexpected(read.error());
       seen[match.index()] = true;
@@ -220,7 +229,7 @@ struct RecordCodec {
     return out;
   }
 
-  static JsonResult<Record> array_from_value(const JsonValue& v) {
+  [[nodiscard]] static JsonResult<Record> array_from_value(const JsonValue& v) {
     Record out{};
     JsonResult<void> result;
     std::size_t i = 0;
@@ -230,24 +239,29 @@ struct RecordCodec {
         },
         spec().fields);
     if (!result) return std::unexpected(result.error());
-    if (v.size() > kSize) return json_fail(invalid_length_text(v.size(), "fewer elements in array"));
+    if (v.size() > kSize)
+      return json_fail(invalid_length_text(v.size(), "fewer elements in array"));
     return out;
   }
   template <class Field>
-  static JsonResult<void> element_from_value(Record& out, const Field& field, const JsonValue& v, std::size_t i) {
-    if (i >= v.size()) {
-      if (field.presence == Presence::defaulted) {
-        out.*field.member = field.make_default();
-        return {};
-      }
+  [[nodiscard]] static JsonResult<void> element_from_value(Record& out, const Field& field,
+                                                           const JsonValue& v, std::size_t i) {
+    if (i >= v.size()) return missing_element(out, field, i);
+    return store_result(out.*field.member, Field::codec::from_value(v[i]));
+  }
+  // The array form ended before field i: a defaulted field takes its default, others fail.
+  template <class Field>
+  [[nodiscard]] static JsonResult<void> missing_element(Record& out, const Field& field,
+                                                        std::size_t i) {
+    if (field.presence != Presence::defaulted)
       return json_fail(invalid_length_text(i, expecting_elements()));
-    }
-    return store(out, field, Field::codec::from_value(v[i]));
+    out.*field.member = field.make_default();
+    return {};
   }
 
   // --- JSON text ---
 
-  static JsonResult<Record> from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<Record> from_text(JsonTextReader& r) {
     JsonResult<Record> out = Record{};
     auto read = r.read_container(expecting(), true, true, [&](bool is_array) -> JsonResult<void> {
       out = is_array ? array_from_text(r) : object_from_text(r);
@@ -258,7 +272,7 @@ struct RecordCodec {
     return out;
   }
 
-  static JsonResult<Record> object_from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<Record> object_from_text(JsonTextReader& r) {
     Record out{};
     std::array<bool, kSize> seen{};
     bool first = true;
@@ -278,7 +292,8 @@ struct RecordCodec {
       }
       if (auto colon = r.object_colon(); !colon) return std::unexpected(colon.error());
       auto read = on_field(match.index(), [&](const auto& field) {
-        return store(out, field, std::remove_cvref_t<decltype(field)>::codec::from_text(r));
+        return store_result(out.*field.member,
+                            std::remove_cvref_t<decltype(field)>::codec::from_text(r));
       });
       if (!read) return std::unexpected(read.error());
       seen[match.index()] = true;
@@ -287,7 +302,7 @@ struct RecordCodec {
     return out;
   }
 
-  static JsonResult<Record> array_from_text(JsonTextReader& r) {
+  [[nodiscard]] static JsonResult<Record> array_from_text(JsonTextReader& r) {
     Record out{};
     JsonResult<void> result;
     bool first = true;
@@ -301,29 +316,20 @@ struct RecordCodec {
     return out;
   }
   template <class Field>
-  static JsonResult<void> element_from_text(Record& out, const Field& field, JsonTextReader& r, bool& first,
-                                            std::size_t i) {
+  [[nodiscard]] static JsonResult<void> element_from_text(Record& out, const Field& field,
+                                                          JsonTextReader& r, bool& first,
+                                                          std::size_t i) {
     auto more = r.next_element(first);
     if (!more) return std::unexpected(more.error());
-    if (!*more) {
-      if (field.presence == Presence::defaulted) {
-        out.*field.member = field.make_default();
-        return {};
-      }
-      return json_fail(invalid_length_text(i, expecting_elements()));
-    }
-    return store(out, field, Field::codec::from_text(r));
+    if (!*more) return missing_element(out, field, i);
+    return store_result(out.*field.member, Field::codec::from_text(r));
   }
 
   // --- writing ---
 
   static void write(JsonWriter& w, const Record& record) {
     w.begin_object();
-    std::apply(
-        [&](const auto&... field) {
-          (write_member(w, record, field), ...);
-        },
-        spec().fields);
+    std::apply([&](const auto&... field) { (write_member(w, record, field), ...); }, spec().fields);
     w.end_object();
   }
   template <class Field>
@@ -340,7 +346,8 @@ struct RecordCodec {
           ((field.when_absent == WhenAbsent::omit && field.absent_in(record)
                 ? void()
                 : void(out[std::string(field.key)] =
-                           std::remove_cvref_t<decltype(field)>::codec::to_value(record.*field.member))),
+                           std::remove_cvref_t<decltype(field)>::codec::to_value(record.*
+                                                                                 field.member))),
            ...);
         },
         spec().fields);
@@ -356,13 +363,13 @@ struct DefaultCodecFor<T> {
 // --- the operations callers use ---
 
 template <JsonRecordType Record>
-JsonResult<Record> decode_from_value(const JsonValue& value) {
+[[nodiscard]] JsonResult<Record> decode_from_value(const JsonValue& value) {
   return RecordCodec<Record>::from_value(value);
 }
 
 // Reads a record from JSON text; every failure carries its position.
 template <JsonRecordType Record>
-JsonResult<Record> decode_from_text(std::string_view text) {
+[[nodiscard]] JsonResult<Record> decode_from_text(std::string_view text) {
   JsonTextReader reader(text);
   auto record = RecordCodec<Record>::from_text(reader);
   if (!record) return record;

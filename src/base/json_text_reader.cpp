@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "base/json_describe.hpp"
 #include "base/utf8.hpp"
@@ -65,9 +66,12 @@ std::optional<double> float_from_text(std::string_view digits) {
 
 std::string JsonNumber::describe() const {
   switch (kind) {
-    case Kind::unsigned_integer: return describe_unsigned(unsigned_value);
-    case Kind::negative_integer: return describe_signed(negative_value);
-    case Kind::floating: return describe_float(float_value);
+    case Kind::unsigned_integer:
+      return describe_unsigned(unsigned_value);
+    case Kind::negative_integer:
+      return describe_signed(negative_value);
+    case Kind::floating:
+      return describe_float(float_value);
   }
   return {};
 }
@@ -90,12 +94,12 @@ TextPosition JsonTextReader::position_of(std::size_t index) const {
   return position;
 }
 
-JsonError JsonTextReader::error(std::string message) const {
-  return JsonError{std::move(message), position_of(index_)};
+JsonError JsonTextReader::error(std::string_view message) const {
+  return JsonError{std::string(message), position_of(index_)};
 }
 
-JsonError JsonTextReader::peek_error(std::string message) const {
-  return JsonError{std::move(message), position_of(std::min(text_.size(), index_ + 1))};
+JsonError JsonTextReader::peek_error(std::string_view message) const {
+  return JsonError{std::string(message), position_of(std::min(text_.size(), index_ + 1))};
 }
 
 JsonError JsonTextReader::positioned(JsonError failure) const {
@@ -103,17 +107,20 @@ JsonError JsonTextReader::positioned(JsonError failure) const {
   return failure;
 }
 
-JsonResult<void> JsonTextReader::parse_ident(std::string_view rest) {
-  for (char expected : rest) {
-    if (index_ >= text_.size()) return std::unexpected(error(std::string(kEofValue)));
-    const char next = text_[index_++];
-    if (next != expected) return std::unexpected(error("expected ident"));
+JsonResult<void> JsonTextReader::scan_word(std::string_view word) {
+  ++index_;  // the first letter was looked at already
+  for (char expected : word.substr(1)) {
+    if (index_ >= text_.size()) return fail_here(kEofValue);
+    if (text_[index_++] != expected) return fail_here("expected ident");
   }
   return {};
 }
 
-JsonResult<JsonNumber> JsonTextReader::parse_number(bool positive) {
-  if (index_ >= text_.size()) return std::unexpected(error(std::string(kEofValue)));
+JsonResult<void> JsonTextReader::scan_number(bool positive, JsonNumber* out) {
+  // Where the text ends inside a number, a kept number reports "EOF while parsing a value" and a
+  // skipped one "invalid number", at the same position.
+  const std::string_view at_end = out ? kEofValue : kInvalidNumber;
+  if (index_ >= text_.size()) return fail_here(at_end);
   const std::size_t start = index_;
   const char first = text_[index_++];
   bool whole = true;
@@ -121,7 +128,7 @@ JsonResult<JsonNumber> JsonTextReader::parse_number(bool positive) {
   bool overflowed = false;
   bool nonzero_digits = first >= '1' && first <= '9';
   if (first == '0') {
-    if (peek() && is_digit(*peek())) return std::unexpected(peek_error(std::string(kInvalidNumber)));
+    if (peek() && is_digit(*peek())) return fail_at_peek(kInvalidNumber);
   } else if (is_digit(first)) {
     significand = static_cast<std::uint64_t>(first - '0');
     while (peek() && is_digit(*peek())) {
@@ -132,7 +139,7 @@ JsonResult<JsonNumber> JsonTextReader::parse_number(bool positive) {
       ++index_;
     }
   } else {
-    return std::unexpected(error(std::string(kInvalidNumber)));
+    return fail_here(kInvalidNumber);
   }
   if (peek() == '.') {
     whole = false;
@@ -142,392 +149,360 @@ JsonResult<JsonNumber> JsonTextReader::parse_number(bool positive) {
       nonzero_digits |= text_[index_++] != '0';
       any_digit = true;
     }
-    if (!any_digit) {
-      return std::unexpected(peek_error(std::string(peek() ? kInvalidNumber : kEofValue)));
-    }
+    if (!any_digit) return fail_at_peek(peek() ? kInvalidNumber : at_end);
   }
   if (peek() == 'e' || peek() == 'E') {
     whole = false;
     ++index_;
     const bool positive_exponent = peek() != '-';
     if (peek() == '+' || peek() == '-') ++index_;
-    if (index_ >= text_.size()) return std::unexpected(error(std::string(kEofValue)));
-    const char lead = text_[index_++];
-    if (!is_digit(lead)) return std::unexpected(error(std::string(kInvalidNumber)));
+    if (index_ >= text_.size()) return fail_here(at_end);
+    if (!is_digit(text_[index_++])) return fail_here(kInvalidNumber);
     // An exponent beyond 32 bits is out of range at once for a non-zero number; otherwise the
     // value is zero.
-    std::int64_t exponent = lead - '0';
+    std::int64_t exponent = text_[index_ - 1] - '0';
     bool exponent_overflowed = false;
     while (peek() && is_digit(*peek())) {
       exponent = exponent * 10 + (text_[index_++] - '0');
       if (!exponent_overflowed && exponent > std::numeric_limits<std::int32_t>::max()) {
         exponent_overflowed = true;
-        if (nonzero_digits && positive_exponent) return std::unexpected(error("number out of range"));
+        if (out && nonzero_digits && positive_exponent) return fail_here("number out of range");
       }
       if (exponent_overflowed) exponent = std::numeric_limits<std::int32_t>::max();
     }
-    if (exponent_overflowed) {
-      JsonNumber zero;
-      zero.kind = JsonNumber::Kind::floating;
-      zero.float_value = positive ? 0.0 : -0.0;
-      return zero;
+    if (exponent_overflowed && out) {
+      *out = JsonNumber{.kind = JsonNumber::Kind::floating, .float_value = positive ? 0.0 : -0.0};
+      return {};
     }
   }
+  if (!out) return {};
 
-  JsonNumber number;
   if (whole && !overflowed) {
     if (positive) {
-      number.kind = JsonNumber::Kind::unsigned_integer;
-      number.unsigned_value = significand;
-      return number;
+      *out = JsonNumber{.kind = JsonNumber::Kind::unsigned_integer, .unsigned_value = significand};
+      return {};
     }
     if (significand != 0 && significand <= (std::uint64_t{1} << 63)) {
-      number.kind = JsonNumber::Kind::negative_integer;
-      number.negative_value = static_cast<std::int64_t>(0 - significand);
-      return number;
+      *out = JsonNumber{.kind = JsonNumber::Kind::negative_integer,
+                        .negative_value = static_cast<std::int64_t>(0 - significand)};
+      return {};
     }
   }
   auto magnitude = float_from_text(text_.substr(start, index_ - start));
-  if (!magnitude) return std::unexpected(error("number out of range"));
-  number.kind = JsonNumber::Kind::floating;
-  number.float_value = positive ? *magnitude : -*magnitude;
-  return number;
+  if (!magnitude) return fail_here("number out of range");
+  *out = JsonNumber{.kind = JsonNumber::Kind::floating,
+                    .float_value = positive ? *magnitude : -*magnitude};
+  return {};
 }
 
 JsonResult<std::uint16_t> JsonTextReader::decode_hex_escape() {
   if (index_ + 4 > text_.size()) {
     index_ = text_.size();
-    return std::unexpected(error(std::string(kEofString)));
+    return fail_here(kEofString);
   }
   std::uint16_t n = 0;
   for (int k = 0; k < 4; ++k) {
     const int value = hex_value(text_[index_++]);
-    if (value < 0) return std::unexpected(error("invalid escape"));
+    if (value < 0) return fail_here("invalid escape");
     n = static_cast<std::uint16_t>((n << 4) + value);
   }
   return n;
 }
 
-JsonResult<void> JsonTextReader::parse_escape(std::string& out) {
-  if (index_ >= text_.size()) return std::unexpected(error(std::string(kEofString)));
+JsonResult<void> JsonTextReader::scan_escape(std::string* out) {
+  if (index_ >= text_.size()) return fail_here(kEofString);
+  char plain;
   switch (text_[index_++]) {
-    case '"': out += '"'; return {};
-    case '\\': out += '\\'; return {};
-    case '/': out += '/'; return {};
-    case 'b': out += '\b'; return {};
-    case 'f': out += '\f'; return {};
-    case 'n': out += '\n'; return {};
-    case 'r': out += '\r'; return {};
-    case 't': out += '\t'; return {};
-    case 'u': break;
-    default: return std::unexpected(error("invalid escape"));
+    case '"':
+      plain = '"';
+      break;
+    case '\\':
+      plain = '\\';
+      break;
+    case '/':
+      plain = '/';
+      break;
+    case 'b':
+      plain = '\b';
+      break;
+    case 'f':
+      plain = '\f';
+      break;
+    case 'n':
+      plain = '\n';
+      break;
+    case 'r':
+      plain = '\r';
+      break;
+    case 't':
+      plain = '\t';
+      break;
+    case 'u':
+      plain = 0;
+      break;
+    default:
+      return fail_here("invalid escape");
+  }
+  if (plain != 0) {
+    if (out) *out += plain;
+    return {};
   }
   auto first = decode_hex_escape();
   if (!first) return std::unexpected(first.error());
+  // A skipped escape needs only its four hex digits; a kept one must make a code point.
+  if (!out) return {};
   const std::uint16_t n1 = *first;
-  if (n1 >= 0xDC00 && n1 <= 0xDFFF)
-    return std::unexpected(error("lone leading surrogate in hex escape"));
+  if (n1 >= 0xDC00 && n1 <= 0xDFFF) return fail_here("lone leading surrogate in hex escape");
   if (n1 < 0xD800 || n1 > 0xDBFF) {
-    append_utf8(out, n1);
+    append_utf8(*out, n1);
     return {};
   }
   // A high surrogate must be followed at once by the escape of a low one.
   for (char expected : {'\\', 'u'}) {
-    if (index_ >= text_.size()) return std::unexpected(error(std::string(kEofString)));
-    const char c = text_[index_++];
-    if (c != expected) return std::unexpected(error("unexpected end of hex escape"));
+    if (index_ >= text_.size()) return fail_here(kEofString);
+    if (text_[index_++] != expected) return fail_here("unexpected end of hex escape");
   }
   auto second = decode_hex_escape();
   if (!second) return std::unexpected(second.error());
   const std::uint16_t n2 = *second;
-  if (n2 < 0xDC00 || n2 > 0xDFFF)
-    return std::unexpected(error("lone leading surrogate in hex escape"));
-  append_utf8(out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+  if (n2 < 0xDC00 || n2 > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
+  append_utf8(*out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
   return {};
 }
 
-JsonResult<std::string> JsonTextReader::parse_string_rest() {
-  std::string out;
+JsonResult<void> JsonTextReader::scan_string_rest(std::string* out) {
   std::size_t start = index_;
   while (true) {
     while (index_ < text_.size() && text_[index_] != '"' && text_[index_] != '\\' &&
            static_cast<unsigned char>(text_[index_]) >= 0x20)
       ++index_;
-    if (index_ == text_.size()) return std::unexpected(error(std::string(kEofString)));
+    if (index_ == text_.size()) return fail_here(kEofString);
     const char c = text_[index_];
-    if (c == '"') {
-      out.append(text_.substr(start, index_ - start));
-      ++index_;
-      if (!is_valid_utf8(out)) return std::unexpected(error("invalid unicode code point"));
-      return out;
+    if (c != '"' && c != '\\') {
+      // A kept string's error position includes the control character; a skipped one's stops
+      // before it.
+      if (out) ++index_;
+      return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
     }
-    if (c == '\\') {
-      out.append(text_.substr(start, index_ - start));
-      ++index_;
-      if (auto escaped = parse_escape(out); !escaped) return std::unexpected(escaped.error());
-      start = index_;
-      continue;
-    }
+    if (out) out->append(text_.substr(start, index_ - start));
     ++index_;
-    return std::unexpected(error("control character (\\u0000-\\u001F) found while parsing a string"));
-  }
-}
-
-JsonResult<void> JsonTextReader::ignore_escape() {
-  if (index_ >= text_.size()) return std::unexpected(error(std::string(kEofString)));
-  switch (text_[index_++]) {
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return {};
-    case 'u': {
-      auto hex = decode_hex_escape();
-      if (!hex) return std::unexpected(hex.error());
+    if (c == '"') {
+      if (out && !is_valid_utf8(*out)) return fail_here("invalid unicode code point");
       return {};
     }
-    default: return std::unexpected(error("invalid escape"));
+    if (auto escaped = scan_escape(out); !escaped) return escaped;
+    start = index_;
   }
 }
 
-JsonResult<void> JsonTextReader::ignore_string_rest() {
-  while (true) {
-    while (index_ < text_.size() && text_[index_] != '"' && text_[index_] != '\\' &&
-           static_cast<unsigned char>(text_[index_]) >= 0x20)
-      ++index_;
-    if (index_ == text_.size()) return std::unexpected(error(std::string(kEofString)));
-    const char c = text_[index_];
-    if (c == '"') {
-      ++index_;
+JsonResult<void> JsonTextReader::scan_scalar(char first, JsonValue* out) {
+  switch (first) {
+    case 'n':
+    case 't':
+    case 'f': {
+      if (auto read = scan_word(first == 'n' ? "null" : first == 't' ? "true" : "false"); !read)
+        return read;
+      if (out) *out = first == 'n' ? JsonValue() : JsonValue(first == 't');
       return {};
     }
-    if (c != '\\')
-      return std::unexpected(error("control character (\\u0000-\\u001F) found while parsing a string"));
-    ++index_;
-    if (auto escaped = ignore_escape(); !escaped) return escaped;
+    case '"': {
+      ++index_;
+      if (!out) return scan_string_rest(nullptr);
+      std::string text;
+      if (auto read = scan_string_rest(&text); !read) return read;
+      *out = std::move(text);
+      return {};
+    }
+    default:
+      break;
   }
-}
-
-JsonResult<void> JsonTextReader::ignore_number() {
-  const char first = index_ < text_.size() ? text_[index_++] : '\0';
-  if (first == '0') {
-    if (peek() && is_digit(*peek())) return std::unexpected(peek_error(std::string(kInvalidNumber)));
-  } else if (is_digit(first)) {
-    while (peek() && is_digit(*peek())) ++index_;
-  } else {
-    return std::unexpected(error(std::string(kInvalidNumber)));
-  }
-  if (peek() == '.') {
-    ++index_;
-    bool any_digit = false;
-    while (peek() && is_digit(*peek())) ++index_, any_digit = true;
-    if (!any_digit) return std::unexpected(peek_error(std::string(kInvalidNumber)));
-  }
-  if (peek() == 'e' || peek() == 'E') {
-    ++index_;
-    if (peek() == '+' || peek() == '-') ++index_;
-    const char c = index_ < text_.size() ? text_[index_++] : '\0';
-    if (!is_digit(c)) return std::unexpected(error(std::string(kInvalidNumber)));
-    while (peek() && is_digit(*peek())) ++index_;
+  if (first != '-' && !is_digit(first)) return fail_at_peek("expected value");
+  const bool positive = first != '-';
+  if (!positive) ++index_;
+  if (!out) return scan_number(positive, nullptr);
+  JsonNumber n;
+  if (auto read = scan_number(positive, &n); !read) return read;
+  switch (n.kind) {
+    case JsonNumber::Kind::unsigned_integer:
+      *out = n.unsigned_value;
+      break;
+    case JsonNumber::Kind::negative_integer:
+      *out = n.negative_value;
+      break;
+    case JsonNumber::Kind::floating:
+      *out = n.float_value;
+      break;
   }
   return {};
 }
 
-// Skips one value of any shape. Nesting is tracked with an explicit stack so that deep input
-// cannot exhaust the call stack; skipped values spend no depth.
-JsonResult<void> JsonTextReader::ignore_value() {
-  std::string frames;
-  std::optional<char> enclosing;
+// Reads one value. Nesting is tracked on an explicit stack so that deep input cannot exhaust the
+// call stack. A kept value is built in place: each container is put into its parent (under the
+// key just read, for an object) before its contents are read.
+JsonResult<void> JsonTextReader::scan_value(JsonValue* out) {
+  struct Open {
+    bool is_array;
+    JsonValue* node;  // null when skipping
+  };
+  std::vector<Open> open;
+  std::string key;  // the key of the member whose value comes next
+  const auto slot = [&]() -> JsonValue* {
+    if (!out) return nullptr;
+    if (open.empty()) return out;
+    JsonValue& parent = *open.back().node;
+    if (open.back().is_array) return &parent.emplace_back();
+    return &parent[key];  // a repeated key keeps its later value
+  };
+
   while (true) {
     auto c = peek_nonspace();
-    if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
-    std::optional<char> frame;
-    switch (*c) {
-      case 'n': ++index_; if (auto r = parse_ident("ull"); !r) return r; break;
-      case 't': ++index_; if (auto r = parse_ident("rue"); !r) return r; break;
-      case 'f': ++index_; if (auto r = parse_ident("alse"); !r) return r; break;
-      case '-': ++index_; if (auto r = ignore_number(); !r) return r; break;
-      case '"': ++index_; if (auto r = ignore_string_rest(); !r) return r; break;
-      case '[':
-      case '{':
-        if (enclosing) frames.push_back(*enclosing);
-        enclosing.reset();
-        ++index_;
-        frame = *c;
-        break;
-      default:
-        if (is_digit(*c)) {
-          if (auto r = ignore_number(); !r) return r;
-          break;
-        }
-        return std::unexpected(peek_error("expected value"));
+    if (!c) return fail_at_peek(kEofValue);
+    bool opened = false;
+    if (*c == '[' || *c == '{') {
+      if (out) {
+        if (auto entered = enter(); !entered) return entered;
+      }
+      eat();
+      JsonValue* node = slot();
+      if (node) *node = *c == '[' ? JsonValue::array() : JsonValue::object();
+      open.push_back({*c == '[', node});
+      opened = true;
+    } else if (auto scalar = scan_scalar(*c, slot()); !scalar) {
+      return scalar;
     }
 
-    bool accept_comma;
-    char current;
-    if (frame) {
-      accept_comma = false;
-      current = *frame;
-    } else if (enclosing) {
-      accept_comma = true;
-      current = *enclosing;
-      enclosing.reset();
-    } else if (!frames.empty()) {
-      accept_comma = true;
-      current = frames.back();
-      frames.pop_back();
-    } else {
-      return {};
-    }
-
+    // Close what ends here, then find the start of the next element or member.
     while (true) {
+      if (open.empty()) return {};
+      const bool is_array = open.back().is_array;
+      const char close = is_array ? ']' : '}';
       auto next = peek_nonspace();
-      if (next == ',' && accept_comma) {
-        ++index_;
-        break;
+      if (next == close) {
+        eat();
+        if (out) leave();
+        open.pop_back();
+        opened = false;
+        continue;
       }
-      const bool closes = (next == ']' && current == '[') || (next == '}' && current == '{');
-      if (!closes) {
-        if (next) {
-          if (accept_comma)
-            return std::unexpected(peek_error(current == '[' ? "expected `,` or `]`" : "expected `,` or `}`"));
-          break;
-        }
-        return std::unexpected(peek_error(std::string(current == '[' ? kEofList : kEofObject)));
-      }
-      ++index_;
-      if (frames.empty()) return {};
-      current = frames.back();
-      frames.pop_back();
-      accept_comma = true;
+      if (!next) return fail_at_peek(is_array ? kEofList : kEofObject);
+      auto start = take_separator(opened, close);
+      if (!start) return std::unexpected(start.error());
+      // A skip meets these as a missing value or key further on, with another text.
+      if (out && *start == close) return fail_at_peek("trailing comma");
+      if (out && !*start) return fail_at_peek(kEofValue);
+      break;
     }
+    if (open.back().is_array) continue;
 
-    if (current == '{') {
-      auto quote = peek_nonspace();
-      if (!quote) return std::unexpected(peek_error(std::string(kEofObject)));
-      if (*quote != '"') return std::unexpected(peek_error("key must be a string"));
-      ++index_;
-      if (auto r = ignore_string_rest(); !r) return r;
-      auto colon = peek_nonspace();
-      if (!colon) return std::unexpected(peek_error(std::string(kEofObject)));
-      if (*colon != ':') return std::unexpected(peek_error("expected `:`"));
-      ++index_;
-    }
-    enclosing = current;
+    auto quote = peek_nonspace();
+    if (!quote) return fail_at_peek(kEofObject);
+    if (*quote != '"') return fail_at_peek("key must be a string");
+    eat();
+    if (out) key.clear();
+    if (auto read = scan_string_rest(out ? &key : nullptr); !read) return read;
+    if (auto colon = object_colon(); !colon) return colon;
   }
 }
 
+JsonResult<JsonValue> JsonTextReader::read_value() {
+  JsonValue value;
+  if (auto read = scan_value(&value); !read) return std::unexpected(read.error());
+  return value;
+}
+
+// Flattened: with the scanners inlined and their output known to be null, a skip compiles to a
+// plain syntax check, every branch that keeps something folded away.
+[[gnu::flatten]] JsonResult<void> JsonTextReader::ignore_value() { return scan_value(nullptr); }
+
 JsonError JsonTextReader::invalid_type(std::string_view expected) {
   const char c = peek().value_or('\0');
-  std::string found;
-  switch (c) {
-    case 'n': ++index_; if (auto r = parse_ident("ull"); !r) return r.error(); found = "null"; break;
-    case 't': ++index_; if (auto r = parse_ident("rue"); !r) return r.error(); found = describe_bool(true); break;
-    case 'f': ++index_; if (auto r = parse_ident("alse"); !r) return r.error(); found = describe_bool(false); break;
-    case '-': {
-      ++index_;
-      auto n = parse_number(false);
-      if (!n) return n.error();
-      found = n->describe();
-      break;
-    }
-    case '"': {
-      ++index_;
-      auto s = parse_string_rest();
-      if (!s) return s.error();
-      found = describe_string(*s);
-      break;
-    }
-    case '[': found = "sequence"; break;
-    case '{': found = "map"; break;
-    default:
-      if (is_digit(c)) {
-        auto n = parse_number(true);
-        if (!n) return n.error();
-        found = n->describe();
-        break;
-      }
-      return peek_error("expected value");
-  }
-  return error(invalid_type_text(found, expected));
+  if (c == '[') return error(invalid_type_text("sequence", expected));
+  if (c == '{') return error(invalid_type_text("map", expected));
+  JsonValue found;
+  if (auto read = scan_scalar(c, &found); !read) return read.error();
+  return error(invalid_type_text(describe_value(found), expected));
 }
 
 JsonResult<std::string> JsonTextReader::read_string() {
   auto c = peek_nonspace();
-  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (!c) return fail_at_peek(kEofValue);
   if (*c != '"') return std::unexpected(invalid_type("a string"));
   ++index_;
-  return parse_string_rest();
+  std::string text;
+  if (auto read = scan_string_rest(&text); !read) return std::unexpected(read.error());
+  return text;
 }
 
 JsonResult<bool> JsonTextReader::read_bool() {
   auto c = peek_nonspace();
-  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
-  if (*c == 't' || *c == 'f') {
-    ++index_;
-    if (auto r = parse_ident(*c == 't' ? "rue" : "alse"); !r) return std::unexpected(r.error());
-    return *c == 't';
-  }
-  return std::unexpected(invalid_type("a boolean"));
+  if (!c) return fail_at_peek(kEofValue);
+  if (*c != 't' && *c != 'f') return std::unexpected(invalid_type("a boolean"));
+  if (auto read = scan_word(*c == 't' ? "true" : "false"); !read)
+    return std::unexpected(read.error());
+  return *c == 't';
 }
 
 JsonResult<JsonNumber> JsonTextReader::read_number(std::string_view expected) {
   auto c = peek_nonspace();
-  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
-  if (*c == '-') {
-    ++index_;
-    return parse_number(false);
-  }
-  if (is_digit(*c)) return parse_number(true);
-  return std::unexpected(invalid_type(expected));
+  if (!c) return fail_at_peek(kEofValue);
+  if (*c != '-' && !is_digit(*c)) return std::unexpected(invalid_type(expected));
+  const bool positive = *c != '-';
+  if (!positive) ++index_;
+  JsonNumber n;
+  if (auto read = scan_number(positive, &n); !read) return std::unexpected(read.error());
+  return n;
 }
 
 JsonResult<bool> JsonTextReader::read_null_if_present() {
   if (peek_nonspace() != 'n') return false;
-  ++index_;
-  if (auto r = parse_ident("ull"); !r) return std::unexpected(r.error());
+  if (auto read = scan_word("null"); !read) return std::unexpected(read.error());
   return true;
 }
 
 JsonResult<void> JsonTextReader::enter() {
-  if (--depth_left_ == 0) return std::unexpected(peek_error("recursion limit exceeded"));
+  if (--depth_left_ == 0) return fail_at_peek("recursion limit exceeded");
   return {};
+}
+
+JsonResult<std::optional<char>> JsonTextReader::take_separator(bool& first, char close) {
+  if (first) {
+    first = false;
+    return peek();
+  }
+  if (peek() != ',')
+    return fail_at_peek(close == ']' ? "expected `,` or `]`" : "expected `,` or `}`");
+  ++index_;
+  return peek_nonspace();
 }
 
 JsonResult<bool> JsonTextReader::next_element(bool& first) {
   auto c = peek_nonspace();
   if (c == ']') return false;
-  if (!c) return std::unexpected(peek_error(std::string(kEofList)));
-  if (*c == ',' && !first) {
-    ++index_;
-    c = peek_nonspace();
-  } else if (first) {
-    first = false;
-  } else {
-    return std::unexpected(peek_error("expected `,` or `]`"));
-  }
-  if (c == ']') return std::unexpected(peek_error("trailing comma"));
-  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (!c) return fail_at_peek(kEofList);
+  auto start = take_separator(first, ']');
+  if (!start) return std::unexpected(start.error());
+  c = *start;
+  if (c == ']') return fail_at_peek("trailing comma");
+  if (!c) return fail_at_peek(kEofValue);
   return true;
 }
 
 JsonResult<std::optional<std::string>> JsonTextReader::next_key(bool& first) {
   auto c = peek_nonspace();
   if (c == '}') return std::optional<std::string>();
-  if (!c) return std::unexpected(peek_error(std::string(kEofObject)));
-  if (*c == ',' && !first) {
-    ++index_;
-    c = peek_nonspace();
-  } else if (first) {
-    first = false;
-  } else {
-    return std::unexpected(peek_error("expected `,` or `}`"));
-  }
+  if (!c) return fail_at_peek(kEofObject);
+  auto start = take_separator(first, '}');
+  if (!start) return std::unexpected(start.error());
+  c = *start;
   if (c == '"') {
     ++index_;
-    auto key = parse_string_rest();
-    if (!key) return std::unexpected(key.error());
-    return std::optional<std::string>(std::move(*key));
+    std::string key;
+    if (auto read = scan_string_rest(&key); !read) return std::unexpected(read.error());
+    return std::optional(std::move(key));
   }
-  if (c == '}') return std::unexpected(peek_error("trailing comma"));
-  if (c) return std::unexpected(peek_error("key must be a string"));
-  return std::unexpected(peek_error(std::string(kEofValue)));
+  if (c == '}') return fail_at_peek("trailing comma");
+  if (c) return fail_at_peek("key must be a string");
+  return fail_at_peek(kEofValue);
 }
 
 JsonResult<void> JsonTextReader::object_colon() {
@@ -536,8 +511,7 @@ JsonResult<void> JsonTextReader::object_colon() {
     ++index_;
     return {};
   }
-  if (c) return std::unexpected(peek_error("expected `:`"));
-  return std::unexpected(peek_error(std::string(kEofObject)));
+  return fail_at_peek(c ? "expected `:`" : kEofObject);
 }
 
 JsonResult<void> JsonTextReader::end_array() {
@@ -548,11 +522,10 @@ JsonResult<void> JsonTextReader::end_array() {
   }
   if (c == ',') {
     ++index_;
-    if (peek_nonspace() == ']') return std::unexpected(peek_error("trailing comma"));
-    return std::unexpected(peek_error("trailing characters"));
+    if (peek_nonspace() == ']') return fail_at_peek("trailing comma");
+    return fail_at_peek("trailing characters");
   }
-  if (c) return std::unexpected(peek_error("trailing characters"));
-  return std::unexpected(peek_error(std::string(kEofList)));
+  return fail_at_peek(c ? "trailing characters" : kEofList);
 }
 
 JsonResult<void> JsonTextReader::end_object() {
@@ -561,71 +534,13 @@ JsonResult<void> JsonTextReader::end_object() {
     ++index_;
     return {};
   }
-  if (c == ',') return std::unexpected(peek_error("trailing comma"));
-  if (c) return std::unexpected(peek_error("trailing characters"));
-  return std::unexpected(peek_error(std::string(kEofObject)));
+  if (c == ',') return fail_at_peek("trailing comma");
+  return fail_at_peek(c ? "trailing characters" : kEofObject);
 }
 
 JsonResult<void> JsonTextReader::end() {
-  if (peek_nonspace()) return std::unexpected(peek_error("trailing characters"));
+  if (peek_nonspace()) return fail_at_peek("trailing characters");
   return {};
-}
-
-JsonResult<JsonValue> JsonTextReader::read_value() {
-  auto c = peek_nonspace();
-  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
-  switch (*c) {
-    case 'n': ++index_; if (auto r = parse_ident("ull"); !r) return std::unexpected(r.error()); return JsonValue(nullptr);
-    case 't': ++index_; if (auto r = parse_ident("rue"); !r) return std::unexpected(r.error()); return JsonValue(true);
-    case 'f': ++index_; if (auto r = parse_ident("alse"); !r) return std::unexpected(r.error()); return JsonValue(false);
-    case '"': {
-      ++index_;
-      auto s = parse_string_rest();
-      if (!s) return std::unexpected(s.error());
-      return JsonValue(std::move(*s));
-    }
-    case '[':
-    case '{': {
-      JsonValue value;
-      auto read = read_container("a value", true, true, [&](bool is_array) -> JsonResult<void> {
-        value = is_array ? JsonValue::array() : JsonValue::object();
-        bool first = true;
-        while (true) {
-          if (is_array) {
-            auto more = next_element(first);
-            if (!more) return std::unexpected(more.error());
-            if (!*more) return {};
-            auto element = read_value();
-            if (!element) return std::unexpected(element.error());
-            value.push_back(std::move(*element));
-          } else {
-            auto key = next_key(first);
-            if (!key) return std::unexpected(key.error());
-            if (!*key) return {};
-            if (auto colon = object_colon(); !colon) return colon;
-            auto member = read_value();
-            if (!member) return std::unexpected(member.error());
-            value[**key] = std::move(*member);  // a repeated key keeps its later value
-          }
-        }
-      });
-      if (!read) return std::unexpected(read.error());
-      return value;
-    }
-    default: break;
-  }
-  if (*c == '-' || is_digit(*c)) {
-    const bool positive = *c != '-';
-    if (!positive) ++index_;
-    auto n = parse_number(positive);
-    if (!n) return std::unexpected(n.error());
-    switch (n->kind) {
-      case JsonNumber::Kind::unsigned_integer: return JsonValue(n->unsigned_value);
-      case JsonNumber::Kind::negative_integer: return JsonValue(n->negative_value);
-      case JsonNumber::Kind::floating: return JsonValue(n->float_value);
-    }
-  }
-  return std::unexpected(peek_error("expected value"));
 }
 
 JsonResult<JsonValue> parse_json_value(std::string_view text) {

@@ -6,6 +6,17 @@
 #include "base/float_format.hpp"
 
 namespace wendle::base {
+namespace {
+
+// Exact decimal digits of a 64-bit integer.
+template <class Integer>
+void append_integer(std::string& out, Integer value) {
+  char buffer[24];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, end);
+}
+
+}  // namespace
 
 void JsonWriter::separate() {
   if (after_key_) {
@@ -48,16 +59,12 @@ void JsonWriter::bool_value(bool value) {
 
 void JsonWriter::unsigned_value(std::uint64_t value) {
   separate();
-  char buffer[24];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  out_.append(buffer, end);
+  append_integer(out_, value);
 }
 
 void JsonWriter::signed_value(std::int64_t value) {
   separate();
-  char buffer[24];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  out_.append(buffer, end);
+  append_integer(out_, value);
 }
 
 void JsonWriter::double_value(double value) {
@@ -81,13 +88,27 @@ void JsonWriter::escape(std::string_view value) {
     out_.append(value.substr(start, i - start));
     start = i + 1;
     switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\t': out_ += "\\t"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\r': out_ += "\\r"; break;
+      case '"':
+        out_ += "\\\"";
+        break;
+      case '\\':
+        out_ += "\\\\";
+        break;
+      case '\b':
+        out_ += "\\b";
+        break;
+      case '\t':
+        out_ += "\\t";
+        break;
+      case '\n':
+        out_ += "\\n";
+        break;
+      case '\f':
+        out_ += "\\f";
+        break;
+      case '\r':
+        out_ += "\\r";
+        break;
       default:
         out_ += "\\u00";
         out_ += kHex[c >> 4];
@@ -100,12 +121,18 @@ void JsonWriter::escape(std::string_view value) {
 
 void JsonWriter::value(const JsonValue& v) {
   switch (v.type()) {
-    case JsonValue::value_t::null: return null_value();
-    case JsonValue::value_t::boolean: return bool_value(v.get<bool>());
-    case JsonValue::value_t::number_unsigned: return unsigned_value(v.get<std::uint64_t>());
-    case JsonValue::value_t::number_integer: return signed_value(v.get<std::int64_t>());
-    case JsonValue::value_t::number_float: return double_value(v.get<double>());
-    case JsonValue::value_t::string: return string_value(v.get_ref<const std::string&>());
+    case JsonValue::value_t::null:
+      return null_value();
+    case JsonValue::value_t::boolean:
+      return bool_value(v.get<bool>());
+    case JsonValue::value_t::number_unsigned:
+      return unsigned_value(v.get<std::uint64_t>());
+    case JsonValue::value_t::number_integer:
+      return signed_value(v.get<std::int64_t>());
+    case JsonValue::value_t::number_float:
+      return double_value(v.get<double>());
+    case JsonValue::value_t::string:
+      return string_value(v.get_ref<const std::string&>());
     case JsonValue::value_t::array:
       begin_array();
       for (const auto& element : v) value(element);
@@ -117,7 +144,8 @@ void JsonWriter::value(const JsonValue& v) {
         value(member);
       }
       return end_object();
-    default: return null_value();
+    default:
+      return null_value();
   }
 }
 

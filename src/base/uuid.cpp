@@ -11,9 +11,9 @@ Uuid Uuid::from_random_bytes(std::array<std::uint8_t, 16> bytes) {
   return Uuid(bytes);
 }
 
-std::expected<Uuid, std::string> Uuid::random_v4() {
+Result<Uuid> Uuid::random_v4() {
   std::array<std::uint8_t, 16> bytes{};
-  if (auto filled = fill_random_bytes(bytes); !filled) return std::unexpected(std::move(filled.error()));
+  if (auto filled = fill_random_bytes(bytes); !filled) return fail(std::move(filled.error()));
   return from_random_bytes(bytes);
 }
 
@@ -31,16 +31,12 @@ std::string Uuid::hyphenated() const {
   return text;
 }
 
-std::expected<std::string, std::string> new_uuid_text() {
-  auto id = Uuid::random_v4();
-  if (!id) return std::unexpected(std::move(id.error()));
-  return id->hyphenated();
+Result<std::string> new_uuid_text() {
+  return transform(Uuid::random_v4(), [](const Uuid& id) { return id.hyphenated(); });
 }
 
-std::expected<std::string, std::string> new_uuid_hex() {
-  auto id = Uuid::random_v4();
-  if (!id) return std::unexpected(std::move(id.error()));
-  return id->hex();
+Result<std::string> new_uuid_hex() {
+  return transform(Uuid::random_v4(), [](const Uuid& id) { return id.hex(); });
 }
 
 }  // namespace wendle::base

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <expected>
 #include <string>
+
+#include "base/result.hpp"
 
 namespace wendle::base {
 
@@ -15,7 +16,7 @@ class Uuid {
   static Uuid from_random_bytes(std::array<std::uint8_t, 16> bytes);
 
   // A fresh UUID from the cryptographic random generator.
-  static std::expected<Uuid, std::string> random_v4();
+  [[nodiscard]] static Result<Uuid> random_v4();
 
   // The usual 36-character lower-case form, 8-4-4-4-12 digits with hyphens.
   std::string hyphenated() const;
@@ -30,7 +31,7 @@ class Uuid {
 };
 
 // Shorthands for the two text forms of a fresh random UUID.
-std::expected<std::string, std::string> new_uuid_text();
-std::expected<std::string, std::string> new_uuid_hex();
+[[nodiscard]] Result<std::string> new_uuid_text();
+[[nodiscard]] Result<std::string> new_uuid_hex();
 
 }  // namespace wendle::base

@@ -18,17 +18,19 @@ struct EditorSession {
   std::uint64_t file_size = 0;
 };
 
-base::JsonResult<EditorSession> parse_editor_session(std::string_view text);
+[[nodiscard]] base::JsonResult<EditorSession> parse_editor_session(std::string_view text);
 
 }  // namespace wendle::types
 
 template <>
 struct wendle::base::JsonRecord<wendle::types::EditorSession> {
   using R = wendle::types::EditorSession;
+  // clang-format off
   static constexpr auto spec = record<R>("EditorSession", UnknownKeys::ignore,
                                          required("sessionId", &R::session_id),
                                          required("documentId", &R::document_id),
                                          required("artifactRevisionId", &R::artifact_revision_id),
                                          required("pageCount", &R::page_count),
                                          required("fileSize", &R::file_size));
+  // clang-format on
 };

@@ -16,16 +16,19 @@ struct EditorSidecarHealth {
   std::string instance_id;  // new at every start of the sidecar
 };
 
-base::JsonResult<EditorSidecarHealth> parse_editor_sidecar_health(std::string_view text);
+[[nodiscard]] base::JsonResult<EditorSidecarHealth> parse_editor_sidecar_health(
+    std::string_view text);
 
 }  // namespace wendle::types
 
 template <>
 struct wendle::base::JsonRecord<wendle::types::EditorSidecarHealth> {
   using R = wendle::types::EditorSidecarHealth;
+  // clang-format off
   static constexpr auto spec = record<R>("EditorSidecarHealth", UnknownKeys::ignore,
                                          required("status", &R::status),
                                          required("protocolVersion", &R::protocol_version),
                                          required("serviceVersion", &R::service_version),
                                          required("instanceId", &R::instance_id));
+  // clang-format on
 };

@@ -22,13 +22,15 @@ struct EditorSourceDetail {
   bool read_only = false;
 };
 
-base::JsonResult<EditorSourceDetail> parse_editor_source_detail(std::string_view text);
+[[nodiscard]] base::JsonResult<EditorSourceDetail> parse_editor_source_detail(
+    std::string_view text);
 
 }  // namespace wendle::types
 
 template <>
 struct wendle::base::JsonRecord<wendle::types::EditorSourceDetail> {
   using R = wendle::types::EditorSourceDetail;
+  // clang-format off
   static constexpr auto spec = record<R>("EditorSourceDetail", UnknownKeys::ignore,
                                          required("revision", &R::revision),
                                          required("sourceId", &R::source_id),
@@ -39,4 +41,5 @@ struct wendle::base::JsonRecord<wendle::types::EditorSourceDetail> {
                                          optional("origin", &R::origin),
                                          optional("locatePoint", &R::locate_point),
                                          required("readOnly", &R::read_only));
+  // clang-format on
 };

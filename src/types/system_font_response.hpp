@@ -22,13 +22,15 @@ struct SystemFontResponse {
   std::vector<EditorSystemFontCandidate> fonts;
 };
 
-base::JsonResult<SystemFontResponse> parse_system_font_response(std::string_view text);
+[[nodiscard]] base::JsonResult<SystemFontResponse> parse_system_font_response(
+    std::string_view text);
 
 }  // namespace wendle::types
 
 template <>
 struct wendle::base::JsonRecord<wendle::types::EditorSystemFontCandidate> {
   using R = wendle::types::EditorSystemFontCandidate;
+  // clang-format off
   static constexpr auto spec = record<R>("EditorSystemFontCandidate", UnknownKeys::ignore,
                                          required("fontId", &R::font_id),
                                          required("family", &R::family),
@@ -36,6 +38,7 @@ struct wendle::base::JsonRecord<wendle::types::EditorSystemFontCandidate> {
                                          required("aliases", &R::aliases),
                                          required("cjkPreferred", &R::cjk_preferred),
                                          required("category", &R::category));
+  // clang-format on
 };
 
 template <>

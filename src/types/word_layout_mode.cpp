@@ -7,11 +7,11 @@
 
 namespace wendle::types {
 
-std::expected<WordLayoutMode, std::string> match_word_layout_mode_bytes(std::string_view name) {
+base::Result<WordLayoutMode> match_word_layout_mode_bytes(std::string_view name) {
   if (name == "exact") return WordLayoutMode::exact;
   if (name == "dynamic") return WordLayoutMode::dynamic;
   static constexpr std::array<std::string_view, 2> kNames{"exact", "dynamic"};
-  return std::unexpected(base::unknown_variant_text(base::lossy_utf8(name), kNames));
+  return base::fail(base::unknown_variant_text(base::lossy_utf8(name), kNames));
 }
 
 }  // namespace wendle::types

@@ -14,9 +14,11 @@ struct IconQuery {
 
 template <>
 struct JsonRecord<IconQuery> {
+  // clang-format off
   static constexpr auto spec = record<IconQuery>("IconifyRequest", UnknownKeys::reject,
                                                  required("query", &IconQuery::query),
                                                  optional("prefix", &IconQuery::prefix));
+  // clang-format on
 };
 
 namespace {
@@ -36,21 +38,27 @@ TEST(CommandArgs, TakesARecordFromObjectOrArrayForm) {
 TEST(CommandArgs, EveryFailureNamesTheArgumentAndTheCommand) {
   const std::pair<InvokePayload, const char*> cases[] = {
       {json_payload("{}"),
-       "invalid args `request` for command `editor_icons`: command editor_icons missing required key request"},
+       "invalid args `request` for command `editor_icons`: command editor_icons missing required "
+       "key request"},
       {json_payload("[1]"),
-       "invalid args `request` for command `editor_icons`: command editor_icons missing required key request"},
+       "invalid args `request` for command `editor_icons`: command editor_icons missing required "
+       "key request"},
       {json_payload(R"({"request":5})"),
-       "invalid args `request` for command `editor_icons`: invalid type: integer `5`, expected struct IconifyRequest"},
+       "invalid args `request` for command `editor_icons`: invalid type: integer `5`, expected "
+       "struct IconifyRequest"},
       {json_payload(R"({"request":null})"),
-       "invalid args `request` for command `editor_icons`: invalid type: null, expected struct IconifyRequest"},
+       "invalid args `request` for command `editor_icons`: invalid type: null, expected struct "
+       "IconifyRequest"},
       {json_payload(R"({"request":{"query":"a","size":1}})"),
-       "invalid args `request` for command `editor_icons`: unknown field `size`, expected `query` or `prefix`"},
+       "invalid args `request` for command `editor_icons`: unknown field `size`, expected `query` "
+       "or `prefix`"},
       {InvokePayload{std::vector<std::uint8_t>{1, 2}},
-       "invalid args `request` for command `editor_icons`: command editor_icons expected a value for key request "
-       "but the IPC call used a bytes payload"},
+       "invalid args `request` for command `editor_icons`: command editor_icons expected a value "
+       "for key request but the IPC call used a bytes payload"},
   };
   for (const auto& [payload, expected] : cases) {
-    EXPECT_EQ(take_record_argument<IconQuery>(payload, "editor_icons", "request").error(), expected);
+    EXPECT_EQ(take_record_argument<IconQuery>(payload, "editor_icons", "request").error().code,
+              expected);
   }
 }
 
@@ -58,9 +66,11 @@ TEST(CommandArgs, TakesPlainValuesAndTreatsAnAbsentOptionalAsNull) {
   auto payload = json_payload(R"({"sessionId":"s1","page":3})");
   EXPECT_EQ(take_argument<StringCodec>(payload, "editor_page", "sessionId"), "s1");
   EXPECT_EQ(take_argument<U32Codec>(payload, "editor_page", "page"), 3u);
-  EXPECT_EQ(take_argument<OptionalCodec<StringCodec>>(payload, "editor_page", "revision"), std::nullopt);
-  EXPECT_EQ(take_argument<U32Codec>(json_payload(R"({"page":-1})"), "editor_page", "page").error(),
-            "invalid args `page` for command `editor_page`: invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(take_argument<OptionalCodec<StringCodec>>(payload, "editor_page", "revision"),
+            std::nullopt);
+  EXPECT_EQ(
+      take_argument<U32Codec>(json_payload(R"({"page":-1})"), "editor_page", "page").error().code,
+      "invalid args `page` for command `editor_page`: invalid value: integer `-1`, expected u32");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(JsonTextReader, ReportsSyntaxErrorsWithTheirPositions) {
       {"1.5e400", "number out of range at line 1 column 7"},
       {"1e99999999999", "number out of range at line 1 column 12"},
       {"\"\xff\"", "invalid unicode code point at line 1 column 3"},
-      {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"\"a\tb\"",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
       {"{1:2}", "key must be a string at line 1 column 2"},
       {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
       {"\"\\ud800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
@@ -52,7 +53,8 @@ TEST(JsonTextReader, ReportsSyntaxErrorsWithTheirPositions) {
 }
 
 TEST(JsonTextReader, KeepsNumberKindsAndTheLaterOfTwoEqualKeys) {
-  auto value = parse_json_value(R"({"b":5,"a":-5,"c":5.0,"d":1e3,"e":18446744073709551616,"f":-0,"b":7})");
+  auto value =
+      parse_json_value(R"({"b":5,"a":-5,"c":5.0,"d":1e3,"e":18446744073709551616,"f":-0,"b":7})");
   ASSERT_TRUE(value) << value.error().display();
   EXPECT_TRUE((*value)["b"].is_number_unsigned());
   EXPECT_EQ((*value)["b"], 7);
@@ -85,6 +87,51 @@ TEST(JsonTextReader, SkipsValuesWithoutSpendingDepth) {
   EXPECT_TRUE(reader.end());
   JsonTextReader bad("[1,]");
   EXPECT_EQ(bad.ignore_value().error().display(), "expected value at line 1 column 4");
+}
+
+// Reading and skipping share one scanner; a skip checks syntax only, so the checks that concern a
+// kept value pass, and a few texts differ where the skip meets the fault elsewhere.
+TEST(JsonTextReader, SkippingChecksSyntaxOnlyWithItsOwnTexts) {
+  struct Case {
+    const char* text;
+    const char* read;
+    const char* skip;
+  };
+  const Case cases[] = {
+      {"-", "EOF while parsing a value at line 1 column 1", "invalid number at line 1 column 1"},
+      {"1.", "EOF while parsing a value at line 1 column 2", "invalid number at line 1 column 2"},
+      {"1e", "EOF while parsing a value at line 1 column 2", "invalid number at line 1 column 2"},
+      {"[1,]", "trailing comma at line 1 column 4", "expected value at line 1 column 4"},
+      {"{\"a\":1,}", "trailing comma at line 1 column 8",
+       "key must be a string at line 1 column 8"},
+      {"{\"a\":1,", "EOF while parsing a value at line 1 column 7",
+       "EOF while parsing an object at line 1 column 7"},
+      {"\"a\x01\"",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 2"},
+      {"\"\xff\"", "invalid unicode code point at line 1 column 3", "ok"},
+      {"{\"\xff\":1}", "invalid unicode code point at line 1 column 4", "ok"},
+      {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7", "ok"},
+      {"\"\\ud800x\"", "unexpected end of hex escape at line 1 column 8", "ok"},
+      {"1.5e400", "number out of range at line 1 column 7", "ok"},
+      {"1e99999999999", "number out of range at line 1 column 12", "ok"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6", "expected `:` at line 1 column 6"},
+      {"[[1 2]]", "expected `,` or `]` at line 1 column 5",
+       "expected `,` or `]` at line 1 column 5"},
+      {"\"\\q\"", "invalid escape at line 1 column 3", "invalid escape at line 1 column 3"},
+  };
+  for (const auto& [text, read, skip] : cases) {
+    EXPECT_EQ(failure_of(text), read) << text;
+    JsonTextReader reader(text);
+    auto skipped = reader.ignore_value();
+    EXPECT_EQ(skipped ? "ok" : skipped.error().display(), skip) << text;
+  }
+}
+
+TEST(JsonTextReader, BuildsNestedTreesInPlace) {
+  auto value = parse_json_value(R"([{"a":[1,{"b":null}],"a":{"c":[[],{}]}},"x",[true,[false]]])");
+  ASSERT_TRUE(value) << value.error().display();
+  EXPECT_EQ(value->dump(), R"([{"a":{"c":[[],{}]}},"x",[true,[false]]])");
 }
 
 }  // namespace
