@@ -1,5 +1,6 @@
 #include "protocol/field_decoding.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -175,8 +176,11 @@ DecodeStatus read_packed(MessageReader& reader, WireType wire_type,
     return status;
   }
   // Room for the whole run at once: exact for doubles, at most one value per byte for varints.
+  // Growing at least geometrically keeps many short runs of one field linear in time.
   const std::size_t run = reader.remaining() - stop_at;
-  values.reserve(values.size() + (Kind::wire_type == WireType::sixty_four_bit ? run / 8 : run));
+  const std::size_t wanted =
+      values.size() + (Kind::wire_type == WireType::sixty_four_bit ? run / 8 : run);
+  if (wanted > values.capacity()) values.reserve(std::max(wanted, 2 * values.capacity()));
   while (reader.remaining() > stop_at) {
     if (auto status = read_value<Kind>(reader, values.emplace_back()); !status) [[unlikely]] {
       add_path(status, at);
@@ -220,10 +224,11 @@ template DecodeStatus read_packed<Double>(MessageReader&, WireType, std::vector<
 template DecodeStatus read_repeated<String>(MessageReader&, WireType, std::vector<std::string>&,
                                             const PathEntry&);
 
-std::size_t count_adjacent_records(MessageReader reader, std::uint32_t key) noexcept {
+std::size_t count_adjacent_records(MessageReader reader, std::uint32_t key,
+                                   std::size_t stop_at) noexcept {
   const auto bytes = reader.contiguous();
   const std::uint8_t* p = bytes.data();
-  const std::uint8_t* const end = p + bytes.size();
+  const std::uint8_t* const end = p + std::min(bytes.size(), reader.remaining() - stop_at);
   const std::uint8_t key_low = static_cast<std::uint8_t>(key < 0x80 ? key : (key | 0x80));
   const std::uint8_t key_high = static_cast<std::uint8_t>(key >> 7);
   std::size_t count = 0;

@@ -104,7 +104,8 @@ DecodeStatus read_fields(M& message, MessageReader& reader, std::size_t stop_at,
     WireType wire_type = WireType::varint;
     if (auto status = read_key(reader, number, wire_type); !status) [[unlikely]]
       return status;
-    if (auto status = message.read_field(number, wire_type, reader, budget); !status) [[unlikely]]
+    if (auto status = message.read_field(number, wire_type, reader, budget, stop_at); !status)
+        [[unlikely]]
       return status;
   }
   return {};
@@ -165,22 +166,25 @@ DecodeStatus read_message(MessageReader& reader, WireType wire_type, Field& fiel
   return status;
 }
 
-// How many length-delimited records with this key follow one after another in the reader's
-// current piece, counting the one whose length prefix is next. Only keys and lengths are read.
-std::size_t count_adjacent_records(MessageReader reader, std::uint32_t key) noexcept;
+// How many length-delimited records with this key follow one after another, counting the one
+// whose length prefix is next. Only keys and lengths are read, and only those of the message
+// being read (whose bytes end where `remaining()` is `stop_at`) that lie in the current piece:
+// the records after that message's end belong to its owners.
+std::size_t count_adjacent_records(MessageReader reader, std::uint32_t key,
+                                   std::size_t stop_at) noexcept;
 
-// A repeated message field: each record decodes into a new element. At the field's first record
-// the vector is sized for the run of records that follows, so that large messages are not moved
-// again and again as it grows.
+// A repeated message field of the message whose bytes end at `stop_at`: each record decodes into
+// a new element. At the field's first record the vector is sized for the run of records that
+// follows, so that large messages are not moved again and again as it grows.
 template <class T>
 DecodeStatus read_repeated_message(MessageReader& reader, WireType wire_type,
                                    std::vector<T>& messages, std::uint32_t budget,
-                                   const PathEntry& at, std::uint32_t key) {
+                                   const PathEntry& at, std::uint32_t key, std::size_t stop_at) {
   if (wire_type != WireType::length_delimited) [[unlikely]]
     return fail_wire_type(wire_type, WireType::length_delimited, at);
   if (budget == 0) [[unlikely]]
     return fail(DecodeErrorKind::recursion_limit, at);
-  if (messages.empty()) messages.reserve(count_adjacent_records(reader, key));
+  if (messages.empty()) messages.reserve(count_adjacent_records(reader, key, stop_at));
   DecodeStatus status = messages.emplace_back().read_embedded(reader, budget - 1);
   add_path(status, at);
   return status;

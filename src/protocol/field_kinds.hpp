@@ -80,8 +80,10 @@ struct Int32 {
   }
 };
 
-struct Uint32 {
-  using Value = std::uint32_t;
+// uint32 and uint64: the number itself as a varint.
+template <class Number>
+struct UnsignedVarint {
+  using Value = Number;
   static constexpr WireType wire_type = WireType::varint;
   static bool is_default(Value value) noexcept { return value == 0; }
   static std::size_t size(Value value) noexcept { return varint_size(value); }
@@ -90,15 +92,8 @@ struct Uint32 {
   }
 };
 
-struct Uint64 {
-  using Value = std::uint64_t;
-  static constexpr WireType wire_type = WireType::varint;
-  static bool is_default(Value value) noexcept { return value == 0; }
-  static std::size_t size(Value value) noexcept { return varint_size(value); }
-  static std::uint8_t* put_before(std::uint8_t* end, Value value) noexcept {
-    return put_varint_before(end, value);
-  }
-};
+struct Uint32 : UnsignedVarint<std::uint32_t> {};
+struct Uint64 : UnsignedVarint<std::uint64_t> {};
 
 struct Sint32 {
   using Value = std::int32_t;
@@ -133,8 +128,10 @@ struct Double {
   }
 };
 
-struct String {
-  using Value = std::string;
+// string and bytes: the length as a varint, then the bytes.
+template <class Container>
+struct LengthPrefixed {
+  using Value = Container;
   static constexpr WireType wire_type = WireType::length_delimited;
   static bool is_default(const Value& value) noexcept { return value.empty(); }
   static std::size_t size(const Value& value) noexcept {
@@ -145,17 +142,8 @@ struct String {
   }
 };
 
-struct Bytes {
-  using Value = std::vector<std::uint8_t>;
-  static constexpr WireType wire_type = WireType::length_delimited;
-  static bool is_default(const Value& value) noexcept { return value.empty(); }
-  static std::size_t size(const Value& value) noexcept {
-    return varint_size(value.size()) + value.size();
-  }
-  static std::uint8_t* put_before(std::uint8_t* end, const Value& value) noexcept {
-    return put_varint_before(put_raw_before(end, value.data(), value.size()), value.size());
-  }
-};
+struct String : LengthPrefixed<std::string> {};
+struct Bytes : LengthPrefixed<std::vector<std::uint8_t>> {};
 
 // The value kind of a map whose values are messages of type T.
 template <class T>

@@ -2,10 +2,10 @@
 
 namespace wendle::protocol {
 
-std::expected<ReceivedSlices, std::string> ReceivedSlices::from(const grpc::ByteBuffer& buffer) {
+base::Result<ReceivedSlices> ReceivedSlices::from(const grpc::ByteBuffer& buffer) {
   ReceivedSlices received;
   if (const grpc::Status status = buffer.Dump(&received.slices_); !status.ok()) {
-    return std::unexpected(status.error_message());
+    return base::fail(status.error_message());
   }
   received.pieces_.reserve(received.slices_.size());
   for (const auto& slice : received.slices_)

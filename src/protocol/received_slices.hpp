@@ -3,11 +3,10 @@
 #include <grpcpp/support/byte_buffer.h>
 #include <grpcpp/support/slice.h>
 
-#include <expected>
 #include <span>
-#include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "protocol/message_reader.hpp"
 
 namespace wendle::protocol {
@@ -17,8 +16,8 @@ namespace wendle::protocol {
 // object and must not outlive it.
 class ReceivedSlices {
  public:
-  // Takes the slices of `buffer`; an error text when gRPC cannot read the buffer.
-  static std::expected<ReceivedSlices, std::string> from(const grpc::ByteBuffer& buffer);
+  // Takes the slices of `buffer`; fails with gRPC's own text when gRPC cannot read the buffer.
+  [[nodiscard]] static base::Result<ReceivedSlices> from(const grpc::ByteBuffer& buffer);
 
   ReceivedSlices(ReceivedSlices&&) noexcept = default;
   ReceivedSlices& operator=(ReceivedSlices&&) noexcept = default;

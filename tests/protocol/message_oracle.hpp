@@ -508,11 +508,56 @@ inline std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// One of our messages, of any type, behind the few operations the checks use: the checks are then
+// compiled once rather than once for each of the hundreds of message types.
+class OurMessage {
+ public:
+  virtual ~OurMessage() = default;
+  // Decodes `bytes` into this message; the decode error's text where that fails.
+  virtual std::optional<std::string> decode(const std::string& bytes) = 0;
+  virtual void fill(Random& random) = 0;
+  virtual std::vector<std::uint8_t> encode() const = 0;
+  virtual std::size_t encoded_size() const = 0;
+  virtual std::vector<std::string> differences(const Message& theirs) = 0;
+};
+
+template <class T>
+class TypedMessage final : public OurMessage {
+ public:
+  std::optional<std::string> decode(const std::string& bytes) override {
+    MessageReader reader{
+        std::span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}};
+    auto decoded = T::decode(reader);
+    if (!decoded) return decoded.error().text();
+    message_ = std::move(*decoded);
+    return std::nullopt;
+  }
+  void fill(Random& random) override {
+    OurFiller filler{random, 0};
+    visit_fields(message_, filler);
+  }
+  std::vector<std::uint8_t> encode() const override { return message_.encode_to_bytes(); }
+  std::size_t encoded_size() const override { return message_.encoded_size(); }
+  std::vector<std::string> differences(const Message& theirs) override {
+    return oracle::differences(message_, theirs);
+  }
+
+ private:
+  T message_{};
+};
+
+using MakeMessage = std::unique_ptr<OurMessage> (*)();
+
+template <class T>
+std::unique_ptr<OurMessage> make_message() {
+  return std::make_unique<TypedMessage<T>>();
+}
+
 inline constexpr int rounds_per_direction = 12;
 
 // Both directions for one message type.
-template <class T>
-void check_type(std::string_view full_name) {
+inline void check_type(std::string_view full_name, MakeMessage make) {
+  SCOPED_TRACE(std::string{full_name});
   auto& pool = SchemaPool::get();
   const Descriptor* type = pool.find(full_name);
   ASSERT_NE(type, nullptr) << full_name;
@@ -530,13 +575,12 @@ void check_type(std::string_view full_name) {
     auto theirs = pool.make(type);
     fill_dynamic(*theirs, random, 0);
     const std::string bytes = serialize_deterministic(*theirs);
-    MessageReader reader{
-        std::span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}};
-    auto ours = T::decode(reader);
-    ASSERT_TRUE(ours.has_value()) << full_name << ": " << ours.error().text();
-    const auto found = differences(*ours, *theirs);
+    const auto ours = make();
+    const auto decode_error = ours->decode(bytes);
+    ASSERT_FALSE(decode_error.has_value()) << full_name << ": " << *decode_error;
+    const auto found = ours->differences(*theirs);
     ASSERT_TRUE(found.empty()) << full_name << " decoded from libprotobuf:" << joined(found);
-    const auto encoded = ours->encode_to_bytes();
+    const auto encoded = ours->encode();
     ASSERT_EQ(encoded.size(), ours->encoded_size()) << full_name;
     if (bytes_comparable) {
       ASSERT_EQ(std::string(encoded.begin(), encoded.end()), bytes)
@@ -552,27 +596,25 @@ void check_type(std::string_view full_name) {
 
   // ours -> libprotobuf -> ours.
   for (int round = 0; round < rounds_per_direction; ++round) {
-    T ours{};
-    OurFiller filler{random, 0};
-    visit_fields(ours, filler);
-    const auto encoded = ours.encode_to_bytes();
-    ASSERT_EQ(encoded.size(), ours.encoded_size()) << full_name;
+    const auto ours = make();
+    ours->fill(random);
+    const auto encoded = ours->encode();
+    ASSERT_EQ(encoded.size(), ours->encoded_size()) << full_name;
     auto theirs = pool.make(type);
     ASSERT_TRUE(theirs->ParseFromArray(encoded.data(), static_cast<int>(encoded.size())))
         << full_name;
-    const auto found = differences(ours, *theirs);
+    const auto found = ours->differences(*theirs);
     ASSERT_TRUE(found.empty()) << full_name << " decoded by libprotobuf:" << joined(found);
     const std::string bytes = serialize_deterministic(*theirs);
     if (bytes_comparable) {
       ASSERT_EQ(bytes, std::string(encoded.begin(), encoded.end()))
           << full_name << ": bytes differ";
     }
-    MessageReader reader{
-        std::span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}};
-    const auto again = T::decode(reader);
-    ASSERT_TRUE(again.has_value()) << full_name << ": " << again.error().text();
+    const auto again = make();
+    const auto decode_error = again->decode(bytes);
+    ASSERT_FALSE(decode_error.has_value()) << full_name << ": " << *decode_error;
     // Our encoding is canonical, so equal bytes mean an equal message.
-    ASSERT_EQ(again->encode_to_bytes(), encoded)
+    ASSERT_EQ(again->encode(), encoded)
         << full_name << ": a round trip through libprotobuf changed the message";
   }
 }
@@ -582,8 +624,7 @@ template <std::size_t Shard, std::size_t Shards>
 int check_shard() {
   int checked = 0;
   for_each_message_type<Shard, Shards>([&]<class T>(std::string_view full_name) {
-    SCOPED_TRACE(std::string{full_name});
-    check_type<T>(full_name);
+    check_type(full_name, &make_message<T>);
     ++checked;
   });
   return checked;

@@ -58,10 +58,11 @@ void write_struct(std::string& out, const MessageModel& m) {
   out += "  std::expected<void, MessageEncodeError> encode_checked(MessageSink& sink) const;\n";
   out +=
       "  static std::expected<" + name + ", MessageDecodeError> decode(MessageReader& reader);\n";
+  // stop_at: where the bytes of the message being read end (the reader's remaining() there).
   out +=
       "  DecodeStatus read_field(std::uint32_t number, WireType wire_type, MessageReader& "
       "reader,\n";
-  out += "                          std::uint32_t budget);\n";
+  out += "                          std::uint32_t budget, std::size_t stop_at);\n";
   out += "  DecodeStatus read_embedded(MessageReader& reader, std::uint32_t budget);\n";
   out += "  bool operator==(const " + name + "&) const = default;\n";
   out += "};\n\n";

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "field_visitor_writer.hpp"
 #include "header_writer.hpp"
 #include "schema_model.hpp"
@@ -49,9 +50,10 @@ void emit(GeneratorContext* context, const std::string& name, const std::string&
   }
 }
 
-// "parts=models:8,other:2"
-bool parse_parameter(const std::string& parameter, std::map<std::string, int>& parts,
-                     std::string& error) {
+// "parts=models:8,other:2": how many sources each named file's code is split into.
+[[nodiscard]] base::Result<std::map<std::string, int>> parse_parameter(
+    const std::string& parameter) {
+  std::map<std::string, int> parts;
   std::size_t start = 0;
   while (start < parameter.size()) {
     std::size_t end = parameter.find(',', start);
@@ -59,24 +61,16 @@ bool parse_parameter(const std::string& parameter, std::map<std::string, int>& p
     const std::string item = parameter.substr(start, end - start);
     start = end + 1;
     if (item.empty()) continue;
-    if (!item.starts_with("parts=")) {
-      error = "unknown option: " + item;
-      return false;
-    }
+    if (!item.starts_with("parts=")) return base::fail("unknown option: " + item);
     const std::string value = item.substr(6);
     const auto colon = value.find(':');
-    if (colon == std::string::npos) {
-      error = "parts wants <file base name>:<count>: " + item;
-      return false;
-    }
+    if (colon == std::string::npos)
+      return base::fail("parts wants <file base name>:<count>: " + item);
     const int count = std::atoi(value.c_str() + colon + 1);
-    if (count < 1 || count > 64) {
-      error = "parts count out of range: " + item;
-      return false;
-    }
+    if (count < 1 || count > 64) return base::fail("parts count out of range: " + item);
     parts[value.substr(0, colon)] = count;
   }
-  return true;
+  return parts;
 }
 
 // Splits a file's messages into `parts` runs of about equal generated size.
@@ -106,18 +100,23 @@ class Generator final : public CodeGenerator {
   bool GenerateAll(const std::vector<const google::protobuf::FileDescriptor*>& files,
                    const std::string& parameter, GeneratorContext* context,
                    std::string* error) const override {
-    std::map<std::string, int> parts;
-    if (!parse_parameter(parameter, parts, *error)) return false;
-    SchemaModel model;
-    if (!build_schema_model(files, parts, model, *error)) return false;
-    for (const auto* service : model.services) {
-      for (int i = 0; i < service->method_count(); ++i) {
-        if (service->method(i)->client_streaming()) {
-          *error = service->method(i)->full_name() + ": client streaming is not supported";
-          return false;
-        }
-      }
+    const auto parts = parse_parameter(parameter);
+    if (!parts) {
+      *error = parts.error().code;
+      return false;
     }
+    const auto model = build_schema_model(files, *parts);
+    if (!model) {
+      *error = model.error().code;
+      return false;
+    }
+    generate(*model, context);
+    return true;
+  }
+
+ private:
+  // Writes every output of a model.
+  static void generate(const SchemaModel& model, GeneratorContext* context) {
     for (const auto& file : model.files) {
       emit(context, file.base + ".hpp", write_header(model, file));
       if (file.parts == 1) {
@@ -134,7 +133,6 @@ class Generator final : public CodeGenerator {
     emit(context, "methods.hpp", write_methods_header(model));
     emit(context, "registry.cpp", write_registry_source(model));
     emit(context, "fields.hpp", write_field_visitor_header(model));
-    return true;
   }
 };
 

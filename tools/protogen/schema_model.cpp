@@ -155,9 +155,9 @@ std::string message_ref(const SchemaModel& model, const Descriptor* message,
   return "::" + target.ns + "::" + target.cpp_name;
 }
 
-bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
-                        const std::map<std::string, int>& parts, SchemaModel& model,
-                        std::string& error) {
+base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescriptor*>& requested,
+                                             const std::map<std::string, int>& parts) {
+  SchemaModel model;
   // The files to generate: the requested ones, and before them every other file one of their
   // messages takes a field type from.
   std::vector<const FileDescriptor*> support;
@@ -183,8 +183,7 @@ bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
     file_model.file = file;
     file_model.base = base_name(file->name());
     if (!namespace_of(file->package(), file_model.ns)) {
-      error = file->name() + ": package " + file->package() + " has no C++ namespace";
-      return false;
+      return base::fail(file->name() + ": package " + file->package() + " has no C++ namespace");
     }
     if (const auto it = parts.find(file_model.base); it != parts.end())
       file_model.parts = it->second;
@@ -196,8 +195,7 @@ bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
       file_model.enums.push_back(file->enum_type(i));
     for (const auto* message : messages_of(file)) {
       if (message->enum_type_count() > 0) {
-        error = message->full_name() + ": nested enums are not supported";
-        return false;
+        return base::fail(message->full_name() + ": nested enums are not supported");
       }
       MessageModel& m = model.messages[message];
       m.descriptor = message;
@@ -223,6 +221,12 @@ bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
       if (std::find(requested.begin(), requested.end(), file) != requested.end()) {
         model.services.push_back(file->service(i));
       }
+    }
+  }
+  for (const auto* service : model.services) {
+    for (int i = 0; i < service->method_count(); ++i) {
+      if (service->method(i)->client_streaming())
+        return base::fail(service->method(i)->full_name() + ": client streaming is not supported");
     }
   }
 
@@ -255,8 +259,7 @@ bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
           const std::string type = message_ref(model, field->message_type(), m.ns);
           branch.alternative_type = owned(field->message_type()) ? "Owned<" + type + ">" : type;
         } else if (!scalar_kind(field, branch.kind, branch.alternative_type)) {
-          error = field->full_name() + ": unsupported field type";
-          return false;
+          return base::fail(field->full_name() + ": unsupported field type");
         }
         o.branches.push_back(std::move(branch));
       }
@@ -268,8 +271,7 @@ bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
     for (int i = 0; i < message->field_count(); ++i) {
       const auto* field = message->field(i);
       if (field->number() > 2047) {
-        error = field->full_name() + ": field numbers above 2047 are not supported";
-        return false;
+        return base::fail(field->full_name() + ": field numbers above 2047 are not supported");
       }
       if (field->real_containing_oneof() != nullptr) continue;
       for (const auto& o : m.oneofs) {
@@ -279,9 +281,9 @@ bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
           highest = std::max(highest, b.descriptor->number());
         }
         if (field->number() > lowest && field->number() < highest) {
-          error = field->full_name() + ": a field number between the branch numbers of oneof " +
-                  o.descriptor->full_name() + " is not supported";
-          return false;
+          return base::fail(field->full_name() +
+                            ": a field number between the branch numbers of oneof " +
+                            o.descriptor->full_name() + " is not supported");
         }
       }
     }
@@ -308,21 +310,18 @@ bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
         const auto* key = entry->map_key();
         const auto* value = entry->map_value();
         if (key->type() != FieldDescriptor::TYPE_STRING) {
-          error = field->full_name() + ": only string map keys are supported";
-          return false;
+          return base::fail(field->full_name() + ": only string map keys are supported");
         }
         std::string value_type;
         if (value->message_type() != nullptr) {
           if (owned(value->message_type())) {
-            error =
-                field->full_name() + ": a map value that leads back to its owner is not supported";
-            return false;
+            return base::fail(field->full_name() +
+                              ": a map value that leads back to its owner is not supported");
           }
           value_type = message_ref(model, value->message_type(), m.ns);
           f.kind = "wire::MessageValue<" + value_type + ">";
         } else if (!scalar_kind(value, f.kind, value_type)) {
-          error = field->full_name() + ": unsupported map value type";
-          return false;
+          return base::fail(field->full_name() + ": unsupported map value type");
         }
         f.form = FieldForm::map;
         f.member_type = "wire::Map<" + value_type + ">";
@@ -343,19 +342,16 @@ bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
               owned(field->message_type()) ? "Owned<" + type + ">" : "std::optional<" + type + ">";
         }
       } else if (!scalar_kind(field, f.kind, scalar_type)) {
-        error = field->full_name() + ": unsupported field type";
-        return false;
+        return base::fail(field->full_name() + ": unsupported field type");
       } else if (field->is_repeated()) {
         f.form = field->is_packed() ? FieldForm::packed : FieldForm::repeated_scalar;
         if (f.form == FieldForm::packed) {
           f.key = (static_cast<std::uint32_t>(field->number()) << 3) | 2;
           if (f.kind != "wire::Uint32" && f.kind != "wire::Double") {
-            error = field->full_name() + ": packed lists of this type are not supported";
-            return false;
+            return base::fail(field->full_name() + ": packed lists of this type are not supported");
           }
         } else if (f.kind != "wire::String") {
-          error = field->full_name() + ": unpacked lists of this type are not supported";
-          return false;
+          return base::fail(field->full_name() + ": unpacked lists of this type are not supported");
         }
         f.member_type = "std::vector<" + scalar_type + ">";
       } else if (field->has_presence()) {
@@ -387,7 +383,7 @@ bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
     };
     for (const auto* message : messages_of(file_model.file)) define(message);
   }
-  return true;
+  return model;
 }
 
 }  // namespace wendle::protogen

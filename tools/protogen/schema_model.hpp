@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
+
 namespace wendle::protogen {
 
 using google::protobuf::Descriptor;
@@ -90,11 +92,10 @@ struct SchemaModel {
 };
 
 // Builds the model of the requested files and of the files outside them whose messages they use.
-// `parts` maps output base names to the number of source files to split them into. False with
-// `error` set for a schema the generator does not support.
-bool build_schema_model(const std::vector<const FileDescriptor*>& requested,
-                        const std::map<std::string, int>& parts, SchemaModel& model,
-                        std::string& error);
+// `parts` maps output base names to the number of source files to split them into. Fails, saying
+// what, for a schema the generator does not support.
+[[nodiscard]] base::Result<SchemaModel> build_schema_model(
+    const std::vector<const FileDescriptor*>& requested, const std::map<std::string, int>& parts);
 
 // The C++ name of a message as written inside namespace `from_ns`.
 std::string message_ref(const SchemaModel& model, const Descriptor* message,

@@ -28,13 +28,29 @@ std::string wire_helper(const FieldModel& f, std::string_view verb) {
   bool typed = true;
   switch (f.form) {
     case FieldForm::scalar:
-    case FieldForm::optional_scalar: name = "scalar"; break;
-    case FieldForm::message: name = "message"; typed = false; break;
-    case FieldForm::packed: name = "packed"; break;
-    case FieldForm::repeated_scalar: name = "repeated"; break;
-    case FieldForm::repeated_message: name = "repeated_message"; typed = false; break;
-    case FieldForm::map: name = "map"; break;
-    case FieldForm::entry_message: name = "map_value"; break;
+    case FieldForm::optional_scalar:
+      name = "scalar";
+      break;
+    case FieldForm::message:
+      name = "message";
+      typed = false;
+      break;
+    case FieldForm::packed:
+      name = "packed";
+      break;
+    case FieldForm::repeated_scalar:
+      name = "repeated";
+      break;
+    case FieldForm::repeated_message:
+      name = "repeated_message";
+      typed = false;
+      break;
+    case FieldForm::map:
+      name = "map";
+      break;
+    case FieldForm::entry_message:
+      name = "map_value";
+      break;
   }
   std::string helper = "wire::" + std::string(verb) + "_" + std::string(name);
   if (typed) helper += "<" + f.kind + ">";
@@ -43,12 +59,14 @@ std::string wire_helper(const FieldModel& f, std::string_view verb) {
 
 // A map entry's value is sized and written without a key of its own.
 std::string size_term(const FieldModel& f) {
-  if (f.form == FieldForm::entry_message) return wire_helper(f, "size") + "(this->" + f.member + ")";
+  if (f.form == FieldForm::entry_message)
+    return wire_helper(f, "size") + "(this->" + f.member + ")";
   return wire_helper(f, "size") + "(" + std::to_string(f.key_size) + ", this->" + f.member + ")";
 }
 
 std::string put_call(const FieldModel& f) {
-  if (f.form == FieldForm::entry_message) return wire_helper(f, "put") + "(end, this->" + f.member + ")";
+  if (f.form == FieldForm::entry_message)
+    return wire_helper(f, "put") + "(end, this->" + f.member + ")";
   return wire_helper(f, "put") + "(end, " + hex(f.key) + ", this->" + f.member + ")";
 }
 
@@ -69,7 +87,7 @@ std::string read_call(const MessageModel& m, const FieldModel& f, std::size_t in
              at + ")";
     case FieldForm::repeated_message:
       return "wire::read_repeated_message(reader, wire_type, this->" + f.member + ", budget, " +
-             at + ", " + hex(f.key) + ")";
+             at + ", " + hex(f.key) + ", stop_at)";
     case FieldForm::map:
       return "wire::read_map<" + f.kind + ">(reader, wire_type, this->" + f.member + ", budget, " +
              at + ")";
@@ -176,9 +194,15 @@ void write_message(std::string& out, const MessageModel& m) {
   }
   out += "  return end;\n}\n\n";
 
+  // Only a repeated message field looks at where the message ends.
+  const bool reads_stop_at = std::any_of(m.fields.begin(), m.fields.end(), [](const FieldModel& f) {
+    return f.form == FieldForm::repeated_message;
+  });
   out += "DecodeStatus " + name +
          "::read_field(std::uint32_t number, WireType wire_type, MessageReader& reader, "
-         "std::uint32_t budget) {\n"
+         "std::uint32_t budget, std::size_t" +
+         (reads_stop_at ? " stop_at" : "") +
+         ") {\n"
          "  switch (number) {\n";
   std::vector<std::pair<int, std::string>> cases;
   for (std::size_t i = 0; i < m.fields.size(); ++i) {
