@@ -4,11 +4,11 @@
 
 namespace wendle::app {
 
-std::expected<std::unique_ptr<Application>, std::string> Application::create(ShellPort& shell,
-                                                                              std::vector<std::string> arguments,
-                                                                              base::WorkerPoolOptions workers) {
+base::Result<std::unique_ptr<Application>> Application::create(ShellPort& shell,
+                                                               std::vector<std::string> arguments,
+                                                               base::WorkerPoolOptions workers) {
   auto session_id = base::new_uuid_text();
-  if (!session_id) return std::unexpected(session_id.error());
+  if (!session_id) return base::fail(std::move(session_id.error()));
   return std::unique_ptr<Application>(
       new Application(shell, std::move(arguments), std::move(*session_id), workers));
 }

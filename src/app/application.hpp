@@ -3,13 +3,13 @@
 // work, and reaches the desktop shell through its port.
 #pragma once
 
-#include <expected>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/states/managed_states.hpp"
 #include "app/shell/shell_port.hpp"
+#include "app/states/managed_states.hpp"
+#include "base/result.hpp"
 #include "base/worker_pool.hpp"
 
 namespace wendle::app {
@@ -17,10 +17,9 @@ namespace wendle::app {
 class Application {
  public:
   // Builds the managed states in their fixed order. `arguments` are the process's arguments, the
-  // program path first. The error is the text start-up stops with.
-  static std::expected<std::unique_ptr<Application>, std::string> create(ShellPort& shell,
-                                                                         std::vector<std::string> arguments,
-                                                                         base::WorkerPoolOptions workers = {});
+  // program path first. The error's code is the text start-up stops with.
+  [[nodiscard]] static base::Result<std::unique_ptr<Application>> create(
+      ShellPort& shell, std::vector<std::string> arguments, base::WorkerPoolOptions workers = {});
 
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -35,9 +34,12 @@ class Application {
   const std::vector<std::string>& arguments() const { return arguments_; }
 
  private:
-  Application(ShellPort& shell, std::vector<std::string> arguments, std::string telemetry_session_id,
-              base::WorkerPoolOptions workers)
-      : shell_(shell), arguments_(std::move(arguments)), states_(std::move(telemetry_session_id)), workers_(workers) {}
+  Application(ShellPort& shell, std::vector<std::string> arguments,
+              std::string telemetry_session_id, base::WorkerPoolOptions workers)
+      : shell_(shell),
+        arguments_(std::move(arguments)),
+        states_(std::move(telemetry_session_id)),
+        workers_(workers) {}
 
   ShellPort& shell_;
   const std::vector<std::string> arguments_;

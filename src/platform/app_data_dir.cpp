@@ -2,8 +2,8 @@
 
 namespace wendle::platform {
 
-std::expected<std::filesystem::path, std::string> app_data_dir(const UserFolders& folders) {
-  if (!folders.data_home) return std::unexpected(std::string(app_data_dir_unavailable));
+base::Result<std::filesystem::path> app_data_dir(const UserFolders& folders) {
+  if (!folders.data_home) return base::fail(kAppDataDirUnavailable);
   return *folders.data_home / application_identifier;
 }
 

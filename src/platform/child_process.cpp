@@ -5,13 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <thread>
 #include <utility>
 
 #include "platform/fd_io.hpp"
+#include "platform/platform_errors.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace wendle::platform {
@@ -73,7 +74,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 
 base::Result<std::optional<ExitStatus>> ChildProcess::try_wait() {
   if (status_) return status_;
-  if (!valid()) return base::fail("no child process");
+  if (!valid()) return base::fail(kNoChildProcess);
   int raw = 0;
   pid_t got;
   do {
@@ -97,13 +98,14 @@ base::Result<std::optional<ExitStatus>> ChildProcess::wait_until(Clock::time_poi
 }
 
 base::Result<> ChildProcess::kill() {
-  if (!valid()) return base::fail("no child process");
+  if (!valid()) return base::fail(kNoChildProcess);
   if (status_) return {};
   if (::kill(pid_, SIGKILL) != 0) return base::fail(system_error_text(errno));
   return {};
 }
 
-base::Result<std::optional<ExitStatus>> ChildProcess::kill_and_wait_until(Clock::time_point deadline) {
+base::Result<std::optional<ExitStatus>> ChildProcess::kill_and_wait_until(
+    Clock::time_point deadline) {
   auto status = try_wait();
   if (!status || *status) return status;
   (void)kill();  // a child that ended meanwhile cannot be signalled; the wait still reaps it

@@ -11,23 +11,23 @@ std::string system_error_text(int error_number) {
   return std::system_category().message(error_number);
 }
 
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+base::Result<> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(system_error_text(errno));
+      return base::fail(system_error_text(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
 }
 
-std::expected<std::size_t, std::string> read_some(int fd, std::span<char> out) {
+base::Result<std::size_t> read_some(int fd, std::span<char> out) {
   while (true) {
     ssize_t got = ::read(fd, out.data(), out.size());
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return std::unexpected(system_error_text(errno));
+    if (errno != EINTR) return base::fail(system_error_text(errno));
   }
 }
 

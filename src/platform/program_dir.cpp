@@ -2,15 +2,15 @@
 
 #include <system_error>
 
+#include "platform/platform_errors.hpp"
+
 namespace wendle::platform {
 
-std::expected<std::filesystem::path, std::string> program_dir() {
+base::Result<std::filesystem::path> program_dir() {
   std::error_code error;
   auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::unexpected(error.message());
-  if (!executable.has_parent_path()) {
-    return std::unexpected(std::string("program path has no folder"));
-  }
+  if (error) return base::fail(error.message());
+  if (!executable.has_parent_path()) return base::fail(kProgramPathHasNoFolder);
   return executable.parent_path();
 }
 

@@ -1,13 +1,14 @@
 // The folder that holds the running program's executable file.
 #pragma once
 
-#include <expected>
 #include <filesystem>
-#include <string>
+
+#include "base/result.hpp"
 
 namespace wendle::platform {
 
-// Resolved through /proc/self/exe (symbolic links followed). The error is the system's text.
-std::expected<std::filesystem::path, std::string> program_dir();
+// Resolved through /proc/self/exe (symbolic links followed). The error's code is the system's
+// text, or kProgramPathHasNoFolder.
+[[nodiscard]] base::Result<std::filesystem::path> program_dir();
 
 }  // namespace wendle::platform

@@ -1,8 +1,10 @@
 #include "platform/spawn_process.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +13,9 @@
 #include <csignal>
 #include <iterator>
 #include <string_view>
-#include <tuple>
 
 #include "platform/fd_io.hpp"
+#include "platform/spawning_thread.hpp"
 
 extern char** environ;
 
@@ -28,12 +30,27 @@ void ignore_sigpipe() {
 
 namespace {
 
+// What the child does between its creation and the exec, prepared in full beforehand: the child
+// shares this program's memory until the exec and may make only async-signal-safe calls.
+struct ChildPlan {
+  const char* program = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  // The descriptor that becomes standard input, output and error; -1 keeps this program's.
+  std::array<int, 3> streams{-1, -1, -1};
+  const char* working_directory = nullptr;
+  std::optional<int> nice_value;
+  pid_t parent = 0;
+  // Written by the child when a step fails, read once the child has exec'd or ended.
+  int error = 0;
+};
+
 // Keeps a descriptor of ours clear of 0, 1 and 2, so that the dup2 onto a standard stream in the
 // child always makes a fresh, inheritable copy (dup2 onto itself would keep close-on-exec).
-std::expected<UniqueFd, std::string> above_standard_streams(UniqueFd fd) {
+base::Result<UniqueFd> above_standard_streams(UniqueFd fd) {
   if (fd.get() > 2) return fd;
   int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
-  if (moved < 0) return std::unexpected(system_error_text(errno));
+  if (moved < 0) return base::fail(system_error_text(errno));
   return UniqueFd(moved);
 }
 
@@ -42,59 +59,49 @@ struct Pipe {
   UniqueFd write_end;
 };
 
-std::expected<Pipe, std::string> make_pipe() {
+base::Result<Pipe> make_pipe() {
   std::array<int, 2> fds{};
-  if (::pipe2(fds.data(), O_CLOEXEC) != 0) return std::unexpected(system_error_text(errno));
+  if (::pipe2(fds.data(), O_CLOEXEC) != 0) return base::fail(system_error_text(errno));
   UniqueFd read_end(fds[0]);
   UniqueFd write_end(fds[1]);
   auto r = above_standard_streams(std::move(read_end));
-  if (!r) return std::unexpected(r.error());
+  if (!r) return base::fail(std::move(r.error()));
   auto w = above_standard_streams(std::move(write_end));
-  if (!w) return std::unexpected(w.error());
+  if (!w) return base::fail(std::move(w.error()));
   return Pipe{std::move(*r), std::move(*w)};
 }
 
-// The posix_spawn attribute objects, destroyed on every way out.
-struct SpawnActions {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnActions() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnActions() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-};
+base::Result<UniqueFd> open_null_device(bool child_reads) {
+  UniqueFd fd(::open("/dev/null", (child_reads ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
+  if (!fd) return base::fail(system_error_text(errno));
+  return above_standard_streams(std::move(fd));
+}
 
-// One standard stream of the child: the child's end of a pipe, or the null device. The child's
-// end stays open in `child_ends` until the child has been started.
-std::expected<void, std::string> plan_stream(SpawnActions& spawn, StdioMode mode, int target,
-                                             bool child_reads, UniqueFd& ours,
-                                             std::vector<UniqueFd>& child_ends) {
-  int error = 0;
+// One standard stream of the child: the child's end of a pipe (our end goes to `ours`), or the
+// null device. The child's descriptor stays open in `child_ends` until the child has started.
+base::Result<int> plan_stream(StdioMode mode, bool child_reads, UniqueFd& ours,
+                              std::vector<UniqueFd>& child_ends) {
+  UniqueFd child_end;
   switch (mode) {
     case StdioMode::inherit:
-      return {};
-    case StdioMode::null:
-      error = posix_spawn_file_actions_addopen(&spawn.actions, target, "/dev/null",
-                                               child_reads ? O_RDONLY : O_WRONLY, 0);
+      return -1;
+    case StdioMode::null: {
+      auto null_device = open_null_device(child_reads);
+      if (!null_device) return base::fail(std::move(null_device.error()));
+      child_end = std::move(*null_device);
       break;
+    }
     case StdioMode::pipe: {
       auto pipe = make_pipe();
-      if (!pipe) return std::unexpected(pipe.error());
-      UniqueFd& child_end = child_reads ? pipe->read_end : pipe->write_end;
-      error = posix_spawn_file_actions_adddup2(&spawn.actions, child_end.get(), target);
+      if (!pipe) return base::fail(std::move(pipe.error()));
+      child_end = std::move(child_reads ? pipe->read_end : pipe->write_end);
       ours = std::move(child_reads ? pipe->write_end : pipe->read_end);
-      child_ends.push_back(std::move(child_end));
       break;
     }
   }
-  if (error != 0) return std::unexpected(system_error_text(error));
-  return {};
+  const int fd = child_end.get();
+  child_ends.push_back(std::move(child_end));
+  return fd;
 }
 
 std::vector<std::string> child_environment(const SpawnRequest& request) {
@@ -124,55 +131,107 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   return out;
 }
 
-void lower_priority(pid_t pid) {
+// This program's nice value plus 10, at most 19.
+int lowered_nice_value() {
   errno = 0;
   int own = ::getpriority(PRIO_PROCESS, 0);
   if (own == -1 && errno != 0) own = 0;
+  return std::min(own + 10, 19);
+}
+
+[[noreturn]] void fail_in_child(ChildPlan& plan) {
+  plan.error = errno;
+  ::_exit(127);
+}
+
+// The child's side, from its creation to the exec. Async-signal-safe calls only.
+int child_main(void* argument) {
+  ChildPlan& plan = *static_cast<ChildPlan*>(argument);
+
+  // A handler of this program must not run in the child; ignored signals stay ignored, except
+  // SIGPIPE, which the child's program expects at its default.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0) continue;
+    const bool handled = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+    if (handled || signal == SIGPIPE) {
+      struct sigaction reset {};
+      reset.sa_handler = SIG_DFL;
+      ::sigaction(signal, &reset, nullptr);
+    }
+  }
+
+  // Tied to the spawning thread, which lives as long as this program. Had the program died
+  // before the signal was armed, the child has a new parent by now and must not go on.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail_in_child(plan);
+  if (::getppid() != plan.parent) ::_exit(127);
+
+  for (int target = 0; target < 3; ++target) {
+    if (plan.streams[target] >= 0 && ::dup2(plan.streams[target], target) < 0) fail_in_child(plan);
+  }
+  if (plan.working_directory && ::chdir(plan.working_directory) != 0) fail_in_child(plan);
   // Best effort: a child that keeps normal priority still does its work.
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), std::min(own + 10, 19));
+  if (plan.nice_value) (void)::setpriority(PRIO_PROCESS, 0, *plan.nice_value);
+
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(plan.program, plan.argv, plan.envp);
+  fail_in_child(plan);
+}
+
+// Creates the child as posix_spawn does: it shares this program's memory and this thread waits
+// until it has exec'd or ended, so nothing is copied. Runs on the spawning thread.
+base::Result<pid_t> start_child(ChildPlan& plan) {
+  constexpr std::size_t kChildStackBytes = 64 * 1024;
+  std::vector<char> stack(kChildStackBytes);
+  plan.parent = ::getpid();
+  const pid_t pid =
+      ::clone(child_main, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+  if (pid < 0) return base::fail(system_error_text(errno));
+  if (plan.error == 0) return pid;
+  int ignored = 0;
+  while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+  }
+  return base::fail(system_error_text(plan.error));
 }
 
 }  // namespace
 
-std::expected<SpawnedProcess, std::string> spawn_process(const SpawnRequest& request) {
+base::Result<SpawnedProcess> spawn_process(const SpawnRequest& request) {
   ignore_sigpipe();
 
-  SpawnActions spawn;
+  ChildPlan plan;
   SpawnedProcess out;
   std::vector<UniqueFd> child_ends;
-  for (auto [mode, target, child_reads, ours] :
-       {std::tuple{request.stdin_mode, STDIN_FILENO, true, &out.stdin_pipe},
-        std::tuple{request.stdout_mode, STDOUT_FILENO, false, &out.stdout_pipe},
-        std::tuple{request.stderr_mode, STDERR_FILENO, false, &out.stderr_pipe}}) {
-    auto planned = plan_stream(spawn, mode, target, child_reads, *ours, child_ends);
-    if (!planned) return std::unexpected(planned.error());
+  const std::array<std::pair<StdioMode, UniqueFd*>, 3> streams{
+      {{request.stdin_mode, &out.stdin_pipe},
+       {request.stdout_mode, &out.stdout_pipe},
+       {request.stderr_mode, &out.stderr_pipe}}};
+  for (int target = 0; target < 3; ++target) {
+    auto [mode, ours] = streams[target];
+    auto planned = plan_stream(mode, target == STDIN_FILENO, *ours, child_ends);
+    if (!planned) return base::fail(std::move(planned.error()));
+    plan.streams[target] = *planned;
   }
-  if (request.working_directory) {
-    int error =
-        posix_spawn_file_actions_addchdir_np(&spawn.actions, request.working_directory->c_str());
-    if (error != 0) return std::unexpected(system_error_text(error));
-  }
-
-  sigset_t set;
-  sigemptyset(&set);
-  posix_spawnattr_setsigmask(&spawn.attributes, &set);
-  sigaddset(&set, SIGPIPE);
-  posix_spawnattr_setsigdefault(&spawn.attributes, &set);
-  posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> argument_texts{request.program.string()};
   argument_texts.insert(argument_texts.end(), request.arguments.begin(), request.arguments.end());
   auto argv = pointers_to(argument_texts);
   auto environment_texts = child_environment(request);
   auto envp = pointers_to(environment_texts);
+  plan.program = request.program.c_str();
+  plan.argv = argv.data();
+  plan.envp = envp.data();
+  if (request.working_directory) plan.working_directory = request.working_directory->c_str();
+  if (request.below_normal_priority) plan.nice_value = lowered_nice_value();
 
-  pid_t pid = -1;
-  int error = ::posix_spawn(&pid, request.program.c_str(), &spawn.actions, &spawn.attributes,
-                            argv.data(), envp.data());
-  if (error != 0) return std::unexpected(system_error_text(error));
-  out.child = ChildProcess(pid);
-  if (request.below_normal_priority) lower_priority(pid);
-  return out;  // the child's pipe ends close here, leaving the child the only holder
+  base::Result<pid_t> started = base::fail("not started");
+  auto ran = run_on_spawning_thread([&] { started = start_child(plan); });
+  if (!ran) return base::fail(std::move(ran.error()));
+  if (!started) return base::fail(std::move(started.error()));
+  out.child = ChildProcess(*started);
+  return out;  // the child's descriptors close here, leaving the child the only holder
 }
 
 }  // namespace wendle::platform

@@ -1,13 +1,13 @@
-// Starting a child process with posix_spawn.
+// Starting a child process that ends with this program.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/result.hpp"
 #include "platform/child_process.hpp"
 #include "platform/unique_fd.hpp"
 
@@ -46,10 +46,17 @@ void ignore_sigpipe();
 
 // Starts the child. Every descriptor this program makes is close-on-exec, so no other child
 // inherits a pipe end (a child holding a copy of another's standard input would keep it from
-// ever seeing its end). The child starts with an empty signal mask and the default action for
-// SIGPIPE; this program ignores SIGPIPE from the first spawn on, so writing to a child that went
-// away fails with an error instead of ending the program. The error is the system's text of the
-// failure; it never includes the environment or anything written to the child.
-std::expected<SpawnedProcess, std::string> spawn_process(const SpawnRequest& request);
+// ever seeing its end). The child starts with an empty signal mask, the default action for
+// SIGPIPE and every signal this program handles, and already at its priority; this program
+// ignores SIGPIPE from the first spawn on, so writing to a child that went away fails with an
+// error instead of ending the program.
+//
+// The child is killed (SIGKILL) when this program ends, however it ends, so that no child can
+// outlive a crashed or killed program.
+//
+// The error's code is the system's text of the failure (also a failed exec: the program missing
+// or not executable); it never includes the environment or anything written to the child. Any
+// thread; the call returns once the child has started its program.
+[[nodiscard]] base::Result<SpawnedProcess> spawn_process(const SpawnRequest& request);
 
 }  // namespace wendle::platform

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 #include "app/commands/command_table.hpp"
 #include "command_test_support.hpp"
@@ -156,10 +158,16 @@ TEST_F(CommandDispatch, TheTableHoldsExactlyTheKnownCommands) {
 
 TEST_F(CommandDispatch, AnyOtherNameIsNotFoundWithTheNameAsSent) {
   const std::string unknown[] = {
-      "Editor_page", "editor_page ", "editor_pagess", "editor_text_previe", "EDITOR_PAGES", " editor_page",
-      "editor_pag",             // 10 bytes: shorter than every name
-      std::string(32, 'e'),     // longer than every name
-      "", "editor_page\0"s.substr(0, 12),
+      "Editor_page",
+      "editor_page ",
+      "editor_pagess",
+      "editor_text_previe",
+      "EDITOR_PAGES",
+      " editor_page",
+      "editor_pag",          // 10 bytes: shorter than every name
+      std::string(32, 'e'),  // longer than every name
+      "",
+      "editor_page\0"s.substr(0, 12),
   };
   for (const auto& name : unknown) {
     auto result = call(name, "{}");
@@ -183,8 +191,9 @@ TEST_F(CommandDispatch, MainThreadCommandsAnswerInsideTheCallAndTasksFromThePool
     const std::string expected =
         command.first_key.empty()
             ? answer_without_arguments(command.name)
-            : "error:invalid args `" + std::string(command.first_key) + "` for command `" + std::string(command.name) +
-                  "`: command " + std::string(command.name) + " missing required key " + std::string(command.first_key);
+            : "error:invalid args `" + std::string(command.first_key) + "` for command `" +
+                  std::string(command.name) + "`: command " + std::string(command.name) +
+                  " missing required key " + std::string(command.first_key);
     EXPECT_EQ(answer_text(result.answer), expected);
   }
 }
@@ -195,9 +204,10 @@ TEST_F(CommandDispatch, ABytesPayloadFailsAtTheFirstArgumentAndNoArgumentsRunNor
     const std::string expected =
         command.first_key.empty()
             ? answer_without_arguments(command.name)
-            : "error:invalid args `" + std::string(command.first_key) + "` for command `" + std::string(command.name) +
-                  "`: command " + std::string(command.name) + " expected a value for key " +
-                  std::string(command.first_key) + " but the IPC call used a bytes payload";
+            : "error:invalid args `" + std::string(command.first_key) + "` for command `" +
+                  std::string(command.name) + "`: command " + std::string(command.name) +
+                  " expected a value for key " + std::string(command.first_key) +
+                  " but the IPC call used a bytes payload";
     EXPECT_EQ(answer_text(result.answer), expected);
   }
 }
@@ -211,50 +221,65 @@ TEST_F(CommandDispatch, ArgumentsFollowTheirTypes) {
   const Case cases[] = {
       // Lists of unsigned integers refuse a negative element.
       {"editor_pages", R"({"sessionId":"s","pages":[1,-2]})",
-       "error:invalid args `pages` for command `editor_pages`: invalid value: integer `-2`, expected usize"},
+       "error:invalid args `pages` for command `editor_pages`: invalid value: integer `-2`, "
+       "expected usize"},
       // An optional argument may be absent or null; a required one may not be absent.
       {"editor_sources", R"({"sessionId":"s","page":0,"offset":0})", "error:command_unavailable"},
-      {"editor_sources", R"({"sessionId":"s","page":0,"offset":0,"revision":null})", "error:command_unavailable"},
+      {"editor_sources", R"({"sessionId":"s","page":0,"offset":0,"revision":null})",
+       "error:command_unavailable"},
       {"editor_sources", R"({"sessionId":"s","page":0,"revision":"r"})",
-       "error:invalid args `offset` for command `editor_sources`: command editor_sources missing required key offset"},
+       "error:invalid args `offset` for command `editor_sources`: command editor_sources missing "
+       "required key offset"},
       {"editor_sources", R"({"sessionId":"s","page":0,"offset":0,"revision":5})",
-       "error:invalid args `revision` for command `editor_sources`: invalid type: integer `5`, expected a string"},
+       "error:invalid args `revision` for command `editor_sources`: invalid type: integer `5`, "
+       "expected a string"},
       // Arguments are taken in order: the first failure is the one reported.
       {"editor_sources", R"({"sessionId":1,"page":-1})",
-       "error:invalid args `sessionId` for command `editor_sources`: invalid type: integer `1`, expected a string"},
+       "error:invalid args `sessionId` for command `editor_sources`: invalid type: integer `1`, "
+       "expected a string"},
       // Signed integers take negatives, within 64 bits.
       {"editor_agent_chat", R"({"sessionId":"s","question":"q","configId":-1,"history":[]})",
        "error:command_unavailable"},
-      {"editor_agent_chat", R"({"sessionId":"s","question":"q","configId":9223372036854775808,"history":[]})",
-       "error:invalid args `configId` for command `editor_agent_chat`: invalid value: integer `9223372036854775808`, "
+      {"editor_agent_chat",
+       R"({"sessionId":"s","question":"q","configId":9223372036854775808,"history":[]})",
+       "error:invalid args `configId` for command `editor_agent_chat`: invalid value: integer "
+       "`9223372036854775808`, "
        "expected i64"},
       {"editor_agent_chat", R"({"sessionId":"s","question":"q","configId":1,"history":{}})",
-       "error:invalid args `history` for command `editor_agent_chat`: invalid type: map, expected a sequence"},
+       "error:invalid args `history` for command `editor_agent_chat`: invalid type: map, expected "
+       "a sequence"},
       // Optional 32-bit page.
       {"editor_annotations", R"({"sessionId":"s","expectedRevision":"r","page":4294967295})",
        "error:command_unavailable"},
       {"editor_annotations", R"({"sessionId":"s","expectedRevision":"r","page":4294967296})",
-       "error:invalid args `page` for command `editor_annotations`: invalid value: integer `4294967296`, expected u32"},
+       "error:invalid args `page` for command `editor_annotations`: invalid value: integer "
+       "`4294967296`, expected u32"},
       // Unsigned integers refuse fractions; unknown members are ignored.
       {"editor_page", R"({"sessionId":"s","page":1.5})",
-       "error:invalid args `page` for command `editor_page`: invalid type: floating point `1.5`, expected usize"},
+       "error:invalid args `page` for command `editor_page`: invalid type: floating point `1.5`, "
+       "expected usize"},
       {"editor_page", R"({"sessionId":"s","page":3,"requestId":"x"})", "error:command_unavailable"},
       {"editor_merge_import", R"({"sessionId":"s","pdfPaths":["a.pdf"],"reset":"yes"})",
-       "error:invalid args `reset` for command `editor_merge_import`: invalid type: string \"yes\", expected a "
+       "error:invalid args `reset` for command `editor_merge_import`: invalid type: string "
+       "\"yes\", expected a "
        "boolean"},
       {"editor_annotations_view", R"({"sessionId":"s","expectedRevision":"r","hiddenIds":[1]})",
-       "error:invalid args `hiddenIds` for command `editor_annotations_view`: invalid type: integer `1`, expected a "
+       "error:invalid args `hiddenIds` for command `editor_annotations_view`: invalid type: "
+       "integer `1`, expected a "
        "string"},
       // The delivery counter spans 64 bits.
       {"document_open_ack", R"({"id":"x","delivery":18446744073709551615})", "null"},
       {"document_open_ack", R"({"id":"x","delivery":-1})",
-       "error:invalid args `delivery` for command `document_open_ack`: invalid value: integer `-1`, expected u64"},
+       "error:invalid args `delivery` for command `document_open_ack`: invalid value: integer "
+       "`-1`, expected u64"},
       // A payload that is not an object has no members.
       {"editor_page", "[1]",
-       "error:invalid args `sessionId` for command `editor_page`: command editor_page missing required key sessionId"},
+       "error:invalid args `sessionId` for command `editor_page`: command editor_page missing "
+       "required key sessionId"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(answer_text(call(c.command, c.payload).answer), c.answer) << c.command << " " << c.payload;
+    EXPECT_EQ(answer_text(call(c.command, c.payload).answer), c.answer)
+        << c.command << " " << c.payload;
   }
 }
 
@@ -274,21 +299,71 @@ TEST_F(CommandDispatch, AFailedByteCommandAnswersATextNotBytes) {
 
 // A byte body answers raw bytes only on success, whatever it returns otherwise.
 BytesResult first_bytes(Application&, std::uint64_t count) {
-  if (count == 0) return std::unexpected("editor_range_empty");
+  if (count == 0) return base::fail("editor_range_empty");
   return CommandBytes(count, 0x25);
 }
 
 TEST_F(CommandDispatch, AByteBodyAnswersBytesOnSuccessAndItsCodeOnFailure) {
-  constexpr CommandEntry entry = command<"editor_test_bytes", Runs::task, Answers::bytes, &first_bytes, States<>,
-                                         Arg<"count", codec::Unsigned>>();
+  constexpr CommandEntry entry = command<"editor_test_bytes", Runs::task, Answers::bytes,
+                                         &first_bytes, States<>, Arg<"count", codec::Unsigned>>();
   auto run = [&](std::string_view payload) {
-    CommandAnswer answer = std::unexpected("(no answer)");
-    Invocation call{"editor_test_bytes", json_payload(payload), Responder([&](CommandAnswer a) { answer = a; })};
+    CommandAnswer answer = base::fail("(no answer)");
+    Invocation call{"editor_test_bytes", json_payload(payload),
+                    Responder([&](CommandAnswer a) { answer = a; })};
     entry.run(*app, call);
     return answer_text(answer);
   };
   EXPECT_EQ(run(R"({"count":3})"), "bytes:3");
   EXPECT_EQ(run(R"({"count":0})"), "error:editor_range_empty");
+}
+
+// Throws when asked to, as a body with a fault would; answers null otherwise.
+JsonResult fails_by_throwing(Application&, bool fail) {
+  if (fail) throw std::runtime_error("broken body");
+  return json_null();
+}
+
+TEST_F(CommandDispatch, ABodyThatThrowsIsAnsweredOnceWithCommandFailedAndTheNextCallWorks) {
+  static constexpr CommandEntry kOnPool =
+      command<"editor_test_throws", Runs::task, Answers::json, &fails_by_throwing, States<>,
+              Arg<"fail", codec::Boolean>>();
+  static constexpr CommandEntry kOnMain =
+      command<"editor_test_throws", Runs::main_thread, Answers::json, &fails_by_throwing, States<>,
+              Arg<"fail", codec::Boolean>>();
+  for (const CommandEntry* entry : {&kOnPool, &kOnMain}) {
+    auto thrown = testing::call_entry(*app, *entry, json_payload(R"({"fail":true})"));
+    EXPECT_EQ(answer_text(thrown.answer), "error:command_failed");
+    EXPECT_EQ(thrown.answers, 1);
+    EXPECT_EQ(thrown.on_pool_thread, entry->runs == Runs::task);
+    EXPECT_EQ(
+        answer_text(testing::call_entry(*app, *entry, json_payload(R"({"fail":false})")).answer),
+        "null");
+  }
+}
+
+TEST(Responder, AnswersACallItStillHoldsWithCommandFailedWhenItEndsOrIsReplaced) {
+  std::vector<std::string> heard;
+  auto responder = [&](std::string tag) {
+    return Responder(
+        [&heard, tag](CommandAnswer answer) { heard.push_back(tag + " " + answer_text(answer)); });
+  };
+  { Responder dropped = responder("dropped"); }
+  {
+    Responder answered = responder("answered");
+    answered.answer(json_null());
+  }
+  {
+    Responder moved = responder("moved");
+    Responder taker(std::move(moved));  // only the one that holds the call answers it
+  }
+  {
+    Responder replaced = responder("replaced");
+    replaced = responder("replacement");
+  }
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"dropped error:command_failed", "answered null",
+                                      "moved error:command_failed", "replaced error:command_failed",
+                                      "replacement error:command_failed"}));
 }
 
 }  // namespace

@@ -35,11 +35,16 @@ struct CallResult {
   int answers = 0;
 };
 
-inline base::InvokePayload json_payload(std::string_view text) { return {*base::parse_json_value(text)}; }
+inline base::InvokePayload json_payload(std::string_view text) {
+  return {*base::parse_json_value(text)};
+}
 inline base::InvokePayload bytes_payload() { return {std::vector<std::uint8_t>{0x25, 0x50}}; }
 
-// Dispatches one call from this thread and waits (bounded) for its answer.
-inline CallResult call_command(Application& app, std::string name, base::InvokePayload payload) {
+// Hands one call to `dispatch` on this thread and waits (bounded) for its answer. `dispatch` takes
+// the call and returns whether the command was known.
+template <class Dispatch>
+CallResult record_call(Application& app, std::string name, base::InvokePayload payload,
+                       Dispatch dispatch) {
   auto record = std::make_shared<AnswerRecord>();
   auto dispatch_returned = std::make_shared<std::atomic<bool>>(false);
   Responder responder([&app, record, dispatch_returned](CommandAnswer answer) {
@@ -52,12 +57,14 @@ inline CallResult call_command(Application& app, std::string name, base::InvokeP
     record->answered.notify_all();
   });
   CallResult result;
-  result.known = dispatch_command_once(app, Invocation{std::move(name), std::move(payload), std::move(responder)});
+  result.known = dispatch(Invocation{std::move(name), std::move(payload), std::move(responder)});
   dispatch_returned->store(true);
   std::unique_lock lock(record->mutex);
   record->answered.wait_for(lock, std::chrono::seconds(10), [&] { return record->answers > 0; });
-  if (record->answer) result.answer = *record->answer;
-  else result.answer = std::unexpected("(no answer)");
+  if (record->answer)
+    result.answer = *record->answer;
+  else
+    result.answer = base::fail("(no answer)");
   result.thread = record->thread;
   result.on_pool_thread = record->on_pool_thread;
   result.before_dispatch_returned = record->before_dispatch_returned;
@@ -65,9 +72,24 @@ inline CallResult call_command(Application& app, std::string name, base::InvokeP
   return result;
 }
 
+// Dispatches one call by name, as the shell does.
+inline CallResult call_command(Application& app, std::string name, base::InvokePayload payload) {
+  return record_call(app, std::move(name), std::move(payload),
+                     [&](Invocation call) { return dispatch_command_once(app, std::move(call)); });
+}
+
+// Runs one call of a command that is not in the table, through the same path.
+inline CallResult call_entry(Application& app, const CommandEntry& entry,
+                             base::InvokePayload payload) {
+  return record_call(app, std::string(entry.name), std::move(payload), [&](Invocation call) {
+    dispatch_command_entry(app, entry, call);
+    return true;
+  });
+}
+
 // The answer as one text for comparisons: the JSON text, "bytes:<size>", or "error:<text>".
 inline std::string answer_text(const CommandAnswer& answer) {
-  if (!answer) return "error:" + answer.error();
+  if (!answer) return "error:" + answer.error().code;
   if (const auto* json = std::get_if<JsonText>(&*answer)) return json->text;
   return "bytes:" + std::to_string(std::get<CommandBytes>(*answer).size());
 }

@@ -48,7 +48,7 @@ class DocumentOpenQueue : public ::testing::Test {
 
   std::string enqueue_error(const fs::path& path) {
     auto queued = enqueue_document_open(state(), path);
-    return queued ? "queued" : queued.error();
+    return queued ? "queued" : queued.error().code;
   }
 
   fs::path dir;
@@ -59,7 +59,8 @@ class DocumentOpenQueue : public ::testing::Test {
 TEST_F(DocumentOpenQueue, ARelativeLaunchPathAndADropOfTheSameFileAreOneEntry) {
   file("report.pdf");
   fs::create_directory(dir / "sub");
-  feed(collect_launch_paths(std::vector<std::string>{"/usr/bin/wendle", "-x", "--flag", "sub/../report.pdf"}, dir));
+  feed(collect_launch_paths(
+      std::vector<std::string>{"/usr/bin/wendle", "-x", "--flag", "sub/../report.pdf"}, dir));
   on_file_drop(*app, std::vector<fs::path>{dir / "report.pdf"});
   ASSERT_TRUE(port.wait_for_events(2));
 
@@ -117,7 +118,8 @@ TEST_F(DocumentOpenQueue, AnUnreadableFileIsRefused) {
 }
 
 TEST_F(DocumentOpenQueue, TheSixtyFifthDocumentIsRefusedWhileRequeueingStillWorks) {
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(enqueue_error(file("doc" + std::to_string(i) + ".pdf")), "queued");
+  for (int i = 0; i < 64; ++i)
+    ASSERT_EQ(enqueue_error(file("doc" + std::to_string(i) + ".pdf")), "queued");
   feed({file("one-more.pdf")});
   auto again = enqueue_document_open(state(), dir / "doc7.pdf");
   ASSERT_TRUE(again);
@@ -180,14 +182,15 @@ TEST_F(DocumentOpenQueue, DroppedFilesThatAreNotPdfsAreIgnoredSilently) {
 
 TEST_F(DocumentOpenQueue, ASecondLaunchQueuesItsFilesAndBringsTheWindowForward) {
   file("a.pdf");
-  on_second_instance(*app, std::vector<std::string>{"wendle", "--new-window", "a.pdf", ""}, dir.string());
+  on_second_instance(*app, std::vector<std::string>{"wendle", "--new-window", "a.pdf", ""},
+                     dir.string());
   ASSERT_TRUE(port.wait_for_events(1));
   auto listed = inbox();
   ASSERT_EQ(listed.requests.size(), 1u);
   EXPECT_EQ(listed.notice, "open_invalid_file");  // the empty argument names the folder itself
   using enum WindowRequest;
-  const std::vector<std::pair<std::string, WindowRequest>> forward = {{"main", show}, {"main", unminimize},
-                                                                       {"main", set_focus}};
+  const std::vector<std::pair<std::string, WindowRequest>> forward = {
+      {"main", show}, {"main", unminimize}, {"main", set_focus}};
   EXPECT_EQ(port.window_requests(), forward);
 
   on_second_instance(*app, std::vector<std::string>{"wendle"}, dir.string());
@@ -199,7 +202,8 @@ TEST_F(DocumentOpenQueue, LaunchArgumentsSkipTheProgramAndOptions) {
   EXPECT_EQ(collect_launch_paths(arguments, "/base"),
             (std::vector<fs::path>{"/base/a.pdf", "/abs/b.pdf", "/base/"}));
   // Without a working directory relative paths stay relative.
-  EXPECT_EQ(collect_launch_paths(arguments, ""), (std::vector<fs::path>{"a.pdf", "/abs/b.pdf", ""}));
+  EXPECT_EQ(collect_launch_paths(arguments, ""),
+            (std::vector<fs::path>{"a.pdf", "/abs/b.pdf", ""}));
 }
 
 TEST_F(DocumentOpenQueue, ABrokenLockMakesTheQueueUnavailable) {
@@ -210,9 +214,9 @@ TEST_F(DocumentOpenQueue, ABrokenLockMakesTheQueueUnavailable) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(enqueue_error(path), "open_state_unavailable");
-  EXPECT_EQ(list_document_open_inbox(state()).error(), "open_state_unavailable");
-  EXPECT_EQ(acknowledge_document_open(state(), "x", 1).error(), "open_state_unavailable");
-  EXPECT_EQ(release_document_open(port, state(), "x", 1).error(), "open_state_unavailable");
+  EXPECT_EQ(list_document_open_inbox(state()).error().code, "open_state_unavailable");
+  EXPECT_EQ(acknowledge_document_open(state(), "x", 1).error().code, "open_state_unavailable");
+  EXPECT_EQ(release_document_open(port, state(), "x", 1).error().code, "open_state_unavailable");
   EXPECT_TRUE(port.events().empty());
 }
 
@@ -220,15 +224,19 @@ TEST_F(DocumentOpenQueue, TheCommandsAnswerTheInboxAndNull) {
   auto queued = *enqueue_document_open(state(), file("a.pdf"));
   set_document_open_notice(state(), "open_file_not_found");
   auto listed = testing::call_command(*app, "document_open_inbox", testing::json_payload("{}"));
-  EXPECT_EQ(testing::answer_text(listed.answer), R"({"requests":[{"id":")" + queued.id +
-                                                     R"(","fileName":"a.pdf","delivery":1,"pending":true}],)"
-                                                     R"("notice":"open_file_not_found"})");
+  EXPECT_EQ(testing::answer_text(listed.answer),
+            R"({"requests":[{"id":")" + queued.id +
+                R"(","fileName":"a.pdf","delivery":1,"pending":true}],)"
+                R"("notice":"open_file_not_found"})");
   const std::string target = R"({"id":")" + queued.id + R"(","delivery":1})";
-  EXPECT_EQ(testing::answer_text(testing::call_command(*app, "document_open_ack", testing::json_payload(target)).answer),
-            "null");
   EXPECT_EQ(
-      testing::answer_text(testing::call_command(*app, "document_open_release", testing::json_payload(target)).answer),
+      testing::answer_text(
+          testing::call_command(*app, "document_open_ack", testing::json_payload(target)).answer),
       "null");
+  EXPECT_EQ(testing::answer_text(
+                testing::call_command(*app, "document_open_release", testing::json_payload(target))
+                    .answer),
+            "null");
   EXPECT_TRUE(inbox().requests.empty());
 }
 
@@ -260,7 +268,8 @@ TEST_F(DocumentOpenQueue, ACancelledOrLostPickQueuesNothingAndAnnouncesNothing) 
   port.dialog_answers = {FileDialogResult{FileDialogResult::Status::cancelled, {}},
                          FileDialogResult{FileDialogResult::Status::failed, {}}};
   auto pick = [&] {
-    return testing::answer_text(testing::call_command(*app, "document_open_pick", testing::json_payload("{}")).answer);
+    return testing::answer_text(
+        testing::call_command(*app, "document_open_pick", testing::json_payload("{}")).answer);
   };
   EXPECT_EQ(pick(), "null");
   EXPECT_EQ(pick(), "error:open_dialog_failed");

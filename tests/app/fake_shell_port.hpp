@@ -35,16 +35,16 @@ class FakeShellPort : public ShellPort {
     return windows.contains(label);
   }
 
-  std::expected<void, std::string> request_window(std::string_view label, WindowRequest request) override {
+  base::Result<> request_window(std::string_view label, WindowRequest request) override {
     std::lock_guard lock(mutex_);
     window_requests_.emplace_back(std::string(label), request);
     if (request == WindowRequest::remove_decorations && !refuse_decorations.empty()) {
-      return std::unexpected(refuse_decorations);
+      return base::fail(refuse_decorations);
     }
     return {};
   }
 
-  std::expected<void, std::string> emit(std::string_view event, const base::JsonValue& payload) override {
+  base::Result<> emit(std::string_view event, const base::JsonValue& payload) override {
     std::lock_guard lock(mutex_);
     events_.push_back(Event{std::string(event), payload});
     changed_.notify_all();
@@ -60,18 +60,19 @@ class FakeShellPort : public ShellPort {
     return answer;
   }
 
-  std::expected<std::filesystem::path, std::string> app_data_dir() override {
+  base::Result<std::filesystem::path> app_data_dir() override {
     std::lock_guard lock(mutex_);
-    if (!data_dir) return std::unexpected("none");
+    if (!data_dir) return base::fail("none");
     return *data_dir;
   }
-  std::expected<std::filesystem::path, std::string> app_local_data_dir() override { return app_data_dir(); }
+  base::Result<std::filesystem::path> app_local_data_dir() override { return app_data_dir(); }
   void run_on_main(std::move_only_function<void()> work) override { work(); }
 
   // Waits until at least `count` events have been emitted; false after a generous timeout.
   bool wait_for_events(std::size_t count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return events_.size() >= count; });
+    return changed_.wait_for(lock, std::chrono::seconds(10),
+                             [&] { return events_.size() >= count; });
   }
 
   std::vector<Event> events() {

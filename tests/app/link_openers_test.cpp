@@ -35,7 +35,8 @@ class LinkOpeners : public ::testing::Test {
   // hold an opener), then a folder without one, then the recording opener's.
   void use_recording_opener() {
     testing::write_script(dir.path() / "bin" / "xdg-open", kRecordingOpener);
-    path.emplace("PATH", "relative/bin::" + (dir.path() / "empty").string() + ":" + (dir.path() / "bin").string());
+    path.emplace("PATH", "relative/bin::" + (dir.path() / "empty").string() + ":" +
+                             (dir.path() / "bin").string());
   }
 
   std::string opened() { return testing::read_file(dir.path() / "bin" / "opened"); }
@@ -46,8 +47,10 @@ class LinkOpeners : public ::testing::Test {
 
 struct Helper {
   const char* code;
-  std::function<std::expected<void, std::string>(std::string_view)> open;
+  std::function<base::Result<>(std::string_view)> open;
 };
+
+std::string code_of(const base::Result<>& opened) { return opened ? "ok" : opened.error().code; }
 
 const Helper kHelpers[] = {
     {"agent_link_failed", [](std::string_view link) { return open_with_explorer(link); }},
@@ -67,25 +70,31 @@ TEST_F(LinkOpeners, EachFailsWithItsCodeWhenTheOpenerFailsOrIsMissing) {
   use_recording_opener();
   std::ofstream(dir.path() / "bin" / "status") << "4";
   for (const auto& helper : kHelpers) {
-    EXPECT_EQ(helper.open("http://example.com"), std::unexpected(std::string(helper.code)));
+    EXPECT_EQ(code_of(helper.open("http://example.com")), helper.code);
   }
   EXPECT_EQ(opened(), "http://example.com\nhttp://example.com\n");  // it ran, and said no
 
   path.reset();
   path.emplace("PATH", (dir.path() / "empty").string());
   for (const auto& helper : kHelpers) {
-    EXPECT_EQ(helper.open("http://example.com"), std::unexpected(std::string(helper.code)));
+    EXPECT_EQ(code_of(helper.open("http://example.com")), helper.code);
   }
 }
 
 TEST_F(LinkOpeners, OnlyWebLinksAreHandedToTheOpener) {
   use_recording_opener();
-  const char* refused[] = {"file:///etc/passwd", "--help", "javascript:alert(1)", "mailto:a@b.c",
-                           "https://", "ftp://example.com", "https://example.com/\nsecond", " https://example.com"};
+  const char* refused[] = {"file:///etc/passwd",
+                           "--help",
+                           "javascript:alert(1)",
+                           "mailto:a@b.c",
+                           "https://",
+                           "ftp://example.com",
+                           "https://example.com/\nsecond",
+                           " https://example.com"};
   for (const char* link : refused) {
     EXPECT_FALSE(is_web_link(link)) << link;
     for (const auto& helper : kHelpers) {
-      EXPECT_EQ(helper.open(link), std::unexpected(std::string(helper.code))) << link;
+      EXPECT_EQ(code_of(helper.open(link)), helper.code) << link;
     }
   }
   EXPECT_FALSE(fs::exists(dir.path() / "bin" / "opened"));

@@ -60,7 +60,8 @@ TEST_F(SetupApp, SwitchesDecorationsOffAndRecordsTheStart) {
   ASSERT_TRUE(setup_app(*app).has_value());
   EXPECT_TRUE(port.wait_for_events(1));  // an empty launch list is announced as well
 
-  const std::vector<std::pair<std::string, WindowRequest>> requests = {{"main", WindowRequest::remove_decorations}};
+  const std::vector<std::pair<std::string, WindowRequest>> requests = {
+      {"main", WindowRequest::remove_decorations}};
   EXPECT_EQ(port.window_requests(), requests);
   auto events = recorded(*app);
   ASSERT_EQ(events.size(), 1u);
@@ -73,14 +74,14 @@ TEST_F(SetupApp, FailsWithoutTheMainWindowOrWhenTheShellRefuses) {
   auto app = start({"wendle"});
   auto missing = setup_app(*app);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "main window not found");
-  EXPECT_EQ(setup_failure_text(missing.error()),
+  EXPECT_EQ(missing.error().code, "main window not found");
+  EXPECT_EQ(setup_failure_text(missing.error().code),
             "Failed to setup app: error encountered during setup hook: main window not found");
   EXPECT_TRUE(recorded(*app).empty());
 
   port.windows.insert("main");
   port.refuse_decorations = "window is gone";
-  EXPECT_EQ(setup_app(*app).error(), "window is gone");
+  EXPECT_EQ(setup_app(*app).error().code, "window is gone");
 }
 
 TEST_F(SetupApp, StartsTheSystemFontImportBesideTheLaunchPaths) {
@@ -88,13 +89,15 @@ TEST_F(SetupApp, StartsTheSystemFontImportBesideTheLaunchPaths) {
   port.data_dir = dir.path();
   testing::ScopedEnvironmentVariable binary("KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE);
   auto app = start({"wendle"});
-  ASSERT_TRUE(setup_app(*app, {.start_delay = std::chrono::milliseconds(0), .poll_interval = std::chrono::milliseconds(10)}));
+  ASSERT_TRUE(setup_app(*app, {.start_delay = std::chrono::milliseconds(0),
+                               .poll_interval = std::chrono::milliseconds(10)}));
   ASSERT_TRUE(port.wait_for_events(2));
   app.reset();
 
   std::multiset<std::string> names;
   for (const auto& event : port.events()) names.insert(event.name);
-  EXPECT_EQ(names, (std::multiset<std::string>{"document-open-changed", "editor-font-library-changed"}));
+  EXPECT_EQ(names,
+            (std::multiset<std::string>{"document-open-changed", "editor-font-library-changed"}));
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "fonts" / ".system-chinese-fonts-v1.json"));
 }
 

@@ -1,12 +1,16 @@
 #include "platform/spawn_process.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <thread>
 
 #include "platform/fd_io.hpp"
 #include "tests/support/child_processes.hpp"
@@ -16,22 +20,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string read_to_end(const UniqueFd& fd) {
+// Everything up to the end of the stream, or up to and without `last` when it comes first.
+std::string read_to_end(const UniqueFd& fd, std::optional<char> last = std::nullopt) {
   std::string out;
-  std::array<char, 4096> buffer;
+  std::array<char, 1> byte;
   while (true) {
-    auto got = read_some(fd.get(), buffer);
-    if (!got || *got == 0) return out;
-    out.append(buffer.data(), *got);
+    auto got = read_some(fd.get(), byte);
+    if (!got || *got == 0 || byte[0] == last) return out;
+    out += byte[0];
   }
 }
 
 ExitStatus wait_for_exit(ChildProcess& child) {
-  for (int i = 0; i < 500; ++i) {
-    auto status = child.try_wait();
-    if (status && *status) return **status;
-    std::this_thread::sleep_for(10ms);
-  }
+  auto status = child.wait_until(ChildProcess::Clock::now() + 5s);
+  if (status && *status) return **status;
   ADD_FAILURE() << "child did not exit";
   return {};
 }
@@ -56,7 +58,7 @@ TEST_F(SpawnProcess, PipesArgumentsEnvironmentAndWorkingFolderReachTheChild) {
   ::setenv("WENDLE_A", "original", 1);
   auto spawned = spawn_process(request);
   ::unsetenv("WENDLE_A");
-  ASSERT_TRUE(spawned) << spawned.error();
+  ASSERT_TRUE(spawned) << spawned.error().code;
   ASSERT_TRUE(write_all(spawned->stdin_pipe.get(), "hello\n"));
   spawned->stdin_pipe.reset();
   EXPECT_EQ(read_to_end(spawned->stdout_pipe), "hello|replaced|" + folder.path().string() + "\n");
@@ -69,22 +71,22 @@ TEST_F(SpawnProcess, PipesArgumentsEnvironmentAndWorkingFolderReachTheChild) {
 TEST_F(SpawnProcess, ALaterChildHoldsNoPipeOfAnEarlierOne) {
   // Were the first child's input pipe inherited by the second, closing ours would not end it.
   auto first = spawn_process(shell("exec cat"));
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().code;
   auto second = spawn_process(shell("exec sleep 30"));
-  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(second) << second.error().code;
   first->stdin_pipe.reset();
   EXPECT_EQ(read_to_end(first->stdout_pipe), "");
   EXPECT_EQ(wait_for_exit(first->child).exit_code(), 0);
 }
 
-TEST_F(SpawnProcess, NullStreamsAndLowerPriority) {
+TEST_F(SpawnProcess, NullStreamsAndLowerPriorityFromTheStart) {
   auto request = shell("cat; exec sleep 5");
   request.stdin_mode = request.stdout_mode = request.stderr_mode = StdioMode::null;
   request.below_normal_priority = true;
   auto spawned = spawn_process(request);
-  ASSERT_TRUE(spawned) << spawned.error();
+  ASSERT_TRUE(spawned) << spawned.error().code;
   EXPECT_FALSE(spawned->stdin_pipe || spawned->stdout_pipe || spawned->stderr_pipe);
-  std::this_thread::sleep_for(100ms);  // cat ends at once on the null device; sleep takes over
+  // Read at once: the child is at its priority before its program starts.
   std::ifstream stat("/proc/" + std::to_string(spawned->child.pid()) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), {});
   std::istringstream fields(text.substr(text.rfind(')') + 2));
@@ -98,26 +100,79 @@ TEST_F(SpawnProcess, NullStreamsAndLowerPriority) {
   EXPECT_TRUE(status.killed_by_signal());
 }
 
-TEST_F(SpawnProcess, FailureGivesTheSystemTextAndNoChild) {
+TEST_F(SpawnProcess, FailureGivesTheSystemTextAndLeavesNoChild) {
+  test::TempDir folder;
+  const auto not_executable = folder.path() / "data.txt";
+  std::ofstream(not_executable) << "text";
+  struct Case {
+    std::filesystem::path program;
+    std::optional<std::filesystem::path> working_directory;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"/nonexistent/wendle-program", std::nullopt, "No such file or directory"},
+      {not_executable, std::nullopt, "Permission denied"},
+      {"/bin/sh", folder.path() / "missing", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SpawnRequest request;
+    request.program = c.program;
+    request.working_directory = c.working_directory;
+    auto spawned = spawn_process(request);
+    ASSERT_FALSE(spawned) << c.program;
+    EXPECT_EQ(spawned.error().code, c.code) << c.program;
+  }
+}
+
+TEST_F(SpawnProcess, TheChildStartsWithNoBlockedSignalsAndSigpipeAtItsDefault) {
+  // The children are made on a thread that blocks every signal, and this program ignores SIGPIPE.
+  auto spawned = spawn_process(shell("exec grep -E '^Sig(Blk|Ign)' /proc/self/status"));
+  ASSERT_TRUE(spawned) << spawned.error().code;
+  std::istringstream lines(read_to_end(spawned->stdout_pipe));
+  std::string name, mask;
+  while (lines >> name >> mask) {
+    const unsigned long long bits = std::stoull(mask, nullptr, 16);
+    if (name == "SigBlk:") {
+      EXPECT_EQ(bits, 0u);
+    }
+    if (name == "SigIgn:") {
+      EXPECT_EQ(bits & (1ull << (SIGPIPE - 1)), 0u);
+    }
+  }
+  EXPECT_EQ(wait_for_exit(spawned->child).exit_code(), 0);
+}
+
+TEST_F(SpawnProcess, AChildEndsWhenTheProgramThatStartedItIsKilled) {
   SpawnRequest request;
-  request.program = "/nonexistent/wendle-program";
-  auto spawned = spawn_process(request);
-  ASSERT_FALSE(spawned);
-  EXPECT_EQ(spawned.error(), "No such file or directory");
+  request.program = WENDLE_SPAWNING_PARENT;
+  request.stdin_mode = request.stderr_mode = StdioMode::null;
+  auto parent = spawn_process(request);
+  ASSERT_TRUE(parent) << parent.error().code;
+  const std::string line = read_to_end(parent->stdout_pipe, '\n');
+  ASSERT_FALSE(line.empty());
+  UniqueFd child(static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(line), 0)));
+  ASSERT_TRUE(child.valid());
+  pollfd child_ended{child.get(), POLLIN, 0};
+
+  // The thread that asked for the child has ended; the child runs on.
+  EXPECT_EQ(::poll(&child_ended, 1, 300), 0);
+  ASSERT_TRUE(parent->child.kill());
+  EXPECT_TRUE(wait_for_exit(parent->child).killed_by_signal());
+  EXPECT_EQ(::poll(&child_ended, 1, 5000), 1) << "the child outlived the program that started it";
 }
 
 TEST_F(SpawnProcess, WritingToAChildThatClosedItsInputFailsInsteadOfEndingTheProgram) {
   auto spawned = spawn_process(shell("exec 0<&-; exit 0"));
-  ASSERT_TRUE(spawned) << spawned.error();
+  ASSERT_TRUE(spawned) << spawned.error().code;
   wait_for_exit(spawned->child);
   auto written = write_all(spawned->stdin_pipe.get(), "more\n");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "Broken pipe");
+  EXPECT_EQ(written.error().code, "Broken pipe");
 }
 
 TEST_F(SpawnProcess, EndingTheHandleOfARunningChildKillsAndReapsIt) {
   auto spawned = spawn_process(shell("exec sleep 30"));
-  ASSERT_TRUE(spawned) << spawned.error();
+  ASSERT_TRUE(spawned) << spawned.error().code;
   pid_t pid = spawned->child.pid();
   spawned->child = ChildProcess();
   EXPECT_TRUE(test::children_left().empty()) << "child " << pid << " left";
@@ -125,7 +180,7 @@ TEST_F(SpawnProcess, EndingTheHandleOfARunningChildKillsAndReapsIt) {
 
 TEST_F(SpawnProcess, AReapedChildKeepsItsStatusAndIsNotSignalled) {
   auto spawned = spawn_process(shell("exit 7"));
-  ASSERT_TRUE(spawned) << spawned.error();
+  ASSERT_TRUE(spawned) << spawned.error().code;
   auto status = wait_for_exit(spawned->child);
   EXPECT_EQ(status.exit_code(), 7);
   EXPECT_TRUE(spawned->child.kill());  // nothing is sent to a reaped id

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AppDataDir, IsTheDataHomeJoinedWithTheApplicationIdentifier) {
   auto folders = UserFolders::from_values("/home/u", std::nullopt, std::nullopt);
   EXPECT_EQ(app_data_dir(folders), path("/home/u/.local/share/com.velmora.orvane.wendle"));
-  EXPECT_EQ(app_data_dir(UserFolders{}), std::unexpected(std::string("app_data_dir_unavailable")));
+  EXPECT_EQ(app_data_dir(UserFolders{}), base::fail("app_data_dir_unavailable"));
 }
 
 TEST(SystemFontFolders, ListSystemFoldersThenTheUsersInOrder) {

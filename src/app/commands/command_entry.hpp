@@ -1,11 +1,11 @@
 // The building blocks of the declarative command table. One row names a command, where it runs,
 // its answer form, its body, the managed states it borrows and its payload arguments (key and
-// codec) in parameter order; `command<...>()` turns the row into a CommandEntry whose `run` takes the
-// arguments in that order, calls the body and answers the call once.
+// codec) in parameter order; `command<...>()` turns the row into a CommandEntry whose `run` takes
+// the arguments in that order, calls the body and answers the call once.
 //
 // A body is called as body(app, states..., arguments...) and returns JsonResult, or BytesResult for
 // a byte command. A row whose body is `not_yet` still takes and checks all its arguments, then
-// answers "command_unavailable".
+// answers "command_unavailable". A body that throws answers "command_failed".
 #pragma once
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/app_errors.hpp"
 #include "app/application.hpp"
 #include "app/commands/invocation.hpp"
 #include "base/command_args.hpp"
@@ -29,7 +30,9 @@ namespace wendle::app {
 template <std::size_t N>
 struct FixedString {
   char chars[N]{};
-  constexpr FixedString(const char (&text)[N]) { std::copy_n(text, N, chars); }  // NOLINT: implicit on purpose
+  constexpr FixedString(const char (&text)[N]) {
+    std::copy_n(text, N, chars);
+  }  // NOLINT: implicit on purpose
   constexpr std::string_view view() const { return {chars, N - 1}; }
 };
 
@@ -39,8 +42,6 @@ enum class Runs {
 };
 
 enum class Answers { json, bytes };
-
-inline constexpr std::string_view kCommandUnavailable = "command_unavailable";
 
 // The body of a command that later work provides.
 inline constexpr std::nullptr_t not_yet = nullptr;
@@ -88,40 +89,48 @@ struct CommandRunner<Name, A, Body, States<S...>, ArgTs...> {
   using Values = std::tuple<std::optional<typename ArgTs::value_type>...>;
   static constexpr bool kAvailable = !std::is_null_pointer_v<decltype(Body)>;
 
+  // A body that throws is answered kCommandFailed here, on its own thread, so that no exception
+  // leaves for the worker pool or the shell's C callbacks.
   static void run([[maybe_unused]] Application& app, Invocation& call) {
-    Values values;
-    std::optional<std::string> failure;
-    take_all(call.payload, values, failure, std::index_sequence_for<ArgTs...>());
-    if (failure) {
-      call.responder.answer(std::unexpected(std::move(*failure)));
-      return;
-    }
-    if constexpr (!kAvailable) {
-      call.responder.answer(std::unexpected(std::string(kCommandUnavailable)));
-    } else {
-      static_assert(std::is_invocable_r_v<Result, decltype(Body), Application&, S&..., typename ArgTs::value_type...>,
-                    "the body's parameters and result must match the row");
-      Result result = std::apply(
-          [&](auto&... value) -> Result { return Body(app, app.states().template get<S>()..., std::move(*value)...); },
-          values);
-      if (result) {
-        call.responder.answer(CommandSuccess(std::move(*result)));
-      } else {
-        call.responder.answer(std::unexpected(std::move(result.error())));
-      }
+    try {
+      take_and_run(app, call);
+    } catch (...) {
+      if (!call.responder.answered()) call.responder.answer(base::fail(kCommandFailed));
     }
   }
 
  private:
+  static void take_and_run([[maybe_unused]] Application& app, Invocation& call) {
+    Values values;
+    std::optional<base::Error> failure;
+    take_all(call.payload, values, failure, std::index_sequence_for<ArgTs...>());
+    if (failure) return call.responder.answer(base::fail(std::move(*failure)));
+    if constexpr (!kAvailable) {
+      call.responder.answer(base::fail(kCommandUnavailable));
+    } else {
+      static_assert(std::is_invocable_r_v<Result, decltype(Body), Application&, S&...,
+                                          typename ArgTs::value_type...>,
+                    "the body's parameters and result must match the row");
+      Result result = std::apply(
+          [&](auto&... value) -> Result {
+            return Body(app, app.states().template get<S>()..., std::move(*value)...);
+          },
+          values);
+      if (!result) return call.responder.answer(base::fail(std::move(result.error())));
+      call.responder.answer(CommandSuccess(std::move(*result)));
+    }
+  }
+
   // In table order; the first argument that fails ends the taking.
   template <std::size_t... I>
-  static void take_all(const base::InvokePayload& payload, Values& values, std::optional<std::string>& failure,
-                       std::index_sequence<I...>) {
+  static void take_all(const base::InvokePayload& payload, Values& values,
+                       std::optional<base::Error>& failure, std::index_sequence<I...>) {
     (void)(take_one<I, ArgTs>(payload, values, failure) && ...);
   }
 
   template <std::size_t I, class ArgT>
-  static bool take_one(const base::InvokePayload& payload, Values& values, std::optional<std::string>& failure) {
+  static bool take_one(const base::InvokePayload& payload, Values& values,
+                       std::optional<base::Error>& failure) {
     auto taken = base::take_argument<typename ArgT::codec>(payload, Name.view(), ArgT::key);
     if (!taken) {
       failure = std::move(taken.error());
@@ -137,7 +146,8 @@ struct CommandRunner<Name, A, Body, States<S...>, ArgTs...> {
 template <FixedString Name, Runs R, Answers A, auto Body, class StateList, class... ArgTs>
 constexpr CommandEntry command() {
   using Runner = detail::CommandRunner<Name, A, Body, StateList, ArgTs...>;
-  return CommandEntry{Name.view(), R, A, Runner::kAvailable, detail::kArgumentKeys<ArgTs...>, &Runner::run};
+  return CommandEntry{Name.view(), R, A, Runner::kAvailable, detail::kArgumentKeys<ArgTs...>,
+                      &Runner::run};
 }
 
 // The argument types of the table.
@@ -145,8 +155,8 @@ namespace codec {
 using Text = base::StringCodec;
 using OptionalText = base::OptionalCodec<base::StringCodec>;
 using Boolean = base::BoolCodec;
-using Unsigned = base::SizeCodec;      // pages, offsets, byte positions
-using Unsigned64 = base::U64Codec;     // delivery counters
+using Unsigned = base::SizeCodec;   // pages, offsets, byte positions
+using Unsigned64 = base::U64Codec;  // delivery counters
 using Signed = base::I64Codec;
 using OptionalU32 = base::OptionalCodec<base::U32Codec>;
 using Texts = base::ListCodec<base::StringCodec>;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/app_errors.hpp"
 #include "app/application.hpp"
 #include "app/commands/command_table.hpp"
 
@@ -14,23 +15,24 @@ std::string command_not_found_text(std::string_view name) {
   return text;
 }
 
+void dispatch_command_entry(Application& app, const CommandEntry& entry, Invocation& call) {
+  if (entry.runs == Runs::main_thread) return entry.run(app, call);
+  // Shared with the job, so that a job the pool refuses can still be answered here.
+  auto owned = std::make_shared<Invocation>(std::move(call));
+  const bool started = app.workers().submit([&app, &entry, owned] { entry.run(app, *owned); });
+  if (!started) owned->responder.answer(base::fail(kCommandUnavailable));
+}
+
 bool dispatch_command(Application& app, Invocation& call) {
   const CommandEntry* entry = find_command(call.command);
   if (!entry) return false;
-  if (entry->runs == Runs::main_thread) {
-    entry->run(app, call);
-    return true;
-  }
-  // Shared with the job, so that a job the pool refuses can still be answered here.
-  auto owned = std::make_shared<Invocation>(std::move(call));
-  const bool started = app.workers().submit([&app, entry, owned] { entry->run(app, *owned); });
-  if (!started) owned->responder.answer(std::unexpected(std::string(kCommandUnavailable)));
+  dispatch_command_entry(app, *entry, call);
   return true;
 }
 
 bool dispatch_command_once(Application& app, Invocation call) {
   if (dispatch_command(app, call)) return true;
-  call.responder.answer(std::unexpected(command_not_found_text(call.command)));
+  call.responder.answer(base::fail(command_not_found_text(call.command)));
   return false;
 }
 

@@ -5,19 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "app/commands/command_entry.hpp"
 #include "app/commands/invocation.hpp"
 
 namespace wendle::app {
 
 class Application;
 
-// "Command {name} not found", with the name exactly as sent.
+// "Command {name} not found", with the name exactly as sent. The one source of this text.
 std::string command_not_found_text(std::string_view name);
 
-// True when the name is one of the commands; the call is then taken over and answered (on this
-// thread for the main-thread commands, from a worker job for the others), also when its arguments
-// or its body fail. False for any other name; the call is then left untouched and unanswered.
-// Main thread.
+// Takes the call over and runs `entry` as the table's commands run: inside this call for a
+// main-thread command, else as a job of its own on the worker pool. The call is answered also when
+// its arguments or its body fail, and kCommandFailed when the body throws. Lets a shell or a test
+// run a command of its own through the same path; `entry` must outlive the call. Main thread.
+void dispatch_command_entry(Application& app, const CommandEntry& entry, Invocation& call);
+
+// True when the name is one of the commands; the call is then taken over and answered as
+// dispatch_command_entry does. False for any other name; the call is then left untouched and
+// unanswered. Main thread.
 bool dispatch_command(Application& app, Invocation& call);
 
 // The handler the shell installs: dispatches the call and answers an unknown name with

@@ -1,10 +1,9 @@
 // One call of a front-end command as the desktop shell hands it over, and the channel it is
 // answered on. Every call is answered exactly once: with JSON text, with raw bytes (only the byte
-// commands, and only on success), or with an error text that rejects the call's promise.
+// commands, and only on success), or with an error code that rejects the call's promise.
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "base/command_args.hpp"
+#include "base/result.hpp"
 
 namespace wendle::app {
 
@@ -26,15 +26,19 @@ inline JsonText json_null() { return JsonText{"null"}; }
 
 using CommandBytes = std::vector<std::uint8_t>;
 using CommandSuccess = std::variant<JsonText, CommandBytes>;
-// The error side is the error code text, unchanged; the shell sends it as a JSON string.
-using CommandAnswer = std::expected<CommandSuccess, std::string>;
+// On failure the shell sends the error's code, unchanged, as a JSON string; the detail stays here.
+using CommandAnswer = base::Result<CommandSuccess>;
 
 // What the bodies return.
-using JsonResult = std::expected<JsonText, std::string>;
-using BytesResult = std::expected<CommandBytes, std::string>;
+using JsonResult = base::Result<JsonText>;
+using BytesResult = base::Result<CommandBytes>;
 
 // The call's answer channel. Move-only; the first answer consumes it. The sink runs on the thread
 // that answers (the main thread for the synchronous commands, a worker for the others).
+//
+// No call is left unanswered: a responder that ends, or is overwritten, while it still holds its
+// call answers it with kCommandFailed first, so that a body that loses its responder (by throwing
+// or by mistake) cannot leave the front end's promise waiting for ever.
 class Responder {
  public:
   using Sink = std::move_only_function<void(CommandAnswer)>;
@@ -42,10 +46,10 @@ class Responder {
   explicit Responder(Sink sink) : sink_(std::move(sink)) {}
   // A moved-from responder is empty, so it never answers.
   Responder(Responder&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
-  Responder& operator=(Responder&& other) noexcept {
-    sink_ = std::exchange(other.sink_, nullptr);
-    return *this;
-  }
+  Responder& operator=(Responder&& other) noexcept;
+  Responder(const Responder&) = delete;
+  Responder& operator=(const Responder&) = delete;
+  ~Responder();
 
   // Answers the call. A second answer is a programmer error and is dropped.
   void answer(CommandAnswer answer);
@@ -53,6 +57,9 @@ class Responder {
   bool answered() const { return !sink_; }
 
  private:
+  // Answers kCommandFailed if the call is still open. Never throws.
+  void fail_if_open() noexcept;
+
   Sink sink_;
 };
 

@@ -8,11 +8,12 @@
 namespace wendle::app {
 namespace {
 
-void queue_paths(DocumentOpenState& state, ShellPort& shell, const std::vector<std::filesystem::path>& paths) {
+void queue_paths(DocumentOpenState& state, ShellPort& shell,
+                 const std::vector<std::filesystem::path>& paths) {
   for (const auto& path : paths) {
     // A success reaches the front end through the inbox; a failure only as the notice.
     auto queued = enqueue_document_open(state, path);
-    if (!queued) set_document_open_notice(state, queued.error());
+    if (!queued) set_document_open_notice(state, std::move(queued.error().code));
   }
   (void)shell.emit(kDocumentOpenChanged, nullptr);
 }

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "app/document_open/opened_file.hpp"
 #include "base/fifo_mutex.hpp"
 #include "base/poisonable_mutex.hpp"
+#include "base/result.hpp"
 #include "types/editor_session.hpp"
 
 namespace wendle::app {
@@ -31,8 +31,8 @@ inline constexpr std::string_view kDocumentOpenChanged = "document-open-changed"
 inline constexpr std::size_t kDocumentOpenQueueLimit = 64;
 
 struct DocumentOpenEntry {
-  FileIdentity identity;
-  FileHandle handle;  // keeps the queued file open until the entry is dropped
+  platform::FileIdentity identity;
+  platform::UniqueFd handle;  // keeps the queued file open until the entry is dropped
   DocumentOpenRequest request;
   std::filesystem::path path;                   // canonical
   std::optional<types::EditorSession> session;  // the session last opened for this entry
@@ -54,23 +54,23 @@ struct DocumentOpenState {
 // Queues a file, or raises the delivery of the entry that already holds it (same canonical path
 // or same identity). All file-system work happens before the queue is locked. Errors: those of
 // open_pdf_for_queue, "open_queue_full", "open_state_unavailable".
-std::expected<DocumentOpenRequest, std::string> enqueue_document_open(DocumentOpenState& state,
-                                                                      const std::filesystem::path& path);
+[[nodiscard]] base::Result<DocumentOpenRequest> enqueue_document_open(
+    DocumentOpenState& state, const std::filesystem::path& path);
 
 // Replaces the notice with `code`; dropped when the notice lock is broken.
 void set_document_open_notice(DocumentOpenState& state, std::string code);
 
 // Every request in queue order, and the notice, which this takes (it is reported once).
-std::expected<DocumentOpenInbox, std::string> list_document_open_inbox(DocumentOpenState& state);
+[[nodiscard]] base::Result<DocumentOpenInbox> list_document_open_inbox(DocumentOpenState& state);
 
 // Marks the entry with this id and delivery as shown; anything else changes nothing.
-std::expected<void, std::string> acknowledge_document_open(DocumentOpenState& state, std::string_view id,
-                                                           std::uint64_t delivery);
+[[nodiscard]] base::Result<> acknowledge_document_open(DocumentOpenState& state,
+                                                       std::string_view id, std::uint64_t delivery);
 
 // Gives up the entry with this id: removed when `delivery` is not lower than the entry's, renewed
 // (new id, delivery 1, pending, no session) when the document was queued again since. Emits
 // "document-open-changed" unless the queue lock is broken.
-std::expected<void, std::string> release_document_open(ShellPort& shell, DocumentOpenState& state,
-                                                       std::string_view id, std::uint64_t delivery);
+[[nodiscard]] base::Result<> release_document_open(ShellPort& shell, DocumentOpenState& state,
+                                                   std::string_view id, std::uint64_t delivery);
 
 }  // namespace wendle::app

@@ -1,21 +1,13 @@
 #include "app/shell/link_openers.hpp"
 
-#include <unistd.h>
+#include <string>
 
-#include <chrono>
-#include <filesystem>
-#include <optional>
-#include <thread>
-
-#include "platform/environment_variable.hpp"
-#include "platform/spawn_process.hpp"
+#include "app/app_errors.hpp"
+#include "platform/find_program_on_path.hpp"
+#include "platform/run_to_end.hpp"
 
 namespace wendle::app {
 namespace {
-
-// Where programs are looked for when PATH is not set.
-constexpr std::string_view kDefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
-constexpr std::chrono::milliseconds kExitPoll{20};
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -27,50 +19,15 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// The first executable regular file of that name in an absolute PATH entry. Relative entries
-// (and the empty entry, which means the working directory) are skipped, so no file in whatever
-// folder the program runs in can stand in for the opener.
-std::optional<std::filesystem::path> find_program(std::string_view name) {
-  std::string search = platform::environment_variable("PATH").value_or(std::string(kDefaultSearchPath));
-  std::string_view rest = search;
-  while (true) {
-    std::size_t colon = rest.find(':');
-    std::filesystem::path folder(std::string(rest.substr(0, colon)));
-    if (folder.is_absolute()) {
-      std::filesystem::path candidate = folder / name;
-      std::error_code error;
-      if (std::filesystem::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) {
-        return candidate;
-      }
-    }
-    if (colon == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(colon + 1);
-  }
-}
-
-// True when the opener ran and ended with status 0.
-bool run_opener(std::string_view link) {
-  if (!is_web_link(link)) return false;
-  auto opener = find_program(kLinkOpenerProgram);
-  if (!opener) return false;
-  platform::SpawnRequest request;
-  request.program = *opener;
-  request.arguments = {std::string(link)};
-  request.stdin_mode = platform::StdioMode::null;
-  request.stdout_mode = platform::StdioMode::null;
-  request.stderr_mode = platform::StdioMode::null;
-  auto spawned = platform::spawn_process(request);
-  if (!spawned) return false;
-  while (true) {
-    auto exited = spawned->child.try_wait();
-    if (!exited) return false;
-    if (*exited) return (*exited)->exited_normally() && (*exited)->exit_code() == 0;
-    std::this_thread::sleep_for(kExitPoll);
-  }
-}
-
-std::expected<void, std::string> open_or_fail(std::string_view link, std::string_view failure_code) {
-  if (!run_opener(link)) return std::unexpected(std::string(failure_code));
+// Runs the opener for a web link; `failure_code` when the link is refused, the opener is missing
+// or cannot run, or it ends with a status other than 0.
+base::Result<> open_link(std::string_view link, std::string_view failure_code) {
+  if (!is_web_link(link)) return base::fail(failure_code);
+  auto opener = platform::find_program_on_path(kLinkOpenerProgram);
+  if (!opener) return base::fail(failure_code, "no opener on PATH");
+  auto ended = platform::run_to_end(*opener, {std::string(link)});
+  if (!ended) return base::fail(failure_code, std::move(ended.error().code));
+  if (!ended->exited_normally() || ended->exit_code() != 0) return base::fail(failure_code);
   return {};
 }
 
@@ -87,12 +44,12 @@ bool is_web_link(std::string_view link) {
   return false;
 }
 
-std::expected<void, std::string> open_with_explorer(std::string_view link) {
-  return open_or_fail(link, "agent_link_failed");
+base::Result<> open_with_explorer(std::string_view link) {
+  return open_link(link, kAgentLinkFailed);
 }
 
-std::expected<void, std::string> open_update_download_url(std::string_view url) {
-  return open_or_fail(url, "UPDATE_OPEN_FAILED");
+base::Result<> open_update_download_url(std::string_view url) {
+  return open_link(url, kUpdateOpenFailed);
 }
 
 }  // namespace wendle::app

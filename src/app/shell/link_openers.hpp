@@ -5,9 +5,9 @@
 // Both block until the opener ends, so they run on a worker thread, never on the main thread.
 #pragma once
 
-#include <expected>
-#include <string>
 #include <string_view>
+
+#include "base/result.hpp"
 
 namespace wendle::app {
 
@@ -19,9 +19,9 @@ bool is_web_link(std::string_view link);
 
 // The link from an agent answer. "agent_link_failed" when the link is not a web link, the opener
 // cannot be found or started, or it ends with a status other than 0.
-std::expected<void, std::string> open_with_explorer(std::string_view link);
+[[nodiscard]] base::Result<> open_with_explorer(std::string_view link);
 
 // The update's download address; "UPDATE_OPEN_FAILED" in the same cases.
-std::expected<void, std::string> open_update_download_url(std::string_view url);
+[[nodiscard]] base::Result<> open_update_download_url(std::string_view url);
 
 }  // namespace wendle::app

@@ -3,7 +3,6 @@
 // for the main thread. The GTK adapter implements it; tests use a fake.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "base/result.hpp"
 
 namespace wendle::app {
 
@@ -50,13 +50,15 @@ class ShellPort {
   // Whether a window with this label exists. Any thread.
   virtual bool has_window(std::string_view label) = 0;
 
-  // Sends one request to the window; the error is the shell's text. Any thread (the shell moves
-  // the work to the main thread itself).
-  virtual std::expected<void, std::string> request_window(std::string_view label, WindowRequest request) = 0;
+  // Sends one request to the window; the error's code is the shell's text. Any thread (the shell
+  // moves the work to the main thread itself).
+  [[nodiscard]] virtual base::Result<> request_window(std::string_view label,
+                                                      WindowRequest request) = 0;
 
-  // Emits a named event with a JSON payload to every window. Any thread; the error is the shell's
-  // text.
-  virtual std::expected<void, std::string> emit(std::string_view event, const base::JsonValue& payload) = 0;
+  // Emits a named event with a JSON payload to every window. Any thread; the error's code is the
+  // shell's text.
+  [[nodiscard]] virtual base::Result<> emit(std::string_view event,
+                                            const base::JsonValue& payload) = 0;
 
   // Shows a native file dialog and blocks until the user closes it. Worker threads only, never the
   // main thread, which runs the dialog.
@@ -64,8 +66,8 @@ class ShellPort {
 
   // The application's roaming and local data folders (the user's data folder joined with the
   // application identifier). Not created here. Any thread.
-  virtual std::expected<std::filesystem::path, std::string> app_data_dir() = 0;
-  virtual std::expected<std::filesystem::path, std::string> app_local_data_dir() = 0;
+  [[nodiscard]] virtual base::Result<std::filesystem::path> app_data_dir() = 0;
+  [[nodiscard]] virtual base::Result<std::filesystem::path> app_local_data_dir() = 0;
 
   // Queues work to run on the main thread and returns at once. Any thread.
   virtual void run_on_main(std::move_only_function<void()> work) = 0;

@@ -11,9 +11,8 @@
 namespace wendle::app {
 
 inline constexpr std::size_t kContextThreadStackBytes = 8 * 1024 * 1024;
-// Linux keeps at most 15 bytes of a thread name, so this is what the thread shows of
-// "generated wendle context creation".
-inline constexpr std::string_view kContextThreadName = "generated wendl";
+// Linux keeps at most 15 bytes of a thread name, so the thread shows "generated wendl" of it.
+inline constexpr std::string_view kContextThreadName = "generated wendle context creation";
 
 // Runs `body` on the context thread and joins it. A thread that cannot be created stops the
 // program with "unable to create thread with 8MiB stack: {cause}"; an exception that escapes

@@ -10,7 +10,7 @@
 
 namespace wendle::app {
 
-std::expected<void, std::string> setup_app(Application& app, FontImportTiming font_import) {
+base::Result<> setup_app(Application& app, FontImportTiming font_import) {
   start_system_font_import(app, font_import);
 
   // Without a readable working directory relative launch paths stay relative.
@@ -21,13 +21,15 @@ std::expected<void, std::string> setup_app(Application& app, FontImportTiming fo
   enqueue_document_paths(app, collect_launch_paths(app.arguments(), base));
 
   ShellPort& shell = app.shell();
-  if (!shell.has_window(kMainWindowLabel)) return std::unexpected(std::string(kMainWindowNotFoundText));
-  if (auto undecorated = shell.request_window(kMainWindowLabel, WindowRequest::remove_decorations); !undecorated) {
-    return std::unexpected(undecorated.error());
+  if (!shell.has_window(kMainWindowLabel)) return base::fail(kMainWindowNotFoundText);
+  if (auto undecorated = shell.request_window(kMainWindowLabel, WindowRequest::remove_decorations);
+      !undecorated) {
+    return base::fail(std::move(undecorated.error()));
   }
 
   ManagedStates& states = app.states();
-  track_event(app, states.auth, states.telemetry, "app_started", base::JsonValue::object({{"launchSource", "desktop"}}));
+  track_event(app, states.auth, states.telemetry, "app_started",
+              base::JsonValue::object({{"launchSource", "desktop"}}));
   return {};
 }
 

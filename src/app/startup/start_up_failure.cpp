@@ -1,8 +1,6 @@
 #include "app/startup/start_up_failure.hpp"
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include "platform/exit_now.hpp"
 
 namespace wendle::app {
 
@@ -19,16 +17,6 @@ std::string failure_with_cause(std::string_view what, std::string_view detail) {
   return text;
 }
 
-void stop_program(std::string_view message) {
-  std::string line(message);
-  line += '\n';
-  std::size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  std::_Exit(kStopExitStatus);
-}
+void stop_program(std::string_view message) { platform::exit_now(message, kStopExitStatus); }
 
 }  // namespace wendle::app

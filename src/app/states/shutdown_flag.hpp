@@ -3,10 +3,9 @@
 // at once when the program ends rather than after its sleep.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+
+#include "base/latch.hpp"
 
 namespace wendle::app {
 
@@ -17,18 +16,18 @@ class ShutdownFlag {
   ShutdownFlag& operator=(const ShutdownFlag&) = delete;
 
   // Sets the flag and wakes every waiter. Idempotent. Any thread.
-  void set();
+  void set() { (void)set_.set(); }
 
-  bool is_set() const { return set_.load(std::memory_order_acquire); }
+  bool is_set() const { return set_.is_set(); }
 
   // Sleeps for `timeout`, ending early when the flag is set; returns whether it is set. Any thread
   // but the main thread, which must never sleep.
-  bool wait_for(std::chrono::steady_clock::duration timeout) const;
+  bool wait_for(std::chrono::steady_clock::duration timeout) const {
+    return set_.wait_for(timeout).has_value();
+  }
 
  private:
-  std::atomic<bool> set_{false};
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
+  base::Latch<> set_;
 };
 
 }  // namespace wendle::app
