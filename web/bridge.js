@@ -7,8 +7,8 @@
 //                       shell emits; returns a function that stops listening.
 //
 // The shell's script message handler "wendle" receives {command, payload} (or {command, bytes}
-// with Base64 text when args is binary) and replies {json: value} or {bytes: {ticket, length}};
-// the bytes are then fetched from /__bridge/bytes/<ticket> on this origin.
+// with Base64 text when args is binary) and replies {json: value}, {bytes: {ticket, length}} or
+// {error: text}; the bytes are then fetched from /__bridge/bytes/<ticket> on this origin.
 
 const channel = window.webkit?.messageHandlers?.wendle;
 
@@ -37,6 +37,7 @@ export async function invoke(name, args = {}) {
     throw error instanceof Error ? error.message : String(error);
   }
   if (reply && 'json' in reply) return reply.json;
+  if (reply && typeof reply.error === 'string') throw reply.error;
   if (reply && reply.bytes) {
     const response = await fetch(`/__bridge/bytes/${encodeURIComponent(reply.bytes.ticket)}`);
     if (!response.ok) throw `the answer of ${name} could not be fetched`;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include <utility>
 
 #include "platform/environment_variable.hpp"
+#include "platform/fd_io.hpp"
+#include "platform/user_folders.hpp"
 
 namespace wendle::platform {
 namespace {
@@ -33,16 +36,16 @@ constexpr std::string_view kAcknowledgement = "OK";
 // that a stray client cannot make the running instance hold much memory.
 constexpr std::uint32_t kMaxBodyBytes = 4u << 20;
 constexpr auto kRetryPause = std::chrono::milliseconds(20);
+// Connections served at once. One more is closed at once; its launch tries again shortly.
+constexpr std::size_t kMaxConnections = 8;
 
-std::string system_error_text(std::string_view what, int error) {
-  std::string text(what);
-  text += ": ";
-  text += std::system_category().message(error);
-  return text;
+std::unexpected<base::Error> system_failure(std::string what, int error) {
+  return base::fail(what + ": " + system_error_text(error));
 }
 
 void put_u32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<char>((value >> shift) & 0xff));
 }
 
 std::uint32_t get_u32(std::string_view bytes) {
@@ -94,7 +97,8 @@ std::optional<SecondLaunch> decode_launch(std::string_view body) {
 }
 
 int remaining_ms(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
 }
 
@@ -129,7 +133,7 @@ bool read_exact(int fd, char* out, std::size_t size, Clock::time_point deadline,
   return true;
 }
 
-bool write_all(int fd, std::string_view bytes, Clock::time_point deadline, int wake) {
+bool send_all(int fd, std::string_view bytes, Clock::time_point deadline, int wake) {
   while (!bytes.empty()) {
     const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n > 0) {
@@ -148,7 +152,8 @@ bool write_all(int fd, std::string_view bytes, Clock::time_point deadline, int w
 std::optional<uid_t> peer_uid(int fd) {
   ucred credentials{};
   socklen_t size = sizeof(credentials);
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials)) {
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+      size != sizeof(credentials)) {
     return std::nullopt;
   }
   return credentials.uid;
@@ -163,103 +168,128 @@ std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
   return address;
 }
 
+// Creates the missing folders above `folder` with mode 0700 (a fresh account may have no cache
+// folder yet). Existing ones are left as they are; the guard's own folder is checked by its caller.
+base::Result<> create_missing_parents(const std::filesystem::path& folder) {
+  std::filesystem::path prefix;
+  for (const auto& part : folder.parent_path()) {
+    prefix /= part;
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+      return system_failure("cannot create " + prefix.string(), errno);
+    }
+  }
+  return {};
+}
+
 // Creates the folder 0700 when missing; refuses a link, a non-folder or a folder of another user;
 // narrows a wider mode (the folder is ours, so nobody else can have placed anything in it that we
 // would trust: the lock is opened without following links and the socket is made anew).
-std::expected<UniqueFd, std::string> open_private_folder(const std::filesystem::path& folder) {
+base::Result<UniqueFd> open_private_folder(const std::filesystem::path& folder) {
+  if (auto parents = create_missing_parents(folder); !parents)
+    return base::fail(std::move(parents.error()));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return std::unexpected(system_error_text("cannot create " + folder.string(), errno));
+    return system_failure("cannot create " + folder.string(), errno);
   }
   UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!directory) return std::unexpected(system_error_text("cannot open " + folder.string(), errno));
+  if (!directory) return system_failure("cannot open " + folder.string(), errno);
   struct stat status {};
-  if (::fstat(directory.get(), &status) != 0) {
-    return std::unexpected(system_error_text("cannot inspect " + folder.string(), errno));
-  }
+  if (::fstat(directory.get(), &status) != 0)
+    return system_failure("cannot inspect " + folder.string(), errno);
   if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-    return std::unexpected(folder.string() + " is not a folder of this user");
+    return base::fail(folder.string() + " is not a folder of this user");
   }
   if ((status.st_mode & 077) != 0 && ::fchmod(directory.get(), 0700) != 0) {
-    return std::unexpected(system_error_text("cannot make " + folder.string() + " private", errno));
+    return system_failure("cannot make " + folder.string() + " private", errno);
   }
   return directory;
 }
 
-std::expected<UniqueFd, std::string> listen_on(const std::filesystem::path& path) {
+base::Result<UniqueFd> listen_on(const std::filesystem::path& path) {
   auto address = socket_address(path);
-  if (!address) return std::unexpected("socket path too long: " + path.string());
+  if (!address) return base::fail("socket path too long: " + path.string());
   // Only the holder of the lock gets here, so a socket file left by an instance that ended
   // without cleaning up is stale.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    return std::unexpected(system_error_text("cannot remove " + path.string(), errno));
-  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    return system_failure("cannot remove " + path.string(), errno);
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!listener) return std::unexpected(system_error_text("cannot create a socket", errno));
+  if (!listener) return system_failure("cannot create a socket", errno);
   if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
-    return std::unexpected(system_error_text("cannot bind " + path.string(), errno));
+    return system_failure("cannot bind " + path.string(), errno);
   }
   (void)::chmod(path.c_str(), 0600);
-  if (::listen(listener.get(), 16) != 0) {
-    return std::unexpected(system_error_text("cannot listen on " + path.string(), errno));
-  }
+  if (::listen(listener.get(), 16) != 0)
+    return system_failure("cannot listen on " + path.string(), errno);
   return listener;
 }
 
 // One attempt to hand the launch over; false when nobody (of this user) took it in time.
-bool hand_over(const std::filesystem::path& socket_path, std::string_view message, Clock::time_point deadline) {
+bool hand_over(const std::filesystem::path& socket_path, std::string_view message,
+               Clock::time_point deadline) {
   auto address = socket_address(socket_path);
   if (!address) return false;
   UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!connection) return false;
   // A Unix socket connects at once or fails (no listener yet, backlog full): both are retried.
-  if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
+  if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) !=
+      0) {
     return false;
   }
   if (peer_uid(connection.get()) != ::geteuid()) return false;
-  if (!write_all(connection.get(), message, deadline, -1)) return false;
+  if (!send_all(connection.get(), message, deadline, -1)) return false;
   char answer[kAcknowledgement.size()];
   if (!read_exact(connection.get(), answer, sizeof(answer), deadline, -1)) return false;
   return std::string_view(answer, sizeof(answer)) == kAcknowledgement;
 }
 
+std::optional<std::filesystem::path> absolute_path(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return std::nullopt;
+  std::filesystem::path path(*value);
+  if (!path.is_absolute()) return std::nullopt;
+  return path;
+}
+
 }  // namespace
 
-std::filesystem::path single_instance_folder(std::string_view identifier) {
-  if (auto runtime = environment_variable("XDG_RUNTIME_DIR")) {
-    std::filesystem::path folder(*runtime);
-    if (folder.is_absolute()) return folder / identifier;
-  }
-  std::error_code error;
-  std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-  if (error || !temporary.is_absolute()) temporary = "/tmp";
-  std::string name(identifier);
-  name += '-';
-  name += std::to_string(::geteuid());
-  return temporary / name;
+base::Result<std::filesystem::path> single_instance_folder(std::string_view identifier,
+                                                           const SingleInstanceBases& bases) {
+  if (auto runtime = absolute_path(bases.runtime_dir)) return *runtime / identifier;
+  if (auto cache = absolute_path(bases.cache_home)) return *cache / identifier;
+  if (bases.home && bases.home->is_absolute()) return *bases.home / ".cache" / identifier;
+  return base::fail(std::string("no runtime, cache or home folder for the single-instance guard"));
+}
+
+base::Result<std::filesystem::path> single_instance_folder(std::string_view identifier) {
+  return single_instance_folder(identifier,
+                                SingleInstanceBases{environment_variable("XDG_RUNTIME_DIR"),
+                                                    environment_variable("XDG_CACHE_HOME"),
+                                                    UserFolders::from_environment().home});
 }
 
 struct SingleInstanceAccess {
   static std::unique_ptr<SingleInstanceGuard> make(std::filesystem::path socket_path, UniqueFd lock,
-                                                   UniqueFd listener, const SingleInstanceOptions& options) {
-    return std::unique_ptr<SingleInstanceGuard>(
-        new SingleInstanceGuard(std::move(socket_path), std::move(lock), std::move(listener), options));
+                                                   UniqueFd listener,
+                                                   const SingleInstanceOptions& options) {
+    return std::unique_ptr<SingleInstanceGuard>(new SingleInstanceGuard(
+        std::move(socket_path), std::move(lock), std::move(listener), options));
   }
 };
 
-std::expected<InstanceClaim, std::string> claim_single_instance(const std::filesystem::path& folder,
-                                                                const SecondLaunch& launch,
-                                                                const SingleInstanceOptions& options) {
+base::Result<InstanceClaim> claim_single_instance(const std::filesystem::path& folder,
+                                                  const SecondLaunch& launch,
+                                                  const SingleInstanceOptions& options) {
   auto directory = open_private_folder(folder);
-  if (!directory) return std::unexpected(directory.error());
+  if (!directory) return base::fail(std::move(directory.error()));
   const auto socket_path = folder / kSocketName;
-  if (!socket_address(socket_path)) return std::unexpected("socket path too long: " + socket_path.string());
+  if (!socket_address(socket_path))
+    return base::fail("socket path too long: " + socket_path.string());
 
   UniqueFd lock(::openat(directory->get(), std::string(kLockName).c_str(),
                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!lock) return std::unexpected(system_error_text("cannot open the instance lock", errno));
+  if (!lock) return system_failure("cannot open the instance lock", errno);
   struct stat status {};
-  if (::fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-    return std::unexpected("the instance lock in " + folder.string() + " is not a file of this user");
+  if (::fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != ::geteuid()) {
+    return base::fail("the instance lock in " + folder.string() + " is not a file of this user");
   }
 
   const std::string message = encode_launch(launch);
@@ -267,21 +297,23 @@ std::expected<InstanceClaim, std::string> claim_single_instance(const std::files
   for (;;) {
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
       auto listener = listen_on(socket_path);
-      if (!listener) return std::unexpected(listener.error());
-      return InstanceClaim{SingleInstanceAccess::make(socket_path, std::move(lock), std::move(*listener), options)};
+      if (!listener) return base::fail(std::move(listener.error()));
+      return InstanceClaim{
+          SingleInstanceAccess::make(socket_path, std::move(lock), std::move(*listener), options)};
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      return std::unexpected(system_error_text("cannot lock the instance lock", errno));
-    }
+    if (errno != EWOULDBLOCK && errno != EINTR)
+      return system_failure("cannot lock the instance lock", errno);
     if (hand_over(socket_path, message, deadline)) return InstanceClaim{};
-    // The running instance may not listen yet, or may be ending (then the lock comes free).
-    if (Clock::now() >= deadline) return std::unexpected("the running instance did not take the launch over");
+    // The running instance may not listen yet, may have refused the launch, or may be ending
+    // (then the lock comes free).
+    if (Clock::now() >= deadline)
+      return base::fail(std::string("the running instance did not take the launch over"));
     std::this_thread::sleep_for(kRetryPause);
   }
 }
 
-SingleInstanceGuard::SingleInstanceGuard(std::filesystem::path socket_path, UniqueFd lock, UniqueFd listener,
-                                         SingleInstanceOptions options)
+SingleInstanceGuard::SingleInstanceGuard(std::filesystem::path socket_path, UniqueFd lock,
+                                         UniqueFd listener, SingleInstanceOptions options)
     : socket_path_(std::move(socket_path)),
       lock_(std::move(lock)),
       listener_(std::move(listener)),
@@ -294,55 +326,91 @@ SingleInstanceGuard::~SingleInstanceGuard() {
   (void)::unlink(socket_path_.c_str());
 }
 
-std::expected<void, std::string> SingleInstanceGuard::start(LaunchHandler on_launch) {
-  if (thread_.joinable()) return std::unexpected("the single-instance guard is already running");
-  if (!wake_) return std::unexpected("cannot create the guard's wake-up descriptor");
+base::Result<> SingleInstanceGuard::start(LaunchHandler on_launch) {
+  if (thread_.joinable() || !listener_)
+    return base::fail(std::string("the single-instance guard has been started"));
+  if (!wake_) return base::fail(std::string("cannot create the guard's wake-up descriptor"));
   try {
-    thread_ = std::thread([this, handler = std::move(on_launch)]() mutable { serve(std::move(handler)); });
+    thread_ = std::thread(
+        [this, handler = std::move(on_launch)]() mutable { serve(std::move(handler)); });
   } catch (const std::system_error& error) {
-    return std::unexpected(std::string("cannot start the single-instance guard: ") + error.what());
+    return base::fail(std::string("cannot start the single-instance guard: ") + error.what());
   }
   return {};
 }
 
 void SingleInstanceGuard::stop() {
-  if (!thread_.joinable()) return;
-  const std::uint64_t one = 1;
-  (void)!::write(wake_.get(), &one, sizeof(one));
-  thread_.join();
+  if (thread_.joinable()) {
+    const std::uint64_t one = 1;
+    (void)!::write(wake_.get(), &one, sizeof(one));
+    thread_.join();
+  }
+  // Launches that connect from now on are refused at once instead of waiting in the backlog for
+  // an acknowledgement that never comes.
+  listener_.reset();
 }
 
 void SingleInstanceGuard::serve(LaunchHandler on_launch) {
+  struct Connection {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  std::vector<Connection> connections;
+  connections.reserve(kMaxConnections);  // so that adding one after its thread started cannot throw
+  auto join_finished = [&] {
+    std::erase_if(connections, [](Connection& connection) {
+      if (!connection.finished->load()) return false;
+      connection.thread.join();
+      return true;
+    });
+  };
+
   for (;;) {
     pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      return;
+      break;
     }
-    if (fds[1].revents != 0) return;
+    if (fds[1].revents != 0) break;
     UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!client) continue;
     if (peer_uid(client.get()) != options_.accepted_uid) continue;
-
-    const auto deadline = Clock::now() + options_.read_deadline;
-    char header[8];
-    if (!read_exact(client.get(), header, sizeof(header), deadline, wake_.get())) continue;
-    if (std::string_view(header, 4) != kMagic) continue;
-    const std::uint32_t length = get_u32(std::string_view(header + 4, 4));
-    if (length > kMaxBodyBytes) continue;
-    std::string body(length, '\0');
-    if (!read_exact(client.get(), body.data(), body.size(), deadline, wake_.get())) continue;
-    auto launch = decode_launch(body);
-    if (!launch) continue;
-    // Acknowledged before it is handled: the launch only needs to know that it was taken over.
-    (void)write_all(client.get(), kAcknowledgement, deadline, wake_.get());
-    client.reset();
+    join_finished();
+    if (connections.size() >= kMaxConnections) continue;  // closed unanswered: the launch retries
+    auto finished = std::make_shared<std::atomic<bool>>(false);
     try {
-      on_launch(std::move(*launch));
-    } catch (...) {
-      // A failing handler loses this hand-over only; the guard keeps serving.
+      std::thread thread([this, &on_launch, client = std::move(client), finished]() mutable {
+        serve_connection(std::move(client), on_launch);
+        finished->store(true);
+      });
+      connections.push_back(Connection{std::move(thread), std::move(finished)});
+    } catch (const std::system_error&) {
+      // No thread for this one: it is closed unanswered and its launch retries.
     }
   }
+  for (auto& connection : connections) connection.thread.join();
+}
+
+void SingleInstanceGuard::serve_connection(UniqueFd client, LaunchHandler& on_launch) const {
+  const auto deadline = Clock::now() + options_.read_deadline;
+  char header[8];
+  if (!read_exact(client.get(), header, sizeof(header), deadline, wake_.get())) return;
+  if (std::string_view(header, 4) != kMagic) return;
+  const std::uint32_t length = get_u32(std::string_view(header + 4, 4));
+  if (length > kMaxBodyBytes) return;
+  std::string body(length, '\0');
+  if (!read_exact(client.get(), body.data(), body.size(), deadline, wake_.get())) return;
+  auto launch = decode_launch(body);
+  if (!launch) return;
+  bool taken = false;
+  try {
+    taken = on_launch(std::move(*launch));
+  } catch (...) {
+    // A failing handler refuses this launch only; the guard keeps serving.
+  }
+  // A taken launch hears so even while the guard is stopping: it must not start a second instance.
+  if (taken)
+    (void)send_all(client.get(), kAcknowledgement, Clock::now() + options_.read_deadline, -1);
 }
 
 }  // namespace wendle::platform

@@ -13,15 +13,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "base/result.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace wendle::platform {
@@ -43,25 +44,45 @@ struct SingleInstanceOptions {
   uid_t accepted_uid = ::geteuid();
 };
 
-// The guard's folder: $XDG_RUNTIME_DIR/<identifier> when that variable holds an absolute path,
-// else <temporary folder>/<identifier>-<uid>. Only resolves; nothing is created.
-std::filesystem::path single_instance_folder(std::string_view identifier);
+// Where the guard's folder lives: the per-user runtime folder when there is one, else the user's
+// cache folder. Each value is used only when it is an absolute path; none counts as not set.
+struct SingleInstanceBases {
+  std::optional<std::string> runtime_dir;  // $XDG_RUNTIME_DIR
+  std::optional<std::string> cache_home;   // $XDG_CACHE_HOME
+  std::optional<std::filesystem::path> home;
+};
+
+// The guard's folder: <runtime_dir>/<identifier>, else <cache_home>/<identifier>, else
+// <home>/.cache/<identifier>. Never a shared folder such as /tmp, where another user could take
+// the name first. Only resolves; nothing is created. Fails when no base is usable.
+[[nodiscard]] base::Result<std::filesystem::path> single_instance_folder(
+    std::string_view identifier, const SingleInstanceBases& bases);
+// The same from this process's environment.
+[[nodiscard]] base::Result<std::filesystem::path> single_instance_folder(
+    std::string_view identifier);
 
 // The running (first) instance's side: holds the lock and the listening socket.
 class SingleInstanceGuard {
  public:
-  using LaunchHandler = std::move_only_function<void(SecondLaunch)>;
+  // Takes one launch over and tells whether it was taken. Only a taken launch is acknowledged:
+  // a launch that is refused (the program is ending, say) is not told it was taken, so it tries
+  // again and becomes the first instance itself once this one has let go of the lock. Runs on
+  // the guard's threads, for several launches at once; it may block for a while.
+  using LaunchHandler = std::move_only_function<bool(SecondLaunch)>;
 
   ~SingleInstanceGuard();
   SingleInstanceGuard(const SingleInstanceGuard&) = delete;
   SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
 
-  // Starts taking hand-overs on a thread of the guard's own. Each launch is acknowledged once its
-  // whole message has arrived and is then passed to `on_launch` on that thread. Launches that
-  // connect earlier wait in the socket's backlog. Call once.
-  std::expected<void, std::string> start(LaunchHandler on_launch);
+  // Starts taking hand-overs on threads of the guard's own: each connection is served apart, so
+  // a client that connects and stays silent holds up no other launch. A launch is passed to
+  // `on_launch` once its whole message has arrived and acknowledged when it was taken. Launches
+  // that connect earlier wait in the socket's backlog. Call once.
+  [[nodiscard]] base::Result<> start(LaunchHandler on_launch);
 
-  // Stops taking hand-overs and joins the thread; the lock is kept until destruction. Idempotent.
+  // Stops taking hand-overs: launches that connect from now on are refused at once (and retry),
+  // connections being served end, and the threads are joined, which waits for handlers that are
+  // running. The lock is kept until destruction. Idempotent.
   void stop();
 
  private:
@@ -69,11 +90,12 @@ class SingleInstanceGuard {
   SingleInstanceGuard(std::filesystem::path socket_path, UniqueFd lock, UniqueFd listener,
                       SingleInstanceOptions options);
   void serve(LaunchHandler on_launch);
+  void serve_connection(UniqueFd client, LaunchHandler& on_launch) const;
 
   std::filesystem::path socket_path_;
   UniqueFd lock_;
   UniqueFd listener_;
-  UniqueFd wake_;  // an eventfd that ends the serving thread
+  UniqueFd wake_;  // an eventfd that ends the serving threads
   SingleInstanceOptions options_;
   std::thread thread_;
 };
@@ -87,10 +109,11 @@ struct InstanceClaim {
 };
 
 // Becomes the first instance, or hands `launch` over to the running one. Creates the folder
-// (0700) when missing and narrows its mode when it is wider. Errors: the folder cannot be made
-// private, the socket cannot be set up, or no running instance took the launch over in time.
-std::expected<InstanceClaim, std::string> claim_single_instance(const std::filesystem::path& folder,
-                                                                const SecondLaunch& launch,
-                                                                const SingleInstanceOptions& options = {});
+// (0700, with any missing parents 0700 as well) when missing and narrows its mode when it is
+// wider. Errors: the folder cannot be made private, the socket cannot be set up, or no running
+// instance took the launch over in time.
+[[nodiscard]] base::Result<InstanceClaim> claim_single_instance(
+    const std::filesystem::path& folder, const SecondLaunch& launch,
+    const SingleInstanceOptions& options = {});
 
 }  // namespace wendle::platform

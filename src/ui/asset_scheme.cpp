@@ -31,19 +31,22 @@ struct Reply {
 template <class Bytes>
 void respond(WebKitURISchemeRequest* request, const Reply& reply, Bytes body) {
   auto* held = new Bytes(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(), +[](gpointer data) { delete static_cast<Bytes*>(data); }, held);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      held->data(), held->size(), +[](gpointer data) { delete static_cast<Bytes*>(data); }, held);
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
   g_bytes_unref(bytes);
 
-  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), size));
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), size));
   const std::string mime(reply.mime);
   webkit_uri_scheme_response_set_status(response.get(), reply.status, reply.reason);
   webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
   // Once headers are set they replace WebKit's own, so the type is among them too.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", mime.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", std::string(kContentSecurityPolicy).c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy",
+                              std::string(kContentSecurityPolicy).c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control", reply.no_store ? "no-store" : "no-cache");
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
@@ -63,7 +66,8 @@ void serve(WebKitURISchemeRequest* request, SchemeState& state) {
   }
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   // Percent escapes are resolved; an escaped "/" would let one name pose as another, so it fails.
-  std::unique_ptr<char, decltype(&g_free)> path(g_uri_unescape_string(raw_path ? raw_path : "/", "/"), &g_free);
+  std::unique_ptr<char, decltype(&g_free)> path(
+      g_uri_unescape_string(raw_path ? raw_path : "/", "/"), &g_free);
   if (!path) return not_found(request);
   const std::string_view requested(path.get());
 
@@ -76,7 +80,7 @@ void serve(WebKitURISchemeRequest* request, SchemeState& state) {
   if (!asset) return not_found(request);
   auto content = decompress_asset(*asset);
   if (!content) {
-    return respond(request, Reply{500, "Internal Server Error"}, std::move(content.error()));
+    return respond(request, Reply{500, "Internal Server Error"}, std::move(content.error().code));
   }
   respond(request, Reply{200, "OK", asset->mime_type}, std::move(*content));
 }
@@ -96,7 +100,8 @@ void install_asset_scheme(WebKitWebContext* context, std::span<const EmbeddedAss
         });
         // Every request is finished, also when serving it failed on the way.
         if (!served) {
-          GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request could not be served");
+          GError* error =
+              g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request could not be served");
           webkit_uri_scheme_request_finish_error(request, error);
           g_error_free(error);
         }

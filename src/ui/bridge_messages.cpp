@@ -22,9 +22,9 @@ struct BridgeEnvelope {
 template <>
 struct wendle::base::JsonRecord<wendle::ui::BridgeEnvelope> {
   using R = wendle::ui::BridgeEnvelope;
-  static constexpr auto spec = record<R>("BridgeEnvelope", UnknownKeys::reject, required("command", &R::command),
-                                         optional<AnyCodec>("payload", &R::payload),
-                                         optional("bytes", &R::bytes));
+  static constexpr auto spec =
+      record<R>("BridgeEnvelope", UnknownKeys::reject, required("command", &R::command),
+                optional<AnyCodec>("payload", &R::payload), optional("bytes", &R::bytes));
 };
 
 namespace wendle::ui {
@@ -40,7 +40,8 @@ std::string javascript_safe(std::string json) {
     // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
     if (static_cast<unsigned char>(json[i]) == 0xE2 && i + 2 < json.size() &&
         static_cast<unsigned char>(json[i + 1]) == 0x80 &&
-        (static_cast<unsigned char>(json[i + 2]) == 0xA8 || static_cast<unsigned char>(json[i + 2]) == 0xA9)) {
+        (static_cast<unsigned char>(json[i + 2]) == 0xA8 ||
+         static_cast<unsigned char>(json[i + 2]) == 0xA9)) {
       out += static_cast<unsigned char>(json[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
       i += 2;
     } else {
@@ -52,17 +53,18 @@ std::string javascript_safe(std::string json) {
 
 }  // namespace
 
-std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view json_text) {
+base::Result<BridgeRequest> parse_bridge_request(std::string_view json_text) {
   auto envelope = base::decode_from_text<BridgeEnvelope>(json_text);
-  if (!envelope) return std::unexpected("invalid bridge message: " + envelope.error().message);
+  if (!envelope) return base::fail("invalid bridge message: " + envelope.error().message);
   BridgeRequest request{std::move(envelope->command), {}};
   if (envelope->bytes) {
-    if (envelope->payload) return std::unexpected(std::string("invalid bridge message: both payload and bytes"));
+    if (envelope->payload) return base::fail("invalid bridge message: both payload and bytes");
     auto bytes = base::base64_decode(*envelope->bytes);
-    if (!bytes) return std::unexpected(std::string("invalid bridge message: bytes are not Base64"));
+    if (!bytes) return base::fail("invalid bridge message: bytes are not Base64");
     request.payload.body = std::move(*bytes);
   } else {
-    request.payload.body = envelope->payload ? std::move(*envelope->payload) : base::JsonValue::object();
+    request.payload.body =
+        envelope->payload ? std::move(*envelope->payload) : base::JsonValue::object();
   }
   return request;
 }
@@ -84,6 +86,15 @@ std::string bytes_reply_text(std::string_view ticket, std::size_t length) {
   writer.key("length");
   writer.unsigned_value(length);
   writer.end_object();
+  writer.end_object();
+  return std::move(writer).take();
+}
+
+std::string error_reply_text(std::string_view error) {
+  base::JsonWriter writer;
+  writer.begin_object();
+  writer.key("error");
+  writer.string_value(error);
   writer.end_object();
   return std::move(writer).take();
 }

@@ -4,17 +4,21 @@
 //   {"command": name, "payload": any JSON value}   or   {"command": name, "bytes": Base64 text}
 // Shell to page (the reply of that message):
 //   {"json": value}                                  a JSON answer
-//   {"bytes": {"ticket": text, "length": n}}         a byte answer, fetched at kBytesPathPrefix + ticket
-//   a rejected promise whose message is the error text
+//   {"bytes": {"ticket": text, "length": n}}         a byte answer, fetched at kBytesPathPrefix +
+//   ticket
+//   {"error": text}                                  a failure: the page's invoke rejects with the
+//   text
+// An error travels as JSON text rather than as the reply's rejection message, which is a C string
+// and would cut the text at a NUL byte (a command name can hold one).
 // Events reach the page as a call of the page's event hook, built by event_script.
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <string>
 #include <string_view>
 
 #include "base/command_args.hpp"
+#include "base/result.hpp"
 
 namespace wendle::ui {
 
@@ -29,11 +33,13 @@ struct BridgeRequest {
 };
 
 // Reads one message. The error is the text the call is rejected with.
-std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view json_text);
+[[nodiscard]] base::Result<BridgeRequest> parse_bridge_request(std::string_view json_text);
 
 // The reply texts. `answer_json` must be one JSON value.
 std::string json_reply_text(std::string_view answer_json);
 std::string bytes_reply_text(std::string_view ticket, std::size_t length);
+// `error` must be valid UTF-8.
+std::string error_reply_text(std::string_view error);
 
 // The script that hands an event to the page: every text in it is a JSON literal, made safe for
 // JavaScript source (invalid UTF-8 replaced, U+2028 and U+2029 escaped), so neither the name nor

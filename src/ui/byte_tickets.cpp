@@ -6,10 +6,10 @@
 
 namespace wendle::ui {
 
-std::expected<std::string, std::string> ByteTickets::add(std::vector<std::uint8_t> bytes, Clock::time_point now) {
+base::Result<std::string> ByteTickets::add(std::vector<std::uint8_t> bytes, Clock::time_point now) {
   std::erase_if(held_, [&](const auto& entry) { return now - entry.second.added >= kLifetime; });
   auto ticket = base::new_uuid_hex();
-  if (!ticket) return std::unexpected(ticket.error());
+  if (!ticket) return base::fail(std::move(ticket.error()));
   held_.insert_or_assign(*ticket, Held{std::move(bytes), now});
   return std::move(*ticket);
 }

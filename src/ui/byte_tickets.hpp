@@ -6,12 +6,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace wendle::ui {
 
@@ -22,7 +23,8 @@ class ByteTickets {
 
   // Keeps the bytes under a fresh ticket (32 hexadecimal digits); tickets older than kLifetime
   // go. The error is the random generator's.
-  std::expected<std::string, std::string> add(std::vector<std::uint8_t> bytes, Clock::time_point now = Clock::now());
+  [[nodiscard]] base::Result<std::string> add(std::vector<std::uint8_t> bytes,
+                                              Clock::time_point now = Clock::now());
 
   // Takes the ticket's bytes out; none for an unknown (or already used) ticket.
   std::optional<std::vector<std::uint8_t>> take(std::string_view ticket);

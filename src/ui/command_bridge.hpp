@@ -22,8 +22,6 @@ typedef struct _JSCValue JSCValue;
 
 namespace wendle::ui {
 
-inline constexpr std::string_view kForeignPageText = "the command bridge answers only the application's own page";
-
 class CommandBridge {
  public:
   using Route = std::move_only_function<void(app::Invocation)>;
@@ -32,13 +30,13 @@ class CommandBridge {
   // (be closed) before the bridge is destroyed: the responders' jobs point at it.
   CommandBridge(WebKitWebView* view, WebKitUserContentManager* content, MainQueue& queue,
                 std::shared_ptr<ByteTickets> tickets, Route route);
-  // Unregisters the handler. Calls still waiting for an answer are released unanswered.
+  // Unregisters the handler. Calls still waiting for an answer hear the unanswered code.
   ~CommandBridge();
   CommandBridge(const CommandBridge&) = delete;
   CommandBridge& operator=(const CommandBridge&) = delete;
 
  private:
-  struct Pending;
+  class Pending;
 
   void receive(JSCValue* message, WebKitScriptMessageReply* reply);
   void complete(std::uint64_t id, app::CommandAnswer answer);

@@ -6,6 +6,7 @@
 #include "base/json_writer.hpp"
 #include "base/utf8.hpp"
 #include "ui/app_context.hpp"
+#include "ui/ui_errors.hpp"
 
 namespace wendle::ui {
 namespace {
@@ -23,16 +24,18 @@ struct DialogOptions {
 template <>
 struct wendle::base::JsonRecord<wendle::ui::DialogFilter> {
   using R = wendle::ui::DialogFilter;
-  static constexpr auto spec = record<R>("DialogFilter", UnknownKeys::reject, required("name", &R::name),
-                                         required("extensions", &R::extensions));
+  static constexpr auto spec =
+      record<R>("DialogFilter", UnknownKeys::reject, required("name", &R::name),
+                required("extensions", &R::extensions));
 };
 
 template <>
 struct wendle::base::JsonRecord<wendle::ui::DialogOptions> {
   using R = wendle::ui::DialogOptions;
-  static constexpr auto spec = record<R>("DialogOptions", UnknownKeys::reject, optional("multiple", &R::multiple),
-                                         optional("filters", &R::filters), optional("defaultPath", &R::default_path),
-                                         optional("title", &R::title));
+  static constexpr auto spec =
+      record<R>("DialogOptions", UnknownKeys::reject, optional("multiple", &R::multiple),
+                optional("filters", &R::filters), optional("defaultPath", &R::default_path),
+                optional("title", &R::title));
 };
 
 namespace wendle::ui {
@@ -43,11 +46,13 @@ std::optional<std::string_view> facility_permission(std::string_view call) {
   return std::nullopt;
 }
 
-std::expected<DialogSpec, std::string> dialog_spec_of_call(std::string_view call, const base::InvokePayload& payload) {
+base::Result<DialogSpec> dialog_spec_of_call(std::string_view call,
+                                             const base::InvokePayload& payload) {
   const auto* value = std::get_if<base::JsonValue>(&payload.body);
-  if (!value) return std::unexpected(std::string(call) + " expects options, not bytes");
+  if (!value) return base::fail(std::string(call) + " expects options, not bytes");
   auto options = base::decode_from_value<DialogOptions>(*value);
-  if (!options) return std::unexpected("invalid options for " + std::string(call) + ": " + options.error().message);
+  if (!options)
+    return base::fail("invalid options for " + std::string(call) + ": " + options.error().message);
 
   DialogSpec spec;
   const bool save = call == kDialogSaveCall;
@@ -71,7 +76,7 @@ std::expected<DialogSpec, std::string> dialog_spec_of_call(std::string_view call
 
 app::CommandAnswer dialog_call_answer(const DialogSpec& spec, const app::FileDialogResult& result) {
   using Status = app::FileDialogResult::Status;
-  if (result.status == Status::failed) return std::unexpected(std::string(kDialogFailed));
+  if (result.status == Status::failed) return base::fail(kDialogFailed);
   std::vector<std::string> paths;
   if (result.status == Status::chosen) {
     for (const auto& path : result.paths) {

@@ -5,15 +5,15 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <csignal>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "app/commands/dispatch_command.hpp"
 #include "app/startup/start_up_failure.hpp"
+#include "base/latch.hpp"
 #include "platform/app_data_dir.hpp"
 #include "ui/app_origin.hpp"
 #include "ui/asset_scheme.hpp"
@@ -26,6 +26,7 @@
 #include "ui/gobject_ptr.hpp"
 #include "ui/guarded_callback.hpp"
 #include "ui/main_queue.hpp"
+#include "ui/ui_errors.hpp"
 
 namespace wendle::ui {
 namespace {
@@ -45,22 +46,7 @@ std::string not_allowed_text(std::string_view command, std::string_view label) {
 }
 
 // A worker's wait for a dialog that runs on the main thread.
-struct DialogWait {
-  std::mutex mutex;
-  std::condition_variable answered;
-  std::optional<app::FileDialogResult> result;
-
-  void set(app::FileDialogResult value) {
-    std::lock_guard lock(mutex);
-    if (!result) result = std::move(value);
-    answered.notify_all();
-  }
-  app::FileDialogResult wait() {
-    std::unique_lock lock(mutex);
-    answered.wait(lock, [&] { return result.has_value(); });
-    return std::move(*result);
-  }
-};
+using DialogWait = base::Latch<app::FileDialogResult>;
 
 // Answers the waiting worker once; if it is dropped unanswered (the loop ended before the dialog
 // could run, or the dialog was closed by the shell), the worker hears "failed".
@@ -85,6 +71,7 @@ class DialogCompletion {
 struct GtkShell::Impl {
   AppContext context{};
   ShellHooks hooks;
+  ShellOptions options;
   bool built = false;
   std::thread::id main_thread;
   MainQueue queue;
@@ -102,17 +89,20 @@ struct GtkShell::Impl {
   std::unique_ptr<CommandBridge> bridge;
   FileDropTracker drops;
   std::vector<SignalConnection> signals;
-  std::vector<guint> sources;  // loop sources to remove when the loop ends
+  std::vector<SignalConnection> automation_signals;  // the web context's and each session's
+  std::vector<guint> sources;                        // loop sources to remove when the loop ends
 
   bool on_main_thread() const { return built && std::this_thread::get_id() == main_thread; }
 
   void create_window();
+  void allow_automation();
   void ready();
   // Lets go of the window and everything the loop served; idempotent.
   void release();
   void route(app::Invocation call);
   void apply(app::WindowRequest request);
   void deliver_drop(FileDropTracker::Paths paths);
+  void request_exit();
 };
 
 void GtkShell::Impl::create_window() {
@@ -130,12 +120,14 @@ void GtkShell::Impl::create_window() {
 
   auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   view = GObjectPtr<WebKitWebView>::hold(WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(), nullptr)));
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(),
+      "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr)));
   gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
 
   dialogs = std::make_unique<DialogRunner>(window.get());
-  bridge = std::make_unique<CommandBridge>(view.get(), content.get(), queue, tickets,
-                                           [this](app::Invocation call) { route(std::move(call)); });
+  bridge =
+      std::make_unique<CommandBridge>(view.get(), content.get(), queue, tickets,
+                                      [this](app::Invocation call) { route(std::move(call)); });
 
   auto on_delete = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
     guarded("exit request", [&] {
@@ -149,10 +141,11 @@ void GtkShell::Impl::create_window() {
     gtk_main_quit();
   };
   // Navigation stays on the app's own pages; nothing opens new windows.
-  auto on_decide_policy = +[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                              gpointer) -> gboolean {
+  auto on_decide_policy = +[](WebKitWebView*, WebKitPolicyDecision* decision,
+                              WebKitPolicyDecisionType type, gpointer) -> gboolean {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !uri || !is_app_url(uri)) {
       webkit_policy_decision_ignore(decision);
@@ -164,12 +157,13 @@ void GtkShell::Impl::create_window() {
     // Byte answers belong to the page that asked for them.
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->tickets->clear();
   };
-  auto on_drag_motion = +[](GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer self) -> gboolean {
+  auto on_drag_motion =
+      +[](GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer self) -> gboolean {
     static_cast<Impl*>(self)->drops.moved(reinterpret_cast<std::uintptr_t>(drag));
     return FALSE;  // WebKit goes on handling the drag
   };
-  auto on_drag_data = +[](GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data, guint, guint,
-                          gpointer self) {
+  auto on_drag_data = +[](GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data,
+                          guint, guint, gpointer self) {
     guarded("file drop data", [&] {
       gchar** uris = gtk_selection_data_get_uris(data);
       if (!uris) return;
@@ -177,15 +171,18 @@ void GtkShell::Impl::create_window() {
       for (gchar** uri = uris; *uri; ++uri) list.emplace_back(*uri);
       g_strfreev(uris);
       auto* impl = static_cast<Impl*>(self);
-      if (auto paths = impl->drops.data_received(reinterpret_cast<std::uintptr_t>(drag), local_paths_from_uris(list))) {
+      if (auto paths = impl->drops.data_received(reinterpret_cast<std::uintptr_t>(drag),
+                                                 local_paths_from_uris(list))) {
         impl->deliver_drop(std::move(*paths));
       }
     });
   };
-  auto on_drag_drop = +[](GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer self) -> gboolean {
+  auto on_drag_drop =
+      +[](GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer self) -> gboolean {
     guarded("file drop", [&] {
       auto* impl = static_cast<Impl*>(self);
-      if (auto paths = impl->drops.dropped(reinterpret_cast<std::uintptr_t>(drag))) impl->deliver_drop(std::move(*paths));
+      if (auto paths = impl->drops.dropped(reinterpret_cast<std::uintptr_t>(drag)))
+        impl->deliver_drop(std::move(*paths));
     });
     return FALSE;
   };
@@ -196,19 +193,46 @@ void GtkShell::Impl::create_window() {
   signals.emplace_back(view.get(), "drag-motion", G_CALLBACK(on_drag_motion), this);
   signals.emplace_back(view.get(), "drag-data-received", G_CALLBACK(on_drag_data), this);
   signals.emplace_back(view.get(), "drag-drop", G_CALLBACK(on_drag_drop), this);
+  if (options.automation) {
+    // A WebDriver session that ends (or closes its window) closes the view: the program ends
+    // as when the user closes the window.
+    auto on_close = +[](WebKitWebView*, gpointer self) {
+      guarded("window close", [&] { static_cast<Impl*>(self)->request_exit(); });
+    };
+    signals.emplace_back(view.get(), "close", G_CALLBACK(on_close), this);
+  }
 
   window_alive = true;
   gtk_widget_show_all(GTK_WIDGET(window.get()));
   webkit_web_view_load_uri(view.get(), app_url(config.start_path).c_str());
 }
 
+// A WebDriver session drives the program's own window: every browsing context it asks for is
+// that window's view (there is no other). Without a window yet the request fails.
+void GtkShell::Impl::allow_automation() {
+  webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
+  auto on_started = +[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    auto on_create_web_view = +[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+      auto* impl = static_cast<Impl*>(self);
+      return impl->window_alive ? impl->view.get() : nullptr;
+    };
+    guarded("automation session", [&] {
+      auto* impl = static_cast<Impl*>(self);
+      impl->automation_signals.emplace_back(session, "create-web-view",
+                                            G_CALLBACK(on_create_web_view), self);
+    });
+  };
+  automation_signals.emplace_back(web_context.get(), "automation-started", G_CALLBACK(on_started),
+                                  this);
+}
+
 void GtkShell::Impl::ready() {
   create_window();
   if (hooks.setup) {
-    auto done = guarded<std::expected<void, std::string>>("setup hook", std::unexpected(std::string("the setup hook failed")),
-                                                           [&] { return hooks.setup(); });
+    auto done = guarded<base::Result<>>("setup hook", base::fail("the setup hook failed"),
+                                        [&] { return hooks.setup(); });
     if (!done) {
-      stop_text = app::setup_failure_text(done.error());
+      stop_text = app::setup_failure_text(done.error().code);
       gtk_main_quit();
       return;
     }
@@ -225,6 +249,7 @@ void GtkShell::Impl::release() {
   dialogs.reset();
   bridge.reset();
   signals.clear();
+  automation_signals.clear();
   if (window_alive.exchange(false)) gtk_widget_destroy(GTK_WIDGET(window.get()));
   view.reset();
   window.reset();
@@ -235,25 +260,23 @@ void GtkShell::Impl::route(app::Invocation call) {
   const std::string_view label = context.main_window.label;
   if (auto permission = facility_permission(call.command)) {
     if (!context.allows(label, *permission)) {
-      return call.responder.answer(std::unexpected(not_allowed_text(call.command, label)));
+      return call.responder.answer(base::fail(not_allowed_text(call.command, label)));
     }
     auto spec = dialog_spec_of_call(call.command, call.payload);
-    if (!spec) return call.responder.answer(std::unexpected(std::move(spec.error())));
+    if (!spec) return call.responder.answer(base::fail(std::move(spec.error())));
     DialogSpec shown = *spec;
-    dialogs->show(std::move(shown), [spec = std::move(*spec), responder = std::move(call.responder)](
-                                        app::FileDialogResult result) mutable {
-      responder.answer(dialog_call_answer(spec, result));
-    });
+    dialogs->show(std::move(shown),
+                  [spec = std::move(*spec),
+                   responder = std::move(call.responder)](app::FileDialogResult result) mutable {
+                    responder.answer(dialog_call_answer(spec, result));
+                  });
     return;
   }
   if (!context.allows(label, kAppCommandsPermission)) {
-    return call.responder.answer(std::unexpected(not_allowed_text(call.command, label)));
+    return call.responder.answer(base::fail(not_allowed_text(call.command, label)));
   }
   if (!hooks.command) {
-    std::string text = "Command ";
-    text += call.command;
-    text += " not found";
-    return call.responder.answer(std::unexpected(std::move(text)));
+    return call.responder.answer(base::fail(app::command_not_found_text(call.command)));
   }
   hooks.command(std::move(call));
 }
@@ -277,6 +300,17 @@ void GtkShell::Impl::apply(app::WindowRequest request) {
   }
 }
 
+void GtkShell::Impl::request_exit() {
+  // A modal dialog holds a grab under which GTK ignores the window's close; the dialogs end
+  // first, answering "failed".
+  if (dialogs) dialogs->close_all();
+  if (window_alive) {
+    gtk_window_close(window.get());
+  } else if (gtk_main_level() > 0) {
+    gtk_main_quit();
+  }
+}
+
 void GtkShell::Impl::deliver_drop(FileDropTracker::Paths paths) {
   if (hooks.file_drop) hooks.file_drop(std::move(paths));
 }
@@ -287,15 +321,16 @@ GtkShell::~GtkShell() {
   if (impl_->built) impl_->release();
 }
 
-std::expected<void, std::string> GtkShell::build(AppContext context, ShellHooks hooks, ShellOptions options) {
+base::Result<> GtkShell::build(AppContext context, ShellHooks hooks, ShellOptions options) {
   Impl& impl = *impl_;
-  if (impl.built) return std::unexpected(std::string("the shell is built already"));
+  if (impl.built) return base::fail(kShellBuiltText);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
-    return std::unexpected(std::string("cannot open display: ") + (display ? display : ""));
+    return base::fail(std::string("cannot open display: ") + (display ? display : ""));
   }
   impl.context = context;
   impl.hooks = std::move(hooks);
+  impl.options = options;
   impl.main_thread = std::this_thread::get_id();
 
   std::optional<std::filesystem::path> data;
@@ -306,24 +341,28 @@ std::expected<void, std::string> GtkShell::build(AppContext context, ShellHooks 
     // The front end keeps its view settings and drafts in local storage, so website data lives
     // in the application's data folder.
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
-        "base-data-directory", (*data / "data").c_str(), "base-cache-directory", (*data / "cache").c_str(), nullptr));
-    impl.web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+        "base-data-directory", (*data / "data").c_str(), "base-cache-directory",
+        (*data / "cache").c_str(), nullptr));
+    impl.web_context = GObjectPtr<WebKitWebContext>::adopt(
+        webkit_web_context_new_with_website_data_manager(manager.get()));
   } else {
     impl.web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
   }
   install_asset_scheme(impl.web_context.get(), impl.context.assets, impl.tickets);
+  if (options.automation) impl.allow_automation();
   impl.built = true;
   return {};
 }
 
-std::expected<void, std::string> GtkShell::run() {
+base::Result<> GtkShell::run() {
   Impl& impl = *impl_;
-  if (!impl.built || impl.ended) return std::unexpected(std::string("the shell is not ready to run"));
+  if (!impl.built || impl.ended) return base::fail(kShellNotReadyText);
   impl.sources.push_back(g_idle_add_full(
       G_PRIORITY_DEFAULT,
       +[](gpointer self) -> gboolean {
         auto* impl = static_cast<Impl*>(self);
-        std::erase(impl->sources, g_main_current_source() ? g_source_get_id(g_main_current_source()) : 0u);
+        std::erase(impl->sources,
+                   g_main_current_source() ? g_source_get_id(g_main_current_source()) : 0u);
         const bool ready = guarded<bool>("window creation", false, [&] {
           impl->ready();
           return true;
@@ -350,34 +389,24 @@ std::expected<void, std::string> GtkShell::run() {
   impl.sources.clear();
   if (impl.stop_text) {
     impl.release();
-    return std::unexpected(*impl.stop_text);
+    return base::fail(*impl.stop_text);
   }
   if (impl.hooks.exited) guarded("exit hook", [&] { impl.hooks.exited(); });
   impl.release();
   return {};
 }
 
-void GtkShell::request_exit() {
-  Impl& impl = *impl_;
-  // A modal dialog holds a grab under which GTK ignores the window's close; the dialogs end
-  // first, answering "failed".
-  if (impl.dialogs) impl.dialogs->close_all();
-  if (impl.window_alive) {
-    gtk_window_close(impl.window.get());
-  } else if (gtk_main_level() > 0) {
-    gtk_main_quit();
-  }
-}
+void GtkShell::request_exit() { impl_->request_exit(); }
 
 bool GtkShell::has_window(std::string_view label) {
   return label == impl_->context.main_window.label && impl_->window_alive;
 }
 
-std::expected<void, std::string> GtkShell::request_window(std::string_view label, app::WindowRequest request) {
+base::Result<> GtkShell::request_window(std::string_view label, app::WindowRequest request) {
   Impl& impl = *impl_;
-  if (label != impl.context.main_window.label) return std::unexpected(window_not_found_text(label));
+  if (label != impl.context.main_window.label) return base::fail(window_not_found_text(label));
   if (impl.on_main_thread()) {
-    if (!impl.window_alive) return std::unexpected(window_not_found_text(label));
+    if (!impl.window_alive) return base::fail(window_not_found_text(label));
     impl.apply(request);
     return {};
   }
@@ -385,13 +414,14 @@ std::expected<void, std::string> GtkShell::request_window(std::string_view label
   return {};
 }
 
-std::expected<void, std::string> GtkShell::emit(std::string_view event, const base::JsonValue& payload) {
+base::Result<> GtkShell::emit(std::string_view event, const base::JsonValue& payload) {
   Impl& impl = *impl_;
-  if (impl.ended) return std::unexpected(std::string("the window has closed"));
+  if (impl.ended) return base::fail(kWindowClosedText);
   impl.queue.post([&impl, script = event_script(event, payload)] {
     if (!impl.window_alive) return;
-    webkit_web_view_evaluate_javascript(impl.view.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(impl.view.get(), script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   });
   return {};
 }
@@ -399,23 +429,27 @@ std::expected<void, std::string> GtkShell::emit(std::string_view event, const ba
 app::FileDialogResult GtkShell::run_file_dialog(const app::FileDialogRequest& request) {
   Impl& impl = *impl_;
   // The main thread runs the dialog, so it must never wait for one.
-  if (impl.on_main_thread()) return app::FileDialogResult{app::FileDialogResult::Status::failed, {}};
+  if (impl.on_main_thread())
+    return app::FileDialogResult{app::FileDialogResult::Status::failed, {}};
   auto wait = std::make_shared<DialogWait>();
-  impl.queue.post([&impl, spec = dialog_spec_of(request), completion = DialogCompletion(wait)]() mutable {
-    if (!impl.window_alive || !impl.dialogs) return;  // `completion` answers "failed"
-    impl.dialogs->show(std::move(spec), std::move(completion));
-  });
+  impl.queue.post(
+      [&impl, spec = dialog_spec_of(request), completion = DialogCompletion(wait)]() mutable {
+        if (!impl.window_alive || !impl.dialogs) return;  // `completion` answers "failed"
+        impl.dialogs->show(std::move(spec), std::move(completion));
+      });
   return wait->wait();
 }
 
-std::expected<std::filesystem::path, std::string> GtkShell::app_data_dir() {
+base::Result<std::filesystem::path> GtkShell::app_data_dir() {
   return platform::app_data_dir(platform::UserFolders::from_environment());
 }
 
-std::expected<std::filesystem::path, std::string> GtkShell::app_local_data_dir() {
+base::Result<std::filesystem::path> GtkShell::app_local_data_dir() {
   return platform::app_data_dir(platform::UserFolders::from_environment());
 }
 
-void GtkShell::run_on_main(std::move_only_function<void()> work) { impl_->queue.post(std::move(work)); }
+void GtkShell::run_on_main(std::move_only_function<void()> work) {
+  impl_->queue.post(std::move(work));
+}
 
 }  // namespace wendle::ui

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/shell/shell_port.hpp"
+#include "base/result.hpp"
 #include "ui/app_context.hpp"
 #include "ui/shell_hooks.hpp"
 
@@ -27,23 +28,24 @@ class GtkShell final : public app::ShellPort {
 
   // Initialises GTK and the web context and registers the app scheme. Once. The error is the
   // toolkit's description.
-  std::expected<void, std::string> build(AppContext context, ShellHooks hooks, ShellOptions options = {});
+  [[nodiscard]] base::Result<> build(AppContext context, ShellHooks hooks,
+                                     ShellOptions options = {});
 
   // Runs the loop. When it is first ready the window is created and the setup hook runs; the
   // loop ends when the window has closed. Returns the stop text ("Failed to setup app: ...") when
   // the setup hook failed; the loop then ends at once.
-  std::expected<void, std::string> run();
+  [[nodiscard]] base::Result<> run();
 
   // Closes the window the way the user does, exit request first, after closing any open dialog
   // (whose caller hears "failed"); ends the loop when there is no window. Main thread.
   void request_exit();
 
   bool has_window(std::string_view label) override;
-  std::expected<void, std::string> request_window(std::string_view label, app::WindowRequest request) override;
-  std::expected<void, std::string> emit(std::string_view event, const base::JsonValue& payload) override;
+  base::Result<> request_window(std::string_view label, app::WindowRequest request) override;
+  base::Result<> emit(std::string_view event, const base::JsonValue& payload) override;
   app::FileDialogResult run_file_dialog(const app::FileDialogRequest& request) override;
-  std::expected<std::filesystem::path, std::string> app_data_dir() override;
-  std::expected<std::filesystem::path, std::string> app_local_data_dir() override;
+  base::Result<std::filesystem::path> app_data_dir() override;
+  base::Result<std::filesystem::path> app_local_data_dir() override;
   void run_on_main(std::move_only_function<void()> work) override;
 
  private:

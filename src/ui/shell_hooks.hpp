@@ -1,13 +1,13 @@
 // What the application installs on the desktop shell. Every hook runs on the main thread.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/commands/invocation.hpp"
+#include "base/result.hpp"
 
 namespace wendle::ui {
 
@@ -18,7 +18,7 @@ struct ShellHooks {
   std::move_only_function<void(app::Invocation)> command;
   // Runs once, right after the window has been created and before any work posted to the main
   // thread runs. An error stops the program.
-  std::move_only_function<std::expected<void, std::string>()> setup;
+  std::move_only_function<base::Result<>()> setup;
   // Files dropped on the window, in drop order (all of them: the hook decides which to take).
   std::move_only_function<void(std::vector<std::filesystem::path>)> file_drop;
   // The loop is asked to exit: the window is being closed, or a termination signal arrived.
@@ -30,6 +30,9 @@ struct ShellHooks {
 struct ShellOptions {
   // Keep no website data (local storage, caches) on disk: for tests.
   bool ephemeral_storage = false;
+  // Let a WebDriver session (WebKitWebDriver) drive the window, for end-to-end tests. Only when
+  // the program is started with --automation: a driven window obeys whoever holds the session.
+  bool automation = false;
 };
 
 }  // namespace wendle::ui

@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -14,7 +16,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "tests/support/child_processes.hpp"
 
 namespace wendle::platform {
 namespace {
@@ -25,17 +30,6 @@ using namespace std::chrono_literals;
 // A fresh private parent folder per test; the guard's folder is a child of it.
 class SingleInstance : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "wendle-single-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    parent_ = pattern;
-    folder_ = parent_ / "com.velmora.orvane.wendle";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(parent_, ignored);
-  }
-
   // Collects the launches a guard receives, with a bounded wait.
   struct Received {
     std::mutex mutex;
@@ -47,6 +41,7 @@ class SingleInstance : public testing::Test {
         std::lock_guard lock(mutex);
         launches.push_back(std::move(launch));
         changed.notify_all();
+        return true;
       };
     }
     std::optional<SecondLaunch> wait_first() {
@@ -64,21 +59,37 @@ class SingleInstance : public testing::Test {
     return SecondLaunch{std::move(arguments), std::move(directory)};
   }
 
-  fs::path parent_;
-  fs::path folder_;
+  // A raw client connection to the guard's socket; -1 when it cannot connect.
+  int connect_raw() const {
+    const std::string path = (folder_ / "instance.sock").string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  test::TempDir temp_;
+  const fs::path parent_ = temp_.path();
+  const fs::path folder_ = parent_ / "com.velmora.orvane.wendle";
 };
 
 TEST_F(SingleInstance, SecondLaunchHandsItsArgumentsAndDirectoryToTheFirst) {
   auto first = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().code;
   ASSERT_FALSE(first->handed_over());
   Received received;
   ASSERT_TRUE(first->guard->start(received.handler()));
 
   // Bytes pass unchanged: an empty argument, options, non-UTF-8 text.
-  const SecondLaunch launch = launch_of({"/usr/bin/wendle", "a.pdf", "", "--flag", "caf\xe9.pdf"}, "/home/u/docs");
+  const SecondLaunch launch =
+      launch_of({"/usr/bin/wendle", "a.pdf", "", "--flag", "caf\xe9.pdf"}, "/home/u/docs");
   auto second = claim_single_instance(folder_, launch);
-  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(second) << second.error().code;
   EXPECT_TRUE(second->handed_over());
   EXPECT_EQ(received.wait_first(), launch);
 }
@@ -86,7 +97,7 @@ TEST_F(SingleInstance, SecondLaunchHandsItsArgumentsAndDirectoryToTheFirst) {
 TEST_F(SingleInstance, FolderIsPrivateWithAWiderModeNarrowed) {
   ASSERT_EQ(::mkdir(folder_.c_str(), 0755), 0);
   auto claim = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
-  ASSERT_TRUE(claim) << claim.error();
+  ASSERT_TRUE(claim) << claim.error().code;
   struct stat status {};
   ASSERT_EQ(::stat(folder_.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
@@ -96,20 +107,34 @@ TEST_F(SingleInstance, FolderIsPrivateWithAWiderModeNarrowed) {
   EXPECT_FALSE(fs::exists(folder_ / "instance.sock")) << "the ending instance removes its socket";
 }
 
+TEST_F(SingleInstance, MissingParentFoldersAreCreatedPrivate) {
+  // A fresh account may have no cache folder yet.
+  const fs::path cache = parent_ / "home" / ".cache";
+  auto claim = claim_single_instance(cache / "app.id", launch_of({"wendle"}, "/"));
+  ASSERT_TRUE(claim) << claim.error().code;
+  for (const fs::path& folder : {parent_ / "home", cache, cache / "app.id"}) {
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
+  }
+}
+
 TEST_F(SingleInstance, FolderThatIsALinkOrAnotherUsersIsRefused) {
   const fs::path real = parent_ / "real";
   fs::create_directory(real);
   fs::create_directory_symlink(real, folder_);
   auto linked = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
   ASSERT_FALSE(linked);
-  EXPECT_NE(linked.error().find("cannot open"), std::string::npos) << linked.error();
+  EXPECT_NE(linked.error().code.find("cannot open"), std::string::npos) << linked.error().code;
 
   const fs::path foreign = parent_ / "foreign";
   fs::create_directory(foreign);
-  if (::chown(foreign.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "changing owners needs privileges";
+  if (::chown(foreign.c_str(), 65534, 65534) != 0)
+    GTEST_SKIP() << "changing owners needs privileges";
   auto refused = claim_single_instance(foreign, launch_of({"wendle"}, "/"));
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("is not a folder of this user"), std::string::npos) << refused.error();
+  EXPECT_NE(refused.error().code.find("is not a folder of this user"), std::string::npos)
+      << refused.error().code;
 }
 
 TEST_F(SingleInstance, SocketLeftByAnInstanceThatDiedIsReplaced) {
@@ -126,16 +151,16 @@ TEST_F(SingleInstance, SocketLeftByAnInstanceThatDiedIsReplaced) {
     ::close(fd);
   }
   auto claim = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
-  ASSERT_TRUE(claim) << claim.error();
+  ASSERT_TRUE(claim) << claim.error().code;
   EXPECT_FALSE(claim->handed_over());
 }
 
 TEST_F(SingleInstance, LockFreedByAnEndedInstanceMakesTheNextLaunchFirst) {
   auto first = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().code;
   first->guard.reset();
   auto next = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
-  ASSERT_TRUE(next) << next.error();
+  ASSERT_TRUE(next) << next.error().code;
   EXPECT_FALSE(next->handed_over());
 }
 
@@ -143,7 +168,7 @@ TEST_F(SingleInstance, LaunchOfAnotherUserIsNotTakenOver) {
   SingleInstanceOptions guarded;
   guarded.accepted_uid = ::geteuid() + 1;
   auto first = claim_single_instance(folder_, launch_of({"wendle"}, "/"), guarded);
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().code;
   Received received;
   ASSERT_TRUE(first->guard->start(received.handler()));
 
@@ -151,58 +176,106 @@ TEST_F(SingleInstance, LaunchOfAnotherUserIsNotTakenOver) {
   impatient.hand_over_deadline = 300ms;
   auto second = claim_single_instance(folder_, launch_of({"wendle", "a.pdf"}, "/"), impatient);
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error(), "the running instance did not take the launch over");
+  EXPECT_EQ(second.error().code, "the running instance did not take the launch over");
   first->guard->stop();
   EXPECT_EQ(received.count(), 0u);
 }
 
 TEST_F(SingleInstance, MalformedHandOverIsDroppedAndTheGuardKeepsServing) {
   auto first = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().code;
   Received received;
   ASSERT_TRUE(first->guard->start(received.handler()));
 
-  const std::string path = (folder_ / "instance.sock").string();
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const std::vector<std::string> garbage = {
       std::string("WNDL\x04\x00\x00\x00\xff\xff\xff\xff", 12),  // a count no body can hold
-      std::string("NOPE\x00\x00\x00\x00", 8),                  // wrong magic
-      std::string("WNDL\xff\xff\xff\x7f", 8),                  // a body beyond the limit
+      std::string("NOPE\x00\x00\x00\x00", 8),                   // wrong magic
+      std::string("WNDL\xff\xff\xff\x7f", 8),                   // a body beyond the limit
   };
   for (const auto& bytes : garbage) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const int fd = connect_raw();
+    ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     char answer[2];
-    EXPECT_EQ(::read(fd, answer, sizeof(answer)), 0) << "no acknowledgement for a malformed hand-over";
+    EXPECT_EQ(::read(fd, answer, sizeof(answer)), 0)
+        << "no acknowledgement for a malformed hand-over";
     ::close(fd);
   }
 
   auto second = claim_single_instance(folder_, launch_of({"wendle", "b.pdf"}, "/tmp"));
-  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(second) << second.error().code;
   EXPECT_TRUE(second->handed_over());
   auto got = received.wait_first();
   ASSERT_TRUE(got);
   EXPECT_EQ(got->arguments, (std::vector<std::string>{"wendle", "b.pdf"}));
 }
 
-TEST(SingleInstanceFolder, FollowsTheRuntimeFolderElseAPerUserTemporaryFolder) {
-  const char* saved = ::getenv("XDG_RUNTIME_DIR");
-  const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+TEST_F(SingleInstance, SilentConnectionsDoNotHoldUpALaunch) {
+  SingleInstanceOptions patient_reader;
+  patient_reader.read_deadline = 5s;
+  auto first = claim_single_instance(folder_, launch_of({"wendle"}, "/"), patient_reader);
+  ASSERT_TRUE(first) << first.error().code;
+  Received received;
+  ASSERT_TRUE(first->guard->start(received.handler()));
+  // Connected, saying nothing, before the real launch.
+  std::vector<int> silent;
+  for (int i = 0; i < 3; ++i) silent.push_back(connect_raw());
+  ASSERT_TRUE(std::ranges::none_of(silent, [](int fd) { return fd < 0; }));
 
-  ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
-  EXPECT_EQ(single_instance_folder("app.id"), fs::path("/run/user/1000/app.id"));
-  ::setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-  const fs::path fallback = single_instance_folder("app.id");
-  EXPECT_TRUE(fallback.is_absolute());
-  EXPECT_EQ(fallback.filename(), "app.id-" + std::to_string(::geteuid()));
+  SingleInstanceOptions impatient;
+  impatient.hand_over_deadline = 2s;
+  auto second = claim_single_instance(folder_, launch_of({"wendle", "a.pdf"}, "/"), impatient);
+  ASSERT_TRUE(second) << second.error().code;
+  EXPECT_TRUE(second->handed_over());
+  EXPECT_TRUE(received.wait_first());
+  for (int fd : silent) ::close(fd);
+}
 
-  if (restore) {
-    ::setenv("XDG_RUNTIME_DIR", restore->c_str(), 1);
-  } else {
-    ::unsetenv("XDG_RUNTIME_DIR");
+TEST_F(SingleInstance, RefusedLaunchIsNotAcknowledgedAndStartsOnceTheInstanceEnds) {
+  auto first = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
+  ASSERT_TRUE(first) << first.error().code;
+  // Like an instance that is ending: every launch is refused.
+  std::atomic<int> refused{0};
+  ASSERT_TRUE(first->guard->start([&](SecondLaunch) {
+    ++refused;
+    return false;
+  }));
+
+  std::optional<base::Result<InstanceClaim>> second;
+  std::thread launcher([&] {
+    second = claim_single_instance(folder_, launch_of({"wendle", "a.pdf"}, "/"));
+  });
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (refused < 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(refused, 2) << "a refused launch tries again";
+  first->guard.reset();
+  launcher.join();
+
+  ASSERT_TRUE(*second) << (*second).error().code;
+  EXPECT_FALSE((*second)->handed_over()) << "the refused launch becomes the first instance";
+}
+
+TEST(SingleInstanceFolder, IsTheRuntimeFolderElseTheUsersCacheNeverASharedFolder) {
+  struct Case {
+    SingleInstanceBases bases;
+    std::optional<fs::path> expected;  // none: no usable base
+  };
+  const std::vector<Case> cases = {
+      {{"/run/user/1000", "/c", "/home/u"}, "/run/user/1000/app.id"},
+      {{std::nullopt, "/c", "/home/u"}, "/c/app.id"},
+      {{"", "", "/home/u"}, "/home/u/.cache/app.id"},
+      {{"relative/run", "relative/cache", "/home/u"}, "/home/u/.cache/app.id"},
+      {{std::nullopt, std::nullopt, std::nullopt}, std::nullopt},
+      {{std::nullopt, std::nullopt, fs::path("relative/home")}, std::nullopt},
+  };
+  for (const auto& [bases, expected] : cases) {
+    auto folder = single_instance_folder("app.id", bases);
+    if (expected) {
+      ASSERT_TRUE(folder) << *expected << ": " << folder.error().code;
+      EXPECT_EQ(*folder, *expected);
+    } else {
+      EXPECT_FALSE(folder) << *folder;
+    }
   }
 }
 

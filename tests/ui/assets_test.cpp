@@ -32,7 +32,7 @@ TEST(WebAssets, EveryFileOfTheWebFolderIsEmbeddedWithItsTypeAndUnpacksToItsBytes
   for (const EmbeddedAsset& asset : web_assets()) {
     embedded.insert(std::string(asset.path));
     auto bytes = decompress_asset(asset);
-    ASSERT_TRUE(bytes) << bytes.error();
+    ASSERT_TRUE(bytes) << bytes.error().code;
     EXPECT_EQ(*bytes, read_file(root / asset.path)) << asset.path;
   }
   EXPECT_EQ(embedded, files);
@@ -61,9 +61,10 @@ TEST(AssetTable, RequestPathsNameAssetsExactly) {
     std::string_view request;
     std::string_view found;  // empty: none
   };
-  for (const Case& c : {Case{"/", "index.html"}, Case{"", "index.html"}, Case{"/index.html", "index.html"},
-                        Case{"index.html", "index.html"}, Case{"/a/b.js", "a/b.js"}, Case{"/INDEX.html", ""},
-                        Case{"/a/../index.html", ""}, Case{"/a", ""}, Case{"//index.html", ""}}) {
+  for (const Case& c :
+       {Case{"/", "index.html"}, Case{"", "index.html"}, Case{"/index.html", "index.html"},
+        Case{"index.html", "index.html"}, Case{"/a/b.js", "a/b.js"}, Case{"/INDEX.html", ""},
+        Case{"/a/../index.html", ""}, Case{"/a", ""}, Case{"//index.html", ""}}) {
     const EmbeddedAsset* asset = find_asset(kTable, c.request);
     EXPECT_EQ(asset ? asset->path : std::string_view(), c.found) << "request " << c.request;
   }

@@ -13,8 +13,10 @@ base::InvokePayload options(const char* json) { return {JsonValue::parse(json)};
 
 TEST(DialogCalls, OptionsDescribeTheDialog) {
   auto open = dialog_spec_of_call(
-      "dialog:open", options(R"({"multiple":true,"filters":[{"name":"PDF","extensions":["pdf"]}],"defaultPath":"/home/u","title":"选择"})"));
-  ASSERT_TRUE(open) << open.error();
+      "dialog:open",
+      options(
+          R"({"multiple":true,"filters":[{"name":"PDF","extensions":["pdf"]}],"defaultPath":"/home/u","title":"选择"})"));
+  ASSERT_TRUE(open) << open.error().code;
   EXPECT_EQ(open->mode, Mode::open_many);
   ASSERT_EQ(open->filters.size(), 1u);
   EXPECT_EQ(open->filters[0].name, "PDF");
@@ -23,13 +25,13 @@ TEST(DialogCalls, OptionsDescribeTheDialog) {
   EXPECT_EQ(open->title, "选择");
 
   auto save = dialog_spec_of_call("dialog:save", options(R"({"defaultPath":"/home/u/结果.pdf"})"));
-  ASSERT_TRUE(save) << save.error();
+  ASSERT_TRUE(save) << save.error().code;
   EXPECT_EQ(save->mode, Mode::save);
   EXPECT_EQ(save->preset_file_name, "结果.pdf");
   EXPECT_EQ(save->start_folder, "/home/u");
 
   auto bare = dialog_spec_of_call("dialog:open", options("{}"));
-  ASSERT_TRUE(bare) << bare.error();
+  ASSERT_TRUE(bare) << bare.error().code;
   EXPECT_EQ(bare->mode, Mode::open_one);
   EXPECT_TRUE(bare->filters.empty());
 }
@@ -37,7 +39,8 @@ TEST(DialogCalls, OptionsDescribeTheDialog) {
 TEST(DialogCalls, MalformedOptionsAreRefused) {
   EXPECT_FALSE(dialog_spec_of_call("dialog:open", options(R"({"multipl":true})")));
   EXPECT_FALSE(dialog_spec_of_call("dialog:open", options(R"({"filters":[{"name":"PDF"}]})")));
-  EXPECT_FALSE(dialog_spec_of_call("dialog:open", base::InvokePayload{std::vector<std::uint8_t>{1}}));
+  EXPECT_FALSE(
+      dialog_spec_of_call("dialog:open", base::InvokePayload{std::vector<std::uint8_t>{1}}));
 }
 
 TEST(DialogCalls, EachFacilityCallNeedsItsOwnPermission) {
@@ -52,10 +55,13 @@ TEST(DialogCalls, AnswersNullOnCancelAPathOrAListOnChoice) {
   many.mode = Mode::open_many;
   const app::FileDialogResult chosen{Status::chosen, {"/a.pdf", "/b\xff.pdf", "/c.pdf"}};
   EXPECT_EQ(dialog_call_answer(one, chosen), app::CommandAnswer(app::JsonText{R"("/a.pdf")"}));
-  EXPECT_EQ(dialog_call_answer(many, chosen), app::CommandAnswer(app::JsonText{R"(["/a.pdf","/c.pdf"])"}))
+  EXPECT_EQ(dialog_call_answer(many, chosen),
+            app::CommandAnswer(app::JsonText{R"(["/a.pdf","/c.pdf"])"}))
       << "a path that is not UTF-8 cannot be written and is left out";
-  EXPECT_EQ(dialog_call_answer(many, {Status::cancelled, {}}), app::CommandAnswer(app::json_null()));
-  EXPECT_EQ(dialog_call_answer(one, {Status::failed, {}}), app::CommandAnswer(std::unexpected(std::string("dialog_failed"))));
+  EXPECT_EQ(dialog_call_answer(many, {Status::cancelled, {}}),
+            app::CommandAnswer(app::json_null()));
+  EXPECT_EQ(dialog_call_answer(one, {Status::failed, {}}),
+            app::CommandAnswer(base::fail("dialog_failed")));
 }
 
 }  // namespace

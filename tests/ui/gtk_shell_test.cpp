@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 
+#include "app/commands/command_entry.hpp"
 #include "shell_harness.hpp"
 
 namespace wendle::ui::testing {
@@ -13,14 +15,31 @@ namespace {
 
 using base::JsonValue;
 
+app::JsonResult failing_body(app::Application&) {
+  throw std::runtime_error("a command body that fails");
+}
+
+// Commands whose answers go astray, each in its own way: run through the application's dispatcher
+// (on the main thread and on the worker pool), a handler that throws on the main thread, and a
+// responder dropped on another thread.
+constexpr app::CommandEntry kThrowsOnMain =
+    app::command<"throws_on_main", app::Runs::main_thread, app::Answers::json, &failing_body,
+                 app::States<>>();
+constexpr app::CommandEntry kThrowsOnPool =
+    app::command<"throws_on_pool", app::Runs::task, app::Answers::json, &failing_body,
+                 app::States<>>();
+const std::vector<std::string> kUnansweredCalls = {"throws_on_main", "throws_on_pool", "throws",
+                                                   "dropped"};
+
 // The page's own commands for these tests; each answers from a thread of its own, as task
 // commands do.
 bool page_commands(ShellHarness& harness, app::Invocation& call) {
   if (call.command == "echo") {
     auto payload = std::get<JsonValue>(call.payload.body);
-    harness.spawn([payload, responder = std::make_shared<app::Responder>(std::move(call.responder))] {
-      responder->answer(app::CommandSuccess(app::JsonText{payload.dump()}));
-    });
+    harness.spawn(
+        [payload, responder = std::make_shared<app::Responder>(std::move(call.responder))] {
+          responder->answer(app::CommandSuccess(app::JsonText{payload.dump()}));
+        });
     return true;
   }
   if (call.command == "bytes") {
@@ -37,8 +56,20 @@ bool page_commands(ShellHarness& harness, app::Invocation& call) {
     call.responder.answer(app::CommandSuccess(app::JsonText{std::to_string(sum)}));
     return true;
   }
+  if (call.command == "throws_on_main" || call.command == "throws_on_pool") {
+    app::dispatch_command_entry(
+        *harness.app, call.command == "throws_on_main" ? kThrowsOnMain : kThrowsOnPool, call);
+    return true;
+  }
+  if (call.command == "throws")
+    throw std::runtime_error("a page command that fails on the main thread");
+  if (call.command == "dropped") {
+    harness.spawn([responder = std::make_shared<app::Responder>(std::move(call.responder))] {});
+    return true;
+  }
   if (call.command == "emit_from_worker") {
-    harness.spawn([shell = &harness.shell, responder = std::make_shared<app::Responder>(std::move(call.responder))] {
+    harness.spawn([shell = &harness.shell,
+                   responder = std::make_shared<app::Responder>(std::move(call.responder))] {
       JsonValue payload = {
           {"text", "\"); window.injected = 1; (\""},
           {"html", "</script><script>window.injected = 2</script>"},
@@ -56,9 +87,10 @@ bool page_commands(ShellHarness& harness, app::Invocation& call) {
   return false;
 }
 
-const std::vector<std::string> kBridgeReports = {"inbox",        "echo", "bytes",        "nope",   "bytes-payload",
-                                                 "bytes-echo",   "worker-event", "tricky-event", "assets", "eval",
-                                                 "worker"};
+const std::vector<std::string> kBridgeReports = {
+    "inbox",      "echo",          "bytes",      "nope",         "nul-name",
+    "unanswered", "bytes-payload", "bytes-echo", "worker-event", "tricky-event",
+    "assets",     "eval",          "worker"};
 
 class BridgeChecks : public ::testing::Test {
  protected:
@@ -69,7 +101,8 @@ class BridgeChecks : public ::testing::Test {
       return;
     }
     completed_ = harness->run_until([h = harness.get()] {
-      return std::ranges::all_of(kBridgeReports, [&](const std::string& name) { return h->has_report(name); });
+      return std::ranges::all_of(kBridgeReports,
+                                 [&](const std::string& name) { return h->has_report(name); });
     });
     harness_ = std::move(harness);
   }
@@ -88,9 +121,12 @@ class BridgeChecks : public ::testing::Test {
 };
 
 TEST_F(BridgeChecks, CommandsAnswerJsonFromTheMainThreadAndFromWorkers) {
-  EXPECT_EQ(report("inbox"), JsonValue::parse(R"({"ok":true,"value":{"requests":[],"notice":null}})"));
-  EXPECT_EQ(report("echo"),
-            JsonValue::parse(R"({"ok":true,"value":{"text":"中文 \"quoted\" \\ back","n":7,"nested":[1,{"a":null}]}})"));
+  EXPECT_EQ(report("inbox"),
+            JsonValue::parse(R"({"ok":true,"value":{"requests":[],"notice":null}})"));
+  EXPECT_EQ(
+      report("echo"),
+      JsonValue::parse(
+          R"({"ok":true,"value":{"text":"中文 \"quoted\" \\ back","n":7,"nested":[1,{"a":null}]}})"));
 }
 
 TEST_F(BridgeChecks, ByteAnswersArriveAsArrayBuffers) {
@@ -103,12 +139,24 @@ TEST_F(BridgeChecks, ByteAnswersArriveAsArrayBuffers) {
 }
 
 TEST_F(BridgeChecks, FailuresRejectWithTheErrorText) {
-  EXPECT_EQ(report("nope"), JsonValue::parse(R"({"ok":false,"error":"Command nope not found","type":"string"})"));
+  EXPECT_EQ(report("nope"),
+            JsonValue::parse(R"({"ok":false,"error":"Command nope not found","type":"string"})"));
+  EXPECT_EQ(
+      report("nul-name"),
+      JsonValue::parse(R"({"ok":false,"error":"Command no\u0000pe not found","type":"string"})"))
+      << "the error text goes whole, past a NUL byte";
+  const JsonValue unanswered = report("unanswered");
+  for (const std::string& name : kUnansweredCalls) {
+    EXPECT_EQ(unanswered[name],
+              JsonValue::parse(R"({"ok":false,"error":"command_failed","type":"string"})"))
+        << name << ": a call whose answer goes astray is answered all the same";
+  }
   const JsonValue refused = report("bytes-payload");
   EXPECT_EQ(refused["ok"], false);
-  EXPECT_NE(refused["error"].get<std::string>().find(
-                "command document_open_ack expected a value for key id but the IPC call used a bytes payload"),
-            std::string::npos)
+  EXPECT_NE(
+      refused["error"].get<std::string>().find("command document_open_ack expected a value for key "
+                                               "id but the IPC call used a bytes payload"),
+      std::string::npos)
       << refused.dump();
   EXPECT_EQ(report("bytes-echo"), JsonValue::parse(R"({"ok":true,"value":253})"));
 }
@@ -129,10 +177,14 @@ TEST_F(BridgeChecks, EventsFromWorkerThreadsReachThePageIntact) {
 
 TEST_F(BridgeChecks, AssetsLoadWithTheirTypesUnderThePolicy) {
   const JsonValue assets = report("assets");
-  EXPECT_EQ(assets["/index.html"], JsonValue::parse(R"({"status":200,"type":"text/html","policy":true})"));
-  EXPECT_EQ(assets["/bridge.js"], JsonValue::parse(R"({"status":200,"type":"text/javascript","policy":true})"));
-  EXPECT_EQ(assets["/style.css"], JsonValue::parse(R"({"status":200,"type":"text/css","policy":true})"));
-  EXPECT_EQ(assets["/data.json"], JsonValue::parse(R"({"status":200,"type":"application/json","policy":true})"));
+  EXPECT_EQ(assets["/index.html"],
+            JsonValue::parse(R"({"status":200,"type":"text/html","policy":true})"));
+  EXPECT_EQ(assets["/bridge.js"],
+            JsonValue::parse(R"({"status":200,"type":"text/javascript","policy":true})"));
+  EXPECT_EQ(assets["/style.css"],
+            JsonValue::parse(R"({"status":200,"type":"text/css","policy":true})"));
+  EXPECT_EQ(assets["/data.json"],
+            JsonValue::parse(R"({"status":200,"type":"application/json","policy":true})"));
   EXPECT_EQ(assets["/missing.txt"]["status"], 404);
   EXPECT_EQ(assets["styled"], "7px");
   EXPECT_EQ(assets["data"], JsonValue::parse(R"({"kind":"fixture"})"));
@@ -140,7 +192,8 @@ TEST_F(BridgeChecks, AssetsLoadWithTheirTypesUnderThePolicy) {
 }
 
 TEST_F(BridgeChecks, ModuleWorkerStarts) {
-  EXPECT_EQ(report("worker"), JsonValue::parse(R"({"answer":42,"module":true,"origin":"wendle://app"})"));
+  EXPECT_EQ(report("worker"),
+            JsonValue::parse(R"({"answer":42,"module":true,"origin":"wendle://app"})"));
 }
 
 TEST(GtkShellWindow, NavigationOutsideTheAppIsRefused) {
@@ -177,16 +230,18 @@ TEST(GtkShellWindow, AFailingSetupHookStopsTheRunWithItsText) {
   GtkShell shell;
   bool posted_ran = false;
   ShellHooks hooks;
-  hooks.setup = [&]() -> std::expected<void, std::string> {
+  hooks.setup = [&]() -> base::Result<> {
     shell.run_on_main([&] { posted_ran = true; });
-    return std::unexpected(std::string("main window not found"));
+    return base::fail("main window not found");
   };
-  if (!shell.build(generate_app_context(test_page_assets()), std::move(hooks), ShellOptions{.ephemeral_storage = true})) {
+  if (!shell.build(generate_app_context(test_page_assets()), std::move(hooks),
+                   ShellOptions{.ephemeral_storage = true})) {
     GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)";
   }
   auto ran = shell.run();
   ASSERT_FALSE(ran);
-  EXPECT_EQ(ran.error(), "Failed to setup app: error encountered during setup hook: main window not found");
+  EXPECT_EQ(ran.error().code,
+            "Failed to setup app: error encountered during setup hook: main window not found");
   EXPECT_FALSE(posted_ran) << "work for the main thread never runs after a failed setup";
 }
 

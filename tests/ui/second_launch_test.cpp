@@ -1,6 +1,7 @@
 // A second launch of the real program hands its PDF over to the running instance (this test's
 // window, with the real single-instance guard and application core) and ends at once with status
 // 0, without a display; the running instance queues the file and the page sees it in the inbox.
+// A launch that arrives while the instance is ending is not taken over.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -15,7 +16,9 @@
 
 #include "platform/single_instance.hpp"
 #include "shell_harness.hpp"
+#include "tests/support/child_processes.hpp"
 #include "ui/app_context.hpp"
+#include "ui/launch_relay.hpp"
 
 extern char** environ;
 
@@ -30,11 +33,13 @@ struct ChildOutcome {
 };
 
 // Runs the program in `directory` with XDG_RUNTIME_DIR set and DISPLAY removed; waits for it.
-ChildOutcome run_program(const fs::path& directory, const fs::path& runtime, std::vector<std::string> arguments) {
+ChildOutcome run_program(const fs::path& directory, const fs::path& runtime,
+                         std::vector<std::string> arguments) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     const std::string_view text(*entry);
-    if (text.starts_with("DISPLAY=") || text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_RUNTIME_DIR=")) {
+    if (text.starts_with("DISPLAY=") || text.starts_with("WAYLAND_DISPLAY=") ||
+        text.starts_with("XDG_RUNTIME_DIR=")) {
       continue;
     }
     environment.emplace_back(text);
@@ -60,7 +65,8 @@ ChildOutcome run_program(const fs::path& directory, const fs::path& runtime, std
     }
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
   posix_spawn_file_actions_destroy(&actions);
   return outcome;
 }
@@ -72,25 +78,34 @@ bool inbox_holds(const base::JsonValue& inbox, std::string_view file_name) {
   return false;
 }
 
-TEST(SecondLaunch, HandsItsPdfToTheRunningInstanceAndEndsAtOnce) {
-  std::string pattern = (fs::temp_directory_path() / "wendle-second-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root(pattern);
-  const fs::path runtime = root / "runtime";
-  fs::create_directory(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  std::ofstream(root / "doc.pdf") << "%PDF-1.7\n";
+// A private folder with a runtime folder for the guard and a PDF.
+class SecondLaunch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::ofstream(root / "doc.pdf") << "%PDF-1.7\n";
+  }
 
+  // This process as the first instance, taking launches over the way the program does.
+  std::unique_ptr<platform::SingleInstanceGuard> first_instance(ShellHarness& harness) {
+    auto claim = platform::claim_single_instance(runtime / kApplicationIdentifier,
+                                                 {{"wendle"}, root.string()});
+    if (!claim || claim->handed_over()) return nullptr;
+    if (!claim->guard->start(relay_launches(harness.shell, *harness.app))) return nullptr;
+    return std::move(claim->guard);
+  }
+
+  test::TempDir folder;
+  const fs::path root = folder.path();
+  const fs::path runtime = root / "runtime";
+};
+
+TEST_F(SecondLaunch, HandsItsPdfToTheRunningInstanceAndEndsAtOnce) {
   ShellHarness harness("open_queue.html");
   WENDLE_BUILD_OR_SKIP(harness);
-  auto claim = platform::claim_single_instance(runtime / kApplicationIdentifier, {{"wendle"}, root.string()});
-  ASSERT_TRUE(claim) << claim.error();
-  ASSERT_FALSE(claim->handed_over());
-  ASSERT_TRUE(claim->guard->start([&](platform::SecondLaunch launch) {
-    harness.shell.run_on_main([&harness, launch = std::move(launch)] {
-      app::on_second_instance(*harness.app, launch.arguments, launch.working_directory);
-    });
-  }));
+  auto guard = first_instance(harness);
+  ASSERT_TRUE(guard);
 
   // The second launch starts once the page has pulled its first (empty) inbox.
   ChildOutcome second;
@@ -105,17 +120,38 @@ TEST(SecondLaunch, HandsItsPdfToTheRunningInstanceAndEndsAtOnce) {
         harness.check();
       });
     }
-    return second_ended && std::ranges::any_of(harness.reports("inbox"), [](const base::JsonValue& inbox) {
+    return second_ended &&
+           std::ranges::any_of(harness.reports("inbox"), [](const base::JsonValue& inbox) {
              return inbox_holds(inbox, "doc.pdf");
            });
   });
-  claim->guard->stop();
+  guard->stop();
 
   ASSERT_TRUE(second_ended) << "the second launch did not end";
   EXPECT_EQ(second.status, 0);
   EXPECT_LT(second.took, std::chrono::seconds(5));
   EXPECT_TRUE(queued) << "the running instance did not queue the file";
-  fs::remove_all(root);
+}
+
+TEST_F(SecondLaunch, ArrivingWhileTheInstanceEndsIsNotTakenOverAndStartsOnItsOwn) {
+  ShellHarness harness("open_queue.html");
+  WENDLE_BUILD_OR_SKIP(harness);
+  auto guard = first_instance(harness);
+  ASSERT_TRUE(guard);
+  ASSERT_TRUE(harness.run_until([&] { return harness.has_report("inbox"); }));
+
+  // The loop has ended and the guard still listens: the program is on its way out.
+  platform::SingleInstanceOptions impatient;
+  impatient.hand_over_deadline = std::chrono::milliseconds(500);
+  const platform::SecondLaunch launch{{"wendle", "doc.pdf"}, root.string()};
+  auto refused =
+      platform::claim_single_instance(runtime / kApplicationIdentifier, launch, impatient);
+  ASSERT_FALSE(refused) << "an ending instance told the launch it was taken over";
+
+  guard.reset();
+  auto after = platform::claim_single_instance(runtime / kApplicationIdentifier, launch, impatient);
+  ASSERT_TRUE(after) << after.error().code;
+  EXPECT_FALSE(after->handed_over()) << "the launch starts as the first instance";
 }
 
 }  // namespace

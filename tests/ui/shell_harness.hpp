@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <chrono>
@@ -32,7 +31,8 @@ class ShellHarness {
   // Answers the call (now or from a thread) and returns true, or returns false to pass it on.
   using Handler = std::function<bool(ShellHarness&, app::Invocation&)>;
 
-  explicit ShellHarness(std::string_view start_page, Handler handler = {}) : handler_(std::move(handler)) {
+  explicit ShellHarness(std::string_view start_page, Handler handler = {})
+      : handler_(std::move(handler)) {
     // Toolkit settings (the file chooser saves some) stay in memory, not in the user's dconf.
     ::setenv("GSETTINGS_BACKEND", "memory", 0);
     auto created = app::Application::create(shell, {"wendle"});
@@ -56,15 +56,19 @@ class ShellHarness {
     ShellHooks hooks;
     hooks.command = [this](app::Invocation call) { on_command(std::move(call)); };
     hooks.setup = [this] { return app::setup_app(*app); };
-    hooks.file_drop = [this](std::vector<std::filesystem::path> dropped) { app::on_file_drop(*app, dropped); };
+    hooks.file_drop = [this](std::vector<std::filesystem::path> dropped) {
+      app::on_file_drop(*app, dropped);
+    };
     hooks.exit_requested = [this] { note_hook("exit_requested"); };
     hooks.exited = [this] { note_hook("exited"); };
-    return app && shell.build(context_, std::move(hooks), ShellOptions{.ephemeral_storage = true}).has_value();
+    return app && shell.build(context_, std::move(hooks), ShellOptions{.ephemeral_storage = true})
+                      .has_value();
   }
 
   // Runs the loop until `done` holds (checked on the main thread after every report and after
   // check()), then closes the window like the user; or until the deadline. True when `done` held.
-  bool run_until(std::function<bool()> done, std::chrono::seconds deadline = std::chrono::seconds(30)) {
+  bool run_until(std::function<bool()> done,
+                 std::chrono::seconds deadline = std::chrono::seconds(30)) {
     done_ = std::move(done);
     spawn([this, deadline] {
       std::unique_lock lock(mutex_);
@@ -114,7 +118,7 @@ class ShellHarness {
     return hooks_seen_;
   }
 
-  const std::expected<void, std::string>& run_result() const { return ran_; }
+  const base::Result<>& run_result() const { return ran_; }
 
   GtkShell shell;
   std::unique_ptr<app::Application> app;
@@ -125,8 +129,10 @@ class ShellHarness {
       const auto* payload = std::get_if<base::JsonValue>(&call.payload.body);
       {
         std::lock_guard lock(mutex_);
-        if (payload && payload->is_object() && payload->contains("name") && (*payload)["name"].is_string()) {
-          reports_.emplace_back((*payload)["name"].get<std::string>(), payload->value("value", base::JsonValue()));
+        if (payload && payload->is_object() && payload->contains("name") &&
+            (*payload)["name"].is_string()) {
+          reports_.emplace_back((*payload)["name"].get<std::string>(),
+                                payload->value("value", base::JsonValue()));
         }
       }
       call.responder.answer(app::CommandSuccess(app::json_null()));
@@ -151,7 +157,7 @@ class ShellHarness {
   Handler handler_;
   AppContext context_{};
   std::function<bool()> done_;
-  std::expected<void, std::string> ran_;
+  base::Result<> ran_;
   bool timed_out_ = false;
   bool closing_ = false;  // main thread only
 
@@ -165,6 +171,7 @@ class ShellHarness {
 
 // Skips the test when no display can be opened (the window tests run under Xvfb in ./dev test).
 #define WENDLE_BUILD_OR_SKIP(harness) \
-  if (!(harness).build()) GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)"
+  if (!(harness).build())             \
+  GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)"
 
 }  // namespace wendle::ui::testing

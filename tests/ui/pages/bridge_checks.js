@@ -26,6 +26,12 @@ await report('echo', await settle(invoke('echo', { text: '中文 "quoted" \\ bac
 const bytes = await settle(invoke('bytes'));
 await report('bytes', bytes.ok ? { ok: true, ...described(bytes.value) } : bytes);
 await report('nope', await settle(invoke('nope')));
+await report('nul-name', await settle(invoke('no\u0000pe')));
+const unanswered = {};
+for (const name of ['throws_on_main', 'throws_on_pool', 'throws', 'dropped']) {
+  unanswered[name] = await settle(invoke(name));
+}
+await report('unanswered', unanswered);
 await report('bytes-payload', await settle(invoke('document_open_ack', new Uint8Array([1, 2, 3]))));
 await report('bytes-echo', await settle(invoke('byte_sum', new Uint8Array([1, 2, 250]))));
 await settle(invoke('emit_from_worker'));

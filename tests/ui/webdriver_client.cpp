@@ -1,0 +1,190 @@
+#include "webdriver_client.hpp"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/environment_variable.hpp"
+#include "platform/spawn_process.hpp"
+#include "platform/unique_fd.hpp"
+
+namespace wendle::ui::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A port on the loopback interface that nobody listens on at the moment of the call.
+base::Result<int> free_loopback_port() {
+  platform::UniqueFd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(address);
+  if (!probe || ::bind(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    return base::fail("no free loopback port");
+  }
+  return ntohs(address.sin_port);
+}
+
+struct HttpReply {
+  long status = 0;
+  std::string body;
+};
+
+struct CurlRelease {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderRelease {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// One HTTP exchange with the driver; no proxy ever (it is on loopback).
+base::Result<HttpReply> http(std::string_view method, const std::string& url,
+                             const std::string* body, std::chrono::seconds timeout) {
+  std::unique_ptr<CURL, CurlRelease> handle(curl_easy_init());
+  if (!handle) return base::fail("curl_easy_init failed");
+  std::unique_ptr<curl_slist, HeaderRelease> headers(
+      curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8"));
+  HttpReply reply;
+  const std::string verb(method);
+  curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle.get(), CURLOPT_CUSTOMREQUEST, verb.c_str());
+  curl_easy_setopt(handle.get(), CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, static_cast<long>(timeout.count()));
+  curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &reply.body);
+  if (body) {
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body->c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
+  }
+  if (const CURLcode code = curl_easy_perform(handle.get()); code != CURLE_OK) {
+    return base::fail("http_failed",
+                      std::string(method) + " " + url + ": " + curl_easy_strerror(code));
+  }
+  curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &reply.status);
+  return reply;
+}
+
+// The WebDriver reply's value, or its error ("error" code, "message" as detail).
+base::Result<base::JsonValue> reply_value(const HttpReply& reply) {
+  auto json = base::JsonValue::parse(reply.body, nullptr, false);
+  if (json.is_discarded() || !json.is_object() || !json.contains("value")) {
+    return base::fail("bad_reply", "HTTP " + std::to_string(reply.status) + ": " + reply.body);
+  }
+  base::JsonValue value = std::move(json["value"]);
+  if (reply.status >= 200 && reply.status < 300) return value;
+  if (value.is_object() && value.value("error", base::JsonValue()).is_string()) {
+    return base::fail(value["error"].get<std::string>(), value.value("message", std::string()));
+  }
+  return base::fail("bad_reply", "HTTP " + std::to_string(reply.status) + ": " + reply.body);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_webkit_webdriver() {
+  const std::string path = platform::environment_variable("PATH").value_or("/usr/bin:/bin");
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find(':', start), path.size());
+    const std::filesystem::path candidate =
+        std::filesystem::path(path.substr(start, end - start)) / "WebKitWebDriver";
+    if (candidate.is_absolute() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+base::Result<std::unique_ptr<WebDriver>> WebDriver::start(const Environment& environment,
+                                                          std::chrono::seconds ready_within) {
+  auto program = find_webkit_webdriver();
+  if (!program) return base::fail("webdriver_missing", "WebKitWebDriver is not on PATH");
+  auto port = free_loopback_port();
+  if (!port) return base::fail(std::move(port.error()));
+
+  // setsid(1) makes the driver the leader of a new process group (it runs it in place, as the
+  // spawned process leads no group yet), so that the programs it starts can be ended with it.
+  platform::SpawnRequest request;
+  request.program = "/usr/bin/setsid";
+  request.arguments = {program->string(), "--port=" + std::to_string(*port)};
+  request.extra_environment = environment;
+  request.stdin_mode = platform::StdioMode::null;
+  request.stdout_mode = platform::StdioMode::inherit;
+  request.stderr_mode = platform::StdioMode::inherit;
+  auto spawned = platform::spawn_process(request);
+  if (!spawned) return base::fail("webdriver_not_started", spawned.error().code);
+  std::unique_ptr<WebDriver> driver(new WebDriver(std::move(spawned->child), *port));
+
+  const auto deadline = Clock::now() + ready_within;
+  for (;;) {
+    auto status = driver->send("GET", "/status");
+    if (status && status->value("ready", false)) return driver;
+    if (Clock::now() >= deadline)
+      return base::fail("webdriver_not_ready", status ? status->dump() : status.error().detail);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+WebDriver::~WebDriver() {
+  if (!driver_.valid()) return;
+  const pid_t group = driver_.pid();
+  ::kill(-group, SIGTERM);
+  (void)driver_.wait_until(Clock::now() + std::chrono::seconds(5));
+  ::kill(-group, SIGKILL);  // whatever is left; the driver itself is reaped by its handle
+}
+
+base::Result<base::JsonValue> WebDriver::send(std::string_view method, std::string_view path,
+                                              const base::JsonValue& body,
+                                              std::chrono::seconds timeout) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  const std::string text = body.dump();
+  auto reply = http(method, url, method == "POST" ? &text : nullptr, timeout);
+  if (!reply) return base::fail(std::move(reply.error()));
+  return reply_value(*reply);
+}
+
+base::Result<WebDriverSession> WebDriverSession::create(WebDriver& driver,
+                                                        const std::filesystem::path& program,
+                                                        std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "--automation");
+  const base::JsonValue capabilities = {
+      {"capabilities",
+       {{"alwaysMatch",
+         {{"webkitgtk:browserOptions", {{"binary", program.string()}, {"args", arguments}}}}}}}};
+  auto created = driver.send("POST", "/session", capabilities);
+  if (!created) return base::fail(std::move(created.error()));
+  if (!created->is_object() || !created->value("sessionId", base::JsonValue()).is_string()) {
+    return base::fail("bad_reply", created->dump());
+  }
+  return WebDriverSession(driver, (*created)["sessionId"].get<std::string>());
+}
+
+WebDriverSession::~WebDriverSession() {
+  if (driver_) (void)end();
+}
+
+base::Result<base::JsonValue> WebDriverSession::execute_async(std::string_view script,
+                                                              base::JsonValue arguments) {
+  if (!driver_) return base::fail("invalid session id", "the session has ended");
+  return driver_->send("POST", "/session/" + id_ + "/execute/async",
+                       {{"script", std::string(script)}, {"args", std::move(arguments)}});
+}
+
+base::Result<> WebDriverSession::end() {
+  if (!driver_) return base::fail("invalid session id", "the session has ended");
+  auto ended = std::exchange(driver_, nullptr)->send("DELETE", "/session/" + id_);
+  if (!ended) return base::fail(std::move(ended.error()));
+  return {};
+}
+
+}  // namespace wendle::ui::testing
