@@ -13,10 +13,11 @@
 #include <string>
 
 #include "base/worker_pool.hpp"
-#include "editor/grpc/sidecar_calls.hpp"
+#include "editor/grpc/call_runner.hpp"
 #include "editor/sidecar/ensure_sidecar_client.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "protocol/messages/methods.hpp"
 
 namespace {
 
@@ -38,7 +39,9 @@ std::uint64_t read_ours(const sidecar::SidecarClient& client, const ours::Sessio
   request.snapshot = ours::SnapshotRef{session.session_id, session.artifact_revision_id};
   auto call = sidecar::prepare_sidecar_call(client, request, std::chrono::seconds(120));
   if (!call) return 0;
-  auto stream = wendle::editor::grpc::read_artifact(client.channel, *call);
+  auto stream =
+      wendle::editor::calls::call_server_streaming<ours::rpc::ArtifactService::ReadArtifact>(
+          client.channel, *call);
   if (!stream) return 0;
   std::uint64_t bytes = 0;
   for (;;) {
@@ -83,7 +86,7 @@ int main() {
     wendle::base::WorkerPool pool;
     sidecar::SidecarManagerState state;
     sidecar::SidecarStartSetup setup;
-    using PathResult = std::expected<std::filesystem::path, std::string>;
+    using PathResult = wendle::base::Result<std::filesystem::path>;
     setup.locate_binary = [] { return PathResult{WENDLE_KELVOR_SERVICE}; };
     setup.font_dir = [&] { return PathResult{dir / "fonts"}; };
     setup.image_dir = [&] { return PathResult{dir / "images"}; };
@@ -93,13 +96,13 @@ int main() {
     setup.blocking_pool = &pool;
     auto client = sidecar::ensure_sidecar_client(state, setup);
     if (!client) {
-      std::fprintf(stderr, "artifact_stream_bench: %s\n", client.error().c_str());
+      std::fprintf(stderr, "artifact_stream_bench: %s\n", client.error().code.c_str());
     } else {
       ours::OpenSessionRequest open;
       open.request_id = "bench-open";
       open.authorized_pdf_path = (dir / "doc.pdf").string();
       auto call = sidecar::prepare_sidecar_call(*client, open, std::chrono::seconds(30));
-      auto session = wendle::editor::grpc::call_unary<ours::rpc::SessionService::OpenSession>(
+      auto session = wendle::editor::calls::call_unary<ours::rpc::SessionService::OpenSession>(
           client->channel, *call);
       if (!session) {
         std::fprintf(stderr, "artifact_stream_bench: open failed: %s\n",

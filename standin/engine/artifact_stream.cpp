@@ -5,12 +5,11 @@
 #include <limits>
 
 #include "kelvor/sidecar/v2/sessions.pb.h"
-#include "standin/engine/call_cancellation.hpp"
 #include "standin/engine/error_status.hpp"
-#include "standin/engine/lost_reply.hpp"
 #include "standin/engine/message_bytes.hpp"
 #include "standin/engine/method_table.hpp"
 #include "standin/engine/reply_padding.hpp"
+#include "standin/engine/scripted_call.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -57,22 +56,12 @@ std::expected<ReadPlan, grpc::Status> plan_read(const SessionStore& sessions,
   return plan;
 }
 
-class ArtifactStream final : public grpc::ServerGenericBidiReactor {
+class ArtifactStream final : public ScriptedCall {
  public:
   ArtifactStream(CallEnvironment environment, std::shared_ptr<const SessionStore> sessions,
                  std::string peer)
-      : environment_(environment), sessions_(std::move(sessions)), peer_(std::move(peer)) {
+      : ScriptedCall(environment, std::move(peer)), sessions_(std::move(sessions)) {
     StartRead(&request_);
-  }
-
-  void OnReadDone(bool ok) override {
-    if (!ok) {
-      Finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the call carried no request"));
-      return;
-    }
-    if (!environment_.pool.submit([this] { start(); })) {
-      Finish(grpc::Status(grpc::StatusCode::UNAVAILABLE, "the engine has no thread for the call"));
-    }
   }
 
   void OnWriteDone(bool ok) override {
@@ -97,22 +86,14 @@ class ArtifactStream final : public grpc::ServerGenericBidiReactor {
     StartWrite(&frame_);
   }
 
-  void OnCancel() override { cancellation_.cancel(); }
   void OnDone() override { delete this; }
 
  private:
-  // Runs on a worker: everything up to the metadata frame, whose write is the last step.
-  void start() {
+  // Everything up to the metadata frame, whose write is the last step.
+  void answer() override {
     const CallScript& script = environment_.script.next_call(read_artifact_path);
     StreamScript stream = script.stream.value_or(StreamScript{});
-    if (!cancellation_.wait_for(script.delay)) {
-      Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
-      return;
-    }
-    if (script.lose_reply) {
-      Finish(lose_reply(*script.lose_reply, peer_));
-      return;
-    }
+    if (ended_before_reply(script)) return;
     if (script.status && !stream.stop_after_bytes) {
       Finish(*script.status);
       return;
@@ -171,11 +152,7 @@ class ArtifactStream final : public grpc::ServerGenericBidiReactor {
     StartWrite(&frame_);
   }
 
-  CallEnvironment environment_;
   std::shared_ptr<const SessionStore> sessions_;
-  std::string peer_;
-  CallCancellation cancellation_;
-  grpc::ByteBuffer request_;
   grpc::ByteBuffer frame_;
   SharedContent content_;
   std::uint64_t next_ = 0;

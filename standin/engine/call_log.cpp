@@ -47,13 +47,13 @@ std::string logged_value(std::string_view key, std::string_view value, const std
 
 }  // namespace
 
-std::expected<std::unique_ptr<CallLog>, std::string> CallLog::from_environment(std::string secret) {
+base::Result<std::unique_ptr<CallLog>> CallLog::from_environment(std::string secret) {
   auto file_name = platform::environment_variable(call_log_variable);
   platform::UniqueFd file;
   if (file_name && !file_name->empty()) {
     file = platform::UniqueFd(
         ::open(file_name->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    if (!file) return std::unexpected("cannot open the call log " + *file_name);
+    if (!file) return base::fail("cannot open the call log " + *file_name);
   }
   return std::unique_ptr<CallLog>(new CallLog(std::move(file), std::move(secret)));
 }

@@ -17,11 +17,11 @@
 
 #include <grpcpp/generic/async_generic_service.h>
 
-#include <expected>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "base/result.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace wendle::standin {
@@ -32,7 +32,7 @@ class CallLog {
  public:
   // Opens (creating or appending to) the file the variable names; a log that records nothing
   // without it.
-  static std::expected<std::unique_ptr<CallLog>, std::string> from_environment(std::string secret);
+  [[nodiscard]] static base::Result<std::unique_ptr<CallLog>> from_environment(std::string secret);
 
   // Appends the call's line; failures to write are ignored (the log serves tests only).
   void record(const grpc::GenericCallbackServerContext& context);

@@ -63,7 +63,7 @@ std::vector<std::filesystem::path> find_chinese_fonts(
   return out;
 }
 
-std::expected<void, std::string> write_chinese_font_cache(
+[[nodiscard]] base::Result<> write_chinese_font_cache(
     const std::filesystem::path& font_dir, const std::vector<std::filesystem::path>& fonts) {
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& font : fonts) {
@@ -81,20 +81,20 @@ std::expected<void, std::string> write_chinese_font_cache(
   platform::UniqueFd file(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!file) {
-    return std::unexpected("cannot create " + temporary.string() + ": " +
-                           platform::system_error_text(errno));
+    return base::fail("cannot create " + temporary.string() + ": " +
+                      platform::system_error_text(errno));
   }
   auto written = platform::write_all(file.get(), text);
   if (!written || ::fsync(file.get()) != 0) {
     ::unlink(temporary.c_str());
-    return std::unexpected("cannot write " + temporary.string());
+    return base::fail("cannot write " + temporary.string());
   }
   file.reset();
   std::error_code error;
   std::filesystem::rename(temporary, target, error);
   if (error) {
     ::unlink(temporary.c_str());
-    return std::unexpected("cannot rename the cache: " + error.message());
+    return base::fail("cannot rename the cache: " + error.message());
   }
   return {};
 }

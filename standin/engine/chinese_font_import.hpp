@@ -2,10 +2,11 @@
 // folder, whose presence tells the shell the import is done.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace wendle::standin {
 
@@ -17,7 +18,7 @@ std::vector<std::filesystem::path> find_chinese_fonts(
     const std::vector<std::filesystem::path>& folders);
 
 // Writes the cache of `fonts` into `font_dir` through a temporary file and a rename.
-std::expected<void, std::string> write_chinese_font_cache(
+[[nodiscard]] base::Result<> write_chinese_font_cache(
     const std::filesystem::path& font_dir, const std::vector<std::filesystem::path>& fonts);
 
 }  // namespace wendle::standin

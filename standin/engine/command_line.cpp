@@ -4,7 +4,7 @@
 
 namespace wendle::standin {
 
-std::expected<EngineCommand, std::string> parse_command_line(
+[[nodiscard]] base::Result<EngineCommand> parse_command_line(
     std::span<const std::string_view> arguments) {
   if (arguments.size() == 1 && arguments[0] == "--import-system-chinese-fonts") {
     return ImportFontsCommand{};
@@ -12,7 +12,7 @@ std::expected<EngineCommand, std::string> parse_command_line(
   ServeCommand serve;
   for (std::size_t i = 0; i < arguments.size(); i += 2) {
     if (i + 1 >= arguments.size()) {
-      return std::unexpected("missing value after " + std::string(arguments[i]));
+      return base::fail("missing value after " + std::string(arguments[i]));
     }
     std::string_view value = arguments[i + 1];
     if (arguments[i] == "--host") {
@@ -20,10 +20,10 @@ std::expected<EngineCommand, std::string> parse_command_line(
     } else if (arguments[i] == "--port") {
       auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), serve.port);
       if (error != std::errc() || end != value.data() + value.size()) {
-        return std::unexpected("invalid port " + std::string(value));
+        return base::fail("invalid port " + std::string(value));
       }
     } else {
-      return std::unexpected("unknown argument " + std::string(arguments[i]));
+      return base::fail("unknown argument " + std::string(arguments[i]));
     }
   }
   return serve;

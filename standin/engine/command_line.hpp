@@ -2,11 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "base/result.hpp"
 
 namespace wendle::standin {
 
@@ -19,7 +20,7 @@ struct ImportFontsCommand {};
 
 using EngineCommand = std::variant<ServeCommand, ImportFontsCommand>;
 
-std::expected<EngineCommand, std::string> parse_command_line(
+[[nodiscard]] base::Result<EngineCommand> parse_command_line(
     std::span<const std::string_view> arguments);
 
 }  // namespace wendle::standin

@@ -94,23 +94,23 @@ namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
-using Checked = std::expected<CallScript, std::string>;
+using Checked = base::Result<CallScript>;
 
-std::expected<void, std::string> read_protobuf_json(const base::JsonValue& value,
-                                                    google::protobuf::Message& message) {
+[[nodiscard]] base::Result<> read_protobuf_json(const base::JsonValue& value,
+                                                google::protobuf::Message& message) {
   auto parsed = google::protobuf::util::JsonStringToMessage(base::write_json(value), &message);
   if (!parsed.ok()) {
-    return std::unexpected(message.GetDescriptor()->name() +
-                           " does not read: " + std::string(parsed.message()));
+    return base::fail(message.GetDescriptor()->name() +
+                      " does not read: " + std::string(parsed.message()));
   }
   return {};
 }
 
-std::expected<void, std::string> check_status(const StatusEntry& entry, CallScript& out) {
+[[nodiscard]] base::Result<> check_status(const StatusEntry& entry, CallScript& out) {
   if (entry.code < 1 || entry.code > 16)
-    return std::unexpected(std::string("status code is not 1 to 16"));
+    return base::fail(std::string("status code is not 1 to 16"));
   if (entry.error_detail && entry.details_base64) {
-    return std::unexpected(std::string("status has both errorDetail and detailsBase64"));
+    return base::fail(std::string("status has both errorDetail and detailsBase64"));
   }
   std::string details;
   if (entry.error_detail) {
@@ -124,7 +124,7 @@ std::expected<void, std::string> check_status(const StatusEntry& entry, CallScri
     out.error_detail = std::move(detail);
   } else if (entry.details_base64) {
     auto bytes = base::base64_decode(*entry.details_base64);
-    if (!bytes) return std::unexpected(std::string("detailsBase64 is not Base64"));
+    if (!bytes) return base::fail(std::string("detailsBase64 is not Base64"));
     details.assign(bytes->begin(), bytes->end());
   }
   out.status = grpc::Status(static_cast<grpc::StatusCode>(entry.code), entry.message.value_or(""),
@@ -149,45 +149,46 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
 }
 
 // Checks one entry against the method it is for.
-Checked check_entry(const CallEntry& entry, const google::protobuf::MethodDescriptor& method,
-                    std::string_view path) {
+[[nodiscard]] Checked check_entry(const CallEntry& entry,
+                                  const google::protobuf::MethodDescriptor& method,
+                                  std::string_view path) {
   CallScript out;
   bool streaming = method.server_streaming();
   auto only_for = [&](bool given, std::string_view allowed, const char* name) {
     return !given || path == allowed
-               ? std::expected<void, std::string>()
-               : std::unexpected(std::string(name) + " is only for " + std::string(allowed));
+               ? base::Result<>()
+               : base::fail(std::string(name) + " is only for " + std::string(allowed));
   };
   for (auto check : {only_for(entry.perform_ms.has_value(), commit_path, "performMs"),
                      only_for(entry.document_bytes.has_value(), open_session_path, "documentBytes"),
                      only_for(entry.stream.has_value(), read_artifact_path, "stream")}) {
-    if (!check) return std::unexpected(check.error());
+    if (!check) return base::fail(check.error());
   }
   if (streaming && (entry.reply || entry.extra_reply || entry.instance_id)) {
-    return std::unexpected(std::string("reply, extraReply and instanceId are for unary methods"));
+    return base::fail(std::string("reply, extraReply and instanceId are for unary methods"));
   }
-  if (entry.calls && *entry.calls == 0) return std::unexpected(std::string("calls is 0"));
+  if (entry.calls && *entry.calls == 0) return base::fail(std::string("calls is 0"));
   out.delay = std::chrono::milliseconds(entry.delay_ms.value_or(0));
   out.perform = std::chrono::milliseconds(entry.perform_ms.value_or(0));
   if (entry.status) {
     if (auto checked = check_status(*entry.status, out); !checked) {
-      return std::unexpected(checked.error());
+      return base::fail(checked.error());
     }
   }
   if (entry.lose_reply) {
     out.lose_reply = lost_reply_named(*entry.lose_reply);
-    if (!out.lose_reply) return std::unexpected("unknown loseReply " + *entry.lose_reply);
+    if (!out.lose_reply) return base::fail("unknown loseReply " + *entry.lose_reply);
   }
   if (entry.reply) {
     auto reply = new_message(*method.output_type());
     if (auto read = read_protobuf_json(*entry.reply, *reply); !read) {
-      return std::unexpected(read.error());
+      return base::fail(read.error());
     }
     out.reply = std::move(reply);
   }
   if (entry.instance_id) {
     if (!has_instance_id(*method.output_type())) {
-      return std::unexpected(method.output_type()->name() + " has no instance_id");
+      return base::fail(method.output_type()->name() + " has no instance_id");
     }
     out.instance_id = entry.instance_id;
   }
@@ -199,14 +200,14 @@ Checked check_entry(const CallEntry& entry, const google::protobuf::MethodDescri
     } else if (*entry.extra_reply == "undecodable") {
       out.extra_reply = ExtraReply::undecodable;
     } else {
-      return std::unexpected("unknown extraReply " + *entry.extra_reply);
+      return base::fail("unknown extraReply " + *entry.extra_reply);
     }
   }
   out.document_bytes = entry.document_bytes;
   if (entry.stream) {
     StreamScript stream;
     stream.chunk_bytes = entry.stream->chunk_bytes.value_or(stream.chunk_bytes);
-    if (stream.chunk_bytes == 0) return std::unexpected(std::string("chunkBytes is 0"));
+    if (stream.chunk_bytes == 0) return base::fail(std::string("chunkBytes is 0"));
     stream.stop_after_bytes = entry.stream->stop_after_bytes;
     stream.offset_shift = entry.stream->offset_shift.value_or(0);
     stream.digest = entry.stream->digest;
@@ -219,22 +220,21 @@ Checked check_entry(const CallEntry& entry, const google::protobuf::MethodDescri
 
 }  // namespace
 
-std::expected<std::unique_ptr<EngineScript>, std::string> EngineScript::from_text(
-    std::string_view text) {
+base::Result<std::unique_ptr<EngineScript>> EngineScript::from_text(std::string_view text) {
   auto file = base::decode_from_text<ScriptFile>(text);
-  if (!file) return std::unexpected("the script does not read: " + file.error().display());
+  if (!file) return base::fail("the script does not read: " + file.error().display());
   auto script = std::make_unique<EngineScript>();
   for (const auto& [path, entries] : file->methods) {
     const auto* method = protocol_method(path);
-    if (!method) return std::unexpected("the script names no protocol method: " + path);
+    if (!method) return base::fail("the script names no protocol method: " + path);
     if (method->server_streaming() && path != read_artifact_path) {
-      return std::unexpected("the engine serves no stream at " + path);
+      return base::fail("the engine serves no stream at " + path);
     }
     Method checked;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       auto entry = check_entry(entries[i], *method, path);
       if (!entry) {
-        return std::unexpected(path + " entry " + std::to_string(i) + ": " + entry.error());
+        return base::fail(path + " entry " + std::to_string(i) + ": " + entry.error().code);
       }
       checked.entries.push_back(Entry{entries[i].calls, std::move(*entry)});
     }
@@ -243,14 +243,14 @@ std::expected<std::unique_ptr<EngineScript>, std::string> EngineScript::from_tex
   return script;
 }
 
-std::expected<std::unique_ptr<EngineScript>, std::string> EngineScript::from_environment() {
+base::Result<std::unique_ptr<EngineScript>> EngineScript::from_environment() {
   auto file_name = platform::environment_variable(engine_script_variable);
   if (!file_name || file_name->empty()) return std::make_unique<EngineScript>();
   std::ifstream file(*file_name, std::ios::binary);
-  if (!file.is_open()) return std::unexpected("cannot open the script " + *file_name);
+  if (!file.is_open()) return base::fail("cannot open the script " + *file_name);
   std::ostringstream text;
   text << file.rdbuf();
-  if (file.bad()) return std::unexpected("cannot read the script " + *file_name);
+  if (file.bad()) return base::fail("cannot read the script " + *file_name);
   return from_text(text.str());
 }
 

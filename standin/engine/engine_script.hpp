@@ -49,7 +49,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +57,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "kelvor/sidecar/v2/common.pb.h"
 
 namespace wendle::standin {
@@ -111,9 +111,9 @@ class EngineScript {
  public:
   // A script that says nothing.
   EngineScript() = default;
-  static std::expected<std::unique_ptr<EngineScript>, std::string> from_text(std::string_view text);
+  [[nodiscard]] static base::Result<std::unique_ptr<EngineScript>> from_text(std::string_view text);
   // From the file named by `KELVOR_STANDIN_SCRIPT`; a script that says nothing without it.
-  static std::expected<std::unique_ptr<EngineScript>, std::string> from_environment();
+  [[nodiscard]] static base::Result<std::unique_ptr<EngineScript>> from_environment();
 
   // The entry for the next call of the method at `path` (taking one of its calls), or an empty
   // entry when the script has nothing (more) for it.

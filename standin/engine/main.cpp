@@ -30,7 +30,7 @@ int import_fonts() {
   auto written = wendle::standin::write_chinese_font_cache(
       *font_dir, wendle::standin::find_chinese_fonts(folders));
   if (!written) {
-    say(written.error());
+    say(written.error().code);
     return 1;
   }
   return 0;
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   auto command = wendle::standin::parse_command_line(arguments);
   if (!command) {
-    say(command.error());
+    say(command.error().code);
     return 2;
   }
   if (std::holds_alternative<wendle::standin::ImportFontsCommand>(*command)) return import_fonts();

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/latch.hpp"
 #include "base/uuid.hpp"
 #include "base/worker_pool.hpp"
 #include "platform/environment_variable.hpp"
@@ -24,7 +25,6 @@
 #include "standin/engine/session_methods.hpp"
 #include "standin/engine/session_store.hpp"
 #include "standin/engine/startup_faults.hpp"
-#include "standin/engine/stop_latch.hpp"
 #include "standin/engine/task_methods.hpp"
 
 namespace wendle::standin {
@@ -60,17 +60,17 @@ int serve(const ServeCommand& command) {
   auto faults =
       parse_startup_faults(platform::environment_variable(startup_faults_variable).value_or(""));
   if (!faults) {
-    say("stand-in engine: " + faults.error());
+    say("stand-in engine: " + faults.error().code);
     return 2;
   }
   auto script = EngineScript::from_environment();
   if (!script) {
-    say("stand-in engine: " + script.error());
+    say("stand-in engine: " + script.error().code);
     return 2;
   }
   auto secret = read_secret_line(STDIN_FILENO);
   if (!secret) {
-    say("stand-in engine: " + secret.error());
+    say("stand-in engine: " + secret.error().code);
     return 2;
   }
   if (faults->leak_secret) say("stand-in engine: the secret is " + *secret);
@@ -84,13 +84,13 @@ int serve(const ServeCommand& command) {
   }
   auto instance_id = base::new_uuid_text();
   if (!instance_id) {
-    say("stand-in engine: no instance id: " + instance_id.error());
+    say("stand-in engine: no instance id: " + instance_id.error().code);
     return 2;
   }
 
   auto call_log = CallLog::from_environment(*secret);
   if (!call_log) {
-    say("stand-in engine: " + call_log.error());
+    say("stand-in engine: " + call_log.error().code);
     return 2;
   }
 
@@ -99,9 +99,10 @@ int serve(const ServeCommand& command) {
   auto sessions = std::make_shared<SessionStore>();
   auto operations = std::make_shared<OperationLog>();
   base::WorkerPool pool;
-  auto latch = std::make_shared<StopLatch>();
+  // The engine's one reason to end: standard input closed or a Shutdown call answered.
+  auto stop = std::make_shared<base::Latch<>>();
   MethodTable methods;
-  add_lifecycle_methods(methods, *instance_id, [latch] { latch->trigger(); });
+  add_lifecycle_methods(methods, *instance_id, [stop] { stop->set(); });
   add_session_methods(methods, sessions);
   add_commit_method(methods, sessions, operations, pool);
   add_task_methods(methods, operations);
@@ -137,16 +138,16 @@ int serve(const ServeCommand& command) {
   }
 
   // Standard input stays open for the engine's whole life; its end is the request to stop.
-  std::thread([latch, ignore = faults->ignore_stdin_eof] {
+  std::thread([stop, ignore = faults->ignore_stdin_eof] {
     std::array<char, 256> buffer;
     while (true) {
       auto got = platform::read_some(STDIN_FILENO, buffer);
       if (!got || *got == 0) break;
     }
-    if (!ignore) latch->trigger();
+    if (!ignore) stop->set();
   }).detach();
 
-  latch->wait();
+  (void)stop->wait();
   server->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(200));
   return 0;
 }

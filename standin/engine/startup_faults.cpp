@@ -65,7 +65,7 @@ const std::array<std::pair<std::string_view, Apply>, 17>& fault_table() {
 
 }  // namespace
 
-std::expected<StartupFaults, std::string> parse_startup_faults(std::string_view text) {
+[[nodiscard]] base::Result<StartupFaults> parse_startup_faults(std::string_view text) {
   StartupFaults faults;
   while (!text.empty()) {
     std::size_t comma = text.find(',');
@@ -79,7 +79,7 @@ std::expected<StartupFaults, std::string> parse_startup_faults(std::string_view 
     const auto& table = fault_table();
     auto entry = std::ranges::find(table, name, &std::pair<std::string_view, Apply>::first);
     if (entry == table.end() || !entry->second(faults, value)) {
-      return std::unexpected("unknown or malformed fault: " + std::string(item));
+      return base::fail("unknown or malformed fault: " + std::string(item));
     }
   }
   return faults;

@@ -23,10 +23,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/result.hpp"
 
 namespace wendle::standin {
 
@@ -53,6 +54,6 @@ struct StartupFaults {
 };
 
 // An unknown name or a malformed value is an error, so a mistyped test fails loudly.
-std::expected<StartupFaults, std::string> parse_startup_faults(std::string_view text);
+[[nodiscard]] base::Result<StartupFaults> parse_startup_faults(std::string_view text);
 
 }  // namespace wendle::standin

@@ -1,10 +1,9 @@
 #include "standin/engine/unary_call.hpp"
 
-#include "standin/engine/call_cancellation.hpp"
-#include "standin/engine/lost_reply.hpp"
 #include "standin/engine/message_bytes.hpp"
 #include "standin/engine/protocol_methods.hpp"
 #include "standin/engine/reply_padding.hpp"
+#include "standin/engine/scripted_call.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -20,26 +19,15 @@ void set_instance_id(google::protobuf::Message& reply, const std::string& instan
   reply.GetReflection()->SetString(&reply, field, instance_id);
 }
 
-class UnaryCall final : public grpc::ServerGenericBidiReactor {
+class UnaryCall final : public ScriptedCall {
  public:
   UnaryCall(const UnaryMethod& method, const google::protobuf::MethodDescriptor& descriptor,
             CallEnvironment environment, std::string peer)
-      : method_(method),
+      : ScriptedCall(environment, std::move(peer)),
+        method_(method),
         descriptor_(descriptor),
-        environment_(environment),
-        path_(method_path(descriptor)),
-        peer_(std::move(peer)) {
+        path_(method_path(descriptor)) {
     StartRead(&request_);
-  }
-
-  void OnReadDone(bool ok) override {
-    if (!ok) {
-      Finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the call carried no request"));
-      return;
-    }
-    if (!environment_.pool.submit([this] { answer(); })) {
-      Finish(grpc::Status(grpc::StatusCode::UNAVAILABLE, "the engine has no thread for the call"));
-    }
   }
 
   // Only the first of two replies (a scripted extra reply) comes here.
@@ -51,17 +39,15 @@ class UnaryCall final : public grpc::ServerGenericBidiReactor {
     StartWriteAndFinish(&extra_, grpc::WriteOptions(), end_status_);
   }
 
-  void OnCancel() override { cancellation_.cancel(); }
-
   void OnDone() override {
     if (method_.after_reply) method_.after_reply();
     delete this;
   }
 
  private:
-  // Runs on a worker. Every path ends with one Finish (or a write that finishes); nothing of the
-  // call is touched after it.
-  void answer() {
+  // Every path ends with one Finish (or a write that finishes); nothing of the call is touched
+  // after it.
+  void answer() override {
     const CallScript& script = environment_.script.next_call(path_);
     auto reply = new_message(*descriptor_.output_type());
     grpc::Status status;
@@ -76,14 +62,7 @@ class UnaryCall final : public grpc::ServerGenericBidiReactor {
     }
     if (status.ok() && script.instance_id) set_instance_id(*reply, *script.instance_id);
 
-    if (!cancellation_.wait_for(script.delay)) {
-      Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
-      return;
-    }
-    if (script.lose_reply) {
-      Finish(lose_reply(*script.lose_reply, peer_));
-      return;
-    }
+    if (ended_before_reply(script)) return;
     if (!status.ok()) {
       Finish(status);
       return;
@@ -111,11 +90,7 @@ class UnaryCall final : public grpc::ServerGenericBidiReactor {
 
   const UnaryMethod& method_;
   const google::protobuf::MethodDescriptor& descriptor_;
-  CallEnvironment environment_;
   std::string path_;
-  std::string peer_;
-  CallCancellation cancellation_;
-  grpc::ByteBuffer request_;
   grpc::ByteBuffer reply_;
   grpc::ByteBuffer extra_;
   grpc::Status end_status_;  // OK unless the script pairs a reply with a status

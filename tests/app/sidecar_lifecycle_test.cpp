@@ -35,7 +35,7 @@ class SidecarLifecycle : public ::testing::Test {
     auto fonts = editor_font_library_dir(*app);
     auto images = editor_image_library_dir(*app);
     auto process = editor::sidecar::spawn_sidecar_process(WENDLE_KELVOR_SERVICE, *fonts, *images);
-    EXPECT_TRUE(process) << process.error();
+    EXPECT_TRUE(process) << process.error().code;
     const pid_t pid = process->child().pid();
     state().process_slot.lock().guard->emplace(editor::sidecar::RunningSidecar{std::move(*process), std::nullopt});
     return pid;
@@ -88,7 +88,7 @@ namespace {
 TEST_F(SidecarLifecycle, TheApplicationStartsItsSidecarOnFirstNeedAndNotAfterShutdown) {
   testing::ScopedEnvironmentVariable binary("KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE);
   auto client = ensure_sidecar_client(*app);
-  ASSERT_TRUE(client) << client.error();
+  ASSERT_TRUE(client) << client.error().code;
   EXPECT_TRUE(state().process_slot.lock().guard->has_value());
   auto again = ensure_sidecar_client(*app);
   ASSERT_TRUE(again);
@@ -97,7 +97,7 @@ TEST_F(SidecarLifecycle, TheApplicationStartsItsSidecarOnFirstNeedAndNotAfterShu
   shutdown_sidecar(*app);
   auto after = ensure_sidecar_client(*app);
   EXPECT_FALSE(after);
-  EXPECT_EQ(after.error(), "sidecar_closed");
+  EXPECT_EQ(after.error().code, "sidecar_closed");
 }
 
 }  // namespace

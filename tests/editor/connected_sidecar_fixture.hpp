@@ -28,14 +28,12 @@ class ConnectedSidecarTest : public StandInTest {
   // What ensure_sidecar_client needs to start the stand-in with `script` (none when empty).
   SidecarStartSetup start_setup(const std::string& script = {}) {
     SidecarStartSetup setup;
-    setup.locate_binary = [] {
-      return std::expected<std::filesystem::path, std::string>{kelvor_service()};
-    };
+    setup.locate_binary = [] { return base::Result<std::filesystem::path>{kelvor_service()}; };
     setup.font_dir = [dir = dir_.path()] {
-      return std::expected<std::filesystem::path, std::string>{dir / "fonts"};
+      return base::Result<std::filesystem::path>{dir / "fonts"};
     };
     setup.image_dir = [dir = dir_.path()] {
-      return std::expected<std::filesystem::path, std::string>{dir / "images"};
+      return base::Result<std::filesystem::path>{dir / "images"};
     };
     setup.start_options.handshake_timeout = std::chrono::seconds(10);
     setup.start_options.diagnostics = diagnostics_.sink();
@@ -55,12 +53,12 @@ class ConnectedSidecarTest : public StandInTest {
   void connect(const std::string& methods = {}) {
     auto client = ensure_sidecar_client(
         *state_, start_setup(methods.empty() ? "" : R"({"methods": {)" + methods + "}}"));
-    ASSERT_TRUE(client) << client.error();
+    ASSERT_TRUE(client) << client.error().code;
     client_.emplace(std::move(*client));
   }
 
   template <class Request>
-  grpc::PreparedCall<Request> prepared(
+  calls::PreparedCall<Request> prepared(
       Request request, std::chrono::nanoseconds deadline = std::chrono::seconds(10)) {
     auto call = prepare_sidecar_call(*client_, std::move(request), deadline);
     EXPECT_TRUE(call);
@@ -74,18 +72,9 @@ class ConnectedSidecarTest : public StandInTest {
     request.request_id = request_id;
     request.authorized_pdf_path = (dir_.path() / "doc.pdf").string();
     auto summary =
-        grpc::call_unary<rpc::SessionService::OpenSession>(client_->channel, prepared(request));
+        calls::call_unary<rpc::SessionService::OpenSession>(client_->channel, prepared(request));
     EXPECT_TRUE(summary) << (summary ? "" : summary.error().message);
     return summary ? *summary : v2::SessionSummary{};
-  }
-
-  std::filesystem::path call_log_path() const { return dir_.path() / "calls.jsonl"; }
-
-  std::vector<nlohmann::json> logged_calls() const {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(call_log_path());
-    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
-    return out;
   }
 
   std::size_t calls_of(std::string_view path) const {

@@ -2,12 +2,15 @@
 #include "editor/sidecar/ensure_sidecar_client.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <future>
 #include <thread>
 
 #include "connected_sidecar_fixture.hpp"
+#include "editor/sidecar/finish_call.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::editor::sidecar {
@@ -25,8 +28,8 @@ TEST_F(ConnectedSidecarTest, ConcurrentFirstCallersShareOneSidecarNumberedOne) {
       std::async(std::launch::async, [&] { return ensure_sidecar_client(*state_, setup); });
   auto a = first.get();
   auto b = second.get();
-  ASSERT_TRUE(a) << a.error();
-  ASSERT_TRUE(b) << b.error();
+  ASSERT_TRUE(a) << a.error().code;
+  ASSERT_TRUE(b) << b.error().code;
   EXPECT_EQ(a->instance_number, 1u);
   EXPECT_EQ(b->instance_number, 1u);
   EXPECT_EQ(a->instance_id, b->instance_id);
@@ -64,7 +67,7 @@ TEST_F(ConnectedSidecarTest, NoStartOnceTheShutdownBegan) {
   setup.shutting_down = [] { return true; };
   auto client = ensure_sidecar_client(*state_, setup);
   ASSERT_FALSE(client);
-  EXPECT_EQ(client.error(), "sidecar_closed");
+  EXPECT_EQ(client.error().code, "sidecar_closed");
   EXPECT_EQ(state_->instance_counter->load(), 0u);
   EXPECT_TRUE(wendle::test::child_pids().empty());
 }
@@ -88,8 +91,8 @@ TEST_F(ConnectedSidecarTest, AnIdentityThatDoesNotMatchStopsTheNewChild) {
         *state_, start_setup(std::string{R"({"methods": {")"} + std::string{get_info_path} +
                              R"(": [)" + entry + "]}}"));
     ASSERT_FALSE(client);
-    EXPECT_EQ(client.error(), code);
-    EXPECT_FALSE(test_support::holds_secret_shape(client.error()));
+    EXPECT_EQ(client.error().code, code);
+    EXPECT_FALSE(test_support::holds_secret_shape(client.error().code));
     EXPECT_EQ(state_->instance_counter->load(), 1u);
     EXPECT_FALSE(state_->process_slot.lock().guard->has_value());
     EXPECT_TRUE(wendle::test::children_left().empty());
@@ -99,27 +102,40 @@ TEST_F(ConnectedSidecarTest, AnIdentityThatDoesNotMatchStopsTheNewChild) {
 TEST_F(ConnectedSidecarTest, AStartErrorReachesTheCallerUnchanged) {
   auto setup = start_setup();
   setup.locate_binary = [] {
-    return std::expected<std::filesystem::path, std::string>{
-        std::unexpected(std::string{"kelvor_service_binary_missing"})};
+    return base::Result<std::filesystem::path>{base::fail("kelvor_service_binary_missing")};
   };
   auto client = ensure_sidecar_client(*state_, setup);
   ASSERT_FALSE(client);
-  EXPECT_EQ(client.error(), "kelvor_service_binary_missing");
+  EXPECT_EQ(client.error().code, "kelvor_service_binary_missing");
   EXPECT_EQ(state_->instance_counter->load(), 0u);
 }
 
-// The shutdown begins while the sidecar starts: the counter moves past the new number, the
-// connection succeeds, and the store refuses and stops the child.
+// The flag is asked on entry, again once the start lock is held, and again before the store.
+// A shutdown that began while the caller waited for the lock starts nothing; one that began
+// during the start lets the connection succeed, and the store refuses and stops the child.
 TEST_F(ConnectedSidecarTest, AShutdownDuringTheStartStopsTheNewChild) {
-  auto setup = start_setup();
-  std::atomic<int> asked{0};
-  setup.shutting_down = [&] { return ++asked > 1; };
-  auto client = ensure_sidecar_client(*state_, setup);
-  ASSERT_FALSE(client);
-  EXPECT_EQ(client.error(), "sidecar_instance_changed");
-  EXPECT_EQ(calls_of(get_info_path), 1u);
-  EXPECT_FALSE(state_->process_slot.lock().guard->has_value());
-  EXPECT_TRUE(wendle::test::children_left().empty());
+  struct Case {
+    int asks_before_shutdown;
+    std::string_view code;
+    std::uint64_t counter;
+    std::size_t identity_calls;
+  };
+  for (const Case& c :
+       {Case{1, "sidecar_closed", 0, 0}, Case{2, "sidecar_instance_changed", 1, 1}}) {
+    SCOPED_TRACE(c.code);
+    state_ = std::make_unique<SidecarManagerState>();
+    std::filesystem::remove(call_log_path());
+    auto setup = start_setup();
+    std::atomic<int> asked{0};
+    setup.shutting_down = [&] { return ++asked > c.asks_before_shutdown; };
+    auto client = ensure_sidecar_client(*state_, setup);
+    ASSERT_FALSE(client);
+    EXPECT_EQ(client.error().code, c.code);
+    EXPECT_EQ(state_->instance_counter->load(), c.counter);
+    EXPECT_EQ(calls_of(get_info_path), c.identity_calls);
+    EXPECT_FALSE(state_->process_slot.lock().guard->has_value());
+    EXPECT_TRUE(wendle::test::children_left().empty());
+  }
 }
 
 // A removed sidecar: the old client's copies refuse every call, and the next caller gets a new
@@ -134,13 +150,54 @@ TEST_F(ConnectedSidecarTest, AClientKeptAcrossARemovalRefusesAndANewSidecarIsNum
   }
   auto refused = prepare_sidecar_call(old, protocol::v2::GetInfoRequest{}, 3s);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "sidecar_instance_changed");
+  EXPECT_EQ(refused.error().code, "sidecar_instance_changed");
 
   auto fresh = ensure_sidecar_client(*state_, start_setup());
-  ASSERT_TRUE(fresh) << fresh.error();
+  ASSERT_TRUE(fresh) << fresh.error().code;
   EXPECT_EQ(fresh->instance_number, 3u);
   EXPECT_NE(fresh->instance_id, old.instance_id);
   EXPECT_NE(fresh->channel, old.channel);
+}
+
+// Kills the stored sidecar's child and waits until it can be reaped, without reaping it.
+void kill_stored_child(SidecarManagerState& state) {
+  const pid_t pid = (*state.process_slot.lock().guard)->process.child().pid();
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  for (int i = 0; i < 500; ++i) {
+    siginfo_t info{};
+    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return;
+    std::this_thread::sleep_for(10ms);
+  }
+  FAIL() << "the killed sidecar did not end";
+}
+
+// A sidecar whose child has died leaves its port free for any process to take: neither the
+// stored client nor a copy of it may send the secret there again. Whether the next caller or a
+// call that fails UNAVAILABLE notices first, the record goes, the counter moves on (2), and a new
+// start gets number 3.
+TEST_F(ConnectedSidecarTest, ADeadSidecarIsNeverReusedAndItsClientsRefuseFurtherCalls) {
+  for (const bool noticed_by_a_call : {false, true}) {
+    SCOPED_TRACE(noticed_by_a_call ? "noticed by a failing call" : "noticed by the next caller");
+    state_ = std::make_unique<SidecarManagerState>();
+    connect();
+    const SidecarClient old = *client_;
+    kill_stored_child(*state_);
+    if (noticed_by_a_call) {
+      auto fonts = send_unary_call<protocol::v2::rpc::ResourceService::ListFonts>(
+          old, protocol::v2::EmptyResourceRequest{}, 3s);
+      ASSERT_FALSE(fonts);
+      EXPECT_EQ(state_->instance_counter->load(), 2u);
+      EXPECT_FALSE(state_->process_slot.lock().guard->has_value());
+    }
+    auto fresh = ensure_sidecar_client(*state_, start_setup());
+    ASSERT_TRUE(fresh) << fresh.error().code;
+    EXPECT_EQ(fresh->instance_number, 3u);
+    EXPECT_NE(fresh->instance_id, old.instance_id);
+    auto refused = prepare_sidecar_call(old, protocol::v2::GetInfoRequest{}, 3s);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, "sidecar_instance_changed");
+    client_.reset();
+  }
 }
 
 // A handshake that names a port nobody serves, or an instance id that cannot be a header value:
@@ -157,12 +214,12 @@ TEST_F(ConnectedSidecarTest, AConnectionThatCannotBeMadeStopsTheChildAndTheNextC
     setup.start_options.extra_environment.emplace_back("KELVOR_STANDIN_FAULTS", fault);
     auto client = ensure_sidecar_client(*state_, setup);
     ASSERT_FALSE(client);
-    EXPECT_EQ(client.error(), code);
+    EXPECT_EQ(client.error().code, code);
     EXPECT_EQ(state_->instance_counter->load(), ++expected_counter);
     EXPECT_TRUE(wendle::test::children_left().empty());
   }
   auto healthy = ensure_sidecar_client(*state_, start_setup());
-  ASSERT_TRUE(healthy) << healthy.error();
+  ASSERT_TRUE(healthy) << healthy.error().code;
   EXPECT_EQ(healthy->instance_number, expected_counter + 1);
 }
 

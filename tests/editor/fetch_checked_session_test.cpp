@@ -45,13 +45,13 @@ TEST_F(FetchCheckedSession, AnExpectedRevisionIsTakenAsGivenWithoutAnyCall) {
   EXPECT_EQ(*given, (SnapshotReference{"session-9", "revision-x"}));
   auto empty = fetch_checked_session(*client_, "session-9", "");
   ASSERT_FALSE(empty);
-  EXPECT_EQ(empty.error(), "editor_revision_invalid");
+  EXPECT_EQ(empty.error().code, "editor_revision_invalid");
   EXPECT_EQ(calls_of(get_session_path), 0u);
 
   client_->instance_counter->fetch_add(1);
   auto changed = fetch_checked_session(*client_, "session-9", "");
   ASSERT_FALSE(changed);
-  EXPECT_EQ(changed.error(), "sidecar_instance_changed");
+  EXPECT_EQ(changed.error().code, "sidecar_instance_changed");
   client_->instance_counter->fetch_sub(1);
 }
 
@@ -65,7 +65,7 @@ TEST_F(FetchCheckedSession, ACachedSessionAnswersAndAMissAsksTheSidecarAndRecord
   EXPECT_EQ(calls_of(get_session_path), 0u);
 
   auto miss = fetch_checked_session(*client_, session.session_id, std::nullopt);
-  ASSERT_TRUE(miss) << miss.error();
+  ASSERT_TRUE(miss) << miss.error().code;
   EXPECT_EQ(*miss, (SnapshotReference{session.session_id, session.artifact_revision_id}));
   EXPECT_EQ(calls_of(get_session_path), 1u);
   ASSERT_TRUE(cached(session.session_id));
@@ -104,11 +104,11 @@ TEST_F(FetchCheckedSession, TheAnswerIsCheckedAgainstAnEntryStoredMeanwhile) {
     meanwhile.join();
     if (c.error) {
       ASSERT_FALSE(fetched);
-      EXPECT_EQ(fetched.error(), *c.error);
+      EXPECT_EQ(fetched.error().code, *c.error);
       EXPECT_EQ(cached("s-1")->model_revision, c.cached_model);
       EXPECT_EQ(cached("s-1")->artifact_revision_id, c.cached_revision);
     } else {
-      ASSERT_TRUE(fetched) << fetched.error();
+      ASSERT_TRUE(fetched) << fetched.error().code;
       EXPECT_EQ(fetched->artifact_revision_id, "r3");
       EXPECT_EQ(cached("s-1")->document_id, "d-new");
       EXPECT_EQ(cached("s-1")->page_count, 7u);
@@ -122,10 +122,10 @@ TEST_F(FetchCheckedSession, AFailedCallOrAnAnswerAboutAnotherSessionStoresNothin
       R"({"calls": 1, "reply": {"sessionId": "s-other", "artifactRevisionId": "r1", "modelRevision": 1}})"));
   auto failed = fetch_checked_session(*client_, "s-1", std::nullopt);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "sidecar_transport_outcome_unknown");
+  EXPECT_EQ(failed.error().code, "sidecar_transport_outcome_unknown");
   auto other = fetch_checked_session(*client_, "s-1", std::nullopt);
   ASSERT_FALSE(other);
-  EXPECT_EQ(other.error(), "editor_response_stale");
+  EXPECT_EQ(other.error().code, "editor_response_stale");
   EXPECT_FALSE(cached("s-1"));
   EXPECT_FALSE(cached("s-other"));
 }

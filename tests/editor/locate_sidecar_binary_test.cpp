@@ -4,12 +4,17 @@
 
 #include <fstream>
 
+#include "sidecar_test_support.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string code_of(const base::Result<fs::path>& located) {
+  return located ? "found " + located->string() : located.error().code;
+}
 
 class LocateSidecarBinary : public testing::Test {
  protected:
@@ -38,10 +43,31 @@ TEST_F(LocateSidecarBinary, OverrideThatNamesAFileWinsAndLinksAreFollowed) {
 TEST_F(LocateSidecarBinary, OverrideThatNamesNoFileFailsWithoutTryingTheProgramFolder) {
   for (std::string value :
        {std::string(), (program_dir() / "folder").string(), (dir_.path() / "none").string()}) {
-    EXPECT_EQ(locate_sidecar_binary_from(value, program_dir()),
-              std::unexpected(std::string("kelvor_service_binary_missing")))
+    EXPECT_EQ(code_of(locate_sidecar_binary_from(value, program_dir())),
+              "kelvor_service_binary_missing")
         << "override '" << value << "'";
   }
+}
+
+// The start runs the engine from its own folder, where a relative path would no longer lead to
+// it: a relative override is made absolute against the current folder, and the engine it names
+// starts.
+TEST_F(LocateSidecarBinary, ARelativeOverrideWithAFolderIsMadeAbsoluteAndStarts) {
+  fs::create_directories(dir_.path() / "bin");
+  fs::create_symlink(test_support::kelvor_service(), dir_.path() / "bin" / "kelvor_service");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_.path());
+  auto located = locate_sidecar_binary_from("bin/kelvor_service", std::nullopt);
+  fs::current_path(before);
+  ASSERT_TRUE(located) << located.error().code;
+  EXPECT_EQ(*located, dir_.path() / "bin" / "kelvor_service");
+
+  SidecarStartOptions options;
+  options.diagnostics = [](std::string_view) {};
+  auto process = spawn_sidecar_process(*located, dir_.path() / "fonts", dir_.path() / "images",
+                                       std::move(options));
+  ASSERT_TRUE(process) << process.error().code;
+  EXPECT_NE(process->handshake().port, 0);
 }
 
 TEST_F(LocateSidecarBinary, OverrideThatIsNotUtf8CountsAsUnset) {
@@ -50,11 +76,11 @@ TEST_F(LocateSidecarBinary, OverrideThatIsNotUtf8CountsAsUnset) {
 }
 
 TEST_F(LocateSidecarBinary, NoProgramFolderOrNoEngineInItIsOnedirMissing) {
-  auto missing = std::unexpected(std::string("kelvor_service_onedir_missing"));
-  EXPECT_EQ(locate_sidecar_binary_from(std::nullopt, std::nullopt), missing);
-  EXPECT_EQ(locate_sidecar_binary_from(std::nullopt, program_dir() / "folder"), missing);
+  constexpr std::string_view missing = "kelvor_service_onedir_missing";
+  EXPECT_EQ(code_of(locate_sidecar_binary_from(std::nullopt, std::nullopt)), missing);
+  EXPECT_EQ(code_of(locate_sidecar_binary_from(std::nullopt, program_dir() / "folder")), missing);
   fs::create_directories(dir_.path() / "dironly" / "kelvor_service");
-  EXPECT_EQ(locate_sidecar_binary_from(std::nullopt, dir_.path() / "dironly"), missing);
+  EXPECT_EQ(code_of(locate_sidecar_binary_from(std::nullopt, dir_.path() / "dironly")), missing);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "connected_sidecar_fixture.hpp"
-#include "editor/grpc/sidecar_calls.hpp"
 #include "editor/sidecar/finish_call.hpp"
 
 namespace wendle::editor::sidecar {
@@ -36,7 +35,7 @@ class LostResponseRecovery : public ConnectedSidecarTest {
     return request;
   }
 
-  std::expected<Commit::Reply, std::string> commit(const std::string& request_id = "commit-1") {
+  base::Result<Commit::Reply> commit(const std::string& request_id = "commit-1") {
     return send_unary_call<Commit>(*client_, commit_request(request_id), 10s);
   }
 
@@ -60,7 +59,7 @@ TEST_F(LostResponseRecovery, ALostReplyOfACompletedCommitIsSentOnceMore) {
     std::filesystem::remove(call_log_path());
     start(std::string{R"({"calls": 1, "loseReply": ")"} + way + R"("})");
     auto result = commit();
-    ASSERT_TRUE(result) << result.error();
+    ASSERT_TRUE(result) << result.error().code;
     EXPECT_EQ(calls_of(commit_path), 2u);
     EXPECT_EQ(calls_of(lookup_path), 1u);
   }
@@ -69,7 +68,7 @@ TEST_F(LostResponseRecovery, ALostReplyOfACompletedCommitIsSentOnceMore) {
 TEST_F(LostResponseRecovery, ARunningOperationIsSentAgainAndTheSecondSendWaitsForIt) {
   start(R"({"calls": 1, "loseReply": "unavailable", "performMs": 300})");
   auto result = commit();
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << result.error().code;
   EXPECT_EQ(calls_of(commit_path), 2u);
 }
 
@@ -78,7 +77,7 @@ TEST_F(LostResponseRecovery, AResendThatTimesOutIsReportedLostWithItsOwnCode) {
       R"({"calls": 1, "loseReply": "unavailable"}, {"calls": 1, "loseReply": "deadline-exceeded"})");
   auto result = commit();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), lost("sidecar_response_timeout", "completed", 4));
+  EXPECT_EQ(result.error().code, lost("sidecar_response_timeout", "completed", 4));
   EXPECT_EQ(calls_of(commit_path), 2u);
   EXPECT_EQ(calls_of(lookup_path), 2u);
 }
@@ -87,7 +86,7 @@ TEST_F(LostResponseRecovery, FailedLookupsLeaveAnUnknownOutcomeAndNoResend) {
   start(R"({"calls": 1, "loseReply": "unknown"})", R"({"calls": 2, "status": {"code": 14}})");
   auto result = commit();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), lost("sidecar_transport_outcome_unknown", "unknown", 2));
+  EXPECT_EQ(result.error().code, lost("sidecar_transport_outcome_unknown", "unknown", 2));
   EXPECT_EQ(calls_of(commit_path), 1u);
   EXPECT_EQ(calls_of(lookup_path), 2u);
 }
@@ -122,7 +121,7 @@ TEST_F(LostResponseRecovery, ReceiptsThatForbidAResend) {
     start(R"({"calls": 1, "loseReply": "unavailable"})", receipt);
     auto result = commit();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), text);
+    EXPECT_EQ(result.error().code, text);
     EXPECT_EQ(calls_of(commit_path), 1u);
   }
 }
@@ -135,17 +134,17 @@ TEST_F(LostResponseRecovery, FinalFailuresAreNeverLookedUp) {
       R"({"calls": 1, "loseReply": "unavailable"}, {"calls": 1, "status": {"code": 8}})");
   auto detailed = commit();
   ASSERT_FALSE(detailed);
-  EXPECT_EQ(detailed.error(), "editor_source_locked");
+  EXPECT_EQ(detailed.error().code, "editor_source_locked");
 
   v2::TextCommitRequest without_context = commit_request("commit-2");
   without_context.context->request_id.clear();
   auto unreferenced = send_unary_call<Commit>(*client_, without_context, 10s);
   ASSERT_FALSE(unreferenced);
-  EXPECT_EQ(unreferenced.error(), "sidecar_transport_outcome_unknown");
+  EXPECT_EQ(unreferenced.error().code, "sidecar_transport_outcome_unknown");
 
   auto exhausted = commit("commit-3");
   ASSERT_FALSE(exhausted);
-  EXPECT_EQ(exhausted.error(), "sidecar_resource_exhausted");
+  EXPECT_EQ(exhausted.error().code, "sidecar_resource_exhausted");
   EXPECT_EQ(calls_of(lookup_path), 0u);
 }
 
@@ -154,7 +153,7 @@ TEST_F(LostResponseRecovery, AReadOnlyCallThatFailsIsNeverLookedUp) {
   auto fonts = send_unary_call<v2::rpc::ResourceService::ListFonts>(
       *client_, v2::EmptyResourceRequest{}, 10s);
   ASSERT_FALSE(fonts);
-  EXPECT_EQ(fonts.error(), "sidecar_transport_outcome_unknown");
+  EXPECT_EQ(fonts.error().code, "sidecar_transport_outcome_unknown");
   EXPECT_EQ(calls_of(lookup_path), 0u);
 }
 
@@ -163,24 +162,24 @@ TEST_F(LostResponseRecovery, AnInstanceChangeWinsOverReplyAndLookup) {
   start(R"({"calls": 1, "delayMs": 300}, {"calls": 1, "loseReply": "unavailable"})");
   auto prepared_call = prepare_sidecar_call(*client_, commit_request(), 10s);
   ASSERT_TRUE(prepared_call);
-  auto reply = grpc::call_unary<Commit>(client_->channel, *prepared_call);
+  auto reply = calls::call_unary<Commit>(client_->channel, *prepared_call);
   ASSERT_TRUE(reply);
   client_->instance_counter->fetch_add(1);
   auto late = finish_call(std::move(reply), operation_ref_of(commit_request()), *client_);
   ASSERT_FALSE(late);
-  EXPECT_EQ(late.error(), "sidecar_instance_changed");
+  EXPECT_EQ(late.error().code, "sidecar_instance_changed");
 
   // A failure whose lookup cannot be prepared any more.
   client_->instance_counter->fetch_sub(1);
   auto second = prepare_sidecar_call(*client_, commit_request("commit-2"), 10s);
   ASSERT_TRUE(second);
-  auto failed = grpc::call_unary<Commit>(client_->channel, *second);
+  auto failed = calls::call_unary<Commit>(client_->channel, *second);
   ASSERT_FALSE(failed);
   client_->instance_counter->fetch_add(1);
   auto lookup =
       finish_call(std::move(failed), operation_ref_of(commit_request("commit-2")), *client_);
   ASSERT_FALSE(lookup);
-  EXPECT_EQ(lookup.error(), "sidecar_instance_changed");
+  EXPECT_EQ(lookup.error().code, "sidecar_instance_changed");
   client_->instance_counter->fetch_sub(1);
 }
 

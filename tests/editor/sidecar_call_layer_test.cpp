@@ -4,7 +4,6 @@
 
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/call_runner.hpp"
-#include "editor/grpc/sidecar_calls.hpp"
 #include "editor/grpc/status_error_code.hpp"
 
 namespace wendle::editor::sidecar {
@@ -23,8 +22,16 @@ std::string entries(const char* path, const std::string& list) {
 
 class SidecarCallLayer : public ConnectedSidecarTest {
  protected:
-  std::expected<v2::FontListReply, grpc::CallStatus> fonts() {
-    return grpc::list_fonts(client_->channel, prepared(v2::EmptyResourceRequest{}));
+  std::expected<v2::FontListReply, calls::CallStatus> fonts(
+      std::chrono::nanoseconds deadline = 10s) {
+    return calls::call_unary<v2::rpc::ResourceService::ListFonts>(
+        client_->channel, prepared(v2::EmptyResourceRequest{}, deadline));
+  }
+
+  std::expected<calls::ReplyStream<v2::ArtifactChunk>, calls::CallStatus> read(
+      const v2::SessionSummary& session) {
+    return calls::call_server_streaming<v2::rpc::ArtifactService::ReadArtifact>(
+        client_->channel, prepared(whole(session)));
   }
 
   v2::ReadArtifactRequest whole(const v2::SessionSummary& session) {
@@ -36,9 +43,9 @@ class SidecarCallLayer : public ConnectedSidecarTest {
   // Every message of a stream, then its end (none) or its status.
   struct Drained {
     std::vector<v2::ArtifactChunk> chunks;
-    std::optional<grpc::CallStatus> status;
+    std::optional<calls::CallStatus> status;
   };
-  Drained drain(grpc::ReplyStream<v2::ArtifactChunk>& stream) {
+  Drained drain(calls::ReplyStream<v2::ArtifactChunk>& stream) {
     Drained out;
     for (;;) {
       auto next = stream.next();
@@ -58,8 +65,8 @@ TEST_F(SidecarCallLayer, AReplyOfFourMebibytesIsAcceptedAndOneByteMoreIsOutOfRan
   EXPECT_TRUE(fonts());
   auto over = fonts();
   ASSERT_FALSE(over);
-  EXPECT_EQ(over.error().code, grpc::status_out_of_range);
-  EXPECT_EQ(grpc::status_error_code(over.error()), "sidecar_transport_outcome_unknown");
+  EXPECT_EQ(over.error().code, grpc::StatusCode::OUT_OF_RANGE);
+  EXPECT_EQ(calls::status_error_code(over.error()), "sidecar_transport_outcome_unknown");
   // The connection stays usable.
   EXPECT_TRUE(fonts());
 }
@@ -71,18 +78,18 @@ TEST_F(SidecarCallLayer, UnaryAnswersWithoutOrWithExtraMessages) {
                   R"({"calls": 1, "reply": {}, "status": {"code": 14, "message": "after"}})"));
   auto none = fonts();
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().code, grpc::status_internal);
+  EXPECT_EQ(none.error().code, grpc::StatusCode::INTERNAL);
   EXPECT_EQ(none.error().message, "Missing response message.");
 
   EXPECT_TRUE(fonts());
 
   auto undecodable = fonts();
   ASSERT_FALSE(undecodable);
-  EXPECT_EQ(undecodable.error().code, grpc::status_internal);
+  EXPECT_EQ(undecodable.error().code, grpc::StatusCode::INTERNAL);
 
   auto after = fonts();
   ASSERT_FALSE(after);
-  EXPECT_EQ(after.error().code, grpc::status_unavailable);
+  EXPECT_EQ(after.error().code, grpc::StatusCode::UNAVAILABLE);
 }
 
 TEST_F(SidecarCallLayer, AFailingStatusKeepsItsDetailsForTheErrorCode) {
@@ -93,16 +100,16 @@ TEST_F(SidecarCallLayer, AFailingStatusKeepsItsDetailsForTheErrorCode) {
       R"({"calls": 1, "status": {"code": 9, "message": "m", "errorDetail": {"reasonCode": "Upper"}}})"));
   auto detailed = fonts();
   ASSERT_FALSE(detailed);
-  EXPECT_EQ(detailed.error().code, grpc::status_unavailable);
-  EXPECT_EQ(grpc::status_error_code(detailed.error()),
+  EXPECT_EQ(detailed.error().code, grpc::StatusCode::UNAVAILABLE);
+  EXPECT_EQ(calls::status_error_code(detailed.error()),
             "editor_font_missing:operation_index=2:request_id=r-1");
   auto exhausted = fonts();
   ASSERT_FALSE(exhausted);
-  EXPECT_EQ(exhausted.error().code, grpc::status_resource_exhausted);
-  EXPECT_EQ(grpc::status_error_code(exhausted.error()), "sidecar_resource_exhausted");
+  EXPECT_EQ(exhausted.error().code, grpc::StatusCode::RESOURCE_EXHAUSTED);
+  EXPECT_EQ(calls::status_error_code(exhausted.error()), "sidecar_resource_exhausted");
   auto unusable = fonts();
   ASSERT_FALSE(unusable);
-  EXPECT_EQ(grpc::status_error_code(unusable.error()), "sidecar_transport_outcome_unknown");
+  EXPECT_EQ(calls::status_error_code(unusable.error()), "sidecar_transport_outcome_unknown");
 }
 
 TEST_F(SidecarCallLayer, ZeroLengthRequestsGetTheirLists) {
@@ -115,21 +122,21 @@ TEST_F(SidecarCallLayer, AClientDeadlineIsCancelledWithTimeoutExpired) {
   connect(
       entries(list_fonts,
               R"({"calls": 1, "delayMs": 2000}, {"calls": 1, "loseReply": "deadline-exceeded"})"));
-  auto late = grpc::list_fonts(client_->channel, prepared(v2::EmptyResourceRequest{}, 200ms));
+  auto late = fonts(200ms);
   ASSERT_FALSE(late);
-  EXPECT_EQ(late.error().code, grpc::status_cancelled);
+  EXPECT_EQ(late.error().code, grpc::StatusCode::CANCELLED);
   EXPECT_EQ(late.error().message, "Timeout expired");
   // The sidecar's own DEADLINE_EXCEEDED stays what it is.
   auto sent = fonts();
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error().code, grpc::status_deadline_exceeded);
+  EXPECT_EQ(sent.error().code, grpc::StatusCode::DEADLINE_EXCEEDED);
 }
 
 TEST_F(SidecarCallLayer, AStreamCarriesADocumentOfAnySizeInOrder) {
   connect(
       R"("/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "documentBytes": 3000000}])");
   const auto session = open_session();
-  auto stream = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  auto stream = read(session);
   ASSERT_TRUE(stream);
   auto drained = drain(*stream);
   ASSERT_FALSE(drained.status) << drained.status->message;
@@ -157,33 +164,33 @@ TEST_F(SidecarCallLayer, StreamEndsStatusesAndTheLimitPerMessage) {
       R"(, "/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "documentBytes": 9000000}])");
   const auto session = open_session();
 
-  auto empty = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  auto empty = read(session);
   ASSERT_TRUE(empty);
   auto first = empty->next();
   ASSERT_TRUE(first);
   EXPECT_FALSE(*first);
 
-  auto refused = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  auto refused = read(session);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(grpc::status_error_code(refused.error()), "editor_session_not_found");
+  EXPECT_EQ(calls::status_error_code(refused.error()), "editor_session_not_found");
 
-  auto cut = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  auto cut = read(session);
   ASSERT_TRUE(cut);
   auto partial = drain(*cut);
   ASSERT_TRUE(partial.status);
-  EXPECT_EQ(partial.status->code, grpc::status_unavailable);
+  EXPECT_EQ(partial.status->code, grpc::StatusCode::UNAVAILABLE);
   EXPECT_GE(partial.chunks.size(), 2u);
 
   // A data message of 4194200 content bytes stays within 4 MiB encoded; 4194300 does not.
-  auto within = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  auto within = read(session);
   ASSERT_TRUE(within);
   auto read_within = drain(*within);
   EXPECT_FALSE(read_within.status) << read_within.status->message;
-  auto over = grpc::read_artifact(client_->channel, prepared(whole(session)));
+  auto over = read(session);
   ASSERT_TRUE(over);
   auto read_over = drain(*over);
   ASSERT_TRUE(read_over.status);
-  EXPECT_EQ(read_over.status->code, grpc::status_out_of_range);
+  EXPECT_EQ(read_over.status->code, grpc::StatusCode::OUT_OF_RANGE);
   EXPECT_EQ(read_over.chunks.size(), 1u);
 }
 

@@ -105,5 +105,24 @@ TEST(SidecarErrorOutput, RedactsTheSecretFromEchoesAndTail) {
   EXPECT_EQ(output.tail(), "[agent-trace] token [secret] used\n");
 }
 
+// A line without an end is handled in segments; a secret that straddles a cut is still seen
+// whole, wherever the cut falls in it.
+TEST(SidecarErrorOutput, RedactsASecretThatStraddlesTheCutOfALongLine) {
+  const std::string secret = std::string(32, 'a') + std::string(32, 'b');
+  for (const std::size_t split : {std::size_t{1}, std::size_t{32}, std::size_t{63}}) {
+    SCOPED_TRACE(split);
+    Echoes echoes;
+    auto output = output_with(echoes, true, secret);
+    std::string head = "[agent-trace] ";
+    head.resize(SidecarErrorOutput::kLineSegmentLimit + 10, 'x');
+    ASSERT_TRUE(output.feed(head + secret.substr(0, split)));
+    ASSERT_TRUE(output.feed(secret.substr(split) + " end\n"));
+    std::string echoed;
+    for (const auto& segment : echoes.lines) echoed += segment;
+    EXPECT_EQ(echoed, head + "[secret] end\n");
+    EXPECT_TRUE(output.tail().ends_with("x[secret] end\n"));
+  }
+}
+
 }  // namespace
 }  // namespace wendle::editor::sidecar

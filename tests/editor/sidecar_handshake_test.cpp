@@ -12,9 +12,9 @@ constexpr std::string_view kGood =
 // Parses and checks a line as the start does; the first error text, or "ok".
 std::string outcome(std::string_view line) {
   auto handshake = parse_sidecar_handshake(line);
-  if (!handshake) return handshake.error();
+  if (!handshake) return handshake.error().code;
   auto valid = validate_sidecar_handshake(*handshake);
-  return valid ? "ok" : valid.error();
+  return valid ? "ok" : valid.error().code;
 }
 
 std::string with(std::string_view key, std::string_view json_value) {
@@ -27,7 +27,7 @@ std::string with(std::string_view key, std::string_view json_value) {
 
 TEST(SidecarHandshake, ReadsAllSevenFieldsFromAnObject) {
   auto handshake = parse_sidecar_handshake(kGood);
-  ASSERT_TRUE(handshake) << handshake.error();
+  ASSERT_TRUE(handshake) << handshake.error().code;
   EXPECT_EQ(handshake->protocol_version, "2.0");
   EXPECT_EQ(handshake->transport, "grpc");
   EXPECT_EQ(handshake->http_version, "2");
@@ -116,9 +116,10 @@ TEST(SidecarHandshake, QuotesOnlyTheFirst160CharactersOfTheTrimmedLine) {
   auto result = parse_sidecar_handshake(line);
   ASSERT_FALSE(result);
   EXPECT_TRUE(
-      result.error().starts_with("sidecar_handshake_invalid: expected value at line 1 column 1"))
-      << result.error();
-  EXPECT_TRUE(result.error().ends_with("; received=" + std::string(160, 'x'))) << result.error();
+      result.error().code.starts_with("sidecar_handshake_invalid: expected value at line 1 column 1"))
+      << result.error().code;
+  EXPECT_TRUE(result.error().code.ends_with("; received=" + std::string(160, 'x')))
+      << result.error().code;
 }
 
 TEST(SidecarHandshake, CountsQuotedCharactersNotBytes) {
@@ -128,7 +129,7 @@ TEST(SidecarHandshake, CountsQuotedCharactersNotBytes) {
   ASSERT_FALSE(result);
   std::string quoted;
   for (int i = 0; i < 160; ++i) quoted += "汉";
-  EXPECT_TRUE(result.error().ends_with("; received=" + quoted)) << result.error();
+  EXPECT_TRUE(result.error().code.ends_with("; received=" + quoted)) << result.error().code;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "base/utf8.hpp"
-#include "editor/sidecar/kill_and_wait_child.hpp"
 #include "editor/sidecar/sidecar_secret.hpp"
 #include "platform/spawn_process.hpp"
 #include "sidecar_test_support.hpp"
@@ -38,7 +37,7 @@ class SidecarStart : public StandInTest {};
 
 TEST_F(SidecarStart, AWellBehavedSidecarHandsOverItsIdentityAndExitsUnkilledWhenItsInputCloses) {
   auto process = start("");
-  ASSERT_TRUE(process) << process.error();
+  ASSERT_TRUE(process) << process.error().code;
   const auto& handshake = process->handshake();
   EXPECT_EQ(handshake.protocol_version, "2.0");
   EXPECT_EQ(handshake.transport, "grpc");
@@ -66,7 +65,7 @@ TEST_F(SidecarStart, EachStartDrawsAFreshSecretAndInstance) {
 
 TEST_F(SidecarStart, ASidecarIgnoringTheEndOfItsInputIsKilledAfterAboutHalfASecond) {
   auto process = start("ignore-stdin-eof");
-  ASSERT_TRUE(process) << process.error();
+  ASSERT_TRUE(process) << process.error().code;
   auto took = time_to_stop(*process);
   EXPECT_GE(took, 450ms);
   EXPECT_LT(took, 1000ms);
@@ -80,7 +79,7 @@ TEST_F(SidecarStart, EndingTheHandleStopsTheSidecar) {
   pid_t pid = 0;
   {
     auto process = start("");
-    ASSERT_TRUE(process) << process.error();
+    ASSERT_TRUE(process) << process.error().code;
     pid = process->child().pid();
   }
   EXPECT_TRUE(wendle::test::child_pids().empty()) << "child " << pid << " still there";
@@ -103,14 +102,14 @@ TEST_P(SidecarStartFailure, GivesItsErrorTextAndLeavesNoChild) {
   auto started = Clock::now();
   auto process = start(c.faults, c.timeout);
   ASSERT_FALSE(process) << "started with faults " << c.faults;
-  EXPECT_TRUE(process.error().starts_with(c.starts)) << process.error();
-  EXPECT_TRUE(process.error().ends_with(c.ends)) << process.error();
+  EXPECT_TRUE(process.error().code.starts_with(c.starts)) << process.error().code;
+  EXPECT_TRUE(process.error().code.ends_with(c.ends)) << process.error().code;
   if (c.ends.empty()) {
-    EXPECT_EQ(process.error(), c.starts);
+    EXPECT_EQ(process.error().code, c.starts);
   }
   // The failed child was killed, not waited for: the start ends soon after its verdict.
   EXPECT_LT(Clock::now() - started, c.timeout + 1500ms);
-  EXPECT_FALSE(test_support::holds_secret_shape(process.error()));
+  EXPECT_FALSE(test_support::holds_secret_shape(process.error().code));
   EXPECT_EQ(diagnostics_.text(), "");
 }
 
@@ -149,7 +148,7 @@ class SidecarStartAccepted : public StandInTest, public testing::WithParamInterf
 
 TEST_P(SidecarStartAccepted, Starts) {
   auto process = start(GetParam());
-  ASSERT_TRUE(process) << process.error();
+  ASSERT_TRUE(process) << process.error().code;
   EXPECT_TRUE(time_to_stop(*process) < 500ms);
   EXPECT_TRUE(exit_status(*process).exited_normally());
 }
@@ -161,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Handshake, SidecarStartAccepted,
 TEST_F(SidecarStart, ASidecarThatExitsSilentlyIsReportedWithItsStandardError) {
   auto process = start("exit-before-handshake");
   ASSERT_FALSE(process);
-  EXPECT_EQ(process.error(), "sidecar_handshake_empty");
+  EXPECT_EQ(process.error().code, "sidecar_handshake_empty");
   EXPECT_EQ(diagnostics_.text(),
             "kelvor sidecar startup failed:\nstand-in engine: giving up before the handshake\n");
 }
@@ -170,8 +169,8 @@ TEST_F(SidecarStart, ATimeoutQuotesTheLast8192BytesOfAClosedStandardError) {
   auto process = start("stderr-flood=4000000,handshake-delay=60000", 3s);
   ASSERT_FALSE(process);
   std::string prefix = "sidecar_handshake_timeout: ";
-  ASSERT_TRUE(process.error().starts_with(prefix)) << process.error().substr(0, 200);
-  std::string tail = process.error().substr(prefix.size());
+  ASSERT_TRUE(process.error().code.starts_with(prefix)) << process.error().code.substr(0, 200);
+  std::string tail = process.error().code.substr(prefix.size());
   EXPECT_LE(tail.size(), 8192u);
   EXPECT_GT(tail.size(), 8000u);
   EXPECT_TRUE(base::is_valid_utf8(tail));
@@ -183,17 +182,17 @@ TEST_F(SidecarStart, AnEngineThatCannotBeRunFailsToStart) {
   std::ofstream(not_executable) << "#!/bin/sh\n";
   auto process = spawn_sidecar_process(not_executable, dir_.path(), dir_.path());
   ASSERT_FALSE(process);
-  EXPECT_EQ(process.error(), "sidecar_start_failed: Permission denied");
+  EXPECT_EQ(process.error().code, "sidecar_start_failed: Permission denied");
   process = spawn_sidecar_process(dir_.path() / "missing", dir_.path(), dir_.path());
   ASSERT_FALSE(process);
-  EXPECT_EQ(process.error(), "sidecar_start_failed: No such file or directory");
+  EXPECT_EQ(process.error().code, "sidecar_start_failed: No such file or directory");
 }
 
 TEST_F(SidecarStart, ASecretEchoedByTheSidecarNeverReachesAnErrorTextOrStandardError) {
   auto process = start("leak-secret");
   ASSERT_FALSE(process);
-  EXPECT_TRUE(process.error().ends_with("; received=[secret]")) << process.error();
-  EXPECT_FALSE(test_support::holds_secret_shape(process.error()));
+  EXPECT_TRUE(process.error().code.ends_with("; received=[secret]")) << process.error().code;
+  EXPECT_FALSE(test_support::holds_secret_shape(process.error().code));
 
   process = start("leak-secret,exit-before-handshake");
   ASSERT_FALSE(process);
@@ -204,50 +203,15 @@ TEST_F(SidecarStart, ASecretEchoedByTheSidecarNeverReachesAnErrorTextOrStandardE
 
 TEST_F(SidecarStart, AgentTraceLinesAreEchoedWhileTracingIsOn) {
   auto process = start("trace-lines", 10s, true);
-  ASSERT_TRUE(process) << process.error();
+  ASSERT_TRUE(process) << process.error().code;
   EXPECT_EQ(diagnostics_.wait_for("planning"), "[agent-trace] planning step 1\n");
 }
 
 TEST_F(SidecarStart, AgentTraceLinesStayQuietWhileTracingIsOff) {
   auto process = start("trace-lines", 10s, false);
-  ASSERT_TRUE(process) << process.error();
+  ASSERT_TRUE(process) << process.error().code;
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(diagnostics_.text(), "");
-}
-
-class KillAndWaitChild : public StandInTest {};
-
-TEST_F(KillAndWaitChild, AChildThatAlreadyExitedIsNotKilled) {
-  platform::SpawnRequest request;
-  request.program = test_support::kelvor_service();
-  request.arguments = {"--no-such-option"};
-  request.stdin_mode = request.stdout_mode = request.stderr_mode = platform::StdioMode::null;
-  auto spawned = platform::spawn_process(request);
-  ASSERT_TRUE(spawned) << spawned.error();
-  // Wait until it is a zombie, without reaping it.
-  auto stat_path = "/proc/" + std::to_string(spawned->child.pid()) + "/stat";
-  for (int i = 0; i < 200; ++i) {
-    std::ifstream stat(stat_path);
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    if (text.find(") Z ") != std::string::npos) break;
-    std::this_thread::sleep_for(10ms);
-  }
-  auto outcome = kill_and_wait_child(spawned->child, 1s);
-  ASSERT_TRUE(outcome) << outcome.error();
-  EXPECT_EQ(*outcome, KillWaitOutcome::exited);
-  auto status = spawned->child.try_wait();
-  ASSERT_TRUE(status && *status);
-  EXPECT_TRUE((*status)->exited_normally());
-  EXPECT_EQ((*status)->exit_code(), 2);
-}
-
-TEST_F(KillAndWaitChild, ARunningChildIsKilledAndSeenToExit) {
-  auto process = start("ignore-stdin-eof");
-  ASSERT_TRUE(process) << process.error();
-  auto outcome = kill_and_wait_child(process->child(), 1s);
-  ASSERT_TRUE(outcome) << outcome.error();
-  EXPECT_EQ(*outcome, KillWaitOutcome::exited);
-  EXPECT_EQ(exit_status(*process).signal_number(), SIGKILL);
 }
 
 TEST(SidecarSecret, AFailedWriteNamesTheSystemErrorNotTheSecret) {
@@ -258,7 +222,7 @@ TEST(SidecarSecret, AFailedWriteNamesTheSystemErrorNotTheSecret) {
   auto written = write_secret_line(fds[1], std::string(64, 'a'));
   ::close(fds[1]);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "sidecar_secret_write_failed: Broken pipe");
+  EXPECT_EQ(written.error().code, "sidecar_secret_write_failed: Broken pipe");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "editor/sidecar/spawn_sidecar_process.hpp"
 #include "tests/support/child_processes.hpp"
@@ -55,9 +58,9 @@ inline bool holds_secret_shape(const std::string& text) {
 // Each test starts stand-ins in a private folder and must leave no child behind.
 class StandInTest : public testing::Test {
  protected:
-  std::expected<SidecarProcess, std::string> start(
-      std::string faults, std::chrono::milliseconds timeout = std::chrono::seconds(10),
-      bool tracing = false) {
+  base::Result<SidecarProcess> start(std::string faults,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                                     bool tracing = false) {
     SidecarStartOptions options;
     options.handshake_timeout = timeout;
     options.diagnostics = diagnostics_.sink();
@@ -65,6 +68,17 @@ class StandInTest : public testing::Test {
     options.extra_environment = {{"KELVOR_STANDIN_FAULTS", std::move(faults)}};
     return spawn_sidecar_process(kelvor_service(), dir_.path() / "fonts", dir_.path() / "images",
                                  std::move(options));
+  }
+
+  // Where KELVOR_STANDIN_CALL_LOG points, for the fixtures that set it.
+  std::filesystem::path call_log_path() const { return dir_.path() / "calls.jsonl"; }
+
+  // The lines of the call log so far.
+  std::vector<nlohmann::json> logged_calls() const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(call_log_path());
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
   }
 
   void TearDown() override {

@@ -45,7 +45,7 @@ class StandInEngine : public test_support::StandInTest {};
 
 TEST_F(StandInEngine, AnswersGetInfoWithTheIdentityOfItsHandshake) {
   auto process = start("");
-  ASSERT_TRUE(process) << process.error();
+  ASSERT_TRUE(process) << process.error().code;
   v2::ServiceInfo info;
   auto status = get_info(*process, proper_metadata(*process), &info);
   ASSERT_TRUE(status.ok()) << status.error_message();
@@ -58,7 +58,7 @@ TEST_F(StandInEngine, AnswersGetInfoWithTheIdentityOfItsHandshake) {
 
 TEST_F(StandInEngine, RefusesEveryCallWithoutTheSecretAndTheInstance) {
   auto process = start("");
-  ASSERT_TRUE(process) << process.error();
+  ASSERT_TRUE(process) << process.error().code;
   std::string secret = process->secret();
   std::string other_secret = secret;
   other_secret.back() = other_secret.back() == '0' ? '1' : '0';
@@ -90,7 +90,7 @@ TEST_F(StandInEngine, RefusesEveryCallWithoutTheSecretAndTheInstance) {
 
 TEST_F(StandInEngine, AMethodItDoesNotServeIsUnimplementedOnceAuthorized) {
   auto process = start("");
-  ASSERT_TRUE(process) << process.error();
+  ASSERT_TRUE(process) << process.error().code;
   auto stub = v2::TaskService::NewStub(channel_to(*process));
   grpc::ClientContext context;
   for (const auto& [key, value] : proper_metadata(*process)) context.AddMetadata(key, value);
@@ -101,7 +101,7 @@ TEST_F(StandInEngine, AMethodItDoesNotServeIsUnimplementedOnceAuthorized) {
 
 TEST_F(StandInEngine, ShutdownAnswersThenTheEngineExitsOnItsOwn) {
   auto process = start("");
-  ASSERT_TRUE(process) << process.error();
+  ASSERT_TRUE(process) << process.error().code;
   auto stub = v2::LifecycleService::NewStub(channel_to(*process));
   grpc::ClientContext context;
   for (const auto& [key, value] : proper_metadata(*process)) context.AddMetadata(key, value);
@@ -140,7 +140,7 @@ TEST_F(StandInEngine, ImportModeLeavesTheChineseFontCacheInTheFontFolder) {
   request.stdin_mode = request.stdout_mode = request.stderr_mode = platform::StdioMode::null;
   request.below_normal_priority = true;
   auto spawned = platform::spawn_process(request);
-  ASSERT_TRUE(spawned) << spawned.error();
+  ASSERT_TRUE(spawned) << spawned.error().code;
   std::optional<platform::ExitStatus> exited;
   for (int i = 0; i < 1000 && !exited; ++i) {
     std::this_thread::sleep_for(10ms);

@@ -249,7 +249,7 @@ TEST_F(StandInScript, AScriptThatDoesNotFitStopsTheEngineBeforeItServes) {
     request.extra_environment = {{"KELVOR_STANDIN_SCRIPT", (dir_.path() / "bad.json").string()}};
     request.stdin_mode = request.stdout_mode = platform::StdioMode::null;
     auto spawned = platform::spawn_process(request);
-    ASSERT_TRUE(spawned) << spawned.error();
+    ASSERT_TRUE(spawned) << spawned.error().code;
     std::string said;
     std::array<char, 4096> buffer;
     while (true) {

@@ -34,7 +34,7 @@ class StandInClientTest : public StandInTest {
     }
     auto started = spawn_sidecar_process(kelvor_service(), dir_.path() / "fonts",
                                          dir_.path() / "images", std::move(options));
-    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(started) << started.error().code;
     process_.emplace(std::move(*started));
     channel_ = grpc::CreateChannel("127.0.0.1:" + std::to_string(process_->handshake().port),
                                    grpc::InsecureChannelCredentials());
@@ -53,16 +53,6 @@ class StandInClientTest : public StandInTest {
   template <class Service>
   auto stub() {
     return Service::NewStub(channel_);
-  }
-
-  std::filesystem::path call_log_path() const { return dir_.path() / "calls.jsonl"; }
-
-  // The lines of the call log so far.
-  std::vector<nlohmann::json> logged_calls() const {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(call_log_path());
-    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
-    return out;
   }
 
   void stop_engine() {

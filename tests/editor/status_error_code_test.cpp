@@ -5,7 +5,7 @@
 
 #include <limits>
 
-namespace wendle::editor::grpc {
+namespace wendle::editor::calls {
 namespace {
 
 namespace v2 = protocol::v2;
@@ -74,7 +74,7 @@ TEST(FormatErrorDetail, AnUnusableReasonCodeMakesTheWholeDetailUnusable) {
 
 TEST(StatusErrorCode, PrefersTheFirstUsableDetailAndElseMapsTheCode) {
   const std::string prefix = "type.googleapis.com/kelvor.sidecar.v2.ErrorDetail";
-  CallStatus status{14, "m",
+  CallStatus status{grpc::StatusCode::UNAVAILABLE, "m",
                     details_of({{"type.googleapis.com/other.Type", with_code("foreign")},
                                 {prefix, with_code("broken")},
                                 {prefix, with_code("Unusable")},
@@ -89,10 +89,11 @@ TEST(StatusErrorCode, PrefersTheFirstUsableDetailAndElseMapsTheCode) {
       {13, "sidecar_transport_outcome_unknown"}, {16, "sidecar_unauthenticated"},
       {17, "sidecar_transport_outcome_unknown"}};
   for (const auto& [code, text] : codes) {
-    EXPECT_EQ(status_error_code(CallStatus{code, "m", {}}), text) << code;
-    EXPECT_EQ(status_error_code(CallStatus{code, "m", "\xff\xff"}), text) << code;
+    const auto status_code = static_cast<grpc::StatusCode>(code);
+    EXPECT_EQ(status_error_code(CallStatus{status_code, "m", {}}), text) << code;
+    EXPECT_EQ(status_error_code(CallStatus{status_code, "m", "\xff\xff"}), text) << code;
   }
 }
 
 }  // namespace
-}  // namespace wendle::editor::grpc
+}  // namespace wendle::editor::calls

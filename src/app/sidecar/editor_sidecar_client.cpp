@@ -3,14 +3,14 @@
 #include <memory>
 
 #include "app/application.hpp"
-#include "app/states/editor_sidecar_state.hpp"
 #include "app/sidecar/library_folders.hpp"
+#include "app/states/editor_sidecar_state.hpp"
 #include "editor/sidecar/ensure_sidecar_client.hpp"
 #include "editor/sidecar/locate_sidecar_binary.hpp"
 
 namespace wendle::app {
 
-std::expected<editor::sidecar::SidecarClient, std::string> ensure_sidecar_client(Application& app) {
+base::Result<editor::sidecar::SidecarClient> ensure_sidecar_client(Application& app) {
   auto& state = app.states().get<EditorSidecarState>();
   editor::sidecar::SidecarStartSetup setup;
   setup.locate_binary = [] { return editor::sidecar::locate_sidecar_binary(); };
@@ -18,7 +18,9 @@ std::expected<editor::sidecar::SidecarClient, std::string> ensure_sidecar_client
   setup.image_dir = [&app] { return editor_image_library_dir(app); };
   // Task events reach the front end; an emit that fails is dropped, as every event is.
   setup.task_event_sink = std::make_shared<const std::function<void(const base::JsonValue&)>>(
-      [&app](const base::JsonValue& payload) { (void)app.shell().emit(kSidecarTaskEvent, payload); });
+      [&app](const base::JsonValue& payload) {
+        (void)app.shell().emit(kSidecarTaskEvent, payload);
+      });
   setup.shutting_down = [&state] { return state.shutting_down.is_set(); };
   setup.blocking_pool = &app.workers();
   return editor::sidecar::ensure_sidecar_client(state, setup);

@@ -2,9 +2,9 @@
 // connection, fed with this program's folders, pool, shutting-down flag and event emitter.
 #pragma once
 
-#include <expected>
-#include <string>
+#include <string_view>
 
+#include "base/result.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 
 namespace wendle::app {
@@ -15,6 +15,6 @@ inline constexpr std::string_view kSidecarTaskEvent = "sidecar-task";
 
 // The client of the current sidecar, starting and connecting it on first need. Errors are the
 // codes of editor::sidecar::ensure_sidecar_client. Blocks; worker threads only.
-std::expected<editor::sidecar::SidecarClient, std::string> ensure_sidecar_client(Application& app);
+[[nodiscard]] base::Result<editor::sidecar::SidecarClient> ensure_sidecar_client(Application& app);
 
 }  // namespace wendle::app

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/application.hpp"
-#include "app/states/editor_sidecar_state.hpp"
 #include "app/sidecar/library_folders.hpp"
+#include "app/states/editor_sidecar_state.hpp"
 #include "editor/sidecar/stop_sidecar_and_clean_images.hpp"
 
 namespace wendle::app {
@@ -14,6 +14,9 @@ void shutdown_sidecar(Application& app) {
   auto& state = app.states().get<EditorSidecarState>();
   state.shutting_down.set();
   state.instance_counter->fetch_add(1);
+  // Workers blocked in sidecar calls end now rather than when their deadlines pass: the pool,
+  // and with it the process, waits for them at the exit.
+  state.in_flight_work->cancel_all();
 
   std::optional<editor::sidecar::RunningSidecar> running;
   {

@@ -5,7 +5,6 @@
 
 #include "app/application.hpp"
 #include "app/sidecar/library_folders.hpp"
-#include "editor/sidecar/kill_and_wait_child.hpp"
 #include "editor/sidecar/locate_sidecar_binary.hpp"
 #include "platform/spawn_process.hpp"
 
@@ -14,7 +13,8 @@ namespace {
 
 constexpr std::chrono::seconds kKillWait{1};
 
-platform::SpawnRequest import_request(const std::filesystem::path& executable, const std::filesystem::path& font_dir) {
+platform::SpawnRequest import_request(const std::filesystem::path& executable,
+                                      const std::filesystem::path& font_dir) {
   platform::SpawnRequest request;
   request.program = executable;
   request.arguments = {std::string(kImportSystemChineseFontsArgument)};
@@ -31,7 +31,7 @@ platform::SpawnRequest import_request(const std::filesystem::path& executable, c
 }  // namespace
 
 void import_system_cjk_fonts(Application& app, FontImportTiming timing) {
-  const ShutdownFlag& shutting_down = app.states().editor_sidecar.shutting_down;
+  const auto& shutting_down = app.states().editor_sidecar.shutting_down;
   if (shutting_down.wait_for(timing.start_delay)) return;
 
   auto font_dir = editor_font_library_dir(app);
@@ -44,14 +44,17 @@ void import_system_cjk_fonts(Application& app, FontImportTiming timing) {
   auto spawned = platform::spawn_process(import_request(*executable, *font_dir));
   if (!spawned) return;
   platform::ChildProcess& child = spawned->child;
+  const auto kill_child = [&child] {
+    (void)child.kill_and_wait_until(platform::ChildProcess::Clock::now() + kKillWait);
+  };
   while (true) {
     if (shutting_down.is_set()) {
-      (void)editor::sidecar::kill_and_wait_child(child, kKillWait);
+      kill_child();
       return;
     }
     auto exited = child.try_wait();
     if (!exited) {
-      (void)editor::sidecar::kill_and_wait_child(child, kKillWait);
+      kill_child();
       return;
     }
     if (*exited) {
@@ -59,7 +62,7 @@ void import_system_cjk_fonts(Application& app, FontImportTiming timing) {
       (void)app.shell().emit(kEditorFontLibraryChanged, nullptr);
       return;
     }
-    shutting_down.wait_for(timing.poll_interval);
+    (void)shutting_down.wait_for(timing.poll_interval);
   }
 }
 

@@ -14,7 +14,8 @@ class Application;
 
 inline constexpr std::string_view kEditorFontLibraryChanged = "editor-font-library-changed";
 inline constexpr std::string_view kSystemChineseFontsMarker = ".system-chinese-fonts-v1.json";
-inline constexpr std::string_view kImportSystemChineseFontsArgument = "--import-system-chinese-fonts";
+inline constexpr std::string_view kImportSystemChineseFontsArgument =
+    "--import-system-chinese-fonts";
 
 struct FontImportTiming {
   // How long after start the import begins: the program's own start-up comes first.

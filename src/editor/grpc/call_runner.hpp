@@ -1,5 +1,19 @@
 // The one generic call runner: typed unary and server-streaming calls over RawCall, with the
 // shell's message code encoding into gRPC slices and decoding straight from the received slices.
+//
+// The way of one sidecar call:
+// 1. prepare: editor/sidecar/prepare_sidecar_call.hpp checks that the client's sidecar is still
+//    the current one and builds the PreparedCall (prepared_call.hpp): the two identity entries,
+//    the deadline and the program's InFlightWork (in_flight_work.hpp), through which the end
+//    of the program cancels it.
+// 2. run: call_unary or call_server_streaming below encode the message and hand it to RawCall.
+// 3. wire: RawCall (raw_call.cpp) drives grpc++'s generic stub on the channel of
+//    sidecar_channel.cpp; grpc++ writes "grpc-timeout" from the deadline; the final status is
+//    normalised once in call_status.cpp.
+// 4. completion: editor/sidecar/finish_call.hpp turns a failure into its error code
+//    (status_error_code.cpp), drops replies of a sidecar that is no longer current, and for a
+//    changing call whose reply was lost asks the operation log and re-sends it once
+//    (send_unary_call).
 #pragma once
 
 #include <expected>
@@ -15,10 +29,10 @@
 #include "protocol/method_info.hpp"
 #include "protocol/received_slices.hpp"
 
-namespace wendle::editor::grpc {
+namespace wendle::editor::calls {
 
 template <class Message>
-::grpc::ByteBuffer encode_message(const Message& message) {
+grpc::ByteBuffer encode_message(const Message& message) {
   protocol::GrpcSendSink sink;
   message.write_fields(sink);
   return sink.take_buffer();
@@ -26,12 +40,14 @@ template <class Message>
 
 // A reply that does not decode fails the call with INTERNAL and the decoder's text.
 template <class Message>
-std::expected<Message, CallStatus> decode_message(const ::grpc::ByteBuffer& buffer) {
+[[nodiscard]] std::expected<Message, CallStatus> decode_message(const grpc::ByteBuffer& buffer) {
   auto slices = protocol::ReceivedSlices::from(buffer);
-  if (!slices) return std::unexpected(CallStatus{status_internal, std::move(slices.error()), {}});
+  if (!slices)
+    return std::unexpected(CallStatus{grpc::StatusCode::INTERNAL, std::move(slices.error().code), {}});
   auto reader = slices->reader();
   auto message = Message::decode(reader);
-  if (!message) return std::unexpected(CallStatus{status_internal, message.error().text(), {}});
+  if (!message)
+    return std::unexpected(CallStatus{grpc::StatusCode::INTERNAL, message.error().text(), {}});
   return std::move(*message);
 }
 
@@ -44,7 +60,7 @@ class ReplyStream {
 
   // The next message in the order sent; none at the end of a stream that ended with OK; the
   // status of a stream that failed, after the messages that came before it.
-  std::expected<std::optional<Reply>, CallStatus> next() {
+  [[nodiscard]] std::expected<std::optional<Reply>, CallStatus> next() {
     auto buffer = call_->next();
     if (!buffer) return std::unexpected(std::move(buffer.error()));
     if (!*buffer) return std::optional<Reply>{};
@@ -60,16 +76,17 @@ class ReplyStream {
 // A unary method: the first message is the reply; later ones are decoded and dropped; the final
 // status still decides. OK without any message is INTERNAL "Missing response message.".
 template <class Method>
-std::expected<typename Method::Reply, CallStatus> call_unary(
+[[nodiscard]] std::expected<typename Method::Reply, CallStatus> call_unary(
     const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {
   static_assert(Method::kind == protocol::MethodKind::unary);
   using Reply = typename Method::Reply;
-  auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline,
+  auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline, call.in_flight,
                             encode_message(call.message));
   if (!raw) return std::unexpected(std::move(raw.error()));
   auto first = (*raw)->next();
   if (!first) return std::unexpected(std::move(first.error()));
-  if (!*first) return std::unexpected(CallStatus{status_internal, "Missing response message.", {}});
+  if (!*first)
+    return std::unexpected(CallStatus{grpc::StatusCode::INTERNAL, "Missing response message.", {}});
   auto reply = decode_message<Reply>(**first);
   if (!reply) return std::unexpected(std::move(reply.error()));
   for (;;) {
@@ -85,13 +102,13 @@ std::expected<typename Method::Reply, CallStatus> call_unary(
 // A server-streaming method: the stream, handed over once its first message (or its end) has
 // arrived; a stream that fails before any message fails the call itself.
 template <class Method>
-std::expected<ReplyStream<typename Method::Reply>, CallStatus> call_server_streaming(
+[[nodiscard]] std::expected<ReplyStream<typename Method::Reply>, CallStatus> call_server_streaming(
     const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {
   static_assert(Method::kind == protocol::MethodKind::server_streaming);
-  auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline,
+  auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline, call.in_flight,
                             encode_message(call.message));
   if (!raw) return std::unexpected(std::move(raw.error()));
   return ReplyStream<typename Method::Reply>{std::move(*raw)};
 }
 
-}  // namespace wendle::editor::grpc
+}  // namespace wendle::editor::calls

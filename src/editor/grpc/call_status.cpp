@@ -2,21 +2,20 @@
 
 #include <string_view>
 
-namespace wendle::editor::grpc {
+namespace wendle::editor::calls {
 
-CallStatus normalise_status(const ::grpc::Status& status, bool deadline_passed) {
-  CallStatus result{static_cast<int>(status.error_code()), status.error_message(),
-                    status.error_details()};
+CallStatus normalise_status(const grpc::Status& status, bool deadline_passed) {
+  CallStatus result{status.error_code(), status.error_message(), status.error_details()};
   const std::string_view message = result.message;
-  if (result.code == status_resource_exhausted && result.details.empty() &&
+  if (result.code == grpc::StatusCode::RESOURCE_EXHAUSTED && result.details.empty() &&
       message.starts_with("Received message larger than max")) {
-    result.code = status_out_of_range;
-  } else if (result.code == status_deadline_exceeded && result.details.empty() && deadline_passed &&
-             message == "Deadline Exceeded") {
-    result.code = status_cancelled;
+    result.code = grpc::StatusCode::OUT_OF_RANGE;
+  } else if (result.code == grpc::StatusCode::DEADLINE_EXCEEDED && result.details.empty() &&
+             deadline_passed && message == "Deadline Exceeded") {
+    result.code = grpc::StatusCode::CANCELLED;
     result.message = "Timeout expired";
   }
   return result;
 }
 
-}  // namespace wendle::editor::grpc
+}  // namespace wendle::editor::calls

@@ -1,24 +1,28 @@
-// A request ready for the wire: the message and the call's metadata.
+// A request ready for the wire: the message, the call's metadata and its deadline.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace wendle::editor::grpc {
+#include "editor/grpc/in_flight_work.hpp"
+
+namespace wendle::editor::calls {
 
 // Ordered header entries; made by the sidecar client's call preparation.
 using CallMetadata = std::vector<std::pair<std::string, std::string>>;
 
 template <class Request>
 struct PreparedCall {
-  // "authorization", "x-sidecar-instance" and "grpc-timeout", in that order.
+  // "authorization" and "x-sidecar-instance", in that order.
   CallMetadata metadata;
   Request message;
-  // The deadline that "grpc-timeout" states. grpc++ writes that header itself from the call's
-  // deadline, so the runner hands this to grpc++ rather than the header text.
+  // grpc++ writes the "grpc-timeout" header itself from the call's deadline.
   std::chrono::nanoseconds deadline{};
+  // Where the call registers while it is on the wire; none: it cannot be cancelled from outside.
+  std::shared_ptr<InFlightWork> in_flight;
 };
 
-}  // namespace wendle::editor::grpc
+}  // namespace wendle::editor::calls

@@ -8,10 +8,10 @@
 
 #include <string>
 
-namespace wendle::editor::grpc {
+namespace wendle::editor::calls {
 
 ChannelHandle make_sidecar_channel(std::uint16_t port) {
-  ::grpc::ChannelArguments arguments;
+  grpc::ChannelArguments arguments;
   arguments.SetMaxReceiveMessageSize(reply_size_limit);
   arguments.SetMaxSendMessageSize(-1);
   arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
@@ -22,11 +22,11 @@ ChannelHandle make_sidecar_channel(std::uint16_t port) {
   arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 100);
   arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 100);
   const std::string target = "ipv4:127.0.0.1:" + std::to_string(port);
-  return ::grpc::CreateCustomChannel(target, ::grpc::InsecureChannelCredentials(), arguments);
+  return grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), arguments);
 }
 
 bool connect_sidecar_channel(const ChannelHandle& channel, std::chrono::milliseconds timeout) {
   return channel->WaitForConnected(std::chrono::system_clock::now() + timeout);
 }
 
-}  // namespace wendle::editor::grpc
+}  // namespace wendle::editor::calls

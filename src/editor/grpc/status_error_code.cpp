@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.hpp"
+#include "editor/grpc/call_errors.hpp"
 #include "protocol/message_codec.hpp"
 
-namespace wendle::editor::grpc {
+namespace wendle::editor::calls {
 namespace {
 
 bool is_code_text(std::string_view text) {
@@ -18,17 +20,12 @@ bool is_code_text(std::string_view text) {
       text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_'; });
 }
 
-// Decodes one UTF-8 character starting at `at`; invalid bytes count as single characters that no
-// rule below forbids (decoded strings are valid UTF-8 anyway).
+// The character at `at`, moving `at` past it. Decoded strings are valid UTF-8; an invalid
+// sequence would read as U+FFFD, which no rule below forbids.
 char32_t next_char(std::string_view text, std::size_t& at) {
-  const auto byte = static_cast<unsigned char>(text[at]);
-  std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-  if (at + length > text.size()) length = 1;
-  char32_t value = length == 1 ? byte : byte & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i)
-    value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  at += length;
-  return value;
+  const base::Utf8Char c = base::decode_utf8(text, at);
+  at += c.length;
+  return c.code_point;
 }
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
@@ -156,17 +153,17 @@ std::optional<std::string> status_error_detail_text(const CallStatus& status) {
 std::string status_error_code(const CallStatus& status) {
   if (auto text = status_error_detail_text(status)) return std::move(*text);
   switch (status.code) {
-    case status_cancelled:
-      return "sidecar_subscription_cancelled";
-    case status_deadline_exceeded:
-      return "sidecar_response_timeout";
-    case status_resource_exhausted:
-      return "sidecar_resource_exhausted";
-    case status_unauthenticated:
-      return "sidecar_unauthenticated";
+    case grpc::StatusCode::CANCELLED:
+      return std::string{kSidecarSubscriptionCancelled};
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+      return std::string{kSidecarResponseTimeout};
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+      return std::string{kSidecarResourceExhausted};
+    case grpc::StatusCode::UNAUTHENTICATED:
+      return std::string{kSidecarUnauthenticated};
     default:
-      return "sidecar_transport_outcome_unknown";
+      return std::string{kSidecarTransportOutcomeUnknown};
   }
 }
 
-}  // namespace wendle::editor::grpc
+}  // namespace wendle::editor::calls

@@ -7,6 +7,7 @@
 #include "editor/grpc/call_runner.hpp"
 #include "editor/grpc/status_error_code.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"
+#include "editor/sidecar/sidecar_errors.hpp"
 #include "protocol/messages/methods.hpp"
 
 namespace wendle::editor::sidecar {
@@ -22,82 +23,106 @@ void give_up_in_background(base::WorkerPool* pool, SidecarProcess process) {
   holder->reset();
 }
 
-std::optional<SidecarClient> stored_client(SidecarManagerState& state, bool& poisoned) {
-  auto [slot, is_poisoned] = state.process_slot.lock();
-  poisoned = is_poisoned;
-  if (poisoned || !slot->has_value() || !(*slot)->client) return std::nullopt;
-  return *(*slot)->client;
+// Whether the child of a stored record is still running; a child that cannot be asked counts as
+// gone, since its port can no longer be trusted to be its own.
+bool child_running(RunningSidecar& record) {
+  auto exited = record.process.child().try_wait();
+  return exited && !*exited;
 }
 
-std::expected<SidecarClient, std::string> connect(const SidecarProcess& process,
+// The stored client, when there is one whose child still runs. A record whose child has exited is
+// taken out of the slot (into `ended`, which the caller drops after the lock is released) and the
+// counter moves on.
+[[nodiscard]] base::Result<std::optional<SidecarClient>> stored_client(
+    SidecarManagerState& state, std::optional<RunningSidecar>& ended) {
+  auto [slot, poisoned] = state.process_slot.lock();
+  if (poisoned) return base::fail(kStatePoisoned);
+  if (!slot->has_value()) return std::optional<SidecarClient>{};
+  if (!child_running(**slot)) {
+    state.instance_counter->fetch_add(1, std::memory_order_acq_rel);
+    ended = std::move(*slot);
+    slot->reset();
+    return std::optional<SidecarClient>{};
+  }
+  return (*slot)->client;
+}
+
+[[nodiscard]] base::Result<std::optional<SidecarClient>> live_stored_client(
+    SidecarManagerState& state) {
+  std::optional<RunningSidecar> ended;
+  return stored_client(state, ended);
+}
+
+[[nodiscard]] base::Result<SidecarClient> connect(const SidecarProcess& process,
                                                   std::uint64_t instance_number,
-                                                  const InstanceCounter& counter,
+                                                  SidecarManagerState& state,
                                                   const SidecarStartSetup& setup) {
   const SidecarHandshake& handshake = process.handshake();
   if (handshake.port == 0 || process.secret().size() < 32 || handshake.instance_id.empty())
-    return std::unexpected(std::string{"sidecar_handshake_invalid"});
-  auto channel = grpc::make_sidecar_channel(handshake.port);
-  if (!channel) return std::unexpected(std::string{"sidecar_host_invalid"});
-  if (!grpc::connect_sidecar_channel(channel, setup.connect_timeout))
-    return std::unexpected(std::string{"sidecar_unavailable"});
+    return base::fail(kHandshakeInvalid);
+  auto channel = calls::make_sidecar_channel(handshake.port);
+  if (!channel) return base::fail(kHostInvalid);
+  if (!calls::connect_sidecar_channel(channel, setup.connect_timeout))
+    return base::fail(kUnavailable);
   std::string authorization = "Bearer " + process.secret();
-  if (!is_valid_metadata_value(authorization))
-    return std::unexpected(std::string{"sidecar_secret_invalid"});
-  if (!is_valid_metadata_value(handshake.instance_id))
-    return std::unexpected(std::string{"sidecar_identity_invalid"});
+  if (!is_valid_metadata_value(authorization)) return base::fail(kSecretInvalid);
+  if (!is_valid_metadata_value(handshake.instance_id)) return base::fail(kIdentityInvalid);
   return SidecarClient{std::move(channel),
                        handshake.instance_id,
                        std::move(authorization),
                        handshake.instance_id,
-                       counter,
+                       state.instance_counter,
                        instance_number,
                        std::make_shared<SessionRevisionCache>(),
                        std::make_shared<PreviewCandidateCache>(),
                        std::make_shared<base::ByteBudget>(client_byte_budget),
                        setup.task_event_sink,
-                       handshake};
+                       handshake,
+                       state.in_flight_work,
+                       [&state] { forget_exited_sidecar(state); }};
 }
 
 // Asks the sidecar who it is; it must be the one that was started, and ready.
-std::expected<void, std::string> check_identity(const SidecarClient& client,
-                                                std::chrono::milliseconds deadline) {
+[[nodiscard]] base::Result<> check_identity(const SidecarClient& client,
+                                            std::chrono::milliseconds deadline) {
   using GetInfo = v2::rpc::LifecycleService::GetInfo;
   auto call = prepare_sidecar_call(client, v2::GetInfoRequest{}, deadline);
-  if (!call) return std::unexpected(std::string{"sidecar_instance_changed"});
-  auto info = grpc::call_unary<GetInfo>(client.channel, *call);
-  if (!info) return std::unexpected(grpc::status_error_code(info.error()));
-  if (auto current = check_sidecar_instance(client); !current)
-    return std::unexpected(std::move(current.error()));
+  if (!call) return base::fail(kInstanceChanged);
+  auto info = calls::call_unary<GetInfo>(client.channel, *call);
+  if (!info) return base::fail(calls::status_error_code(info.error()), info.error().message);
+  if (auto current = check_sidecar_instance(client); !current) return base::fail(current.error());
   if (info->protocol_version != "2.0" || info->transport != "grpc" ||
       info->api_package != "kelvor.sidecar.v2" || info->instance_id != client.instance_id ||
       !info->ready)
-    return std::unexpected(std::string{"sidecar_health_identity_mismatch"});
+    return base::fail(kHealthIdentityMismatch);
   return {};
 }
 
-std::expected<SidecarClient, std::string> start_and_store(SidecarManagerState& state,
+[[nodiscard]] base::Result<SidecarClient> start_and_store(SidecarManagerState& state,
                                                           const SidecarStartSetup& setup) {
   auto binary = setup.locate_binary();
-  if (!binary) return std::unexpected(std::move(binary.error()));
+  if (!binary) return base::fail(binary.error());
   auto font_dir = setup.font_dir();
-  if (!font_dir) return std::unexpected(std::move(font_dir.error()));
+  if (!font_dir) return base::fail(font_dir.error());
   auto image_dir = setup.image_dir();
-  if (!image_dir) return std::unexpected(std::move(image_dir.error()));
+  if (!image_dir) return base::fail(image_dir.error());
 
   // The callers run on the worker pool, whose threads may block, so the start runs right here.
-  auto process = spawn_sidecar_process(*binary, *font_dir, *image_dir, setup.start_options);
-  if (!process) return std::unexpected(std::move(process.error()));
+  SidecarStartOptions options = setup.start_options;
+  options.in_flight = state.in_flight_work;
+  auto process = spawn_sidecar_process(*binary, *font_dir, *image_dir, std::move(options));
+  if (!process) return base::fail(process.error());
 
   const std::uint64_t instance_number =
       state.instance_counter->fetch_add(1, std::memory_order_acq_rel) + 1;
-  auto client = connect(*process, instance_number, state.instance_counter, setup);
+  auto client = connect(*process, instance_number, state, setup);
   if (client) {
     if (auto identity = check_identity(*client, setup.identity_deadline); !identity)
-      client = std::unexpected(std::move(identity.error()));
+      client = base::fail(identity.error());
   }
   if (!client) {
     give_up_in_background(setup.blocking_pool, std::move(*process));
-    return std::unexpected(std::move(client.error()));
+    return base::fail(client.error());
   }
 
   RunningSidecar record{std::move(*process), *client};
@@ -105,12 +130,12 @@ std::expected<SidecarClient, std::string> start_and_store(SidecarManagerState& s
   if (poisoned) {
     std::optional<RunningSidecar> dropped = std::move(record);
     dropped.reset();
-    return std::unexpected(std::string{"sidecar_state_poisoned"});
+    return base::fail(kStatePoisoned);
   }
   if (setup.shutting_down() ||
       state.instance_counter->load(std::memory_order_acquire) != instance_number) {
     give_up_in_background(setup.blocking_pool, std::move(record.process));
-    return std::unexpected(std::string{"sidecar_instance_changed"});
+    return base::fail(kInstanceChanged);
   }
   // An earlier record still in the slot is given up in place, which stops its child.
   slot->reset();
@@ -120,16 +145,21 @@ std::expected<SidecarClient, std::string> start_and_store(SidecarManagerState& s
 
 }  // namespace
 
-std::expected<SidecarClient, std::string> ensure_sidecar_client(SidecarManagerState& state,
+void forget_exited_sidecar(SidecarManagerState& state) { (void)live_stored_client(state); }
+
+[[nodiscard]] base::Result<SidecarClient> ensure_sidecar_client(SidecarManagerState& state,
                                                                 const SidecarStartSetup& setup) {
-  if (setup.shutting_down()) return std::unexpected(std::string{"sidecar_closed"});
-  bool poisoned = false;
-  if (auto client = stored_client(state, poisoned)) return std::move(*client);
-  if (poisoned) return std::unexpected(std::string{"sidecar_state_poisoned"});
+  if (setup.shutting_down()) return base::fail(kClosed);
+  auto stored = live_stored_client(state);
+  if (!stored) return base::fail(stored.error());
+  if (*stored) return std::move(**stored);
 
   std::unique_lock start{state.start_lock};
-  if (auto client = stored_client(state, poisoned)) return std::move(*client);
-  if (poisoned) return std::unexpected(std::string{"sidecar_state_poisoned"});
+  // A caller that waited for the lock while the program began to end starts nothing.
+  if (setup.shutting_down()) return base::fail(kClosed);
+  stored = live_stored_client(state);
+  if (!stored) return base::fail(stored.error());
+  if (*stored) return std::move(**stored);
   return start_and_store(state, setup);
 }
 

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <chrono>
-#include <expected>
 #include <filesystem>
 #include <functional>
-#include <string>
 
+#include "base/result.hpp"
 #include "base/worker_pool.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "editor/sidecar/sidecar_manager_state.hpp"
@@ -15,7 +14,7 @@
 
 namespace wendle::editor::sidecar {
 
-using PathSource = std::function<std::expected<std::filesystem::path, std::string>()>;
+using PathSource = std::function<base::Result<std::filesystem::path>()>;
 
 // What a start needs from the rest of the program.
 struct SidecarStartSetup {
@@ -34,15 +33,23 @@ struct SidecarStartSetup {
 };
 
 // A copy of the stored client, or, when there is none, starts the sidecar, connects to it, checks
-// its identity and stores it. Concurrent first callers share one start (they wait in order for
-// the start lock and take the stored client). Every failure after the child started stops it, and
-// the slot stays as it was. Errors are the start's own codes or "sidecar_closed",
-// "sidecar_state_poisoned", "sidecar_start_failed", "sidecar_handshake_invalid",
-// "sidecar_host_invalid", "sidecar_unavailable", "sidecar_secret_invalid",
-// "sidecar_identity_invalid", "sidecar_instance_changed", the call failure codes of the identity
-// call and "sidecar_health_identity_mismatch". Blocks (for a start up to the handshake time-out
-// and the connection); worker threads only.
-std::expected<SidecarClient, std::string> ensure_sidecar_client(SidecarManagerState& state,
+// its identity and stores it. A stored sidecar whose child has exited is removed first
+// (forget_exited_sidecar), so its client is never handed out again. Concurrent first callers
+// share one start (they wait in order for the start lock and take the stored client). Every
+// failure after the child started stops it, and the slot stays as it was. Errors are the start's
+// own codes or "sidecar_closed", "sidecar_state_poisoned", "sidecar_start_failed",
+// "sidecar_handshake_invalid", "sidecar_host_invalid", "sidecar_unavailable",
+// "sidecar_secret_invalid", "sidecar_identity_invalid", "sidecar_instance_changed", the call
+// failure codes of the identity call and "sidecar_health_identity_mismatch". Blocks (for a start up
+// to the handshake time-out and the connection); worker threads only.
+[[nodiscard]] base::Result<SidecarClient> ensure_sidecar_client(SidecarManagerState& state,
                                                                 const SidecarStartSetup& setup);
+
+// When the stored sidecar's child has exited (or cannot be asked), removes its record and moves
+// the instance counter on, so that every copy of its client refuses further calls: the port it
+// listened on is free, and whatever binds it next must not receive the secret. Never waits for
+// the child. Any thread that holds neither of the state's locks; the clients made by
+// ensure_sidecar_client call it after a call failed UNAVAILABLE, and so `state` must outlive them.
+void forget_exited_sidecar(SidecarManagerState& state);
 
 }  // namespace wendle::editor::sidecar

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <chrono>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 
 namespace wendle::editor::sidecar {
@@ -27,7 +27,7 @@ struct SnapshotReference {
 // for an answer about another session than the one asked for, "editor_revision_conflict" for the
 // same model revision at another artifact revision. Neither lock is held across the call.
 // Blocks; worker threads only.
-std::expected<SnapshotReference, std::string> fetch_checked_session(
+[[nodiscard]] base::Result<SnapshotReference> fetch_checked_session(
     const SidecarClient& client, std::string_view session_id,
     std::optional<std::string_view> expected_revision);
 

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <chrono>
-#include <expected>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "base/result.hpp"
 #include "editor/grpc/call_runner.hpp"
 #include "editor/grpc/call_status.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"
@@ -23,13 +23,13 @@ inline constexpr std::chrono::seconds operation_lookup_deadline{3};
 
 // CANCELLED, UNKNOWN, DEADLINE_EXCEEDED, INTERNAL, UNAVAILABLE: the call may or may not have
 // changed something.
-bool is_recoverable_code(int code);
+[[nodiscard]] bool is_recoverable_code(grpc::StatusCode code);
 
 // The reference under which the sidecar keeps the receipt of a changing request: its operation
 // context's request id and snapshot session id, with an empty method (the sidecar matches by
 // request id within the session). None when the request has no context or an empty request id.
 template <class Request>
-std::optional<OperationRef> operation_ref_of(const Request& request) {
+[[nodiscard]] std::optional<OperationRef> operation_ref_of(const Request& request) {
   if constexpr (requires { request.context->request_id; }) {
     if (!request.context || request.context->request_id.empty()) return std::nullopt;
     OperationRef ref;
@@ -41,47 +41,48 @@ std::optional<OperationRef> operation_ref_of(const Request& request) {
   }
 }
 
-// The error text of a failed call: the call's failure text, or, for a changing call that failed
-// with a recoverable code and no usable detail, what the sidecar's operation log says of it
-// (the receipt's own error, or "sidecar_operation_response_lost:..."). Blocks for the lookup.
-std::string failed_call_text(const SidecarClient& client, const grpc::CallStatus& status,
-                             const std::optional<OperationRef>& ref);
+// The error of a failed call: the call's failure text, or, for a changing call that failed with a
+// recoverable code and no usable detail, what the sidecar's operation log says of it (the
+// receipt's own error, or "sidecar_operation_response_lost:..."). A call that failed UNAVAILABLE
+// first has the client look whether its sidecar is still alive. Blocks for the lookup.
+[[nodiscard]] base::Error failed_call_error(const SidecarClient& client,
+                                            const calls::CallStatus& status,
+                                            const std::optional<OperationRef>& ref);
 
 // Whether a failed changing call is to be sent once more: yes only when the failure is
 // recoverable without a usable detail and the receipt says running or completed. A failed
 // lookup answers no; errors are the lookup's preparation error and "sidecar_instance_changed".
-std::expected<bool, std::string> probe_lost_operation(const SidecarClient& client,
-                                                      const grpc::CallStatus& status,
+[[nodiscard]] base::Result<bool> probe_lost_operation(const SidecarClient& client,
+                                                      const calls::CallStatus& status,
                                                       const OperationRef& ref);
 
 // The completion of one unary call.
 template <class Reply>
-std::expected<Reply, std::string> finish_call(std::expected<Reply, grpc::CallStatus> outcome,
+[[nodiscard]] base::Result<Reply> finish_call(std::expected<Reply, calls::CallStatus> outcome,
                                               const std::optional<OperationRef>& ref,
                                               const SidecarClient& client) {
-  if (!outcome) return std::unexpected(failed_call_text(client, outcome.error(), ref));
-  if (auto current = check_sidecar_instance(client); !current)
-    return std::unexpected(std::move(current.error()));
+  if (!outcome) return base::fail(failed_call_error(client, outcome.error(), ref));
+  if (auto current = check_sidecar_instance(client); !current) return base::fail(current.error());
   return std::move(*outcome);
 }
 
 // One unary route call from preparation to completion: send, and for a changing request whose
 // reply was lost, probe and re-send the identical request once when the receipt allows it.
 template <class Method>
-std::expected<typename Method::Reply, std::string> send_unary_call(
+[[nodiscard]] base::Result<typename Method::Reply> send_unary_call(
     const SidecarClient& client, const typename Method::Request& request,
     std::chrono::nanoseconds deadline) {
   const std::optional<OperationRef> ref = operation_ref_of(request);
   auto prepared = prepare_sidecar_call(client, request, deadline);
-  if (!prepared) return std::unexpected(std::move(prepared.error()));
-  auto outcome = grpc::call_unary<Method>(client.channel, *prepared);
+  if (!prepared) return base::fail(prepared.error());
+  auto outcome = calls::call_unary<Method>(client.channel, *prepared);
   if (!outcome && ref) {
     auto again = probe_lost_operation(client, outcome.error(), *ref);
-    if (!again) return std::unexpected(std::move(again.error()));
+    if (!again) return base::fail(again.error());
     if (*again) {
       auto resend = prepare_sidecar_call(client, request, deadline);
-      if (!resend) return std::unexpected(std::move(resend.error()));
-      outcome = grpc::call_unary<Method>(client.channel, *resend);
+      if (!resend) return base::fail(resend.error());
+      outcome = calls::call_unary<Method>(client.channel, *resend);
     }
   }
   return finish_call(std::move(outcome), ref, client);

@@ -1,11 +1,12 @@
 // Finding the sidecar executable.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/result.hpp"
 
 namespace wendle::editor::sidecar {
 
@@ -14,12 +15,14 @@ inline constexpr std::string_view sidecar_binary_name = "kelvor_service";
 
 // `KELVOR_SERVICE_BINARY` when it is set and valid UTF-8: that path if it names a regular file
 // (links followed), else "kelvor_service_binary_missing", and nothing else is tried. Otherwise
-// `kelvor_service` in the program's folder, or "kelvor_service_onedir_missing".
-std::expected<std::filesystem::path, std::string> locate_sidecar_binary();
+// `kelvor_service` in the program's folder, or "kelvor_service_onedir_missing". The path found is
+// absolute: a relative override is taken from the current folder, here, because the start runs
+// the executable from its own folder.
+[[nodiscard]] base::Result<std::filesystem::path> locate_sidecar_binary();
 
 // The same rules over given inputs: the variable's value (none = unset) and the program's folder
 // (none = it could not be determined).
-std::expected<std::filesystem::path, std::string> locate_sidecar_binary_from(
+[[nodiscard]] base::Result<std::filesystem::path> locate_sidecar_binary_from(
     const std::optional<std::string>& override_value,
     const std::optional<std::filesystem::path>& program_dir);
 

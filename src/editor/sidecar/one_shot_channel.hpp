@@ -1,85 +1,54 @@
-// A channel that carries at most one message from a reader thread to the starter. Sending never
-// waits; a message sent after the receiver is gone is dropped; the receiver learns when the sender
-// ended without sending.
+// At most one message from a reader thread to the starter. The message travels in a latch that
+// the sender sets once; a sender that ends without sending sets it to "nothing", so the receiver
+// stops waiting at once. Sending never waits; a message nobody waits for any more is dropped with
+// the latch.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
+#include "base/latch.hpp"
+
 namespace wendle::editor::sidecar {
 
-namespace detail {
+// Set to the message, or to nothing when the sender ended without one.
 template <class T>
-struct OneShotSlot {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::optional<T> message;
-  bool sender_gone = false;
-};
-}  // namespace detail
+using OneShot = base::Latch<std::optional<T>>;
 
 template <class T>
 class OneShotSender {
  public:
-  explicit OneShotSender(std::shared_ptr<detail::OneShotSlot<T>> slot) : slot_(std::move(slot)) {}
+  explicit OneShotSender(std::shared_ptr<OneShot<T>> latch) : latch_(std::move(latch)) {}
   OneShotSender(OneShotSender&&) noexcept = default;
   OneShotSender& operator=(OneShotSender&&) = delete;
-  ~OneShotSender() { close(); }
+  ~OneShotSender() {
+    if (latch_) latch_->set(std::nullopt);  // ignored when a message was sent
+  }
 
   // The first message is kept; later ones are dropped.
-  void send(T message) {
-    if (!slot_) return;
-    {
-      std::lock_guard lock(slot_->mutex);
-      if (!slot_->message) slot_->message = std::move(message);
-    }
-    slot_->changed.notify_all();
-  }
+  void send(T message) { latch_->set(std::move(message)); }
 
  private:
-  void close() {
-    if (!slot_) return;
-    {
-      std::lock_guard lock(slot_->mutex);
-      slot_->sender_gone = true;
-    }
-    slot_->changed.notify_all();
-    slot_.reset();
-  }
-  std::shared_ptr<detail::OneShotSlot<T>> slot_;
+  std::shared_ptr<OneShot<T>> latch_;
 };
 
+// Waits up to `timeout` for the message; nothing when the time is up or the sender ended
+// without one.
 template <class T>
-class OneShotReceiver {
- public:
-  explicit OneShotReceiver(std::shared_ptr<detail::OneShotSlot<T>> slot) : slot_(std::move(slot)) {}
+std::optional<T> receive_for(const OneShot<T>& latch, std::chrono::steady_clock::duration timeout) {
+  auto value = latch.wait_for(timeout);
+  if (!value) return std::nullopt;
+  return std::move(*value);
+}
 
-  // Waits until the message arrives, the sender ends without one, or the time is up.
-  std::optional<T> receive_for(std::chrono::steady_clock::duration timeout) {
-    std::unique_lock lock(slot_->mutex);
-    slot_->changed.wait_for(lock, timeout,
-                            [&] { return slot_->message.has_value() || slot_->sender_gone; });
-    return std::exchange(slot_->message, std::nullopt);
-  }
-
-  // The message if it is already there.
-  std::optional<T> try_receive() {
-    std::lock_guard lock(slot_->mutex);
-    return std::exchange(slot_->message, std::nullopt);
-  }
-
- private:
-  std::shared_ptr<detail::OneShotSlot<T>> slot_;
-};
-
+// The message if it is already there.
 template <class T>
-std::pair<OneShotSender<T>, OneShotReceiver<T>> make_one_shot_channel() {
-  auto slot = std::make_shared<detail::OneShotSlot<T>>();
-  return {OneShotSender<T>(slot), OneShotReceiver<T>(slot)};
+std::optional<T> try_receive(const OneShot<T>& latch) {
+  auto value = latch.peek();
+  if (!value) return std::nullopt;
+  return std::move(*value);
 }
 
 }  // namespace wendle::editor::sidecar

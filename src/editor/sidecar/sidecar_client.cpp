@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "editor/sidecar/sidecar_errors.hpp"
+
 namespace wendle::editor::sidecar {
 
-std::expected<void, std::string> check_sidecar_instance(const SidecarClient& client) {
+[[nodiscard]] base::Result<> check_sidecar_instance(const SidecarClient& client) {
   if (client.instance_counter->load(std::memory_order_acquire) != client.instance_number)
-    return std::unexpected(std::string{"sidecar_instance_changed"});
+    return base::fail(kInstanceChanged);
   return {};
 }
 

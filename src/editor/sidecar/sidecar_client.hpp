@@ -11,6 +11,8 @@
 
 #include "base/byte_budget.hpp"
 #include "base/json_value.hpp"
+#include "base/result.hpp"
+#include "editor/grpc/in_flight_work.hpp"
 #include "editor/grpc/sidecar_channel.hpp"
 #include "editor/sidecar/sidecar_handshake.hpp"
 #include "protocol/messages/all.hpp"
@@ -38,11 +40,11 @@ using TaskEventSink = std::shared_ptr<const std::function<void(const base::JsonV
 // Every transfer of one client together holds at most this many bytes in memory.
 inline constexpr std::uint64_t client_byte_budget = 536'870'912;
 
-// Copies share the channel, the counter, both caches, the byte budget and the sink; they copy
-// the two identity texts, the metadata values, the number and the handshake. Read-only once
-// built; any thread.
+// Copies share the channel, the counter, both caches, the byte budget, the sink and the calls in
+// flight; they copy the two identity texts, the metadata values, the number and the handshake.
+// Read-only once built; any thread.
 struct SidecarClient {
-  grpc::ChannelHandle channel;
+  calls::ChannelHandle channel;
   std::string instance_id;
   // "Bearer " and the secret. Never log it or put it in an error text.
   std::string authorization_value;
@@ -54,13 +56,19 @@ struct SidecarClient {
   std::shared_ptr<base::ByteBudget> byte_budget;
   TaskEventSink task_event_sink;
   SidecarHandshake handshake;
+  // The program's calls and starts under way, which its end cuts short; every call registers.
+  std::shared_ptr<calls::InFlightWork> in_flight;
+  // Looks whether this client's sidecar has exited and, when it has, removes it, so that no
+  // further call goes to its port (another process may have taken it). Asked when a call fails
+  // UNAVAILABLE; none for a client that is not kept by a manager.
+  std::function<void()> check_sidecar_alive;
 };
 
 // Whether the client still belongs to the current sidecar: one atomic load, no lock; on a
 // change the failure "sidecar_instance_changed".
-std::expected<void, std::string> check_sidecar_instance(const SidecarClient& client);
+[[nodiscard]] base::Result<> check_sidecar_instance(const SidecarClient& client);
 
 // A metadata value may hold no byte below 32 but the tab, and no 127.
-bool is_valid_metadata_value(std::string_view value);
+[[nodiscard]] bool is_valid_metadata_value(std::string_view value);
 
 }  // namespace wendle::editor::sidecar

@@ -1,5 +1,6 @@
 #include "editor/sidecar/sidecar_error_output.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/utf8.hpp"
@@ -31,7 +32,12 @@ bool SidecarErrorOutput::feed(std::string_view bytes) {
   }
   pending_.erase(0, start);
   if (pending_.size() > kLineSegmentLimit) {
-    std::size_t cut = complete_prefix_length(pending_);
+    // The secret may straddle the cut: what is here is redacted now, and as many bytes as could
+    // begin a secret stay behind, to be seen whole with the bytes that follow them.
+    pending_ = redact_secret(std::move(pending_), secret_);
+    const std::size_t held_back = secret_.empty() ? 0 : secret_.size() - 1;
+    std::size_t cut = complete_prefix_length(std::string_view(pending_).substr(
+        0, pending_.size() - std::min(held_back, pending_.size())));
     if (cut > 0 && pending_[cut - 1] == '\r') --cut;  // may be the first half of a line end
     if (!take(std::string_view(pending_).substr(0, cut), false)) return false;
     pending_.erase(0, cut);

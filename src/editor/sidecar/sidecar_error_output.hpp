@@ -21,7 +21,7 @@ class SidecarErrorOutput {
   static constexpr std::string_view kTracePrefix = "[agent-trace] ";
 
   // `trace_enabled` is asked at the start of every line; echoed lines go to `echo`. The secret is
-  // redacted from every line before it is echoed or kept.
+  // redacted from every line before it is echoed or kept, also where a long line is cut.
   SidecarErrorOutput(std::string secret, std::function<bool()> trace_enabled, DiagnosticSink echo);
 
   // False once a line was not valid UTF-8: nothing more is taken after it.
@@ -47,6 +47,6 @@ class SidecarErrorOutput {
 };
 
 // Whether agent trace lines are echoed: `PDF_AGENT_TRACE` is exactly "1", read at every call.
-bool agent_trace_enabled();
+[[nodiscard]] bool agent_trace_enabled();
 
 }  // namespace wendle::editor::sidecar

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "editor/sidecar/sidecar_errors.hpp"
 #include "editor/sidecar/unicode_text.hpp"
 
 namespace wendle::editor::sidecar {
@@ -31,31 +32,31 @@ HostKind classify_host(const std::string& host) {
 
 }  // namespace
 
-std::expected<SidecarHandshake, std::string> parse_sidecar_handshake(std::string_view line) {
+[[nodiscard]] base::Result<SidecarHandshake> parse_sidecar_handshake(std::string_view line) {
   std::string_view trimmed = trim_unicode_whitespace(line);
-  if (trimmed.empty()) return std::unexpected(std::string("sidecar_handshake_empty"));
+  if (trimmed.empty()) return base::fail(kHandshakeEmpty);
   auto handshake = base::decode_from_text<SidecarHandshake>(trimmed);
   if (!handshake) {
-    return std::unexpected(
-        "sidecar_handshake_invalid: " + handshake.error().display() +
-        "; received=" + std::string(first_characters(trimmed, kQuotedCharacters)));
+    return base::fail(with_reason(kHandshakeInvalid,
+                                  handshake.error().display() + "; received=" +
+                                      std::string(first_characters(trimmed, kQuotedCharacters))));
   }
   return std::move(*handshake);
 }
 
-std::expected<void, std::string> validate_sidecar_handshake(const SidecarHandshake& handshake) {
+[[nodiscard]] base::Result<> validate_sidecar_handshake(const SidecarHandshake& handshake) {
   if (handshake.protocol_version != "2.0" || handshake.transport != "grpc" ||
       handshake.http_version != "2" || handshake.api_package != "kelvor.sidecar.v2") {
-    return std::unexpected(std::string("protocol_version_mismatch"));
+    return base::fail(kProtocolVersionMismatch);
   }
   if (handshake.instance_id.empty() || handshake.port == 0) {
-    return std::unexpected(std::string("sidecar_handshake_invalid"));
+    return base::fail(kHandshakeInvalid);
   }
   switch (classify_host(handshake.host)) {
     case HostKind::invalid:
-      return std::unexpected(std::string("sidecar_host_invalid"));
+      return base::fail(kHostInvalid);
     case HostKind::other:
-      return std::unexpected(std::string("sidecar_host_not_loopback"));
+      return base::fail(kHostNotLoopback);
     case HostKind::loopback:
       break;
   }

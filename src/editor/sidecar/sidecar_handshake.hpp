@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 
 #include "base/json_record.hpp"
+#include "base/result.hpp"
 
 namespace wendle::editor::sidecar {
 
@@ -22,11 +22,11 @@ struct SidecarHandshake {
 
 // Reads the received first line (trimmed here): "sidecar_handshake_empty", or
 // "sidecar_handshake_invalid: <reader's description>; received=<first 160 characters>".
-std::expected<SidecarHandshake, std::string> parse_sidecar_handshake(std::string_view line);
+[[nodiscard]] base::Result<SidecarHandshake> parse_sidecar_handshake(std::string_view line);
 
 // The first failing check decides: "protocol_version_mismatch", "sidecar_handshake_invalid" (empty
 // instance id or port 0), "sidecar_host_invalid" (not an IP literal), "sidecar_host_not_loopback".
-std::expected<void, std::string> validate_sidecar_handshake(const SidecarHandshake& handshake);
+[[nodiscard]] base::Result<> validate_sidecar_handshake(const SidecarHandshake& handshake);
 
 }  // namespace wendle::editor::sidecar
 

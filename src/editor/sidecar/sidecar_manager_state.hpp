@@ -1,5 +1,5 @@
 // What the sidecar manager keeps in the program's sidecar state: the running sidecar with its
-// client, the instance counter, the start lock and the per-session tables.
+// client, the instance counter, the calls in flight, the start lock and the per-session tables.
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,7 @@
 
 #include "base/fifo_mutex.hpp"
 #include "base/poisonable_mutex.hpp"
+#include "editor/grpc/in_flight_work.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "editor/sidecar/sidecar_process.hpp"
 
@@ -36,6 +37,9 @@ struct SidecarManagerState {
   // Grows by one when a started sidecar is received, when the shutdown begins and when an ended
   // sidecar is removed; a client is current while it equals the client's number.
   InstanceCounter instance_counter = std::make_shared<std::atomic<std::uint64_t>>(0);
+  // The calls of every client made from this state and the starts under way; the end of the
+  // program cuts them short.
+  std::shared_ptr<calls::InFlightWork> in_flight_work = std::make_shared<calls::InFlightWork>();
   // Poisoned: "sidecar_state_poisoned".
   base::PoisonableMutex<std::optional<RunningSidecar>> process_slot;
   // Lets one start run at a time; waiters are served in arrival order.

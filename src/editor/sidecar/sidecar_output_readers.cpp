@@ -24,7 +24,7 @@ FirstLine read_first_line(int fd) {
   std::array<char, kBufferSize> buffer;
   while (true) {
     auto got = platform::read_some(fd, buffer);
-    if (!got) return std::unexpected(got.error());
+    if (!got) return base::fail(got.error());
     if (*got == 0) break;
     std::string_view chunk(buffer.data(), *got);
     std::size_t end = chunk.find('\n');
@@ -38,7 +38,7 @@ FirstLine read_first_line(int fd) {
       break;
     }
   }
-  if (!base::is_valid_utf8(line)) return std::unexpected(std::string(invalid_utf8_stream_text));
+  if (!base::is_valid_utf8(line)) return base::fail(invalid_utf8_stream_text);
   return line;
 }
 

@@ -2,17 +2,17 @@
 // one message to the starter, and runs until the sidecar closes the stream.
 #pragma once
 
-#include <expected>
 #include <string>
 
+#include "base/result.hpp"
 #include "editor/sidecar/one_shot_channel.hpp"
 #include "editor/sidecar/sidecar_error_output.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace wendle::editor::sidecar {
 
-// The first line of standard output (line end included), or the text of the read error.
-using FirstLine = std::expected<std::string, std::string>;
+// The first line of standard output (line end included), or the read error (its code the text).
+using FirstLine = base::Result<std::string>;
 
 // Read error text of a first line that is not UTF-8.
 inline constexpr std::string_view invalid_utf8_stream_text = "stream did not contain valid UTF-8";

@@ -1,12 +1,17 @@
 #include "editor/sidecar/sidecar_process.hpp"
 
 #include <chrono>
-#include <thread>
 #include <utility>
 
-#include "editor/sidecar/kill_and_wait_child.hpp"
-
 namespace wendle::editor::sidecar {
+namespace {
+
+// How long a sidecar that lost its standard input has to exit by itself, and how long a killed
+// one is waited for.
+constexpr std::chrono::milliseconds kExitWait{500};
+constexpr std::chrono::seconds kKillWait{1};
+
+}  // namespace
 
 SidecarProcess::SidecarProcess(platform::ChildProcess child, platform::UniqueFd stdin_pipe,
                                std::string secret, SidecarHandshake handshake,
@@ -33,14 +38,12 @@ SidecarProcess& SidecarProcess::operator=(SidecarProcess&& other) noexcept {
 
 void stop_sidecar_child(SidecarProcess& process) {
   if (!process.child_.valid()) return;  // moved from, or already stopped
+  using Clock = platform::ChildProcess::Clock;
   process.stdin_.reset();
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    auto status = process.child_.try_wait();
-    if (status && *status) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  auto outcome = kill_and_wait_child(process.child_, std::chrono::seconds(1));
-  if ((!outcome || *outcome == KillWaitOutcome::still_running) && process.diagnostics_) {
+  auto exited = process.child_.wait_until(Clock::now() + kExitWait);
+  if (exited && *exited) return;
+  auto gone = process.child_.kill_and_wait_until(Clock::now() + kKillWait);
+  if ((!gone || !*gone) && process.diagnostics_) {
     process.diagnostics_("kelvor sidecar cleanup timed out during shutdown\n");
   }
 }

@@ -41,10 +41,10 @@ class SidecarProcess {
   DiagnosticSink diagnostics_;
 };
 
-// Closes the sidecar's standard input (its signal to exit; nothing when already closed), looks up
-// to ten times, 50 ms apart, whether it has exited, then kills it if it has not and waits up to
-// 1 s. When it cannot be seen to exit, "kelvor sidecar cleanup timed out during shutdown\n" goes
-// to the diagnostics. A sidecar that exits within about 500 ms of losing its input is never killed.
+// Closes the sidecar's standard input (its signal to exit; nothing when already closed), waits up
+// to 500 ms for it to exit, then kills it if it has not and waits up to 1 s. When it cannot be seen
+// to exit, "kelvor sidecar cleanup timed out during shutdown\n" goes to the diagnostics. A sidecar
+// that exits within about 500 ms of losing its input is never killed.
 void stop_sidecar_child(SidecarProcess& process);
 
 }  // namespace wendle::editor::sidecar

@@ -1,35 +1,15 @@
 #include "editor/sidecar/unicode_text.hpp"
 
 #include <algorithm>
-#include <cstdint>
+
+#include "base/utf8.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
 
+// A byte that continues a character rather than starting one; used only to find where a
+// character starts when reading backwards.
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
-char32_t decode_at(std::string_view text, std::size_t index, std::size_t length) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[index + i]); };
-  switch (length) {
-    case 1:
-      return byte(0);
-    case 2:
-      return ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
-    case 3:
-      return ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
-    default:
-      return ((byte(0) & 0x07u) << 18) | ((byte(1) & 0x3Fu) << 12) | ((byte(2) & 0x3Fu) << 6) |
-             (byte(3) & 0x3Fu);
-  }
-}
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -37,20 +17,27 @@ bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
+// Where the last character of text[begin, end) starts.
+std::size_t last_character_start(std::string_view text, std::size_t begin, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > begin && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+  return start;
+}
+
 }  // namespace
 
 std::string_view trim_unicode_whitespace(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    std::size_t length = sequence_length(static_cast<unsigned char>(text[begin]));
-    if (begin + length > text.size() || !is_white_space(decode_at(text, begin, length))) break;
-    begin += length;
+    const base::Utf8Char c = base::decode_utf8(text, begin);
+    if (!c.valid || !is_white_space(c.code_point)) break;
+    begin += c.length;
   }
   std::size_t end = text.size();
   while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && is_continuation(static_cast<unsigned char>(text[start]))) --start;
-    if (!is_white_space(decode_at(text, start, end - start))) break;
+    const std::size_t start = last_character_start(text, begin, end);
+    const base::Utf8Char c = base::decode_utf8(text.substr(0, end), start);
+    if (!c.valid || !is_white_space(c.code_point)) break;
     end = start;
   }
   return text.substr(begin, end - begin);
@@ -59,21 +46,21 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
 std::string_view first_characters(std::string_view text, std::size_t count) {
   std::size_t index = 0;
   for (std::size_t n = 0; n < count && index < text.size(); ++n) {
-    index += sequence_length(static_cast<unsigned char>(text[index]));
+    index += base::decode_utf8(text, index).length;
   }
-  return text.substr(0, std::min(index, text.size()));
+  return text.substr(0, index);
 }
 
 std::size_t complete_prefix_length(std::string_view bytes) {
-  // Look back over at most three bytes for the lead of an unfinished character.
-  std::size_t size = bytes.size();
-  for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
-    auto byte = static_cast<unsigned char>(bytes[size - back]);
-    if (is_continuation(byte)) continue;
-    std::size_t needed = sequence_length(byte);
-    return needed > back ? size - back : size;
-  }
-  return size;
+  // A character is at most four bytes, so only the last three can start an unfinished one: one
+  // whose decoding runs into the end of the bytes.
+  if (bytes.empty()) return 0;
+  const std::size_t floor = bytes.size() > 3 ? bytes.size() - 3 : 0;
+  const std::size_t start = last_character_start(bytes, floor, bytes.size());
+  const base::Utf8Char c = base::decode_utf8(bytes, start);
+  const bool unfinished = !c.valid && start + c.length == bytes.size() &&
+                          !is_continuation(static_cast<unsigned char>(bytes[start]));
+  return unfinished ? start : bytes.size();
 }
 
 std::size_t next_character_boundary(std::string_view text, std::size_t index) {

@@ -1,0 +1,43 @@
+// What the engine's answering reactors share: the request is read first, the answer is worked out
+// on a pool thread (a call never blocks a gRPC thread, so scripted delays and slow operations
+// leave the others alone), and the script's delay and lost reply end a call before its reply.
+#pragma once
+
+#include <grpcpp/generic/async_generic_service.h>
+#include <grpcpp/support/byte_buffer.h>
+
+#include <string>
+
+#include "base/latch.hpp"
+#include "standin/engine/call_environment.hpp"
+
+namespace wendle::standin {
+
+class ScriptedCall : public grpc::ServerGenericBidiReactor {
+ public:
+  void OnReadDone(bool ok) final;
+  void OnCancel() final { cancelled_.set(); }
+
+ protected:
+  // The derived reactor starts the read (StartRead(&request_)) once it is fully built.
+  ScriptedCall(CallEnvironment environment, std::string peer)
+      : environment_(environment), peer_(std::move(peer)) {}
+
+  // Runs on a worker once the request is there; every path ends the call.
+  virtual void answer() = 0;
+
+  // Waits out the script's delay, then ends the call when it was cancelled meanwhile or when its
+  // reply is to be lost; true when the call was ended here.
+  [[nodiscard]] bool ended_before_reply(const CallScript& script);
+
+  CallEnvironment environment_;
+  grpc::ByteBuffer request_;
+
+ private:
+  std::string peer_;
+  // Set by a cancel from the client, its deadline or the server's stop; a scripted delay ends
+  // early when it is, so that it never holds a call the server wants to end.
+  base::Latch<> cancelled_;
+};
+
+}  // namespace wendle::standin
