@@ -26,8 +26,8 @@ namespace ours = wendle::protocol::v2;
 namespace peer = kelvor::sidecar::v2;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint64_t document_bytes = 64ull * 1024 * 1024;
-constexpr int rounds = 5;
+constexpr std::uint64_t kDocumentBytes = 64ull * 1024 * 1024;
+constexpr int kRounds = 5;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -78,7 +78,7 @@ int main() {
   const std::filesystem::path dir = ::mkdtemp(pattern.data());
   std::ofstream(dir / "script.json")
       << R"({"methods": {"/kelvor.sidecar.v2.SessionService/OpenSession": [{"documentBytes": )"
-      << document_bytes << "}]}}";
+      << kDocumentBytes << "}]}}";
   std::ofstream(dir / "doc.pdf") << "%PDF-1.7\n";
 
   int exit_code = 1;
@@ -117,19 +117,19 @@ int main() {
         double best_ours = 1e9;
         double best_peer = 1e9;
         bool complete = true;
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
           auto start = Clock::now();
-          complete &= read_peer(*client, *stub, *session) == document_bytes;
+          complete &= read_peer(*client, *stub, *session) == kDocumentBytes;
           best_peer = std::min(best_peer, seconds_since(start));
           start = Clock::now();
-          complete &= read_ours(*client, *session) == document_bytes;
+          complete &= read_ours(*client, *session) == kDocumentBytes;
           best_ours = std::min(best_ours, seconds_since(start));
         }
         if (!complete) {
           std::fprintf(stderr, "artifact_stream_bench: a read did not return the whole document\n");
         } else {
           std::printf("artifact_stream: 64 MiB, grpc++ stub %.3f s, ours %.3f s (best of %d)\n",
-                      best_peer, best_ours, rounds);
+                      best_peer, best_ours, kRounds);
           std::printf("RATIO artifact_stream %.2f\n", best_peer / best_ours);
           exit_code = 0;
         }

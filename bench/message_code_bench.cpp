@@ -22,8 +22,8 @@ namespace {
 namespace v2 = wendle::protocol::v2;
 namespace pb = kelvor::sidecar::v2;
 
-constexpr int text_units = 4000;
-constexpr int observed_spans = 2000;
+constexpr int kTextUnits = 4000;
+constexpr int kObservedSpans = 2000;
 
 std::string unit_text(int i) {
   // Mostly Latin text with some accented and CJK characters, as pages carry.
@@ -102,9 +102,9 @@ v2::DtoEditorEditableTextUnit text_unit(int i) {
 v2::DtoEditorPageResult page_model() {
   v2::DtoEditorPagePayload page{.width = 595.28, .height = 841.89, .rotation = 0.0};
   auto& units = page.editable_text_units.emplace().items;
-  for (int i = 0; i < text_units; ++i) units.push_back(text_unit(i));
+  for (int i = 0; i < kTextUnits; ++i) units.push_back(text_unit(i));
   auto& spans = page.observed_text_spans.emplace().items;
-  for (int i = 0; i < observed_spans; ++i) {
+  for (int i = 0; i < kObservedSpans; ++i) {
     spans.push_back({.text = unit_text(i + 1),
                      .origin = point<v2::DtoEditorPagePayloadObserved_text_spansItemOriginTuple>(
                          i * 0.5, i * 0.25),
@@ -114,7 +114,7 @@ v2::DtoEditorPageResult page_model() {
                      .text_source_kind = "content_stream"});
   }
   auto& order = page.source_order.emplace().items;
-  for (int i = 0; i < text_units; i += 4) {
+  for (int i = 0; i < kTextUnits; i += 4) {
     order.push_back({.target_id = "u-" + std::to_string(i), .domain = "text", .kind = "unit"});
   }
   page.editable_images.emplace();
@@ -210,15 +210,15 @@ void request_decode_peer(benchmark::State& s) {
 
 // Several repetitions each; the ratios use the fastest, which other work on the machine disturbs
 // least.
-constexpr int repetitions = 5;
-BENCHMARK(page_encode_ours)->Repetitions(repetitions);
-BENCHMARK(page_encode_peer)->Repetitions(repetitions);
-BENCHMARK(page_decode_ours)->Repetitions(repetitions);
-BENCHMARK(page_decode_peer)->Repetitions(repetitions);
-BENCHMARK(request_encode_ours)->Repetitions(repetitions);
-BENCHMARK(request_encode_peer)->Repetitions(repetitions);
-BENCHMARK(request_decode_ours)->Repetitions(repetitions);
-BENCHMARK(request_decode_peer)->Repetitions(repetitions);
+constexpr int kRepetitions = 5;
+BENCHMARK(page_encode_ours)->Repetitions(kRepetitions);
+BENCHMARK(page_encode_peer)->Repetitions(kRepetitions);
+BENCHMARK(page_decode_ours)->Repetitions(kRepetitions);
+BENCHMARK(page_decode_peer)->Repetitions(kRepetitions);
+BENCHMARK(request_encode_ours)->Repetitions(kRepetitions);
+BENCHMARK(request_encode_peer)->Repetitions(kRepetitions);
+BENCHMARK(request_decode_ours)->Repetitions(kRepetitions);
+BENCHMARK(request_decode_peer)->Repetitions(kRepetitions);
 
 // Keeps each benchmark's fastest time per iteration, for the ratios.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   subjects();
-  std::printf("page model: %d text units, %zu bytes; small request: %zu bytes\n", text_units,
+  std::printf("page model: %d text units, %zu bytes; small request: %zu bytes\n", kTextUnits,
               subjects().page_bytes.size(), subjects().request_bytes.size());
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,18 +6,18 @@ namespace wendle::base {
 
 namespace {
 
-constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::uint8_t not_base64 = 0xff;
+constexpr std::uint8_t kNotBase64 = 0xff;
 
 constexpr std::array<std::uint8_t, 256> make_decode_table() {
   std::array<std::uint8_t, 256> table{};
-  table.fill(not_base64);
-  for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = i;
+  table.fill(kNotBase64);
+  for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = i;
   return table;
 }
 
-constexpr auto decode_table = make_decode_table();
+constexpr auto kDecodeTable = make_decode_table();
 
 std::unexpected<Error> invalid() { return fail(kBase64Invalid); }
 
@@ -30,23 +30,23 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   for (; i + 3 <= bytes.size(); i += 3) {
     const std::uint32_t group =
         (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-    text += alphabet[(group >> 18) & 0x3f];
-    text += alphabet[(group >> 12) & 0x3f];
-    text += alphabet[(group >> 6) & 0x3f];
-    text += alphabet[group & 0x3f];
+    text += kAlphabet[(group >> 18) & 0x3f];
+    text += kAlphabet[(group >> 12) & 0x3f];
+    text += kAlphabet[(group >> 6) & 0x3f];
+    text += kAlphabet[group & 0x3f];
   }
   const std::size_t rest = bytes.size() - i;
   if (rest == 1) {
     const std::uint32_t group = std::uint32_t{bytes[i]} << 16;
-    text += alphabet[(group >> 18) & 0x3f];
-    text += alphabet[(group >> 12) & 0x3f];
+    text += kAlphabet[(group >> 18) & 0x3f];
+    text += kAlphabet[(group >> 12) & 0x3f];
     text += "==";
   } else if (rest == 2) {
     const std::uint32_t group =
         (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
-    text += alphabet[(group >> 18) & 0x3f];
-    text += alphabet[(group >> 12) & 0x3f];
-    text += alphabet[(group >> 6) & 0x3f];
+    text += kAlphabet[(group >> 18) & 0x3f];
+    text += kAlphabet[(group >> 12) & 0x3f];
+    text += kAlphabet[(group >> 6) & 0x3f];
     text += '=';
   }
   return text;
@@ -67,8 +67,8 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
   const std::size_t data_chars = text.size() - padding;
   std::uint32_t group = 0;
   for (std::size_t i = 0; i < data_chars; ++i) {
-    const std::uint8_t value = decode_table[static_cast<unsigned char>(text[i])];
-    if (value == not_base64) return invalid();  // also a "=" before the final padding
+    const std::uint8_t value = kDecodeTable[static_cast<unsigned char>(text[i])];
+    if (value == kNotBase64) return invalid();  // also a "=" before the final padding
     group = (group << 6) | value;
     if (i % 4 == 3) {
       bytes.push_back(static_cast<std::uint8_t>(group >> 16));

@@ -19,7 +19,8 @@ bool ByteBudget::try_reserve(std::uint64_t bytes) {
 }
 
 void ByteBudget::release(std::uint64_t bytes) {
-  [[maybe_unused]] const std::uint64_t before = available_.fetch_add(bytes, std::memory_order_acq_rel);
+  [[maybe_unused]] const std::uint64_t before =
+      available_.fetch_add(bytes, std::memory_order_acq_rel);
   assert(bytes <= capacity_ - before && "released more bytes than were reserved");
 }
 

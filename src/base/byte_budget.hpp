@@ -38,7 +38,8 @@ class ByteReservation {
  public:
   // Takes ownership of the budget handle; none when the budget cannot give
   // `bytes` now (the handle is then released and nothing is held).
-  static std::optional<ByteReservation> try_reserve(std::shared_ptr<ByteBudget> budget, std::uint64_t bytes);
+  static std::optional<ByteReservation> try_reserve(std::shared_ptr<ByteBudget> budget,
+                                                    std::uint64_t bytes);
 
   ByteReservation(ByteReservation&& other) noexcept;
   ByteReservation& operator=(ByteReservation&& other) noexcept;

@@ -16,8 +16,8 @@ struct ShortestDigits {
 
 ShortestDigits shortest_digits(double magnitude) {
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::scientific);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
   std::string_view text(buffer, end);  // "d[.ddd]e[+-]XX"
   auto e = text.find('e');
   ShortestDigits out;

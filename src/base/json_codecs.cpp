@@ -25,7 +25,8 @@ std::optional<JsonNumber> number_of(const JsonValue& v) {
       n.kind = JsonNumber::Kind::floating;
       n.float_value = v.get<double>();
       return n;
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

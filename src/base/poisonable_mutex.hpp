@@ -20,7 +20,8 @@ class PoisonableMutex {
   class Guard {
    public:
     Guard(Guard&& other) noexcept
-        : owner_(std::exchange(other.owner_, nullptr)), exceptions_at_lock_(other.exceptions_at_lock_) {}
+        : owner_(std::exchange(other.owner_, nullptr)),
+          exceptions_at_lock_(other.exceptions_at_lock_) {}
     Guard& operator=(Guard&&) = delete;
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
@@ -41,7 +42,8 @@ class PoisonableMutex {
 
    private:
     friend class PoisonableMutex;
-    explicit Guard(PoisonableMutex& owner) : owner_(&owner), exceptions_at_lock_(std::uncaught_exceptions()) {}
+    explicit Guard(PoisonableMutex& owner)
+        : owner_(&owner), exceptions_at_lock_(std::uncaught_exceptions()) {}
 
     PoisonableMutex* owner_;
     int exceptions_at_lock_;
@@ -53,8 +55,7 @@ class PoisonableMutex {
     bool poisoned;
   };
 
-  PoisonableMutex()
-    requires std::default_initializable<T>
+  PoisonableMutex() requires std::default_initializable<T>
   = default;
   template <typename... Args>
   explicit PoisonableMutex(std::in_place_t, Args&&... args) : value_(std::forward<Args>(args)...) {}

@@ -8,8 +8,8 @@
 #include <expected>
 #include <functional>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace wendle::base {
@@ -37,13 +37,16 @@ using Result = std::expected<T, Error>;
 }
 
 // Passes another result's failure on unchanged.
-[[nodiscard]] inline std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(error)); }
+[[nodiscard]] inline std::unexpected<Error> fail(Error error) {
+  return std::unexpected(std::move(error));
+}
 
 // The next step of a linear chain: `step(value)` (itself a Result) when `result` holds a value,
 // else its failure. GCC 12's std::expected lacks the member forms, so the chain uses these.
 template <class T, class Step>
 [[nodiscard]] auto and_then(Result<T> result, Step&& step) {
-  using Next = std::remove_cvref_t<decltype(std::invoke(std::forward<Step>(step), std::move(*result)))>;
+  using Next =
+      std::remove_cvref_t<decltype(std::invoke(std::forward<Step>(step), std::move(*result)))>;
   if (!result) return Next(std::unexpect, std::move(result.error()));
   return std::invoke(std::forward<Step>(step), std::move(*result));
 }
@@ -51,7 +54,8 @@ template <class T, class Step>
 // The value mapped by `map` when `result` holds one, else its failure.
 template <class T, class Map>
 [[nodiscard]] auto transform(Result<T> result, Map&& map) {
-  using Value = std::remove_cvref_t<decltype(std::invoke(std::forward<Map>(map), std::move(*result)))>;
+  using Value =
+      std::remove_cvref_t<decltype(std::invoke(std::forward<Map>(map), std::move(*result)))>;
   if (!result) return Result<Value>(std::unexpect, std::move(result.error()));
   return Result<Value>(std::invoke(std::forward<Map>(map), std::move(*result)));
 }

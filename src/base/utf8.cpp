@@ -37,7 +37,9 @@ int sequence_at(std::string_view s, std::size_t i) {
 Utf8Char decode_utf8(std::string_view text, std::size_t at) {
   const int n = sequence_at(text, at);
   if (n < 0) return {0xFFFD, static_cast<std::size_t>(-n), false};
-  const auto byte = [&](int k) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + k])); };
+  const auto byte = [&](int k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[at + k]));
+  };
   char32_t code_point = n == 1 ? byte(0) : byte(0) & (0x7Fu >> n);
   for (int k = 1; k < n; ++k) code_point = (code_point << 6) | (byte(k) & 0x3F);
   return {code_point, static_cast<std::size_t>(n), true};

@@ -55,8 +55,8 @@ class WorkerPool {
 
  private:
   void run_worker();
-  bool start_thread();  // with mutex_ held
-  void retire_current_thread();  // with mutex_ held
+  bool start_thread();                       // with mutex_ held
+  void retire_current_thread();              // with mutex_ held
   std::vector<std::thread> take_finished();  // with mutex_ held
 
   const WorkerPoolOptions options_;
@@ -66,8 +66,8 @@ class WorkerPool {
   std::deque<Job> queue_;
   std::map<std::thread::id, std::thread> threads_;
   std::vector<std::thread> finished_;  // exited workers not joined yet
-  std::size_t idle_ = 0;      // workers waiting for a job
-  std::size_t starting_ = 0;  // threads started that have not looked at the queue yet
+  std::size_t idle_ = 0;               // workers waiting for a job
+  std::size_t starting_ = 0;           // threads started that have not looked at the queue yet
   bool stopping_ = false;
 };
 

@@ -12,7 +12,7 @@
 namespace wendle::platform {
 
 // The application identifier, the name of the application's own folders.
-inline constexpr std::string_view application_identifier = "com.velmora.orvane.wendle";
+inline constexpr std::string_view kApplicationIdentifier = "com.velmora.orvane.wendle";
 
 // data_home joined with the application identifier; kAppDataDirUnavailable when the user has no
 // data folder. Only resolves; nothing is created.

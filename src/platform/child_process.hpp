@@ -54,7 +54,8 @@ class ChildProcess {
 
   // Kills the child unless it has ended already, then waits for it until `deadline`; its status
   // when it is gone, nothing when it is still there at the deadline.
-  [[nodiscard]] base::Result<std::optional<ExitStatus>> kill_and_wait_until(Clock::time_point deadline);
+  [[nodiscard]] base::Result<std::optional<ExitStatus>> kill_and_wait_until(
+      Clock::time_point deadline);
 
  private:
   void release();

@@ -20,7 +20,7 @@
 namespace wendle::protocol::wire {
 
 // The budget a whole-message decode starts with: at most 100 embedded levels below it.
-inline constexpr std::uint32_t recursion_budget = 100;
+inline constexpr std::uint32_t kRecursionBudget = 100;
 
 // Failures; out of line, because they are rare.
 [[gnu::cold]] DecodeStatus fail(DecodeErrorKind kind);

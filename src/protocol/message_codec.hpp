@@ -59,7 +59,7 @@ std::expected<void, MessageEncodeError> encode_checked(const M& message, Message
 template <class M>
 std::expected<M, MessageDecodeError> decode(MessageReader& reader) {
   std::expected<M, MessageDecodeError> result;
-  if (auto status = read_fields(*result, reader, 0, recursion_budget); !status) [[unlikely]]
+  if (auto status = read_fields(*result, reader, 0, kRecursionBudget); !status) [[unlikely]]
     result = std::unexpected(std::move(status.error()));
   return result;
 }

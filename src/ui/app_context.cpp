@@ -18,8 +18,8 @@ namespace {
 // The data folders and the single-instance folder are named after the same identifier.
 
 constexpr std::array<std::string_view, 1> kMainWindowOnly{"main"};
-constexpr std::array<std::string_view, 3> kMainWindowPermissions{kAppCommandsPermission, kDialogOpenPermission,
-                                                                 kDialogSavePermission};
+constexpr std::array<std::string_view, 3> kMainWindowPermissions{
+    kAppCommandsPermission, kDialogOpenPermission, kDialogSavePermission};
 constexpr std::array<Capability, 1> kCapabilities{
     Capability{"main-window", kMainWindowOnly, kMainWindowPermissions},
 };
@@ -56,7 +56,8 @@ AppContext generate_app_context(std::span<const EmbeddedAsset> assets) {
   const bool sorted = std::ranges::is_sorted(assets, {}, &EmbeddedAsset::path);
   if (!sorted) throw std::logic_error("the embedded asset table is not sorted by path");
   if (!find_asset(assets, context.main_window.start_path)) {
-    throw std::logic_error("the embedded assets lack the start page " + std::string(context.main_window.start_path));
+    throw std::logic_error("the embedded assets lack the start page " +
+                           std::string(context.main_window.start_path));
   }
   return context;
 }

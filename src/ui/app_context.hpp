@@ -3,16 +3,15 @@
 // built once, on the context thread, before the shell.
 #pragma once
 
-#include "platform/app_data_dir.hpp"
-
 #include <span>
 #include <string_view>
 
+#include "platform/app_data_dir.hpp"
 #include "ui/embedded_asset.hpp"
 
 namespace wendle::ui {
 
-inline constexpr std::string_view kApplicationIdentifier = platform::application_identifier;
+inline constexpr std::string_view kApplicationIdentifier = platform::kApplicationIdentifier;
 
 // Permissions a capability can grant: calling the application's commands, and the dialog
 // facility's open and save operations, which the front end calls directly.

@@ -19,8 +19,10 @@ inline constexpr std::string_view kBytesPathPrefix = "/__bridge/bytes/";
 // (the front end's components set style attributes); images may also be data and blob URLs
 // (rendered pages, icons).
 inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
-    "font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; object-src 'none'; frame-src 'none'; "
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: "
+    "blob:; "
+    "font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; object-src 'none'; "
+    "frame-src 'none'; "
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 // The URL of a served path ("index.html" -> "wendle://app/index.html").

@@ -87,8 +87,10 @@ void DialogRunner::show(DialogSpec spec, Done done) {
     }
     gtk_file_chooser_add_filter(chooser, file_filter);  // takes the floating reference
   }
-  if (!spec.start_folder.empty()) gtk_file_chooser_set_current_folder(chooser, spec.start_folder.c_str());
-  if (save && !spec.preset_file_name.empty()) gtk_file_chooser_set_current_name(chooser, spec.preset_file_name.c_str());
+  if (!spec.start_folder.empty())
+    gtk_file_chooser_set_current_folder(chooser, spec.start_folder.c_str());
+  if (save && !spec.preset_file_name.empty())
+    gtk_file_chooser_set_current_name(chooser, spec.preset_file_name.c_str());
 
   auto on_response = +[](GtkNativeDialog* dialog, gint response, gpointer data) {
     guarded("file dialog response", [&] {
@@ -103,7 +105,8 @@ void DialogRunner::show(DialogSpec spec, Done done) {
       open->runner->finish(open, std::move(result), /*in_response=*/true);
     });
   };
-  open->response = SignalConnection(open->dialog.get(), "response", G_CALLBACK(on_response), open.get());
+  open->response =
+      SignalConnection(open->dialog.get(), "response", G_CALLBACK(on_response), open.get());
   Open* shown = open.get();
   open_.push_back(std::move(open));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(shown->dialog.get()));

@@ -91,7 +91,7 @@ class ArtifactStream final : public ScriptedCall {
  private:
   // Everything up to the metadata frame, whose write is the last step.
   void answer() override {
-    const CallScript& script = environment_.script.next_call(read_artifact_path);
+    const CallScript& script = environment_.script.next_call(kReadArtifactPath);
     StreamScript stream = script.stream.value_or(StreamScript{});
     if (ended_before_reply(script)) return;
     if (script.status && !stream.stop_after_bytes) {

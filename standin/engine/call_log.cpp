@@ -48,7 +48,7 @@ std::string logged_value(std::string_view key, std::string_view value, const std
 }  // namespace
 
 base::Result<std::unique_ptr<CallLog>> CallLog::from_environment(std::string secret) {
-  auto file_name = platform::environment_variable(call_log_variable);
+  auto file_name = platform::environment_variable(kCallLogVariable);
   platform::UniqueFd file;
   if (file_name && !file_name->empty()) {
     file = platform::UniqueFd(

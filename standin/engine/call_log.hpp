@@ -26,7 +26,7 @@
 
 namespace wendle::standin {
 
-inline constexpr const char* call_log_variable = "KELVOR_STANDIN_CALL_LOG";
+inline constexpr const char* kCallLogVariable = "KELVOR_STANDIN_CALL_LOG";
 
 class CallLog {
  public:

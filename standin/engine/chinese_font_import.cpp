@@ -75,9 +75,9 @@ std::vector<std::filesystem::path> find_chinese_fonts(
   nlohmann::json cache{{"version", 1}, {"fonts", std::move(entries)}};
   std::string text = cache.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
-  auto target = font_dir / chinese_font_cache_name;
+  auto target = font_dir / kChineseFontCacheName;
   auto temporary =
-      font_dir / (std::string(chinese_font_cache_name) + ".tmp-" + std::to_string(::getpid()));
+      font_dir / (std::string(kChineseFontCacheName) + ".tmp-" + std::to_string(::getpid()));
   platform::UniqueFd file(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!file) {

@@ -10,7 +10,7 @@
 
 namespace wendle::standin {
 
-inline constexpr const char* chinese_font_cache_name = ".system-chinese-fonts-v1.json";
+inline constexpr const char* kChineseFontCacheName = ".system-chinese-fonts-v1.json";
 
 // Font files under the given folders (searched recursively; missing folders are skipped) whose
 // file names mark them as Chinese or CJK fonts, sorted by path.

@@ -65,7 +65,7 @@ void add_commit_method(MethodTable& table, std::shared_ptr<SessionStore> session
       return refusal(grpc::StatusCode::NOT_FOUND, "no such session", "editor_session_not_found",
                      context.request_id());
     }
-    OperationKey key{context.snapshot().session_id(), commit_method_key, context.request_id()};
+    OperationKey key{context.snapshot().session_id(), kCommitMethodKey, context.request_id()};
     auto begun = operations->begin(key, request.SerializeAsString());
     if (!begun) return begun.error();
     if (*begun) return answer(**begun, reply);

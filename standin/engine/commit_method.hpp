@@ -14,7 +14,7 @@
 namespace wendle::standin {
 
 // The key under which commits are logged.
-inline constexpr const char* commit_method_key = "EditingService.Commit";
+inline constexpr const char* kCommitMethodKey = "EditingService.Commit";
 
 // `background` runs the rest of an operation whose reply was lost while it still ran.
 void add_commit_method(MethodTable& table, std::shared_ptr<SessionStore> sessions,

@@ -159,9 +159,9 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
                ? base::Result<>()
                : base::fail(std::string(name) + " is only for " + std::string(allowed));
   };
-  for (auto check : {only_for(entry.perform_ms.has_value(), commit_path, "performMs"),
-                     only_for(entry.document_bytes.has_value(), open_session_path, "documentBytes"),
-                     only_for(entry.stream.has_value(), read_artifact_path, "stream")}) {
+  for (auto check : {only_for(entry.perform_ms.has_value(), kCommitPath, "performMs"),
+                     only_for(entry.document_bytes.has_value(), kOpenSessionPath, "documentBytes"),
+                     only_for(entry.stream.has_value(), kReadArtifactPath, "stream")}) {
     if (!check) return base::fail(check.error());
   }
   if (streaming && (entry.reply || entry.extra_reply || entry.instance_id)) {
@@ -227,7 +227,7 @@ base::Result<std::unique_ptr<EngineScript>> EngineScript::from_text(std::string_
   for (const auto& [path, entries] : file->methods) {
     const auto* method = protocol_method(path);
     if (!method) return base::fail("the script names no protocol method: " + path);
-    if (method->server_streaming() && path != read_artifact_path) {
+    if (method->server_streaming() && path != kReadArtifactPath) {
       return base::fail("the engine serves no stream at " + path);
     }
     Method checked;
@@ -244,7 +244,7 @@ base::Result<std::unique_ptr<EngineScript>> EngineScript::from_text(std::string_
 }
 
 base::Result<std::unique_ptr<EngineScript>> EngineScript::from_environment() {
-  auto file_name = platform::environment_variable(engine_script_variable);
+  auto file_name = platform::environment_variable(kEngineScriptVariable);
   if (!file_name || file_name->empty()) return std::make_unique<EngineScript>();
   std::ifstream file(*file_name, std::ios::binary);
   if (!file.is_open()) return base::fail("cannot open the script " + *file_name);

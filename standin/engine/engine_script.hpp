@@ -62,12 +62,12 @@
 
 namespace wendle::standin {
 
-inline constexpr const char* engine_script_variable = "KELVOR_STANDIN_SCRIPT";
+inline constexpr const char* kEngineScriptVariable = "KELVOR_STANDIN_SCRIPT";
 
-inline constexpr std::string_view open_session_path =
+inline constexpr std::string_view kOpenSessionPath =
     "/kelvor.sidecar.v2.SessionService/OpenSession";
-inline constexpr std::string_view commit_path = "/kelvor.sidecar.v2.EditingService/Commit";
-inline constexpr std::string_view read_artifact_path =
+inline constexpr std::string_view kCommitPath = "/kelvor.sidecar.v2.EditingService/Commit";
+inline constexpr std::string_view kReadArtifactPath =
     "/kelvor.sidecar.v2.ArtifactService/ReadArtifact";
 
 enum class LostReply {

@@ -39,7 +39,7 @@ grpc::ServerGenericBidiReactor* EngineService::CreateReactor(
     return new Refusal(authorized);
   }
   const std::string& path = context->method();
-  if (path == read_artifact_path) {
+  if (path == kReadArtifactPath) {
     return new_artifact_stream(environment_, sessions_, context->peer());
   }
   const auto* descriptor = protocol_method(path);

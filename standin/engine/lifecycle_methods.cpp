@@ -13,7 +13,7 @@ void add_lifecycle_methods(MethodTable& table, const std::string& instance_id,
                     [instance_id](const v2::GetInfoRequest&, v2::ServiceInfo& info) {
                       info.set_protocol_version("2.0");
                       info.set_instance_id(instance_id);
-                      info.set_service_version(standin_service_version);
+                      info.set_service_version(kStandinServiceVersion);
                       info.set_transport("grpc");
                       info.set_api_package("kelvor.sidecar.v2");
                       info.set_ready(true);

@@ -8,7 +8,7 @@
 
 namespace wendle::standin {
 
-inline constexpr const char* standin_service_version = "0.1.0-standin";
+inline constexpr const char* kStandinServiceVersion = "0.1.0-standin";
 
 // Adds GetInfo (protocol "2.0", transport "grpc", package "kelvor.sidecar.v2", this instance id,
 // ready) and Shutdown (accepted, then `stop` once the reply has gone out).

@@ -11,8 +11,8 @@ const google::protobuf::MethodDescriptor* protocol_method(std::string_view path)
     return nullptr;
   }
   std::string_view service = rest.substr(0, slash);
-  if (!service.starts_with(protocol_package) || service.size() <= protocol_package.size() ||
-      service[protocol_package.size()] != '.') {
+  if (!service.starts_with(kProtocolPackage) || service.size() <= kProtocolPackage.size() ||
+      service[kProtocolPackage.size()] != '.') {
     return nullptr;
   }
   std::string full_name = std::string(service) + "." + std::string(rest.substr(slash + 1));

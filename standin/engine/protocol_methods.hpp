@@ -12,7 +12,7 @@
 
 namespace wendle::standin {
 
-inline constexpr std::string_view protocol_package = "kelvor.sidecar.v2";
+inline constexpr std::string_view kProtocolPackage = "kelvor.sidecar.v2";
 
 // The method of the package at this path; nullptr for any other path.
 const google::protobuf::MethodDescriptor* protocol_method(std::string_view path);

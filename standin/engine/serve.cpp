@@ -58,7 +58,7 @@ std::string listen_address(const ServeCommand& command) {
 
 int serve(const ServeCommand& command) {
   auto faults =
-      parse_startup_faults(platform::environment_variable(startup_faults_variable).value_or(""));
+      parse_startup_faults(platform::environment_variable(kStartupFaultsVariable).value_or(""));
   if (!faults) {
     say("stand-in engine: " + faults.error().code);
     return 2;
@@ -121,7 +121,7 @@ int serve(const ServeCommand& command) {
   std::this_thread::sleep_for(faults->handshake_delay);
   if (faults->leak_secret) print(*secret + "\n");
   if (faults->banner) {
-    print("kelvor stand-in engine " + std::string(standin_service_version) + " starting\n");
+    print("kelvor stand-in engine " + std::string(kStandinServiceVersion) + " starting\n");
   }
   if (faults->blank_line) {
     print(" \t \r\n");

@@ -26,7 +26,7 @@ std::expected<std::string, grpc::Status> read_document(const std::string& path,
     return std::unexpected(refusal(grpc::StatusCode::NOT_FOUND, "the file cannot be read",
                                    "editor_file_unreadable", request_id));
   }
-  if (size > largest_document_bytes) {
+  if (size > kLargestDocumentBytes) {
     return std::unexpected(refusal(grpc::StatusCode::FAILED_PRECONDITION, "the file is too large",
                                    "editor_document_too_large", request_id));
   }

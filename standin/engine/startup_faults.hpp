@@ -31,7 +31,7 @@
 
 namespace wendle::standin {
 
-inline constexpr const char* startup_faults_variable = "KELVOR_STANDIN_FAULTS";
+inline constexpr const char* kStartupFaultsVariable = "KELVOR_STANDIN_FAULTS";
 
 struct StartupFaults {
   bool banner = false;

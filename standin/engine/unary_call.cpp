@@ -10,7 +10,7 @@ namespace {
 
 // Bytes that no message decodes from: a length-delimited field 1 that claims five bytes and
 // brings two.
-constexpr std::string_view undecodable_bytes =
+constexpr std::string_view kUndecodableBytes =
     "\x0a\x05"
     "ab";
 
@@ -84,7 +84,7 @@ class UnaryCall final : public ScriptedCall {
     }
     extra_ = *script.extra_reply == ExtraReply::copy
                  ? byte_buffer_of(*reply)
-                 : byte_buffer_of(std::string(undecodable_bytes));
+                 : byte_buffer_of(std::string(kUndecodableBytes));
     StartWrite(&reply_);
   }
 

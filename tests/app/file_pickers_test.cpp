@@ -28,9 +28,12 @@ TEST_F(FilePickers, EachShowsItsOwnDialogAndReturnsTheChosenPathOrNone) {
     std::string preset;
   };
   const Case cases[] = {
-      {[](Application& a) { return pick_word_save_path(a, "报告.docx"); }, Mode::save, "Word 文档", "docx", "报告.docx"},
-      {[](Application& a) { return pick_pdf_save_path(a); }, Mode::save, "PDF", "pdf", "PDF任务结果.pdf"},
-      {[](Application& a) { return pick_word_style_reference(a); }, Mode::open_one, "Word 样式参考", "docx", ""},
+      {[](Application& a) { return pick_word_save_path(a, "报告.docx"); }, Mode::save, "Word 文档",
+       "docx", "报告.docx"},
+      {[](Application& a) { return pick_pdf_save_path(a); }, Mode::save, "PDF", "pdf",
+       "PDF任务结果.pdf"},
+      {[](Application& a) { return pick_word_style_reference(a); }, Mode::open_one, "Word 样式参考",
+       "docx", ""},
   };
   for (const auto& c : cases) {
     port.dialog_answers = {FileDialogResult{Status::chosen, {"/home/u/out file"}},
@@ -38,7 +41,8 @@ TEST_F(FilePickers, EachShowsItsOwnDialogAndReturnsTheChosenPathOrNone) {
                            FileDialogResult{Status::failed, {}}};
     EXPECT_EQ(c.pick(*app), std::filesystem::path("/home/u/out file")) << c.filter;
     EXPECT_EQ(c.pick(*app), std::nullopt) << c.filter;
-    EXPECT_EQ(c.pick(*app), std::nullopt) << c.filter;  // a dialog the shell closed is no choice either
+    EXPECT_EQ(c.pick(*app), std::nullopt)
+        << c.filter;  // a dialog the shell closed is no choice either
 
     const FileDialogRequest request = port.dialog_requests().back();
     EXPECT_EQ(request.mode, c.mode) << c.filter;

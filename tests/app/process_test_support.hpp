@@ -24,8 +24,10 @@ class ScopedEnvironmentVariable {
     ::setenv(name_.c_str(), value.c_str(), 1);
   }
   ~ScopedEnvironmentVariable() {
-    if (previous_) ::setenv(name_.c_str(), previous_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    if (previous_)
+      ::setenv(name_.c_str(), previous_->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
   }
   ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
   ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
@@ -36,7 +38,8 @@ class ScopedEnvironmentVariable {
 };
 
 // Writes an executable /bin/sh script with this body (the "#!" line is added).
-inline std::filesystem::path write_script(const std::filesystem::path& file, std::string_view body) {
+inline std::filesystem::path write_script(const std::filesystem::path& file,
+                                          std::string_view body) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file) << "#!/bin/sh\n" << body;
   ::chmod(file.c_str(), 0755);

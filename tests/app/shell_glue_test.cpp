@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include "app/states/api_base_url.hpp"
 #include "app/startup/context_thread.hpp"
 #include "app/startup/start_up_failure.hpp"
+#include "app/states/api_base_url.hpp"
 #include "app/telemetry/telemetry_error_category.hpp"
 
 namespace wendle::app {
@@ -25,12 +25,14 @@ TEST(TelemetryErrorCategory, ClassifiesByPrefix) {
       {"open_file_not_found", "unknown"},
       {"", "unknown"},
   };
-  for (const auto& [code, category] : cases) EXPECT_EQ(telemetry_error_category(code), category) << code;
+  for (const auto& [code, category] : cases)
+    EXPECT_EQ(telemetry_error_category(code), category) << code;
 }
 
 TEST(ApiBaseUrl, TakesAValidOverrideAndDropsTrailingSlashes) {
   EXPECT_EQ(api_base_url("http://127.0.0.1:8080//"), "http://127.0.0.1:8080");
-  EXPECT_EQ(api_base_url(std::nullopt), api_base_url("\xff\xfe"));  // not UTF-8: the built-in origin
+  EXPECT_EQ(api_base_url(std::nullopt),
+            api_base_url("\xff\xfe"));  // not UTF-8: the built-in origin
   EXPECT_FALSE(api_base_url(std::nullopt).ends_with('/'));
   EXPECT_TRUE(api_base_url(std::nullopt).starts_with("https://"));
 }
@@ -52,7 +54,8 @@ TEST(ContextThread, BuildsOnAThreadOfItsOwnWithALargeStack) {
 
 TEST(ContextThreadDeathTest, AFailedBuildEndsTheProgramWithStatus101) {
   EXPECT_EXIT(run_on_context_thread([] { throw std::runtime_error("broken asset table"); }),
-              ::testing::ExitedWithCode(101), "the generated Wendle `Context` panicked during creation\n");
+              ::testing::ExitedWithCode(101),
+              "the generated Wendle `Context` panicked during creation\n");
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
-#include "app/sidecar/shutdown_sidecar.hpp"
-
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <signal.h>
 
+#include <filesystem>
+
 #include "app/application.hpp"
-#include "app/states/editor_sidecar_state.hpp"
 #include "app/sidecar/library_folders.hpp"
+#include "app/sidecar/shutdown_sidecar.hpp"
+#include "app/states/editor_sidecar_state.hpp"
 #include "editor/sidecar/spawn_sidecar_process.hpp"
 #include "fake_shell_port.hpp"
 #include "tests/support/child_processes.hpp"
@@ -37,7 +36,8 @@ class SidecarLifecycle : public ::testing::Test {
     auto process = editor::sidecar::spawn_sidecar_process(WENDLE_KELVOR_SERVICE, *fonts, *images);
     EXPECT_TRUE(process) << process.error().code;
     const pid_t pid = process->child().pid();
-    state().process_slot.lock().guard->emplace(editor::sidecar::RunningSidecar{std::move(*process), std::nullopt});
+    state().process_slot.lock().guard->emplace(
+        editor::sidecar::RunningSidecar{std::move(*process), std::nullopt});
     return pid;
   }
 
@@ -63,8 +63,8 @@ TEST_F(SidecarLifecycle, StopsTheRunningSidecarAndRemovesTheImageFolder) {
 
 TEST_F(SidecarLifecycle, TheSecondCallFindsNothingToStopAndStillRemovesTheFolder) {
   start_sidecar();
-  shutdown_sidecar(*app);   // the request to exit
-  shutdown_sidecar(*app);   // the exit itself
+  shutdown_sidecar(*app);  // the request to exit
+  shutdown_sidecar(*app);  // the exit itself
   EXPECT_EQ(state().instance_counter->load(), 2u);
   app.reset();
   EXPECT_FALSE(fs::exists(*port.data_dir / "images" / std::to_string(::getpid())));

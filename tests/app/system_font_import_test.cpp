@@ -44,7 +44,8 @@ class SystemFontImport : public ::testing::Test {
 
   // Puts a script in place of the sidecar executable.
   void use_sidecar_script(std::string_view body) {
-    binary.emplace("KELVOR_SERVICE_BINARY", testing::write_script(dir.path() / "bin" / "kelvor_service", body));
+    binary.emplace("KELVOR_SERVICE_BINARY",
+                   testing::write_script(dir.path() / "bin" / "kelvor_service", body));
   }
 
   std::size_t library_events() {
@@ -56,7 +57,8 @@ class SystemFontImport : public ::testing::Test {
 
   wendle::test::TempDir dir;
   FakeShellPort port;
-  std::optional<ScopedEnvironmentVariable> binary{std::in_place, "KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE};
+  std::optional<ScopedEnvironmentVariable> binary{std::in_place, "KELVOR_SERVICE_BINARY",
+                                                  WENDLE_KELVOR_SERVICE};
   std::unique_ptr<Application> app = std::move(*Application::create(port, {"wendle"}));
 };
 
@@ -73,7 +75,8 @@ TEST_F(SystemFontImport, TheEngineLeavesTheMarkerOnceAndTheLibraryIsAnnounced) {
 }
 
 TEST_F(SystemFontImport, TheChildRunsInImportModeQuietlyAtLowerPriorityInItsOwnFolder) {
-  use_sidecar_script(R"sh(in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2)
+  use_sidecar_script(
+      R"sh(in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2)
 {
   printf 'args=%s|\n' "$*"
   printf 'fonts=%s\n' "$KELVOR_APP_FONT_DIR"
@@ -88,11 +91,18 @@ exit 3
 
   import_system_cjk_fonts(*app, kNoDelay);
 
-  const std::string expected = "args=--import-system-chinese-fonts|\n"
-                               "fonts=" + fonts().string() + "\n"
-                               "cwd=" + fs::canonical(dir.path() / "bin").string() + "\n"
-                               "nice=" + std::to_string(std::min(own_nice + 10, 19)) + "\n"
-                               "streams=/dev/null /dev/null /dev/null\n";
+  const std::string expected =
+      "args=--import-system-chinese-fonts|\n"
+      "fonts=" +
+      fonts().string() +
+      "\n"
+      "cwd=" +
+      fs::canonical(dir.path() / "bin").string() +
+      "\n"
+      "nice=" +
+      std::to_string(std::min(own_nice + 10, 19)) +
+      "\n"
+      "streams=/dev/null /dev/null /dev/null\n";
   EXPECT_EQ(testing::read_file(data() / "seen"), expected);
   // A failed import is announced all the same: the front end only reads the list again.
   EXPECT_EQ(library_events(), 1u);
@@ -105,23 +115,28 @@ TEST_F(SystemFontImport, EndsQuietlyWhenItHasNothingToRunOrNoWhereToPutIt) {
     std::function<void(SystemFontImport&)> arrange;
   };
   const Case cases[] = {
-      {"the import was done before", [](SystemFontImport& t) {
+      {"the import was done before",
+       [](SystemFontImport& t) {
          fs::create_directories(t.fonts());
          std::ofstream(t.marker()) << "{}";
        }},
       {"no data folder", [](SystemFontImport& t) { t.port.data_dir.reset(); }},
-      {"the font folder cannot be made", [](SystemFontImport& t) {
+      {"the font folder cannot be made",
+       [](SystemFontImport& t) {
          fs::create_directories(t.data());
          std::ofstream(t.data() / "file") << "x";
          t.port.data_dir = t.data() / "file";
        }},
-      {"no sidecar executable", [](SystemFontImport& t) {
+      {"no sidecar executable",
+       [](SystemFontImport& t) {
          t.binary.reset();
          t.binary.emplace("KELVOR_SERVICE_BINARY", (t.dir.path() / "missing").string());
        }},
-      {"the executable cannot be started", [](SystemFontImport& t) {
+      {"the executable cannot be started",
+       [](SystemFontImport& t) {
          t.use_sidecar_script(kTracingSidecar);
-         fs::permissions(t.dir.path() / "bin" / "kelvor_service", fs::perms::owner_read | fs::perms::owner_write);
+         fs::permissions(t.dir.path() / "bin" / "kelvor_service",
+                         fs::perms::owner_read | fs::perms::owner_write);
        }},
   };
   for (const auto& c : cases) {

@@ -12,7 +12,7 @@
 namespace wendle::base {
 namespace {
 
-constexpr std::uint64_t max_u64 = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 
 TEST(ByteBudget, ReservesAllOrNothing) {
   ByteBudget budget(100);
@@ -27,12 +27,12 @@ TEST(ByteBudget, ReservesAllOrNothing) {
 
 TEST(ByteBudget, HugeRequestsFailWithoutWrapping) {
   ByteBudget budget(536'870'912);
-  EXPECT_FALSE(budget.try_reserve(max_u64));
+  EXPECT_FALSE(budget.try_reserve(kMaxU64));
   EXPECT_FALSE(budget.try_reserve(536'870'913));
   EXPECT_EQ(budget.available(), 536'870'912u);
 
-  ByteBudget unbounded(max_u64);
-  EXPECT_TRUE(unbounded.try_reserve(max_u64));
+  ByteBudget unbounded(kMaxU64);
+  EXPECT_TRUE(unbounded.try_reserve(kMaxU64));
   EXPECT_FALSE(unbounded.try_reserve(1));
 }
 

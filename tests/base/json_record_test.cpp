@@ -35,25 +35,27 @@ struct Empty {};
 
 template <>
 struct JsonRecord<Inner> {
-  static constexpr auto spec = record<Inner>("Inner", UnknownKeys::reject, required("x", &Inner::x));
+  static constexpr auto spec =
+      record<Inner>("Inner", UnknownKeys::reject, required("x", &Inner::x));
 };
 
 template <>
 struct JsonRecord<Sample> {
-  static constexpr auto spec = record<Sample>("Sample", UnknownKeys::reject, required("name", &Sample::name),
-                                              optional("count", &Sample::count),
-                                              required<SizeCodec>("page", &Sample::page),
-                                              required("items", &Sample::items),
-                                              defaulted("flag", &Sample::flag, +[] { return true; }));
+  static constexpr auto spec =
+      record<Sample>("Sample", UnknownKeys::reject, required("name", &Sample::name),
+                     optional("count", &Sample::count), required<SizeCodec>("page", &Sample::page),
+                     required("items", &Sample::items),
+                     defaulted(
+                         "flag", &Sample::flag, +[] { return true; }));
 };
 
 template <>
 struct JsonRecord<Reply> {
-  static constexpr auto spec = record<Reply>("Reply", UnknownKeys::ignore, required("id", &Reply::id),
-                                             optional("note", &Reply::note),
-                                             optional("hint", &Reply::hint, WhenAbsent::omit),
-                                             three_state("at", &Reply::at),
-                                             defaulted("extra", &Reply::extra, +[] { return JsonValue(); }));
+  static constexpr auto spec = record<Reply>(
+      "Reply", UnknownKeys::ignore, required("id", &Reply::id), optional("note", &Reply::note),
+      optional("hint", &Reply::hint, WhenAbsent::omit), three_state("at", &Reply::at),
+      defaulted(
+          "extra", &Reply::extra, +[] { return JsonValue(); }));
 };
 
 template <>
@@ -71,12 +73,15 @@ std::pair<std::string, std::string> failures(std::string_view text) {
   EXPECT_TRUE(value) << text;
   auto from_value = decode_from_value<R>(*value);
   auto from_text = decode_from_text<R>(text);
-  return {from_value ? "ok" : from_value.error().display(), from_text ? "ok" : from_text.error().message};
+  return {from_value ? "ok" : from_value.error().display(),
+          from_text ? "ok" : from_text.error().message};
 }
 
 TEST(JsonRecord, ReadsTheSameRecordWhateverTheKeyOrder) {
-  auto a = decode_from_text<Sample>(R"({"name":"n","count":3,"page":7,"items":[{"x":1}],"flag":false})");
-  auto b = decode_from_text<Sample>(R"({"flag":false,"items":[{"x":1}],"page":7,"count":3,"name":"n"})");
+  auto a =
+      decode_from_text<Sample>(R"({"name":"n","count":3,"page":7,"items":[{"x":1}],"flag":false})");
+  auto b =
+      decode_from_text<Sample>(R"({"flag":false,"items":[{"x":1}],"page":7,"count":3,"name":"n"})");
   ASSERT_TRUE(a && b);
   EXPECT_EQ(encode_to_value(*a), encode_to_value(*b));
   EXPECT_EQ(a->items.at(0).x, 1.0);  // an integer read as a float
@@ -85,8 +90,10 @@ TEST(JsonRecord, ReadsTheSameRecordWhateverTheKeyOrder) {
 TEST(JsonRecord, ObjectFormErrorsInBothSources) {
   const std::pair<const char*, const char*> cases[] = {
       // A key fault comes before a missing field, and capitals sort first.
-      {R"({"zeta":1})", "unknown field `zeta`, expected one of `name`, `count`, `page`, `items`, `flag`"},
-      {R"({"Zeta":1,"name":5})", "unknown field `Zeta`, expected one of `name`, `count`, `page`, `items`, `flag`"},
+      {R"({"zeta":1})",
+       "unknown field `zeta`, expected one of `name`, `count`, `page`, `items`, `flag`"},
+      {R"({"Zeta":1,"name":5})",
+       "unknown field `Zeta`, expected one of `name`, `count`, `page`, `items`, `flag`"},
       // Two missing fields: the first in declaration order.
       {R"({"count":1})", "missing field `name`"},
       {R"({"name":"n","items":[]})", "missing field `page`"},
@@ -97,8 +104,10 @@ TEST(JsonRecord, ObjectFormErrorsInBothSources) {
       {R"({"name":"n","page":1,"items":[{"y":1}]})", "unknown field `y`, expected `x`"},
       {R"({"name":"n","page":1,"items":[3]})", "invalid type: integer `3`, expected struct Inner"},
       {R"({"name":"n","page":1,"items":{}})", "invalid type: map, expected a sequence"},
-      {R"({"name":"n","page":1,"items":[],"count":4294967296})", "invalid value: integer `4294967296`, expected u32"},
-      {R"({"name":"n","page":1,"items":[],"count":2.0})", "invalid type: floating point `2.0`, expected u32"},
+      {R"({"name":"n","page":1,"items":[],"count":4294967296})",
+       "invalid value: integer `4294967296`, expected u32"},
+      {R"({"name":"n","page":1,"items":[],"count":2.0})",
+       "invalid type: floating point `2.0`, expected u32"},
   };
   for (const auto& [text, expected] : cases) {
     auto [from_value, from_text] = failures<Sample>(text);
@@ -155,7 +164,8 @@ TEST(JsonRecord, TextRefusesARepeatedKnownKeyButNotARepeatedUnknownOne) {
   auto reply = decode_from_text<Reply>(R"({"id":"i","zz":[1,{"a":null}],"zz":true})");
   ASSERT_TRUE(reply) << reply.error().display();
   EXPECT_EQ(decode_from_text<Reply>(R"({"id":"i","zz":[1,]})").error().message, "expected value");
-  EXPECT_EQ(decode_from_text<Empty>(R"({"a":1})").error().message, "unknown field `a`, there are no fields");
+  EXPECT_EQ(decode_from_text<Empty>(R"({"a":1})").error().message,
+            "unknown field `a`, there are no fields");
 }
 
 TEST(JsonRecord, EveryNumberTypeHasItsRangeAndName) {
@@ -175,10 +185,13 @@ TEST(JsonRecord, EveryNumberTypeHasItsRangeAndName) {
   const Case cases[] = {
       {as_text(U8Codec{}), "255", "256", "invalid value: integer `256`, expected u8"},
       {as_text(U16Codec{}), "65535", "-1", "invalid value: integer `-1`, expected u16"},
-      {as_text(U32Codec{}), "4294967295", "4294967296", "invalid value: integer `4294967296`, expected u32"},
-      {as_text(U64Codec{}), "18446744073709551615", "1.0", "invalid type: floating point `1.0`, expected u64"},
+      {as_text(U32Codec{}), "4294967295", "4294967296",
+       "invalid value: integer `4294967296`, expected u32"},
+      {as_text(U64Codec{}), "18446744073709551615", "1.0",
+       "invalid type: floating point `1.0`, expected u64"},
       {as_text(SizeCodec{}), "0", "-1", "invalid value: integer `-1`, expected usize"},
-      {as_text(I32Codec{}), "-2147483648", "2147483648", "invalid value: integer `2147483648`, expected i32"},
+      {as_text(I32Codec{}), "-2147483648", "2147483648",
+       "invalid value: integer `2147483648`, expected i32"},
       {as_text(I64Codec{}), "-9223372036854775808", "9223372036854775808",
        "invalid value: integer `9223372036854775808`, expected i64"},
       {as_text(F64Codec{}), "3", "\"3\"", "invalid type: string \"3\", expected f64"},
@@ -195,20 +208,27 @@ TEST(JsonRecord, NestingBudgetCountsTheRecordItself) {
     return R"({"id":"i","extra":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
   };
   EXPECT_TRUE(decode_from_text<Reply>(reply_with_depth(126)));
-  EXPECT_EQ(decode_from_text<Reply>(reply_with_depth(127)).error().message, "recursion limit exceeded");
+  EXPECT_EQ(decode_from_text<Reply>(reply_with_depth(127)).error().message,
+            "recursion limit exceeded");
 }
 
 TEST(JsonRecord, WritesDeclarationOrderAndEachAbsentValueAsItsFieldSays) {
-  Reply reply{.id = "r", .note = std::nullopt, .hint = std::nullopt, .at = std::nullopt, .extra = JsonValue()};
+  Reply reply{.id = "r",
+              .note = std::nullopt,
+              .hint = std::nullopt,
+              .at = std::nullopt,
+              .extra = JsonValue()};
   EXPECT_EQ(encode_to_text(reply), R"({"id":"r","note":null,"extra":null})");
   reply.at = std::optional<Point>();
   reply.hint = "h";
   EXPECT_EQ(encode_to_text(reply), R"({"id":"r","note":null,"hint":"h","at":null,"extra":null})");
   reply.at = Point{12, 0.5};
   reply.extra = {{"b", 1}, {"a", 2}};
-  EXPECT_EQ(encode_to_text(reply), R"({"id":"r","note":null,"hint":"h","at":[12.0,0.5],"extra":{"a":2,"b":1}})");
+  EXPECT_EQ(encode_to_text(reply),
+            R"({"id":"r","note":null,"hint":"h","at":[12.0,0.5],"extra":{"a":2,"b":1}})");
   // A value tree keeps its keys in byte order.
-  EXPECT_EQ(write_json(encode_to_value(reply)), R"({"at":[12.0,0.5],"extra":{"a":2,"b":1},"hint":"h","id":"r","note":null})");
+  EXPECT_EQ(write_json(encode_to_value(reply)),
+            R"({"at":[12.0,0.5],"extra":{"a":2,"b":1},"hint":"h","id":"r","note":null})");
 }
 
 TEST(JsonRecord, ThreeStateReadsAbsentNullAndValueApart) {
@@ -224,7 +244,8 @@ TEST(JsonRecord, ThreeStateReadsAbsentNullAndValueApart) {
 TEST(JsonRecord, RoundTripsValueTextValue) {
   Sample sample{.name = "名", .count = 4, .page = 9, .items = {{0.1}, {-2}}, .flag = false};
   auto text = encode_to_text(sample);
-  EXPECT_EQ(text, R"({"name":"名","count":4,"page":9,"items":[{"x":0.1},{"x":-2.0}],"flag":false})");
+  EXPECT_EQ(text,
+            R"({"name":"名","count":4,"page":9,"items":[{"x":0.1},{"x":-2.0}],"flag":false})");
   auto back = decode_from_value<Sample>(*parse_json_value(text));
   ASSERT_TRUE(back);
   EXPECT_EQ(encode_to_value(*back), encode_to_value(sample));
@@ -254,10 +275,13 @@ TEST(JsonFixedSequences, TuplesAndArraysCountTheirElements) {
   EXPECT_EQ(std::get<0>(*Pair::from_text(reader)), "a");
 
   const std::tuple<const char*, const char*, const char*> cases[] = {
-      {"5", "invalid type: integer `5`, expected a tuple of size 2", "invalid type: integer `5`, expected a tuple of size 2"},
-      {R"(["a"])", "invalid length 1, expected a tuple of size 2", "invalid length 1, expected a tuple of size 2"},
+      {"5", "invalid type: integer `5`, expected a tuple of size 2",
+       "invalid type: integer `5`, expected a tuple of size 2"},
+      {R"(["a"])", "invalid length 1, expected a tuple of size 2",
+       "invalid length 1, expected a tuple of size 2"},
       {R"(["a",2,3])", "invalid length 3, expected fewer elements in array", "trailing characters"},
-      {R"(["a",-2])", "invalid value: integer `-2`, expected u32", "invalid value: integer `-2`, expected u32"},
+      {R"(["a",-2])", "invalid value: integer `-2`, expected u32",
+       "invalid value: integer `-2`, expected u32"},
   };
   for (const auto& [text, from_value, from_text] : cases) {
     EXPECT_EQ(Pair::from_value(*parse_json_value(text)).error().message, from_value) << text;

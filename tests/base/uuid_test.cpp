@@ -29,7 +29,8 @@ TEST(Uuid, SetsVersionAndVariantAndKeepsOtherBits) {
 }
 
 TEST(Uuid, RandomTextFormsAreVersion4AndUnique) {
-  const std::regex hyphenated("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  const std::regex hyphenated(
+      "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   const std::regex compact("[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}");
   std::set<std::string> seen;
   for (int i = 0; i < 4000; ++i) {

@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::ConnectedSidecarTest;
-constexpr std::string_view get_info_path = "/kelvor.sidecar.v2.LifecycleService/GetInfo";
+constexpr std::string_view kGetInfoPath = "/kelvor.sidecar.v2.LifecycleService/GetInfo";
 
 TEST_F(ConnectedSidecarTest, ConcurrentFirstCallersShareOneSidecarNumberedOne) {
   const auto setup = start_setup();
@@ -36,20 +36,20 @@ TEST_F(ConnectedSidecarTest, ConcurrentFirstCallersShareOneSidecarNumberedOne) {
   EXPECT_EQ(a->channel, b->channel);
   EXPECT_EQ(a->session_cache, b->session_cache);
   EXPECT_EQ(wendle::test::child_pids().size(), 1u);
-  EXPECT_EQ(calls_of(get_info_path), 1u);
+  EXPECT_EQ(calls_of(kGetInfoPath), 1u);
 
   // A later caller takes the stored client without a call.
   auto c = ensure_sidecar_client(*state_, setup);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->instance_number, 1u);
-  EXPECT_EQ(calls_of(get_info_path), 1u);
+  EXPECT_EQ(calls_of(kGetInfoPath), 1u);
 }
 
 TEST_F(ConnectedSidecarTest, TheSidecarSeesExactlyTheIdentityEntriesAndTheDeadline) {
   connect();
   const auto calls = logged_calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0]["method"], get_info_path);
+  EXPECT_EQ(calls[0]["method"], kGetInfoPath);
   // grpc++ adds "user-agent" itself and consumes "grpc-timeout" into the deadline.
   const nlohmann::json expected =
       nlohmann::json::array({{"authorization", "Bearer [secret]"},
@@ -88,7 +88,7 @@ TEST_F(ConnectedSidecarTest, AnIdentityThatDoesNotMatchStopsTheNewChild) {
     SCOPED_TRACE(entry);
     state_ = std::make_unique<SidecarManagerState>();
     auto client = ensure_sidecar_client(
-        *state_, start_setup(std::string{R"({"methods": {")"} + std::string{get_info_path} +
+        *state_, start_setup(std::string{R"({"methods": {")"} + std::string{kGetInfoPath} +
                              R"(": [)" + entry + "]}}"));
     ASSERT_FALSE(client);
     EXPECT_EQ(client.error().code, code);
@@ -132,7 +132,7 @@ TEST_F(ConnectedSidecarTest, AShutdownDuringTheStartStopsTheNewChild) {
     ASSERT_FALSE(client);
     EXPECT_EQ(client.error().code, c.code);
     EXPECT_EQ(state_->instance_counter->load(), c.counter);
-    EXPECT_EQ(calls_of(get_info_path), c.identity_calls);
+    EXPECT_EQ(calls_of(kGetInfoPath), c.identity_calls);
     EXPECT_FALSE(state_->process_slot.lock().guard->has_value());
     EXPECT_TRUE(wendle::test::children_left().empty());
   }

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using test_support::ConnectedSidecarTest;
 namespace v2 = protocol::v2;
 
-constexpr std::string_view get_session_path = "/kelvor.sidecar.v2.SessionService/GetSession";
+constexpr std::string_view kGetSessionPath = "/kelvor.sidecar.v2.SessionService/GetSession";
 
 class FetchCheckedSession : public ConnectedSidecarTest {
  protected:
@@ -46,7 +46,7 @@ TEST_F(FetchCheckedSession, AnExpectedRevisionIsTakenAsGivenWithoutAnyCall) {
   auto empty = fetch_checked_session(*client_, "session-9", "");
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().code, "editor_revision_invalid");
-  EXPECT_EQ(calls_of(get_session_path), 0u);
+  EXPECT_EQ(calls_of(kGetSessionPath), 0u);
 
   client_->instance_counter->fetch_add(1);
   auto changed = fetch_checked_session(*client_, "session-9", "");
@@ -62,12 +62,12 @@ TEST_F(FetchCheckedSession, ACachedSessionAnswersAndAMissAsksTheSidecarAndRecord
   auto hit = fetch_checked_session(*client_, "session-cached", std::nullopt);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->artifact_revision_id, "old-revision");
-  EXPECT_EQ(calls_of(get_session_path), 0u);
+  EXPECT_EQ(calls_of(kGetSessionPath), 0u);
 
   auto miss = fetch_checked_session(*client_, session.session_id, std::nullopt);
   ASSERT_TRUE(miss) << miss.error().code;
   EXPECT_EQ(*miss, (SnapshotReference{session.session_id, session.artifact_revision_id}));
-  EXPECT_EQ(calls_of(get_session_path), 1u);
+  EXPECT_EQ(calls_of(kGetSessionPath), 1u);
   ASSERT_TRUE(cached(session.session_id));
   EXPECT_EQ(cached(session.session_id)->page_count, session.page_count);
 }

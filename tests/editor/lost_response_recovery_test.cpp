@@ -12,8 +12,8 @@ using test_support::ConnectedSidecarTest;
 namespace v2 = protocol::v2;
 using Commit = v2::rpc::EditingService::Commit;
 
-constexpr std::string_view commit_path = "/kelvor.sidecar.v2.EditingService/Commit";
-constexpr std::string_view lookup_path = "/kelvor.sidecar.v2.TaskService/GetOperation";
+constexpr std::string_view kCommitPath = "/kelvor.sidecar.v2.EditingService/Commit";
+constexpr std::string_view kLookupPath = "/kelvor.sidecar.v2.TaskService/GetOperation";
 
 class LostResponseRecovery : public ConnectedSidecarTest {
  protected:
@@ -60,8 +60,8 @@ TEST_F(LostResponseRecovery, ALostReplyOfACompletedCommitIsSentOnceMore) {
     start(std::string{R"({"calls": 1, "loseReply": ")"} + way + R"("})");
     auto result = commit();
     ASSERT_TRUE(result) << result.error().code;
-    EXPECT_EQ(calls_of(commit_path), 2u);
-    EXPECT_EQ(calls_of(lookup_path), 1u);
+    EXPECT_EQ(calls_of(kCommitPath), 2u);
+    EXPECT_EQ(calls_of(kLookupPath), 1u);
   }
 }
 
@@ -69,7 +69,7 @@ TEST_F(LostResponseRecovery, ARunningOperationIsSentAgainAndTheSecondSendWaitsFo
   start(R"({"calls": 1, "loseReply": "unavailable", "performMs": 300})");
   auto result = commit();
   ASSERT_TRUE(result) << result.error().code;
-  EXPECT_EQ(calls_of(commit_path), 2u);
+  EXPECT_EQ(calls_of(kCommitPath), 2u);
 }
 
 TEST_F(LostResponseRecovery, AResendThatTimesOutIsReportedLostWithItsOwnCode) {
@@ -78,8 +78,8 @@ TEST_F(LostResponseRecovery, AResendThatTimesOutIsReportedLostWithItsOwnCode) {
   auto result = commit();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code, lost("sidecar_response_timeout", "completed", 4));
-  EXPECT_EQ(calls_of(commit_path), 2u);
-  EXPECT_EQ(calls_of(lookup_path), 2u);
+  EXPECT_EQ(calls_of(kCommitPath), 2u);
+  EXPECT_EQ(calls_of(kLookupPath), 2u);
 }
 
 TEST_F(LostResponseRecovery, FailedLookupsLeaveAnUnknownOutcomeAndNoResend) {
@@ -87,8 +87,8 @@ TEST_F(LostResponseRecovery, FailedLookupsLeaveAnUnknownOutcomeAndNoResend) {
   auto result = commit();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code, lost("sidecar_transport_outcome_unknown", "unknown", 2));
-  EXPECT_EQ(calls_of(commit_path), 1u);
-  EXPECT_EQ(calls_of(lookup_path), 2u);
+  EXPECT_EQ(calls_of(kCommitPath), 1u);
+  EXPECT_EQ(calls_of(kLookupPath), 2u);
 }
 
 // Receipts that forbid a re-send: a failed operation gives its own error when it formats, and
@@ -122,7 +122,7 @@ TEST_F(LostResponseRecovery, ReceiptsThatForbidAResend) {
     auto result = commit();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, text);
-    EXPECT_EQ(calls_of(commit_path), 1u);
+    EXPECT_EQ(calls_of(kCommitPath), 1u);
   }
 }
 
@@ -145,7 +145,7 @@ TEST_F(LostResponseRecovery, FinalFailuresAreNeverLookedUp) {
   auto exhausted = commit("commit-3");
   ASSERT_FALSE(exhausted);
   EXPECT_EQ(exhausted.error().code, "sidecar_resource_exhausted");
-  EXPECT_EQ(calls_of(lookup_path), 0u);
+  EXPECT_EQ(calls_of(kLookupPath), 0u);
 }
 
 TEST_F(LostResponseRecovery, AReadOnlyCallThatFailsIsNeverLookedUp) {
@@ -154,7 +154,7 @@ TEST_F(LostResponseRecovery, AReadOnlyCallThatFailsIsNeverLookedUp) {
       *client_, v2::EmptyResourceRequest{}, 10s);
   ASSERT_FALSE(fonts);
   EXPECT_EQ(fonts.error().code, "sidecar_transport_outcome_unknown");
-  EXPECT_EQ(calls_of(lookup_path), 0u);
+  EXPECT_EQ(calls_of(kLookupPath), 0u);
 }
 
 // Replies and lookups are handed on only while the client's sidecar is current.

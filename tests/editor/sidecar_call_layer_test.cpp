@@ -13,8 +13,8 @@ using namespace std::chrono_literals;
 using test_support::ConnectedSidecarTest;
 namespace v2 = protocol::v2;
 
-constexpr const char* list_fonts = R"("/kelvor.sidecar.v2.ResourceService/ListFonts")";
-constexpr const char* read_artifact = R"("/kelvor.sidecar.v2.ArtifactService/ReadArtifact")";
+constexpr const char* kListFonts = R"("/kelvor.sidecar.v2.ResourceService/ListFonts")";
+constexpr const char* kReadArtifact = R"("/kelvor.sidecar.v2.ArtifactService/ReadArtifact")";
 
 std::string entries(const char* path, const std::string& list) {
   return std::string{path} + ": [" + list + "]";
@@ -60,7 +60,7 @@ class SidecarCallLayer : public ConnectedSidecarTest {
 };
 
 TEST_F(SidecarCallLayer, AReplyOfFourMebibytesIsAcceptedAndOneByteMoreIsOutOfRange) {
-  connect(entries(list_fonts,
+  connect(entries(kListFonts,
                   R"({"calls": 1, "replyBytes": 4194304}, {"calls": 1, "replyBytes": 4194305})"));
   EXPECT_TRUE(fonts());
   auto over = fonts();
@@ -72,7 +72,7 @@ TEST_F(SidecarCallLayer, AReplyOfFourMebibytesIsAcceptedAndOneByteMoreIsOutOfRan
 }
 
 TEST_F(SidecarCallLayer, UnaryAnswersWithoutOrWithExtraMessages) {
-  connect(entries(list_fonts,
+  connect(entries(kListFonts,
                   R"({"calls": 1, "noReply": true}, {"calls": 1, "extraReply": "copy"},)"
                   R"({"calls": 1, "extraReply": "undecodable"},)"
                   R"({"calls": 1, "reply": {}, "status": {"code": 14, "message": "after"}})"));
@@ -94,7 +94,7 @@ TEST_F(SidecarCallLayer, UnaryAnswersWithoutOrWithExtraMessages) {
 
 TEST_F(SidecarCallLayer, AFailingStatusKeepsItsDetailsForTheErrorCode) {
   connect(entries(
-      list_fonts,
+      kListFonts,
       R"({"calls": 1, "status": {"code": 14, "message": "m", "errorDetail": {"reasonCode": "editor_font_missing", "operationIndex": 2, "requestId": "r-1"}}},)"
       R"({"calls": 1, "status": {"code": 8, "message": "full"}},)"
       R"({"calls": 1, "status": {"code": 9, "message": "m", "errorDetail": {"reasonCode": "Upper"}}})"));
@@ -113,14 +113,14 @@ TEST_F(SidecarCallLayer, AFailingStatusKeepsItsDetailsForTheErrorCode) {
 }
 
 TEST_F(SidecarCallLayer, ZeroLengthRequestsGetTheirLists) {
-  connect(entries(list_fonts, R"({"reply": {}})"));
+  connect(entries(kListFonts, R"({"reply": {}})"));
   auto listed = fonts();
   ASSERT_TRUE(listed) << listed.error().message;
 }
 
 TEST_F(SidecarCallLayer, AClientDeadlineIsCancelledWithTimeoutExpired) {
   connect(
-      entries(list_fonts,
+      entries(kListFonts,
               R"({"calls": 1, "delayMs": 2000}, {"calls": 1, "loseReply": "deadline-exceeded"})"));
   auto late = fonts(200ms);
   ASSERT_FALSE(late);
@@ -155,7 +155,7 @@ TEST_F(SidecarCallLayer, AStreamCarriesADocumentOfAnySizeInOrder) {
 TEST_F(SidecarCallLayer, StreamEndsStatusesAndTheLimitPerMessage) {
   connect(
       entries(
-          read_artifact,
+          kReadArtifact,
           R"({"calls": 1, "noReply": true},)"
           R"({"calls": 1, "status": {"code": 5, "message": "gone", "errorDetail": {"reasonCode": "editor_session_not_found"}}},)"
           R"({"calls": 1, "stream": {"stopAfterBytes": 300000}, "status": {"code": 14}},)"

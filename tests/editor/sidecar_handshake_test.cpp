@@ -115,8 +115,8 @@ TEST(SidecarHandshake, QuotesOnlyTheFirst160CharactersOfTheTrimmedLine) {
   std::string line = "  " + std::string(250, 'x') + std::string(250, 'y');
   auto result = parse_sidecar_handshake(line);
   ASSERT_FALSE(result);
-  EXPECT_TRUE(
-      result.error().code.starts_with("sidecar_handshake_invalid: expected value at line 1 column 1"))
+  EXPECT_TRUE(result.error().code.starts_with(
+      "sidecar_handshake_invalid: expected value at line 1 column 1"))
       << result.error().code;
   EXPECT_TRUE(result.error().code.ends_with("; received=" + std::string(160, 'x')))
       << result.error().code;

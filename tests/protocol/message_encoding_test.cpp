@@ -46,7 +46,7 @@ v2::OperationContext context_q() {
   return {.request_id = "q",
           .snapshot = v2::SnapshotRef{.session_id = "s", .artifact_revision_id = "r"}};
 }
-const std::string context_q_hex = "0A 0B 0A 01 71 12 06 0A 01 73 12 01 72";
+const std::string kContextQHex = "0A 0B 0A 01 71 12 06 0A 01 73 12 01 72";
 
 using NullText = v2::NullableText::Value;
 using NullNumber = v2::NullableNumber::Value;
@@ -117,10 +117,10 @@ std::vector<EncodingExample> examples() {
               v2::DtoRecordValueChoice{.value = branch<RecordValue, RecordValue::case_1>("")},
               "0A 00"),
       example("a request with page 0 and empty strings writes only its context",
-              v2::SourceDeletePrepareRequest{.context = context_q()}, context_q_hex),
+              v2::SourceDeletePrepareRequest{.context = context_q()}, kContextQHex),
       example("page 3 adds 10 03",
               v2::SourceDeletePrepareRequest{.context = context_q(), .page = 3},
-              context_q_hex + " 10 03"),
+              kContextQHex + " 10 03"),
       example("NullableNumber holding null",
               v2::NullableNumber{.value = branch<NullNumber, NullNumber::null>()}, "12 00"),
       example("NullableNumber holding 1.0",
@@ -174,7 +174,7 @@ std::vector<EncodingExample> examples() {
           v2::MergeOutputRequest{.context = context_q(),
                                  .selection = branch<v2::MergeOutputRequest::Selection,
                                                      v2::MergeOutputRequest::Selection::pages>()},
-          context_q_hex + " 1A 00"),
+          kContextQHex + " 1A 00"),
       example("a present empty optional string", v2::DtoWatermarkRequestsResult{.analysis_id = ""},
               "0A 00"),
   };

@@ -125,7 +125,7 @@ class Random {
   std::mt19937_64 engine_;
 };
 
-inline constexpr int max_depth = 5;
+inline constexpr int kMaxDepth = 5;
 
 // Fills a dynamic message at random through reflection.
 inline void fill_dynamic(Message& message, Random& random, int depth) {
@@ -189,7 +189,7 @@ inline void fill_dynamic(Message& message, Random& random, int depth) {
       if (!oneofs_done.insert(oneof).second || random.chance(0.2)) continue;
       const auto* chosen = oneof->field(random.below(oneof->field_count()));
       if (chosen->message_type() != nullptr) {
-        if (depth >= max_depth) continue;
+        if (depth >= kMaxDepth) continue;
         fill_dynamic(*reflection->MutableMessage(&message, chosen), random, depth + 1);
       } else {
         set_scalar(message, chosen);
@@ -197,7 +197,7 @@ inline void fill_dynamic(Message& message, Random& random, int depth) {
       continue;
     }
     if (field->is_map()) {
-      if (depth >= max_depth) continue;
+      if (depth >= kMaxDepth) continue;
       std::set<std::string> keys;
       for (int n = random.below(4); n > 0; --n) {
         // One entry per key, as a map holds them.
@@ -220,7 +220,7 @@ inline void fill_dynamic(Message& message, Random& random, int depth) {
     if (field->is_repeated()) {
       for (int n = random.below(4); n > 0; --n) {
         if (field->message_type() != nullptr) {
-          if (depth >= max_depth) break;
+          if (depth >= kMaxDepth) break;
           fill_dynamic(*reflection->AddMessage(&message, field), random, depth + 1);
         } else {
           add_scalar(field);
@@ -229,7 +229,7 @@ inline void fill_dynamic(Message& message, Random& random, int depth) {
       continue;
     }
     if (field->message_type() != nullptr) {
-      if (depth < max_depth && random.chance(0.6)) {
+      if (depth < kMaxDepth && random.chance(0.6)) {
         fill_dynamic(*reflection->MutableMessage(&message, field), random, depth + 1);
       }
       continue;
@@ -270,9 +270,9 @@ class OurFiller {
   void fill_branch(Union& value) {
     using Branch = std::variant_alternative_t<I, typename Union::Variant>;
     if constexpr (GeneratedMessage<Branch>) {
-      if (depth_ >= max_depth) return;
+      if (depth_ >= kMaxDepth) return;
     } else if constexpr (requires(Branch b) { b.emplace(); }) {
-      if (depth_ >= max_depth) return;
+      if (depth_ >= kMaxDepth) return;
     }
     if constexpr (I > 0) {
       auto& branch = value.template emplace<I>();
@@ -302,7 +302,7 @@ class OurFiller {
   template <class T>
   void fill(std::optional<T>& value) {
     if constexpr (GeneratedMessage<T>) {
-      if (depth_ >= max_depth || !random_.chance(0.6)) return;
+      if (depth_ >= kMaxDepth || !random_.chance(0.6)) return;
     } else if (!random_.chance(0.6)) {
       return;
     }
@@ -310,19 +310,19 @@ class OurFiller {
   }
   template <class T>
   void fill(Owned<T>& value) {
-    if (depth_ >= max_depth || !random_.chance(0.6)) return;
+    if (depth_ >= kMaxDepth || !random_.chance(0.6)) return;
     fill(value.emplace());
   }
   template <class T>
   void fill(std::vector<T>& values) {
     if constexpr (GeneratedMessage<T>) {
-      if (depth_ >= max_depth) return;
+      if (depth_ >= kMaxDepth) return;
     }
     for (int n = random_.below(4); n > 0; --n) fill(values.emplace_back());
   }
   template <class V>
   void fill(wire::Map<V>& map) {
-    if (depth_ >= max_depth) return;
+    if (depth_ >= kMaxDepth) return;
     for (int n = random_.below(4); n > 0; --n) {
       V value{};
       if (random_.chance(0.8)) fill(value);
@@ -553,7 +553,7 @@ std::unique_ptr<OurMessage> make_message() {
   return std::make_unique<TypedMessage<T>>();
 }
 
-inline constexpr int rounds_per_direction = 12;
+inline constexpr int kRoundsPerDirection = 12;
 
 // Both directions for one message type.
 inline void check_type(std::string_view full_name, MakeMessage make) {
@@ -571,7 +571,7 @@ inline void check_type(std::string_view full_name, MakeMessage make) {
 
   // libprotobuf -> ours -> libprotobuf.
   Random random{seed};
-  for (int round = 0; round < rounds_per_direction; ++round) {
+  for (int round = 0; round < kRoundsPerDirection; ++round) {
     auto theirs = pool.make(type);
     fill_dynamic(*theirs, random, 0);
     const std::string bytes = serialize_deterministic(*theirs);
@@ -595,7 +595,7 @@ inline void check_type(std::string_view full_name, MakeMessage make) {
   }
 
   // ours -> libprotobuf -> ours.
-  for (int round = 0; round < rounds_per_direction; ++round) {
+  for (int round = 0; round < kRoundsPerDirection; ++round) {
     const auto ours = make();
     ours->fill(random);
     const auto encoded = ours->encode();

@@ -2,8 +2,6 @@
 // loads it: parsed, linked into a pool of its own and read through reflection.
 // These checks pin the schema's shape, so that a dropped message, a wrong
 // label or a lost bridge option shows up as a changed total.
-#include "protocol/descriptor_set.hpp"
-
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
@@ -16,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/descriptor_set.hpp"
+
 namespace {
 
 using google::protobuf::Descriptor;
@@ -26,12 +26,12 @@ using google::protobuf::FileDescriptor;
 using google::protobuf::FileDescriptorSet;
 using google::protobuf::Message;
 
-constexpr const char* package_prefix = "kelvor/sidecar/v2/";
+constexpr const char* kPackagePrefix = "kelvor/sidecar/v2/";
 
 std::string short_name(const FileDescriptor& file) {
   std::string name = file.name();
-  if (name.starts_with(package_prefix)) {
-    name.erase(0, std::string{package_prefix}.size());
+  if (name.starts_with(kPackagePrefix)) {
+    name.erase(0, std::string{kPackagePrefix}.size());
   }
   return name;
 }
@@ -117,7 +117,9 @@ class Schema {
     options_ = std::make_unique<BridgeOptions>(pool_);
   }
 
-  bool linked() const { return parsed_ && options_ && static_cast<int>(files_.size()) == set_.file_size(); }
+  bool linked() const {
+    return parsed_ && options_ && static_cast<int>(files_.size()) == set_.file_size();
+  }
   const FileDescriptorSet& set() const { return set_; }
   const DescriptorPool& pool() const { return pool_; }
   const BridgeOptions& options() const { return *options_; }
@@ -220,11 +222,11 @@ TEST_F(SidecarSchema, HoldsEighteenFilesEachAfterItsImports) {
 
 TEST_F(SidecarSchema, DeclaresSixHundredThreeMessagesAndSevenMapEntries) {
   const std::map<std::string, int> expected{
-      {"common.proto", 5},       {"bridge.proto", 0},       {"models.proto", 451},
-      {"tasks.proto", 11},       {"resources.proto", 17},   {"agent.proto", 24},
-      {"annotations.proto", 2},  {"conversion.proto", 5},   {"editing.proto", 15},
-      {"lifecycle.proto", 4},    {"optional_content.proto", 4}, {"pages.proto", 15},
-      {"reading.proto", 8},      {"sessions.proto", 8},     {"watermark_ai.proto", 20},
+      {"common.proto", 5},      {"bridge.proto", 0},           {"models.proto", 451},
+      {"tasks.proto", 11},      {"resources.proto", 17},       {"agent.proto", 24},
+      {"annotations.proto", 2}, {"conversion.proto", 5},       {"editing.proto", 15},
+      {"lifecycle.proto", 4},   {"optional_content.proto", 4}, {"pages.proto", 15},
+      {"reading.proto", 8},     {"sessions.proto", 8},         {"watermark_ai.proto", 20},
       {"watermarks.proto", 14},
   };
   std::map<std::string, int> actual;
@@ -254,8 +256,9 @@ TEST_F(SidecarSchema, DeclaresThreeEnumsAndTheBridgeExtensions) {
     }
     extensions += file->extension_count();
   }
-  EXPECT_EQ(enums, (std::set<std::string>{"kelvor.sidecar.v2.BridgeShape", "kelvor.sidecar.v2.TaskState",
-                                          "kelvor.sidecar.v2.OperationState"}));
+  EXPECT_EQ(enums,
+            (std::set<std::string>{"kelvor.sidecar.v2.BridgeShape", "kelvor.sidecar.v2.TaskState",
+                                   "kelvor.sidecar.v2.OperationState"}));
   EXPECT_EQ(extensions, 3);
 
   const auto& pool = schema().pool();
@@ -276,8 +279,9 @@ TEST_F(SidecarSchema, DeclaresThreeEnumsAndTheBridgeExtensions) {
   EXPECT_EQ(literals->json_name(), "bridgeLiterals");
 
   const auto* shapes = pool.FindEnumTypeByName("kelvor.sidecar.v2.BridgeShape");
-  const std::vector<std::string> shape_names{"BRIDGE_OBJECT", "BRIDGE_LIST", "BRIDGE_TUPLE", "BRIDGE_UNION",
-                                             "BRIDGE_MAP",    "BRIDGE_NULL", "BRIDGE_SCALAR"};
+  const std::vector<std::string> shape_names{"BRIDGE_OBJECT", "BRIDGE_LIST", "BRIDGE_TUPLE",
+                                             "BRIDGE_UNION",  "BRIDGE_MAP",  "BRIDGE_NULL",
+                                             "BRIDGE_SCALAR"};
   ASSERT_EQ(shapes->value_count(), 7);
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(shapes->value(i)->name(), shape_names[i]);
@@ -309,17 +313,21 @@ TEST_F(SidecarSchema, HasThirtyFiveOneofsWhoseBranchesFollowTheOtherFields) {
       EXPECT_GT(lowest_branch, highest_plain) << message->full_name();
     }
   }
-  EXPECT_EQ(by_name, (std::map<std::string, int>{
-                         {"value", 29}, {"payload", 1}, {"chunk", 2}, {"part", 1}, {"resource", 1}, {"selection", 1}}));
+  EXPECT_EQ(by_name, (std::map<std::string, int>{{"value", 29},
+                                                 {"payload", 1},
+                                                 {"chunk", 2},
+                                                 {"part", 1},
+                                                 {"resource", 1},
+                                                 {"selection", 1}}));
   EXPECT_EQ(highest_field_number, 32);
 }
 
 TEST_F(SidecarSchema, DeclaresFourteenServicesWithNinetyMethods) {
   const std::map<std::string, int> expected{
-      {"TaskService", 4},       {"ResourceService", 7},   {"AgentService", 17},
-      {"AnnotationService", 2}, {"ConversionService", 6}, {"EditingService", 11},
-      {"LifecycleService", 2},  {"OptionalContentService", 4}, {"PageService", 8},
-      {"ReadingService", 6},    {"SessionService", 3},    {"ArtifactService", 1},
+      {"TaskService", 4},        {"ResourceService", 7},        {"AgentService", 17},
+      {"AnnotationService", 2},  {"ConversionService", 6},      {"EditingService", 11},
+      {"LifecycleService", 2},   {"OptionalContentService", 4}, {"PageService", 8},
+      {"ReadingService", 6},     {"SessionService", 3},         {"ArtifactService", 1},
       {"WatermarkAiService", 5}, {"WatermarkService", 14},
   };
   std::map<std::string, int> actual;
@@ -383,9 +391,12 @@ TEST_F(SidecarSchema, MarksRequiredOnlyOnFieldsThatTrackPresence) {
                                                  {"reading.proto", 4},
                                                  {"resources.proto", 3}}));
   EXPECT_EQ(messages, 287);
-  EXPECT_EQ(scalars_by_type, (std::map<std::string, int>{
-                                 {"string", 456}, {"double", 227}, {"uint32", 134}, {"bool", 56}, {"uint64", 48},
-                                 {"sint32", 9}}));
+  EXPECT_EQ(scalars_by_type, (std::map<std::string, int>{{"string", 456},
+                                                         {"double", 227},
+                                                         {"uint32", 134},
+                                                         {"bool", 56},
+                                                         {"uint64", 48},
+                                                         {"sint32", 9}}));
 }
 
 TEST_F(SidecarSchema, ListsAllowedLiteralsAsJsonArrays) {
@@ -397,20 +408,24 @@ TEST_F(SidecarSchema, ListsAllowedLiteralsAsJsonArrays) {
       continue;
     }
     ++by_file[short_name(*field->file())];
-    const std::string kind = field->real_containing_oneof() != nullptr ? std::string{"oneof "} + field->type_name()
-                             : field->has_optional_keyword()          ? std::string{"optional "} + field->type_name()
-                                                                      : std::string{"plain "} + field->type_name();
+    const std::string kind =
+        field->real_containing_oneof() != nullptr ? std::string{"oneof "} + field->type_name()
+        : field->has_optional_keyword()           ? std::string{"optional "} + field->type_name()
+                                                  : std::string{"plain "} + field->type_name();
     ++by_kind[kind];
     EXPECT_TRUE(literals->size() >= 2 && literals->front() == '[' && literals->back() == ']')
         << field->full_name() << ": " << *literals;
   }
   EXPECT_EQ(by_file, (std::map<std::string, int>{{"models.proto", 180}, {"agent.proto", 2}}));
-  EXPECT_EQ(by_kind, (std::map<std::string, int>{
-                         {"optional string", 166}, {"optional uint32", 14}, {"optional double", 1}, {"oneof string", 1}}));
+  EXPECT_EQ(by_kind, (std::map<std::string, int>{{"optional string", 166},
+                                                 {"optional uint32", 14},
+                                                 {"optional double", 1},
+                                                 {"oneof string", 1}}));
 
   const auto* role = schema().pool().FindFieldByName("kelvor.sidecar.v2.AgentHistoryTurn.role");
   const auto* kind = schema().pool().FindFieldByName("kelvor.sidecar.v2.AgentMemoryCommand.kind");
-  const auto* degrees = schema().pool().FindFieldByName("kelvor.sidecar.v2.DtoEditorPageMutationRequest5.degrees");
+  const auto* degrees =
+      schema().pool().FindFieldByName("kelvor.sidecar.v2.DtoEditorPageMutationRequest5.degrees");
   ASSERT_NE(role, nullptr);
   ASSERT_NE(kind, nullptr);
   ASSERT_NE(degrees, nullptr);
@@ -425,7 +440,8 @@ TEST_F(SidecarSchema, ShapesEveryModelMessageAndTheTwoNullableUnions) {
   for (const auto* message : schema().messages()) {
     const auto shape = schema().options().shape(*message);
     const bool in_models = short_name(*message->file()) == "models.proto";
-    EXPECT_EQ(shape.has_value(), in_models || message->name().starts_with("Nullable")) << message->full_name();
+    EXPECT_EQ(shape.has_value(), in_models || message->name().starts_with("Nullable"))
+        << message->full_name();
     if (!shape) {
       continue;
     }

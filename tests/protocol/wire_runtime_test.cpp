@@ -31,7 +31,7 @@ struct VarintCase {
   const char* hex;
 };
 
-const VarintCase varint_cases[] = {
+const VarintCase kVarintCases[] = {
     {0, "00"},
     {1, "01"},
     {127, "7F"},
@@ -46,7 +46,7 @@ const VarintCase varint_cases[] = {
 };
 
 TEST(Varint, EncodesSizesAndReadsBackEveryLength) {
-  for (const auto& example : varint_cases) {
+  for (const auto& example : kVarintCases) {
     const auto expected = bytes_of(example.hex);
     std::vector<std::uint8_t> out(varint_size(example.value));
     EXPECT_EQ(put_varint(out.data(), example.value), out.data() + out.size()) << example.hex;

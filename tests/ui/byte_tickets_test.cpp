@@ -14,7 +14,8 @@ TEST(ByteTickets, EachTicketGivesItsBytesOnce) {
   EXPECT_EQ(first->size(), 32u);
   EXPECT_EQ(tickets.take(*first), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(tickets.take(*first), std::nullopt) << "a ticket is used once";
-  EXPECT_EQ(tickets.take(*second), std::vector<std::uint8_t>{}) << "an empty answer is still an answer";
+  EXPECT_EQ(tickets.take(*second), std::vector<std::uint8_t>{})
+      << "an empty answer is still an answer";
   EXPECT_EQ(tickets.take("unknown"), std::nullopt);
 }
 

@@ -35,7 +35,9 @@ struct PlayedUser {
           auto* user = static_cast<PlayedUser*>(self);
           GList* windows = gtk_window_list_toplevels();
           for (GList* item = windows; item; item = item->next) {
-            if (!GTK_IS_FILE_CHOOSER_DIALOG(item->data) || !gtk_widget_get_visible(GTK_WIDGET(item->data))) continue;
+            if (!GTK_IS_FILE_CHOOSER_DIALOG(item->data) ||
+                !gtk_widget_get_visible(GTK_WIDGET(item->data)))
+              continue;
             auto* chooser = GTK_FILE_CHOOSER(item->data);
             const GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
             // Noted once; answered again on later ticks while it stays up (a save dialog checks
@@ -43,16 +45,18 @@ struct PlayedUser {
             if (!g_object_get_data(G_OBJECT(item->data), "seen")) {
               g_object_set_data(G_OBJECT(item->data), "seen", GINT_TO_POINTER(1));
               GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
-              user->seen.push_back(DialogSeen{action, filter ? gtk_file_filter_get_name(filter) : "",
-                                              gtk_file_chooser_get_select_multiple(chooser) != FALSE,
-                                              gtk_window_get_transient_for(GTK_WINDOW(item->data)) != nullptr});
+              user->seen.push_back(
+                  DialogSeen{action, filter ? gtk_file_filter_get_name(filter) : "",
+                             gtk_file_chooser_get_select_multiple(chooser) != FALSE,
+                             gtk_window_get_transient_for(GTK_WINDOW(item->data)) != nullptr});
               if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
                 gtk_file_chooser_set_current_folder(chooser, user->save_as.parent_path().c_str());
                 gtk_file_chooser_set_current_name(chooser, user->save_as.filename().c_str());
               }
             }
-            gtk_dialog_response(GTK_DIALOG(item->data),
-                                action == GTK_FILE_CHOOSER_ACTION_SAVE ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+            gtk_dialog_response(GTK_DIALOG(item->data), action == GTK_FILE_CHOOSER_ACTION_SAVE
+                                                            ? GTK_RESPONSE_ACCEPT
+                                                            : GTK_RESPONSE_CANCEL);
             break;
           }
           g_list_free(windows);
@@ -79,8 +83,10 @@ TEST(FileDialogs, RunOnTheMainThreadAtAWorkersRequest) {
       started = true;
       user.start();
       harness.spawn([&] {
-        opened = harness.shell.run_file_dialog({app::FileDialogRequest::Mode::open_many, "PDF", {"pdf"}, ""});
-        saved = harness.shell.run_file_dialog({app::FileDialogRequest::Mode::save, "Word 文档", {"docx"}, "x.docx"});
+        opened = harness.shell.run_file_dialog(
+            {app::FileDialogRequest::Mode::open_many, "PDF", {"pdf"}, ""});
+        saved = harness.shell.run_file_dialog(
+            {app::FileDialogRequest::Mode::save, "Word 文档", {"docx"}, "x.docx"});
         answered = true;
         harness.check();
       });

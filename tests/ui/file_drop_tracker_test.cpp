@@ -1,7 +1,7 @@
 #include "ui/file_drop_tracker.hpp"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 namespace wendle::ui {
 namespace {
@@ -13,7 +13,8 @@ const Paths kFiles{"/home/u/a.pdf", "/home/u/b.txt"};
 TEST(FileDropTracker, DataWithoutADropDeliversNothing) {
   FileDropTracker tracker;
   tracker.moved(1);
-  EXPECT_EQ(tracker.data_received(1, kFiles), std::nullopt) << "WebKit asks for the data while the pointer moves";
+  EXPECT_EQ(tracker.data_received(1, kFiles), std::nullopt)
+      << "WebKit asks for the data while the pointer moves";
   tracker.moved(1);
   tracker.moved(2);  // another drag begins; the first never dropped
   EXPECT_EQ(tracker.dropped(2), std::nullopt) << "the new drag's data has not arrived";
@@ -24,7 +25,8 @@ TEST(FileDropTracker, ADropDeliversItsFilesOnceWhicheverArrivesFirst) {
   data_first.moved(1);
   EXPECT_EQ(data_first.data_received(1, kFiles), std::nullopt);
   EXPECT_EQ(data_first.dropped(1), kFiles);
-  EXPECT_EQ(data_first.data_received(1, kFiles), std::nullopt) << "data asked for again after the drop";
+  EXPECT_EQ(data_first.data_received(1, kFiles), std::nullopt)
+      << "data asked for again after the drop";
   EXPECT_EQ(data_first.dropped(1), std::nullopt);
 
   FileDropTracker drop_first;
@@ -45,8 +47,12 @@ TEST(FileDropTracker, ADeliveredDragDoesNotLeakIntoTheNext) {
 
 TEST(FileDropTracker, OnlyLocalFilesAreTakenFromTheUriList) {
   const std::string own_host = std::string("file://") + g_get_host_name() + "/srv/own.pdf";
-  const std::vector<std::string> uris = {"file:///tmp/a%20b.pdf", "https://example.com/x.pdf", "file://localhost/c.pdf",
-                                         "file://elsewhere.example/d.pdf", own_host, "not a uri"};
+  const std::vector<std::string> uris = {"file:///tmp/a%20b.pdf",
+                                         "https://example.com/x.pdf",
+                                         "file://localhost/c.pdf",
+                                         "file://elsewhere.example/d.pdf",
+                                         own_host,
+                                         "not a uri"};
   EXPECT_EQ(local_paths_from_uris(uris), (Paths{"/tmp/a b.pdf", "/c.pdf", "/srv/own.pdf"}));
 }
 

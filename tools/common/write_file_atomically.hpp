@@ -15,7 +15,8 @@ inline bool write_file_atomically(const std::filesystem::path& path, std::string
   temporary += ".tmp";
   {
     std::ofstream out{temporary, std::ios::binary | std::ios::trunc};
-    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) return false;
+    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
+      return false;
   }
   std::error_code error;
   std::filesystem::rename(temporary, path, error);

@@ -89,7 +89,8 @@ std::string render(const std::vector<unsigned char>& bytes, const QualifiedName&
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: embed_bytes <input file> <output .cpp> <qualified function name>\n");
+    std::fprintf(stderr,
+                 "usage: embed_bytes <input file> <output .cpp> <qualified function name>\n");
     return 2;
   }
   const std::filesystem::path input{argv[1]};

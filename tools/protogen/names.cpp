@@ -6,7 +6,7 @@
 namespace wendle::protogen {
 namespace {
 
-constexpr std::string_view cpp_keywords[] = {"alignas",       "alignof",     "and",
+constexpr std::string_view kCppKeywords[] = {"alignas",       "alignof",     "and",
                                              "and_eq",        "asm",         "auto",
                                              "bitand",        "bitor",       "bool",
                                              "break",         "case",        "catch",
@@ -40,12 +40,12 @@ constexpr std::string_view cpp_keywords[] = {"alignas",       "alignof",     "an
                                              "override",      "import",      "module"};
 
 // Names the generated message structs declare themselves.
-constexpr std::string_view message_members[] = {
+constexpr std::string_view kMessageMembers[] = {
     "type_name",      "encoded_size", "write_fields", "write_fields_before", "encode_to_bytes",
     "encode_checked", "decode",       "read_field",   "read_embedded",       "operator"};
 
 // Names a oneof union has from std::variant or declares itself.
-constexpr std::string_view union_members[] = {"Variant",
+constexpr std::string_view kUnionMembers[] = {"Variant",
                                               "index",
                                               "emplace",
                                               "swap",
@@ -89,13 +89,13 @@ std::string path_field_name(std::string_view name) {
 
 std::string member_name(std::string_view name) {
   std::string out{name};
-  if (contains(cpp_keywords, name) || contains(message_members, name)) out += '_';
+  if (contains(kCppKeywords, name) || contains(kMessageMembers, name)) out += '_';
   return out;
 }
 
 std::string branch_name(std::string_view name) {
   std::string out{name};
-  if (contains(cpp_keywords, name) || contains(union_members, name)) out += '_';
+  if (contains(kCppKeywords, name) || contains(kUnionMembers, name)) out += '_';
   return out;
 }
 

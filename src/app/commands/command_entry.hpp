@@ -4,7 +4,7 @@
 // the arguments in that order, calls the body and answers the call once.
 //
 // A body is called as body(app, states..., arguments...) and returns JsonResult, or BytesResult for
-// a byte command. A row whose body is `not_yet` still takes and checks all its arguments, then
+// a byte command. A row whose body is `kNotYet` still takes and checks all its arguments, then
 // answers "command_unavailable". A body that throws answers "command_failed".
 #pragma once
 
@@ -30,9 +30,9 @@ namespace wendle::app {
 template <std::size_t N>
 struct FixedString {
   char chars[N]{};
-  constexpr FixedString(const char (&text)[N]) {
-    std::copy_n(text, N, chars);
-  }  // NOLINT: implicit on purpose
+  // Implicit on purpose: a row names a command with a plain string literal.
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  constexpr FixedString(const char (&text)[N]) { std::copy_n(text, N, chars); }
   constexpr std::string_view view() const { return {chars, N - 1}; }
 };
 
@@ -44,7 +44,7 @@ enum class Runs {
 enum class Answers { json, bytes };
 
 // The body of a command that later work provides.
-inline constexpr std::nullptr_t not_yet = nullptr;
+inline constexpr std::nullptr_t kNotYet = nullptr;
 
 // A payload argument: the member `Key` of the payload, read with Codec.
 template <FixedString Key, class Codec>
@@ -69,7 +69,7 @@ struct CommandEntry {
   std::string_view name;
   Runs runs;
   Answers answers;
-  bool available;                                   // false while the body is not_yet
+  bool available;                                   // false while the body is kNotYet
   std::span<const std::string_view> argument_keys;  // payload arguments in order
   // Takes the arguments, runs the body and answers, on the calling thread.
   void (*run)(Application& app, Invocation& call);

@@ -29,17 +29,16 @@ struct DocumentOpenInbox {
 template <>
 struct wendle::base::JsonRecord<wendle::app::DocumentOpenRequest> {
   using R = wendle::app::DocumentOpenRequest;
-  static constexpr auto spec = record<R>("DocumentOpenRequest", UnknownKeys::ignore,
-                                         required("id", &R::id),
-                                         required("fileName", &R::file_name),
-                                         required("delivery", &R::delivery),
-                                         required("pending", &R::pending));
+  static constexpr auto spec =
+      record<R>("DocumentOpenRequest", UnknownKeys::ignore, required("id", &R::id),
+                required("fileName", &R::file_name), required("delivery", &R::delivery),
+                required("pending", &R::pending));
 };
 
 template <>
 struct wendle::base::JsonRecord<wendle::app::DocumentOpenInbox> {
   using R = wendle::app::DocumentOpenInbox;
-  static constexpr auto spec = record<R>("DocumentOpenInbox", UnknownKeys::ignore,
-                                         required("requests", &R::requests),
-                                         optional("notice", &R::notice));
+  static constexpr auto spec =
+      record<R>("DocumentOpenInbox", UnknownKeys::ignore, required("requests", &R::requests),
+                optional("notice", &R::notice));
 };

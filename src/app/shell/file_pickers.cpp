@@ -7,13 +7,15 @@ namespace {
 
 std::optional<std::filesystem::path> pick_one(Application& app, FileDialogRequest request) {
   FileDialogResult result = app.shell().run_file_dialog(request);
-  if (result.status != FileDialogResult::Status::chosen || result.paths.empty()) return std::nullopt;
+  if (result.status != FileDialogResult::Status::chosen || result.paths.empty())
+    return std::nullopt;
   return std::move(result.paths.front());
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> pick_word_save_path(Application& app, const std::string& default_file_name) {
+std::optional<std::filesystem::path> pick_word_save_path(Application& app,
+                                                         const std::string& default_file_name) {
   return pick_one(app, {.mode = FileDialogRequest::Mode::save,
                         .filter_name = "Word 文档",
                         .extensions = {"docx"},

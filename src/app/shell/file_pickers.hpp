@@ -13,7 +13,8 @@ namespace wendle::app {
 class Application;
 
 // The chosen path; none when the user cancels (a dialog the shell closed counts as cancelled).
-std::optional<std::filesystem::path> pick_word_save_path(Application& app, const std::string& default_file_name);
+std::optional<std::filesystem::path> pick_word_save_path(Application& app,
+                                                         const std::string& default_file_name);
 std::optional<std::filesystem::path> pick_pdf_save_path(Application& app);
 std::optional<std::filesystem::path> pick_word_style_reference(Application& app);
 

@@ -7,10 +7,14 @@
 
 namespace wendle::app {
 
-inline constexpr std::string_view kAuthClientInvalidText = "auth HTTP client configuration must be valid";
-inline constexpr std::string_view kTelemetryClientInvalidText = "telemetry HTTP client configuration must be valid";
-inline constexpr std::string_view kContextThreadUnavailableText = "unable to create thread with 8MiB stack";
-inline constexpr std::string_view kContextPanicText = "the generated Wendle `Context` panicked during creation";
+inline constexpr std::string_view kAuthClientInvalidText =
+    "auth HTTP client configuration must be valid";
+inline constexpr std::string_view kTelemetryClientInvalidText =
+    "telemetry HTTP client configuration must be valid";
+inline constexpr std::string_view kContextThreadUnavailableText =
+    "unable to create thread with 8MiB stack";
+inline constexpr std::string_view kContextPanicText =
+    "the generated Wendle `Context` panicked during creation";
 inline constexpr std::string_view kBuildFailedText = "error while building wendle application";
 inline constexpr std::string_view kMainWindowNotFoundText = "main window not found";
 

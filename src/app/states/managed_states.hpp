@@ -6,9 +6,9 @@
 #include <string>
 #include <type_traits>
 
+#include "app/document_open/document_open_state.hpp"
 #include "app/states/agent_ai_grants.hpp"
 #include "app/states/auth_state.hpp"
-#include "app/document_open/document_open_state.hpp"
 #include "app/states/editor_sidecar_state.hpp"
 #include "app/states/telemetry_state.hpp"
 #include "app/states/update_state.hpp"
@@ -16,7 +16,8 @@
 namespace wendle::app {
 
 struct ManagedStates {
-  explicit ManagedStates(std::string telemetry_session_id) : telemetry(std::move(telemetry_session_id)) {}
+  explicit ManagedStates(std::string telemetry_session_id)
+      : telemetry(std::move(telemetry_session_id)) {}
   ManagedStates(const ManagedStates&) = delete;
   ManagedStates& operator=(const ManagedStates&) = delete;
 

@@ -12,7 +12,7 @@ namespace wendle::editor::calls {
 
 ChannelHandle make_sidecar_channel(std::uint16_t port) {
   grpc::ChannelArguments arguments;
-  arguments.SetMaxReceiveMessageSize(reply_size_limit);
+  arguments.SetMaxReceiveMessageSize(kReplySizeLimit);
   arguments.SetMaxSendMessageSize(-1);
   arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
   arguments.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);

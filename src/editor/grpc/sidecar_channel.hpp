@@ -10,7 +10,7 @@
 namespace wendle::editor::calls {
 
 // Largest reply message (one stream message for streams) accepted; requests are not limited.
-inline constexpr int reply_size_limit = 4 * 1024 * 1024;
+inline constexpr int kReplySizeLimit = 4 * 1024 * 1024;
 
 using ChannelHandle = std::shared_ptr<grpc::Channel>;
 

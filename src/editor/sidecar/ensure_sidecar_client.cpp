@@ -75,7 +75,7 @@ bool child_running(RunningSidecar& record) {
                        instance_number,
                        std::make_shared<SessionRevisionCache>(),
                        std::make_shared<PreviewCandidateCache>(),
-                       std::make_shared<base::ByteBudget>(client_byte_budget),
+                       std::make_shared<base::ByteBudget>(kClientByteBudget),
                        setup.task_event_sink,
                        handshake,
                        state.in_flight_work,

@@ -48,7 +48,7 @@ namespace v2 = protocol::v2;
   }
   v2::GetSessionRequest request;
   request.session_id = std::string{session_id};
-  auto call = prepare_sidecar_call(client, std::move(request), get_session_deadline);
+  auto call = prepare_sidecar_call(client, std::move(request), kGetSessionDeadline);
   if (!call) return base::fail(call.error());
   auto summary = calls::call_unary<v2::rpc::SessionService::GetSession>(client.channel, *call);
   if (!summary) return base::fail(failed_call_error(client, summary.error(), std::nullopt));

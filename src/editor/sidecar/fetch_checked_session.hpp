@@ -11,7 +11,7 @@
 
 namespace wendle::editor::sidecar {
 
-inline constexpr std::chrono::seconds get_session_deadline{15};
+inline constexpr std::chrono::seconds kGetSessionDeadline{15};
 
 // The (session id, artifact revision id) pair of a ReadArtifactRequest's snapshot.
 struct SnapshotReference {

@@ -17,7 +17,7 @@ bool has_usable_detail(const calls::CallStatus& status) {
 // the instance changed meanwhile.
 [[nodiscard]] base::Result<std::optional<v2::OperationReceipt>> look_up(const SidecarClient& client,
                                                                         const OperationRef& ref) {
-  auto call = prepare_sidecar_call(client, ref, operation_lookup_deadline);
+  auto call = prepare_sidecar_call(client, ref, kOperationLookupDeadline);
   if (!call) return base::fail(call.error());
   auto receipt = calls::call_unary<v2::rpc::TaskService::GetOperation>(client.channel, *call);
   if (auto current = check_sidecar_instance(client); !current) return base::fail(current.error());

@@ -19,7 +19,7 @@ namespace wendle::editor::sidecar {
 using protocol::v2::OperationRef;
 
 // The operation lookup always gets 3 s, whatever the call it recovers had.
-inline constexpr std::chrono::seconds operation_lookup_deadline{3};
+inline constexpr std::chrono::seconds kOperationLookupDeadline{3};
 
 // CANCELLED, UNKNOWN, DEADLINE_EXCEEDED, INTERNAL, UNAVAILABLE: the call may or may not have
 // changed something.

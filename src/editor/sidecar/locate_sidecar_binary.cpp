@@ -31,13 +31,12 @@ std::optional<std::filesystem::path> regular_file(const std::filesystem::path& p
     return base::fail(kBinaryMissing);
   }
   if (!program_dir) return base::fail(kOnedirMissing);
-  if (auto found = regular_file(*program_dir / sidecar_binary_name)) return std::move(*found);
+  if (auto found = regular_file(*program_dir / kSidecarBinaryName)) return std::move(*found);
   return base::fail(kOnedirMissing);
 }
 
 [[nodiscard]] base::Result<std::filesystem::path> locate_sidecar_binary() {
-  auto override_value =
-      platform::environment_variable(std::string(sidecar_binary_variable).c_str());
+  auto override_value = platform::environment_variable(std::string(kSidecarBinaryVariable).c_str());
   std::optional<std::filesystem::path> folder;
   if (auto dir = platform::program_dir()) folder = std::move(*dir);
   return locate_sidecar_binary_from(override_value, folder);

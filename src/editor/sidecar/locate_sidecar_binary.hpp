@@ -10,8 +10,8 @@
 
 namespace wendle::editor::sidecar {
 
-inline constexpr std::string_view sidecar_binary_variable = "KELVOR_SERVICE_BINARY";
-inline constexpr std::string_view sidecar_binary_name = "kelvor_service";
+inline constexpr std::string_view kSidecarBinaryVariable = "KELVOR_SERVICE_BINARY";
+inline constexpr std::string_view kSidecarBinaryName = "kelvor_service";
 
 // `KELVOR_SERVICE_BINARY` when it is set and valid UTF-8: that path if it names a regular file
 // (links followed), else "kelvor_service_binary_missing", and nothing else is tried. Otherwise

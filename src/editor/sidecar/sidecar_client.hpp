@@ -38,7 +38,7 @@ struct PreviewCandidateCache {
 using TaskEventSink = std::shared_ptr<const std::function<void(const base::JsonValue&)>>;
 
 // Every transfer of one client together holds at most this many bytes in memory.
-inline constexpr std::uint64_t client_byte_budget = 536'870'912;
+inline constexpr std::uint64_t kClientByteBudget = 536'870'912;
 
 // Copies share the channel, the counter, both caches, the byte budget, the sink and the calls in
 // flight; they copy the two identity texts, the metadata values, the number and the handshake.

@@ -33,12 +33,12 @@ FirstLine read_first_line(int fd) {
       break;
     }
     line.append(chunk);
-    if (line.size() >= first_line_limit) {
-      line.resize(complete_prefix_length(std::string_view(line).substr(0, first_line_limit)));
+    if (line.size() >= kFirstLineLimit) {
+      line.resize(complete_prefix_length(std::string_view(line).substr(0, kFirstLineLimit)));
       break;
     }
   }
-  if (!base::is_valid_utf8(line)) return base::fail(invalid_utf8_stream_text);
+  if (!base::is_valid_utf8(line)) return base::fail(kInvalidUtf8StreamText);
   return line;
 }
 

@@ -15,14 +15,14 @@ namespace wendle::editor::sidecar {
 using FirstLine = base::Result<std::string>;
 
 // Read error text of a first line that is not UTF-8.
-inline constexpr std::string_view invalid_utf8_stream_text = "stream did not contain valid UTF-8";
+inline constexpr std::string_view kInvalidUtf8StreamText = "stream did not contain valid UTF-8";
 
 // At most this much is read as the first line: the handshake is a few hundred bytes, and a sidecar
 // that never writes a line end must not make the shell buffer its output without bound.
-inline constexpr std::size_t first_line_limit = 65536;
+inline constexpr std::size_t kFirstLineLimit = 65536;
 
 // Reads up to and including the first line feed (or to the end of the stream, or to
-// first_line_limit bytes cut back to a character boundary), sends it, then reads and discards
+// kFirstLineLimit bytes cut back to a character boundary), sends it, then reads and discards
 // standard output until it ends.
 void read_sidecar_handshake_line(platform::UniqueFd stdout_pipe, OneShotSender<FirstLine> sender);
 
