@@ -167,7 +167,12 @@ int child_main(void* argument) {
   if (::getppid() != plan.parent) ::_exit(127);
 
   for (int target = 0; target < 3; ++target) {
-    if (plan.streams[target] >= 0 && ::dup2(plan.streams[target], target) < 0) fail_in_child(plan);
+    const int source = plan.streams[target];
+    if (source < 0) continue;
+    // dup2 onto itself keeps the close-on-exec flag, which would close the stream at the exec.
+    const bool kept =
+        source == target ? ::fcntl(target, F_SETFD, 0) == 0 : ::dup2(source, target) >= 0;
+    if (!kept) fail_in_child(plan);
   }
   if (plan.working_directory && ::chdir(plan.working_directory) != 0) fail_in_child(plan);
   // Best effort: a child that keeps normal priority still does its work.
