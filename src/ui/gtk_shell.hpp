@@ -41,11 +41,13 @@ class GtkShell final : public app::ShellPort {
   void request_exit();
 
   bool has_window(std::string_view label) override;
-  base::Result<> request_window(std::string_view label, app::WindowRequest request) override;
-  base::Result<> emit(std::string_view event, const base::JsonValue& payload) override;
+  [[nodiscard]] base::Result<> request_window(std::string_view label,
+                                              app::WindowRequest request) override;
+  [[nodiscard]] base::Result<> emit(std::string_view event,
+                                    const base::JsonValue& payload) override;
   app::FileDialogResult run_file_dialog(const app::FileDialogRequest& request) override;
-  base::Result<std::filesystem::path> app_data_dir() override;
-  base::Result<std::filesystem::path> app_local_data_dir() override;
+  [[nodiscard]] base::Result<std::filesystem::path> app_data_dir() override;
+  [[nodiscard]] base::Result<std::filesystem::path> app_local_data_dir() override;
   void run_on_main(std::move_only_function<void()> work) override;
 
  private:
