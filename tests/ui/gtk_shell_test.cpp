@@ -97,27 +97,27 @@ class BridgeChecks : public ::testing::Test {
   static void SetUpTestSuite() {
     auto harness = std::make_unique<ShellHarness>("index.html", &page_commands);
     if (!harness->build()) {
-      skipped_ = true;
+      no_display = true;
       return;
     }
-    completed_ = harness->run_until([h = harness.get()] {
+    page_reported = harness->run_until([h = harness.get()] {
       return std::ranges::all_of(kBridgeReports,
                                  [&](const std::string& name) { return h->has_report(name); });
     });
-    harness_ = std::move(harness);
+    shared_harness = std::move(harness);
   }
-  static void TearDownTestSuite() { harness_.reset(); }
+  static void TearDownTestSuite() { shared_harness.reset(); }
 
   void SetUp() override {
-    if (skipped_) GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)";
-    ASSERT_TRUE(completed_) << "the page did not report everything in time";
+    if (no_display) GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)";
+    ASSERT_TRUE(page_reported) << "the page did not report everything in time";
   }
 
-  static JsonValue report(std::string_view name) { return harness_->report(name); }
+  static JsonValue report(std::string_view name) { return shared_harness->report(name); }
 
-  static inline std::unique_ptr<ShellHarness> harness_;
-  static inline bool skipped_ = false;
-  static inline bool completed_ = false;
+  static inline std::unique_ptr<ShellHarness> shared_harness;
+  static inline bool no_display = false;
+  static inline bool page_reported = false;
 };
 
 TEST_F(BridgeChecks, CommandsAnswerJsonFromTheMainThreadAndFromWorkers) {

@@ -247,12 +247,12 @@ std::string transcoder_name(const MessageModel& m) {
   return "transcode_" + ns_tail + "_" + m.cpp_name;
 }
 
-const char* const transcoder_signature =
+const char* const kTranscoderSignature =
     "std::expected<std::vector<std::uint8_t>, MessageDecodeError> $(std::span<const std::uint8_t> "
     "bytes)";
 
 std::string transcoder_declaration(const MessageModel& m) {
-  std::string text = transcoder_signature;
+  std::string text = kTranscoderSignature;
   text.replace(text.find('$'), 1, transcoder_name(m));
   return text;
 }
