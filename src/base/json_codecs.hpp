@@ -4,6 +4,7 @@
 // member's C++ type.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -283,16 +284,19 @@ struct ListCodec : SequenceWriting<C> {
 
 namespace detail {
 
-// Reads exactly n elements: too few is "invalid length {count}, expected {what}", too many is
-// "fewer elements in array" from a value tree and "trailing characters" from text.
+// Reads exactly n elements: too few (after the elements present) is "invalid length {count},
+// expected {what}", too many is "fewer elements in array" from a value tree and "trailing
+// characters" from text.
 template <class ReadElement>
 [[nodiscard]] JsonResult<void> fixed_from_value(const JsonValue& v, std::size_t n,
                                                 const std::string& what, ReadElement&& read) {
   if (!v.is_array()) return json_fail(invalid_type_text(describe_value(v), what));
-  if (v.size() < n) return json_fail(invalid_length_text(v.size(), what));
-  for (std::size_t i = 0; i < n; ++i) {
+  // Elements are read in order before the length is judged, as from text: a bad element ahead
+  // of a missing one is the error reported.
+  for (std::size_t i = 0; i < std::min(n, v.size()); ++i) {
     if (auto element = read(i, v[i]); !element) return element;
   }
+  if (v.size() < n) return json_fail(invalid_length_text(v.size(), what));
   if (v.size() > n) return json_fail(invalid_length_text(v.size(), "fewer elements in array"));
   return {};
 }

@@ -9,7 +9,7 @@
 // keys visited in byte order, or array form with fields in declaration order), reading from JSON
 // text (keys in text order, duplicates refused, positions in errors), writing compact text in
 // declaration order, building a value tree, and matching keys. No record has a hand-written
-// parser or writer.
+// parser or writer. An enumeration written as a bare name is declared the same way (JsonEnum).
 #pragma once
 
 #include <array>
@@ -47,6 +47,8 @@ struct FieldSpec {
   Presence presence;
   WhenAbsent when_absent;
   Member (*make_default)();
+  bool absent_past_array_end = false;  // see absent_at_array_end()
+  bool written = true;                 // see never_written()
 
   bool absent_in(const Record& r) const {
     if constexpr (requires(const Member& m) { m.has_value(); }) {
@@ -101,6 +103,25 @@ constexpr auto defaulted(std::string_view key, Member Record::*member, Member (*
   using C = detail::CodecOr<Codec, DefaultCodec<Member>>;
   return FieldSpec<Record, Member, C>{key, member, Presence::defaulted, WhenAbsent::write_null,
                                       make_default};
+}
+
+// The same optional field, left absent where the array form ends before it, as a defaulted field
+// takes its default there; a later field that the array does not reach still fails. For trailing
+// fields that an array may leave off although null means something else for them.
+template <class Record, class Member, class Codec>
+constexpr auto absent_at_array_end(FieldSpec<Record, Member, Codec> field) {
+  static_assert(
+      requires(const Member& m) { m.has_value(); }, "only an optional field is absent");
+  field.absent_past_array_end = true;
+  return field;
+}
+
+// The same field, read as declared but never written: a value the program takes in and does not
+// pass on.
+template <class Record, class Member, class Codec>
+constexpr auto never_written(FieldSpec<Record, Member, Codec> field) {
+  field.written = false;
+  return field;
 }
 
 template <class Record, class... Fields>
@@ -249,14 +270,20 @@ struct RecordCodec {
     if (i >= v.size()) return missing_element(out, field, i);
     return store_result(out.*field.member, Field::codec::from_value(v[i]));
   }
-  // The array form ended before field i: a defaulted field takes its default, others fail.
+  // The array form ended before field i: a defaulted field takes its default, a field marked
+  // absent_at_array_end() is absent, others fail.
   template <class Field>
   [[nodiscard]] static JsonResult<void> missing_element(Record& out, const Field& field,
                                                         std::size_t i) {
-    if (field.presence != Presence::defaulted)
-      return json_fail(invalid_length_text(i, expecting_elements()));
-    out.*field.member = field.make_default();
-    return {};
+    if (field.presence == Presence::defaulted) {
+      out.*field.member = field.make_default();
+      return {};
+    }
+    if (field.absent_past_array_end) {
+      out.*field.member = {};
+      return {};
+    }
+    return json_fail(invalid_length_text(i, expecting_elements()));
   }
 
   // --- JSON text ---
@@ -332,32 +359,94 @@ struct RecordCodec {
     std::apply([&](const auto&... field) { (write_member(w, record, field), ...); }, spec().fields);
     w.end_object();
   }
+  // Whether a field's member appears in the written forms.
+  template <class Field>
+  static bool writes_member(const Record& record, const Field& field) {
+    if (!field.written) return false;
+    return !(field.when_absent == WhenAbsent::omit && field.absent_in(record));
+  }
   template <class Field>
   static void write_member(JsonWriter& w, const Record& record, const Field& field) {
-    if (field.when_absent == WhenAbsent::omit && field.absent_in(record)) return;
+    if (!writes_member(record, field)) return;
     w.key(field.key);
     Field::codec::write(w, record.*field.member);
   }
 
   static JsonValue to_value(const Record& record) {
     JsonValue out = JsonValue::object();
-    std::apply(
-        [&](const auto&... field) {
-          ((field.when_absent == WhenAbsent::omit && field.absent_in(record)
-                ? void()
-                : void(out[std::string(field.key)] =
-                           std::remove_cvref_t<decltype(field)>::codec::to_value(record.*
-                                                                                 field.member))),
-           ...);
-        },
-        spec().fields);
+    std::apply([&](const auto&... field) { (member_to_value(out, record, field), ...); },
+               spec().fields);
     return out;
+  }
+  template <class Field>
+  static void member_to_value(JsonValue& out, const Record& record, const Field& field) {
+    if (!writes_member(record, field)) return;
+    out[std::string(field.key)] = Field::codec::to_value(record.*field.member);
   }
 };
 
 template <JsonRecordType T>
 struct DefaultCodecFor<T> {
   using type = RecordCodec<T>;
+};
+
+// --- enumerations written as bare strings ---
+
+// An enumeration whose value is written as one fixed name, a bare JSON string. A type declares
+// its names once, in enumerator order from 0:
+//
+//   template <> struct JsonEnum<DefaultPdfStatus> {
+//     static constexpr auto spec = enumeration<DefaultPdfStatus>("default", "other", "unknown");
+//   };
+//
+// Reading one back is left to the codec of the place that takes it, since the accepted forms
+// differ (a plain name, or also a map); match_enum_name() gives such a codec the name lookup.
+template <class Enum, std::size_t N>
+struct EnumSpec {
+  std::array<std::string_view, N> names;
+  constexpr std::string_view name_of(Enum value) const {
+    return names[static_cast<std::size_t>(value)];
+  }
+};
+
+template <class Enum, class... Names>
+constexpr auto enumeration(Names... names) {
+  return EnumSpec<Enum, sizeof...(Names)>{{std::string_view(names)...}};
+}
+
+// Specialised once per enumeration with `static constexpr auto spec = enumeration<E>(...)`.
+template <class Enum>
+struct JsonEnum;
+
+template <class T>
+concept JsonEnumType = std::is_enum_v<T> && requires {
+  JsonEnum<T>::spec;
+};
+
+// The enumerator a name stands for, compared byte for byte; any other name fails with
+// "unknown variant `{name}`, expected {names}".
+template <JsonEnumType Enum>
+[[nodiscard]] JsonResult<Enum> match_enum_name(std::string_view name) {
+  static constexpr auto& names = JsonEnum<Enum>::spec.names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<Enum>(i);
+  }
+  return json_fail(unknown_variant_text(name, names));
+}
+
+// Writes an enumeration as its name (a field of a record that is only written may hold one).
+template <JsonEnumType Enum>
+struct EnumWriting {
+  using value_type = Enum;
+  static void write(JsonWriter& w, Enum value) {
+    w.string_value(JsonEnum<Enum>::spec.name_of(value));
+  }
+  static JsonValue to_value(Enum value) { return std::string(JsonEnum<Enum>::spec.name_of(value)); }
+};
+
+template <JsonEnumType T>
+struct DefaultCodecFor<T> {
+  using type = EnumWriting<T>;
 };
 
 // --- the operations callers use ---
@@ -388,6 +477,19 @@ std::string encode_to_text(const Record& record) {
 template <JsonRecordType Record>
 JsonValue encode_to_value(const Record& record) {
   return RecordCodec<Record>::to_value(record);
+}
+
+// An enumeration's name as a bare JSON string, as a result that is a single name is written.
+template <JsonEnumType Enum>
+std::string encode_to_text(Enum value) {
+  JsonWriter writer;
+  EnumWriting<Enum>::write(writer, value);
+  return std::move(writer).take();
+}
+
+template <JsonEnumType Enum>
+JsonValue encode_to_value(Enum value) {
+  return EnumWriting<Enum>::to_value(value);
 }
 
 }  // namespace wendle::base

@@ -31,6 +31,28 @@ struct Reply {
 
 struct Empty {};
 
+// Optional fields that an array may leave off at its end, between two required ones.
+struct Trailing {
+  std::string name;
+  std::optional<std::optional<Point>> from;
+  std::optional<std::optional<Point>> to;
+  double width = 0;
+};
+
+// A field that comes in and is never passed on.
+struct Offer {
+  std::string version;
+  std::string secret_url;
+  bool force = false;
+};
+
+enum class Verdict { allowed, refused, unknown };
+
+// A record that is only written, holding an enumeration.
+struct Ruling {
+  Verdict verdict = Verdict::unknown;
+};
+
 }  // namespace
 
 template <>
@@ -61,6 +83,32 @@ struct JsonRecord<Reply> {
 template <>
 struct JsonRecord<Empty> {
   static constexpr auto spec = record<Empty>("Empty", UnknownKeys::reject);
+};
+
+template <>
+struct JsonRecord<Trailing> {
+  static constexpr auto spec = record<Trailing>(
+      "Trailing", UnknownKeys::reject, required("name", &Trailing::name),
+      absent_at_array_end(three_state("from", &Trailing::from)),
+      absent_at_array_end(three_state("to", &Trailing::to)), required("width", &Trailing::width));
+};
+
+template <>
+struct JsonRecord<Offer> {
+  static constexpr auto spec = record<Offer>(
+      "Offer", UnknownKeys::ignore, required("version", &Offer::version),
+      never_written(required("url", &Offer::secret_url)), required("force", &Offer::force));
+};
+
+template <>
+struct JsonEnum<Verdict> {
+  static constexpr auto spec = enumeration<Verdict>("allowed", "refused", "unknown");
+};
+
+template <>
+struct JsonRecord<Ruling> {
+  static constexpr auto spec =
+      record<Ruling>("Ruling", UnknownKeys::reject, required("verdict", &Ruling::verdict));
 };
 
 namespace {
@@ -251,6 +299,49 @@ TEST(JsonRecord, RoundTripsValueTextValue) {
   EXPECT_EQ(encode_to_value(*back), encode_to_value(sample));
 }
 
+TEST(JsonRecord, AnArrayMayEndBeforeAFieldMarkedAbsentThere) {
+  // The length named is that of the first field the array does not reach and may not leave off.
+  const std::pair<const char*, const char*> short_arrays[] = {
+      {"[]", "invalid length 0, expected struct Trailing with 4 elements"},
+      {R"(["n"])", "invalid length 3, expected struct Trailing with 4 elements"},
+      {R"(["n",null])", "invalid length 3, expected struct Trailing with 4 elements"},
+      {R"(["n",[1,2],null])", "invalid length 3, expected struct Trailing with 4 elements"},
+  };
+  for (const auto& [text, expected] : short_arrays) {
+    auto [from_value, from_text] = failures<Trailing>(text);
+    EXPECT_EQ(from_value, expected) << text;
+    EXPECT_EQ(from_text, expected) << text;
+  }
+  // Reached, the fields keep their three states; the object form is not affected.
+  auto full = decode_from_value<Trailing>(*parse_json_value(R"(["n",null,[1,2],3])"));
+  ASSERT_TRUE(full) << full.error().display();
+  EXPECT_TRUE(full->from.has_value() && !full->from->has_value());
+  EXPECT_EQ(encode_to_text(*full), R"({"name":"n","from":null,"to":[1.0,2.0],"width":3.0})");
+  EXPECT_EQ(failures<Trailing>(R"({"name":"n"})").first, "missing field `width`");
+}
+
+TEST(JsonRecord, AFieldMarkedNeverWrittenIsReadButLeftOutOfBothWrittenForms) {
+  auto offer = decode_from_value<Offer>(
+      *parse_json_value(R"({"version":"2","url":"https://x/p","force":true})"));
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(offer->secret_url, "https://x/p");
+  EXPECT_EQ(encode_to_text(*offer), R"({"version":"2","force":true})");
+  EXPECT_EQ(write_json(encode_to_value(*offer)), R"({"force":true,"version":"2"})");
+  // Still a required field when read.
+  EXPECT_EQ(failures<Offer>(R"({"version":"2","force":true})").first, "missing field `url`");
+  EXPECT_EQ(failures<Offer>(R"(["2",true])").first,
+            "invalid type: boolean `true`, expected a string");
+}
+
+TEST(JsonEnumeration, IsWrittenAsABareNameAlsoInsideARecord) {
+  EXPECT_EQ(encode_to_text(Verdict::refused), R"("refused")");
+  EXPECT_EQ(encode_to_value(Verdict::unknown), JsonValue("unknown"));
+  EXPECT_EQ(encode_to_text(Ruling{Verdict::allowed}), R"({"verdict":"allowed"})");
+  EXPECT_EQ(match_enum_name<Verdict>("allowed"), Verdict::allowed);
+  EXPECT_EQ(match_enum_name<Verdict>("Allowed").error().message,
+            "unknown variant `Allowed`, expected one of `allowed`, `refused`, `unknown`");
+}
+
 TEST(JsonRecord, MatchesKeysExactly) {
   EXPECT_EQ(match_key<Sample>("page").index(), 2u);
   EXPECT_EQ(match_key<Sample>("Page").failure(),
@@ -282,6 +373,9 @@ TEST(JsonFixedSequences, TuplesAndArraysCountTheirElements) {
       {R"(["a",2,3])", "invalid length 3, expected fewer elements in array", "trailing characters"},
       {R"(["a",-2])", "invalid value: integer `-2`, expected u32",
        "invalid value: integer `-2`, expected u32"},
+      // A bad element is reported before the missing ones, in both forms.
+      {"[true]", "invalid type: boolean `true`, expected a string",
+       "invalid type: boolean `true`, expected a string"},
   };
   for (const auto& [text, from_value, from_text] : cases) {
     EXPECT_EQ(Pair::from_value(*parse_json_value(text)).error().message, from_value) << text;

@@ -3,6 +3,15 @@
 #include <cstdint>
 
 #include "app/document_open/document_open_commands.hpp"
+#include "types/agent_records.hpp"
+#include "types/drag_layers_request.hpp"
+#include "types/page_edit_requests.hpp"
+#include "types/page_output_requests.hpp"
+#include "types/report_records.hpp"
+#include "types/stamp_library_request.hpp"
+#include "types/watermark_addition_request.hpp"
+#include "types/watermark_request.hpp"
+#include "types/word_request.hpp"
 
 namespace wendle::app {
 namespace {
@@ -10,6 +19,7 @@ namespace {
 using enum Runs;
 using enum Answers;
 using namespace codec;
+using types::RecordIo;
 
 using Auth = AuthState;
 using Telemetry = TelemetryState;
@@ -39,9 +49,9 @@ constexpr CommandEntry kCommands[] = {
     // The AI agent.
     command<"editor_agent_chat", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
             Arg<"question", Text>, Arg<"configId", Signed>,
-            Arg<"history", base::ListCodec<RecordToCome<"ChatTurn">>>,
+            Arg<"history", base::ListCodec<RecordIo<types::ChatTurn>>>,
             Arg<"conversationId", OptionalText>,
-            Arg<"selection", base::OptionalCodec<RecordToCome<"AgentSelection">>>>(),
+            Arg<"selection", base::OptionalCodec<RecordIo<types::AgentSelection>>>>(),
     command<"editor_agent_extract_cancel", task, json, kNotYet, States<Auth>,
             Arg<"sessionId", Text>, Arg<"outputId", Text>>(),
     command<"editor_agent_extract_export", task, json, kNotYet, States<Auth>,
@@ -65,9 +75,9 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_create_blank_session", task, json, kNotYet, States<Sidecar>>(),
     command<"editor_delete_font", task, json, kNotYet, States<Sidecar>, Arg<"assetId", Text>>(),
     command<"editor_delete_preview", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"DeletePreviewRequest">>>(),
+            Arg<"request", RecordIo<types::DeletePreviewRequest>>>(),
     command<"editor_drag_layers", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"DragLayersRequest">>>(),
+            Arg<"request", RecordIo<types::DragLayersRequest>>>(),
     command<"editor_export_image_asset", task, json, kNotYet, States<Sidecar>, Arg<"assetId", Text>,
             Arg<"outputPath", Text>>(),
     command<"editor_font_bytes", task, bytes, kNotYet, States<Sidecar>, Arg<"assetId", Text>>(),
@@ -84,7 +94,7 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_merge_import", task, json, kNotYet, States<Auth, Sidecar>,
             Arg<"sessionId", Text>, Arg<"pdfPaths", Texts>, Arg<"reset", Boolean>>(),
     command<"editor_merge_output", task, json, kNotYet, States<Auth, Sidecar>,
-            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"EditorMergeOutputRequest">>,
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::EditorMergeOutputRequest>>,
             Arg<"outputPath", Text>>(),
     command<"editor_merge_remove", task, json, kNotYet, States<Auth, Sidecar>,
             Arg<"sessionId", Text>, Arg<"sourceId", Text>>(),
@@ -104,13 +114,13 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_page_commit", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"request", RecordToCome<"TextCommitRequest">>>(),
     command<"editor_page_history", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"PageHistoryRequest">>>(),
+            Arg<"request", RecordIo<types::PageHistoryRequest>>>(),
     command<"editor_page_output", task, json, kNotYet, States<Auth, Sidecar>,
-            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"PageOutputRequest">>,
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::PageOutputRequest>>,
             Arg<"outputPath", OptionalText>, Arg<"outputDirectory", OptionalText>,
             Arg<"baseName", OptionalText>>(),
     command<"editor_page_preview", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"PageMutationRequest">>>(),
+            Arg<"request", RecordIo<types::PageMutationRequest>>>(),
     command<"editor_pages", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
             Arg<"pages", Unsigneds>>(),
     command<"editor_pdf_range", task, bytes, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
@@ -144,7 +154,7 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_sources", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"page", Unsigned>, Arg<"offset", Unsigned>, Arg<"revision", OptionalText>>(),
     command<"editor_stamp_library", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"StampLibraryRequest">>>(),
+            Arg<"request", RecordIo<types::StampLibraryRequest>>>(),
     command<"editor_system_fonts", task, json, kNotYet, States<Sidecar>>(),
     command<"editor_text_commit", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"request", RecordToCome<"TextCommitRequest">>>(),
@@ -160,15 +170,15 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_unknown_unicode_preview", task, json, kNotYet, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordToCome<"UnknownUnicodePreviewRequest">>>(),
     command<"editor_watermark_addition", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"WatermarkAdditionRequest">>>(),
+            Arg<"request", RecordIo<types::WatermarkAdditionRequest>>>(),
     command<"editor_watermark_command", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"WatermarkRequest">>>(),
+            Arg<"request", types::WatermarkRequestCodec>>(),
     command<"editor_word_cancel", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
             Arg<"taskId", Text>>(),
     command<"editor_word_export", task, json, kNotYet, States<Auth>, Arg<"sessionId", Text>,
             Arg<"taskId", Text>, Arg<"fileId", Text>, Arg<"sha256", Text>>(),
     command<"editor_word_start", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"WordRequest">>>(),
+            Arg<"request", RecordIo<types::WordRequest>>>(),
     command<"editor_word_status", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
             Arg<"taskId", Text>>(),
     command<"editor_word_style", task, json, kNotYet, States<>, Arg<"sessionId", Text>>(),
@@ -176,9 +186,9 @@ constexpr CommandEntry kCommands[] = {
     // Reports, telemetry and updates.
     command<"report_last", main_thread, json, kNotYet, States<>>(),
     command<"report_remember", main_thread, json, kNotYet, States<>,
-            Arg<"input", RecordToCome<"ReportInput">>>(),
+            Arg<"input", RecordIo<types::ReportInput>>>(),
     command<"report_submit", task, json, kNotYet, States<>,
-            Arg<"input", RecordToCome<"ReportInput">>>(),
+            Arg<"input", RecordIo<types::ReportInput>>>(),
     command<"telemetry_set_enabled", task, json, kNotYet, States<Auth, Telemetry>,
             Arg<"enabled", Boolean>>(),
     command<"telemetry_settings", main_thread, json, kNotYet, States<Telemetry>>(),

@@ -1,0 +1,50 @@
+// A save problem as the front end reports it, and the answer of the problem-report call.
+#pragma once
+
+#include <string>
+
+#include "base/json_record.hpp"
+#include "types/record_io.hpp"
+
+namespace wendle::types {
+
+// Also the content of the remembered last save problem.
+struct ReportInput {
+  std::string id;
+  std::string stage;
+  std::string details;
+  friend bool operator==(const ReportInput&, const ReportInput&) = default;
+};
+
+struct ReportResult {
+  std::string id;
+  std::string attachment_status;
+  friend bool operator==(const ReportResult&, const ReportResult&) = default;
+};
+
+}  // namespace wendle::types
+
+namespace wendle::base {
+
+// clang-format off
+template <>
+struct JsonRecord<types::ReportInput> {
+  using R = types::ReportInput;
+  static constexpr auto spec = record<R>("ReportInput", UnknownKeys::ignore,
+      required("id", &R::id),
+      required("stage", &R::stage),
+      required("details", &R::details));
+};
+
+template <>
+struct JsonRecord<types::ReportResult> {
+  using R = types::ReportResult;
+  static constexpr auto spec = record<R>("ReportResult", UnknownKeys::ignore,
+      required("id", &R::id),
+      required("attachmentStatus", &R::attachment_status));
+};
+// clang-format on
+
+}  // namespace wendle::base
+
+extern template struct wendle::types::RecordIo<wendle::types::ReportInput>;
