@@ -1,7 +1,11 @@
 // protoc-gen-wendle: the protoc plugin that generates the program's protocol message code.
 //
-//   protoc --plugin=protoc-gen-wendle=<this> --wendle_out=<dir> [--wendle_opt=parts=models:8]
-//   <files>
+//   protoc --plugin=protoc-gen-wendle=<this> --wendle_out=<dir> [--wendle_opt=<options>] <files>
+//
+// Options, separated by commas: parts=<file base name>:<count>; structs_only (only the headers,
+// all.hpp and fields.hpp, for schemas whose structs are walked and never encoded);
+// namespace=<C++ namespace> (for packages other than the protocol's); include_dir=<folder>
+// (where the generated headers are included from; "protocol/messages" unless given).
 //
 // For every schema file it writes <base>.hpp (enums and one value struct per message) and the
 // definitions of the message operations, as <base>.cpp or, for a file named in `parts`, as
@@ -9,7 +13,7 @@
 // request whose messages the schema uses (google/protobuf/any.proto) are generated the same way.
 // It also writes all.hpp (every header), methods.hpp (the methods as types) and registry.cpp
 // (message types by name and the method table), and fields.hpp, which lists every message's
-// fields for a visitor (used by tests).
+// fields for a visitor (walked by the payload codec and by tests).
 #include <google/protobuf/compiler/code_generator.h>
 #include <google/protobuf/compiler/plugin.h>
 #include <google/protobuf/io/zero_copy_stream.h>
@@ -50,10 +54,9 @@ void emit(GeneratorContext* context, const std::string& name, const std::string&
   }
 }
 
-// "parts=models:8,other:2": how many sources each named file's code is split into.
-[[nodiscard]] base::Result<std::map<std::string, int>> parse_parameter(
-    const std::string& parameter) {
-  std::map<std::string, int> parts;
+// "parts=models:8,parts=other:2,structs_only,...": the options above.
+[[nodiscard]] base::Result<ModelOptions> parse_parameter(const std::string& parameter) {
+  ModelOptions options;
   std::size_t start = 0;
   while (start < parameter.size()) {
     std::size_t end = parameter.find(',', start);
@@ -61,6 +64,18 @@ void emit(GeneratorContext* context, const std::string& name, const std::string&
     const std::string item = parameter.substr(start, end - start);
     start = end + 1;
     if (item.empty()) continue;
+    if (item == "structs_only") {
+      options.structs_only = true;
+      continue;
+    }
+    if (item.starts_with("namespace=")) {
+      options.other_namespace = item.substr(10);
+      continue;
+    }
+    if (item.starts_with("include_dir=")) {
+      options.include_dir = item.substr(12);
+      continue;
+    }
     if (!item.starts_with("parts=")) return base::fail("unknown option: " + item);
     const std::string value = item.substr(6);
     const auto colon = value.find(':');
@@ -68,9 +83,9 @@ void emit(GeneratorContext* context, const std::string& name, const std::string&
       return base::fail("parts wants <file base name>:<count>: " + item);
     const int count = std::atoi(value.c_str() + colon + 1);
     if (count < 1 || count > 64) return base::fail("parts count out of range: " + item);
-    parts[value.substr(0, colon)] = count;
+    options.parts[value.substr(0, colon)] = count;
   }
-  return parts;
+  return options;
 }
 
 // Splits a file's messages into `parts` runs of about equal generated size.
@@ -100,12 +115,12 @@ class Generator final : public CodeGenerator {
   bool GenerateAll(const std::vector<const google::protobuf::FileDescriptor*>& files,
                    const std::string& parameter, GeneratorContext* context,
                    std::string* error) const override {
-    const auto parts = parse_parameter(parameter);
-    if (!parts) {
-      *error = parts.error().code;
+    const auto options = parse_parameter(parameter);
+    if (!options) {
+      *error = options.error().code;
       return false;
     }
-    const auto model = build_schema_model(files, *parts);
+    const auto model = build_schema_model(files, *options);
     if (!model) {
       *error = model.error().code;
       return false;
@@ -119,6 +134,7 @@ class Generator final : public CodeGenerator {
   static void generate(const SchemaModel& model, GeneratorContext* context) {
     for (const auto& file : model.files) {
       emit(context, file.base + ".hpp", write_header(model, file));
+      if (model.options.structs_only) continue;
       if (file.parts == 1) {
         emit(context, file.base + ".cpp", write_source(model, file, file.messages, 1));
         continue;
@@ -130,9 +146,10 @@ class Generator final : public CodeGenerator {
       }
     }
     emit(context, "all.hpp", write_all_header(model));
+    emit(context, "fields.hpp", write_field_visitor_header(model));
+    if (model.options.structs_only) return;
     emit(context, "methods.hpp", write_methods_header(model));
     emit(context, "registry.cpp", write_registry_source(model));
-    emit(context, "fields.hpp", write_field_visitor_header(model));
   }
 };
 

@@ -9,11 +9,13 @@
 namespace wendle::protogen {
 namespace {
 
-bool namespace_of(const std::string& package, std::string& ns) {
+bool namespace_of(const std::string& package, const ModelOptions& options, std::string& ns) {
   if (package == "kelvor.sidecar.v2") {
     ns = "wendle::protocol::v2";
   } else if (package == "google.protobuf") {
     ns = "wendle::protocol::wkt";
+  } else if (!options.other_namespace.empty()) {
+    ns = options.other_namespace;
   } else {
     return false;
   }
@@ -43,8 +45,36 @@ std::vector<const Descriptor*> messages_of(const FileDescriptor* file) {
   return out;
 }
 
-// Runtime kind and C++ type of a scalar field type; false for a type the schema does not use.
-bool scalar_kind(const FieldDescriptor* field, std::string& kind, std::string& type) {
+// The C++ type of a scalar kind that only structs-only output supports; false for any other.
+bool struct_only_kind(const FieldDescriptor* field, std::string& kind, std::string& type) {
+  switch (field->type()) {
+    case FieldDescriptor::TYPE_FLOAT:
+      kind = "wire::Float", type = "float";
+      return true;
+    case FieldDescriptor::TYPE_INT64:
+      kind = "wire::Int64", type = "std::int64_t";
+      return true;
+    case FieldDescriptor::TYPE_SFIXED64:
+      kind = "wire::Sfixed64", type = "std::int64_t";
+      return true;
+    case FieldDescriptor::TYPE_SFIXED32:
+      kind = "wire::Sfixed32", type = "std::int32_t";
+      return true;
+    case FieldDescriptor::TYPE_FIXED32:
+      kind = "wire::Fixed32", type = "std::uint32_t";
+      return true;
+    case FieldDescriptor::TYPE_FIXED64:
+      kind = "wire::Fixed64", type = "std::uint64_t";
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Runtime kind and C++ type of a scalar field type; false for a type the options do not allow.
+bool scalar_kind(const FieldDescriptor* field, const ModelOptions& options, std::string& kind,
+                 std::string& type) {
+  if (options.structs_only && struct_only_kind(field, kind, type)) return true;
   switch (field->type()) {
     case FieldDescriptor::TYPE_BOOL:
       kind = "wire::Bool", type = "bool";
@@ -156,8 +186,9 @@ std::string message_ref(const SchemaModel& model, const Descriptor* message,
 }
 
 base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescriptor*>& requested,
-                                             const std::map<std::string, int>& parts) {
+                                             const ModelOptions& options) {
   SchemaModel model;
+  model.options = options;
   // The files to generate: the requested ones, and before them every other file one of their
   // messages takes a field type from.
   std::vector<const FileDescriptor*> support;
@@ -182,10 +213,10 @@ base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescrip
     FileModel file_model;
     file_model.file = file;
     file_model.base = base_name(file->name());
-    if (!namespace_of(file->package(), file_model.ns)) {
+    if (!namespace_of(file->package(), options, file_model.ns)) {
       return base::fail(file->name() + ": package " + file->package() + " has no C++ namespace");
     }
-    if (const auto it = parts.find(file_model.base); it != parts.end())
+    if (const auto it = options.parts.find(file_model.base); it != options.parts.end())
       file_model.parts = it->second;
     for (int i = 0; i < file->dependency_count(); ++i) {
       if (chosen.contains(file->dependency(i)))
@@ -258,7 +289,7 @@ base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescrip
           branch.message = true;
           const std::string type = message_ref(model, field->message_type(), m.ns);
           branch.alternative_type = owned(field->message_type()) ? "Owned<" + type + ">" : type;
-        } else if (!scalar_kind(field, branch.kind, branch.alternative_type)) {
+        } else if (!scalar_kind(field, options, branch.kind, branch.alternative_type)) {
           return base::fail(field->full_name() + ": unsupported field type");
         }
         o.branches.push_back(std::move(branch));
@@ -309,7 +340,9 @@ base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescrip
         const auto* entry = field->message_type();
         const auto* key = entry->map_key();
         const auto* value = entry->map_value();
-        if (key->type() != FieldDescriptor::TYPE_STRING) {
+        std::string key_kind, key_type = "std::string";
+        if (key->type() != FieldDescriptor::TYPE_STRING &&
+            !(options.structs_only && scalar_kind(key, options, key_kind, key_type))) {
           return base::fail(field->full_name() + ": only string map keys are supported");
         }
         std::string value_type;
@@ -320,11 +353,13 @@ base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescrip
           }
           value_type = message_ref(model, value->message_type(), m.ns);
           f.kind = "wire::MessageValue<" + value_type + ">";
-        } else if (!scalar_kind(value, f.kind, value_type)) {
+        } else if (!scalar_kind(value, options, f.kind, value_type)) {
           return base::fail(field->full_name() + ": unsupported map value type");
         }
         f.form = FieldForm::map;
-        f.member_type = "wire::Map<" + value_type + ">";
+        f.member_type = key_type == "std::string"
+                            ? "wire::Map<" + value_type + ">"
+                            : "std::map<" + key_type + ", " + value_type + ">";
       } else if (field->message_type() != nullptr) {
         const std::string type = message_ref(model, field->message_type(), m.ns);
         if (field->is_repeated()) {
@@ -341,11 +376,13 @@ base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescrip
           f.member_type =
               owned(field->message_type()) ? "Owned<" + type + ">" : "std::optional<" + type + ">";
         }
-      } else if (!scalar_kind(field, f.kind, scalar_type)) {
+      } else if (!scalar_kind(field, options, f.kind, scalar_type)) {
         return base::fail(field->full_name() + ": unsupported field type");
       } else if (field->is_repeated()) {
         f.form = field->is_packed() ? FieldForm::packed : FieldForm::repeated_scalar;
-        if (f.form == FieldForm::packed) {
+        if (options.structs_only) {
+          // No operations are generated, so every list kind is held as it is.
+        } else if (f.form == FieldForm::packed) {
           f.key = (static_cast<std::uint32_t>(field->number()) << 3) | 2;
           if (f.kind != "wire::Uint32" && f.kind != "wire::Double") {
             return base::fail(field->full_name() + ": packed lists of this type are not supported");

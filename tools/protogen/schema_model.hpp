@@ -85,17 +85,32 @@ struct FileModel {
   int parts = 1;
 };
 
+// What the plugin's parameter asks for.
+struct ModelOptions {
+  // Output base names and the number of source files to split each into.
+  std::map<std::string, int> parts;
+  // Only the value structs and their field visitors are generated, no message operations. Field
+  // kinds and map keys that the wire runtime does not implement are then allowed: such structs
+  // are walked (by the payload codec's tests), never encoded or decoded.
+  bool structs_only = false;
+  // The C++ namespace of packages other than the protocol's own and google.protobuf; empty
+  // refuses them.
+  std::string other_namespace;
+  // The include folder of the generated headers.
+  std::string include_dir = "protocol/messages";
+};
+
 struct SchemaModel {
+  ModelOptions options;
   std::vector<FileModel> files;  // generated files: support files first, then the requested ones
   std::map<const Descriptor*, MessageModel> messages;
   std::vector<const ServiceDescriptor*> services;
 };
 
 // Builds the model of the requested files and of the files outside them whose messages they use.
-// `parts` maps output base names to the number of source files to split them into. Fails, saying
-// what, for a schema the generator does not support.
+// Fails, saying what, for a schema the generator does not support.
 [[nodiscard]] base::Result<SchemaModel> build_schema_model(
-    const std::vector<const FileDescriptor*>& requested, const std::map<std::string, int>& parts);
+    const std::vector<const FileDescriptor*>& requested, const ModelOptions& options);
 
 // The C++ name of a message as written inside namespace `from_ns`.
 std::string message_ref(const SchemaModel& model, const Descriptor* message,

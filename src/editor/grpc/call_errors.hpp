@@ -1,4 +1,5 @@
-// The error codes of a failed sidecar call that carries no usable detail of its own.
+// The error codes the call layer answers: a failed sidecar call that carries no usable detail of
+// its own, and a route argument that a router reads itself.
 #pragma once
 
 #include <string_view>
@@ -11,5 +12,9 @@ inline constexpr std::string_view kSidecarResourceExhausted = "sidecar_resource_
 inline constexpr std::string_view kSidecarUnauthenticated = "sidecar_unauthenticated";
 inline constexpr std::string_view kSidecarTransportOutcomeUnknown =
     "sidecar_transport_outcome_unknown";
+
+// The refusals of the members and the byte range that routers read from a request themselves.
+inline constexpr std::string_view kSidecarRequestInvalid = "sidecar_request_invalid";
+inline constexpr std::string_view kSidecarRangeInvalid = "sidecar_range_invalid";
 
 }  // namespace wendle::editor::calls

@@ -1,0 +1,70 @@
+// The typed families of the payload codec: a typed reply message to the JSON the front end
+// receives, and the front end's JSON to a typed request message, both under the rules of the
+// schema type the caller names ("DtoEditorPageResult", without the package).
+//
+// When the name is the message's own type, the codec walks the message itself. When it is
+// another type's name (two types of one field layout share their bytes), the message travels as
+// bytes: encoded and decoded as the named type for a reply, built as the named type and decoded as
+// T for a request. A name that is not a message type of the schema fails before anything is
+// encoded. Every failure is "sidecar_protocol_payload_invalid", with no partial result.
+//
+// These templates are thin: the walking code of every type is compiled once, in the codec library.
+// Any thread may call them; the schema is built on first use.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "base/json_value.hpp"
+#include "base/result.hpp"
+#include "protocol/message_reader.hpp"
+
+namespace wendle::editor::codec {
+namespace detail {
+
+using EncodeFn = std::vector<std::uint8_t> (*)(const void* message);
+using DecodeFn = bool (*)(std::span<const std::uint8_t> bytes, void* message);
+
+[[nodiscard]] base::Result<base::JsonValue> reply_to_json(std::string_view name,
+                                                          const std::type_info& type,
+                                                          const void* reply, EncodeFn encode);
+[[nodiscard]] base::Result<> request_from_json(std::string_view name, const base::JsonValue& json,
+                                               const std::type_info& type, void* request,
+                                               DecodeFn decode);
+
+template <class T>
+std::vector<std::uint8_t> encode_message(const void* message) {
+  return static_cast<const T*>(message)->encode_to_bytes();
+}
+
+template <class T>
+bool decode_message(std::span<const std::uint8_t> bytes, void* message) {
+  protocol::MessageReader reader{bytes};
+  auto decoded = T::decode(reader);
+  if (!decoded) return false;
+  *static_cast<T*>(message) = std::move(*decoded);
+  return true;
+}
+
+}  // namespace detail
+
+template <class T>
+[[nodiscard]] base::Result<base::JsonValue> bridge_to_json(std::string_view name, const T& reply) {
+  return detail::reply_to_json(name, typeid(T), &reply, &detail::encode_message<T>);
+}
+
+template <class T>
+[[nodiscard]] base::Result<T> bridge_from_json(std::string_view name, const base::JsonValue& json) {
+  base::Result<T> request{std::in_place};
+  if (auto built =
+          detail::request_from_json(name, json, typeid(T), &*request, &detail::decode_message<T>);
+      !built)
+    return base::fail(std::move(built.error()));
+  return request;
+}
+
+}  // namespace wendle::editor::codec

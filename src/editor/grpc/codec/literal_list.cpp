@@ -1,0 +1,67 @@
+#include "editor/grpc/codec/literal_list.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/json_text_reader.hpp"
+
+namespace wendle::editor::codec {
+namespace {
+
+using Type = base::JsonValue::value_t;
+
+bool is_integer(const base::JsonValue& value) {
+  return value.type() == Type::number_unsigned || value.type() == Type::number_integer;
+}
+
+bool same_integer(const base::JsonValue& a, const base::JsonValue& b) {
+  const bool a_negative = a.type() == Type::number_integer && a.get<std::int64_t>() < 0;
+  const bool b_negative = b.type() == Type::number_integer && b.get<std::int64_t>() < 0;
+  if (a_negative != b_negative) return false;
+  if (a_negative) return a.get<std::int64_t>() == b.get<std::int64_t>();
+  return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+}
+
+}  // namespace
+
+bool same_json(const base::JsonValue& a, const base::JsonValue& b) {
+  if (is_integer(a) || is_integer(b)) return is_integer(a) && is_integer(b) && same_integer(a, b);
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Type::array:
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_json);
+    case Type::object: {
+      if (a.size() != b.size()) return false;
+      for (auto it = a.begin(); it != a.end(); ++it) {
+        const auto other = b.find(it.key());
+        if (other == b.end() || !same_json(it.value(), *other)) return false;
+      }
+      return true;
+    }
+    default:
+      // Null, booleans, strings, floats (compared as doubles) and binary values.
+      return a == b;
+  }
+}
+
+LiteralList LiteralList::parse(std::string_view text) {
+  LiteralList list;
+  if (text.empty()) return list;
+  auto parsed = base::parse_json_value(text);
+  if (!parsed || !parsed->is_array()) {
+    list.state_ = State::unparsable;
+    return list;
+  }
+  list.state_ = State::listed;
+  list.values_.reserve(parsed->size());
+  for (auto& element : *parsed) list.values_.push_back(std::move(element));
+  return list;
+}
+
+bool LiteralList::listed_allows(const base::JsonValue& value) const {
+  return state_ == State::listed &&
+         std::any_of(values_.begin(), values_.end(),
+                     [&](const base::JsonValue& literal) { return same_json(literal, value); });
+}
+
+}  // namespace wendle::editor::codec
