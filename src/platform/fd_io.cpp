@@ -18,6 +18,8 @@ base::Result<> write_all(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       return base::fail(system_error_text(errno));
     }
+    // A write that takes nothing would repeat forever: a file that accepts no bytes fails.
+    if (written == 0) return base::fail(system_error_text(EIO));
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};

@@ -1,7 +1,6 @@
-// ArtifactService.ReadArtifact: one metadata frame naming the snapshot, the range, the whole
-// revision's size and SHA-256, then data frames of consecutive pieces of the range, each made as
-// it is sent, so a revision of any size streams without being held. The script may bend the
-// frames (sizes, offsets, digest, announced length) or stop the stream early.
+// ArtifactService.ReadArtifact: the bytes of one revision of a session's document, or of a range
+// of it, as a byte stream (byte_stream_call.hpp) whose metadata names the request's snapshot. Any
+// earlier revision stays readable.
 #pragma once
 
 #include <grpcpp/generic/async_generic_service.h>

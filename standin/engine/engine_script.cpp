@@ -22,6 +22,21 @@ struct StatusEntry {
   std::optional<std::string> details_base64;
 };
 
+struct SnapshotEntry {
+  std::string session_id;
+  std::string artifact_revision_id;
+};
+
+struct MetadataEntry {
+  std::optional<std::uint64_t> offset;
+  std::optional<std::uint64_t> length;
+  std::optional<std::uint64_t> total_length;
+  std::optional<SnapshotEntry> snapshot;
+  std::optional<bool> no_snapshot;
+  std::optional<std::string> candidate_revision;
+  std::optional<bool> no_candidate_revision;
+};
+
 struct StreamEntry {
   std::optional<std::uint64_t> chunk_bytes;
   std::optional<std::uint64_t> stop_after_bytes;
@@ -29,6 +44,12 @@ struct StreamEntry {
   std::optional<std::string> digest;
   std::optional<bool> upper_case_digest;
   std::optional<std::uint64_t> announced_length;
+  std::optional<std::uint64_t> piece_delay_ms;
+  std::optional<bool> skip_metadata;
+  std::optional<bool> repeat_metadata;
+  std::optional<bool> empty_frame;
+  std::optional<bool> empty_piece;
+  std::optional<MetadataEntry> metadata;
 };
 
 struct CallEntry {
@@ -44,6 +65,7 @@ struct CallEntry {
   std::optional<std::string> extra_reply;
   std::optional<std::uint64_t> document_bytes;
   std::optional<StreamEntry> stream;
+  std::optional<std::uint64_t> resource_bytes;
 };
 
 struct ScriptFile {
@@ -62,13 +84,35 @@ struct wendle::base::JsonRecord<wendle::standin::StatusEntry> {
 };
 
 template <>
+struct wendle::base::JsonRecord<wendle::standin::SnapshotEntry> {
+  using R = wendle::standin::SnapshotEntry;
+  static constexpr auto spec =
+      record<R>("snapshot", UnknownKeys::reject, required("sessionId", &R::session_id),
+                required("artifactRevisionId", &R::artifact_revision_id));
+};
+
+template <>
+struct wendle::base::JsonRecord<wendle::standin::MetadataEntry> {
+  using R = wendle::standin::MetadataEntry;
+  static constexpr auto spec =
+      record<R>("metadata", UnknownKeys::reject, optional("offset", &R::offset),
+                optional("length", &R::length), optional("totalLength", &R::total_length),
+                optional("snapshot", &R::snapshot), optional("noSnapshot", &R::no_snapshot),
+                optional("candidateRevision", &R::candidate_revision),
+                optional("noCandidateRevision", &R::no_candidate_revision));
+};
+
+template <>
 struct wendle::base::JsonRecord<wendle::standin::StreamEntry> {
   using R = wendle::standin::StreamEntry;
   static constexpr auto spec = record<R>(
       "stream", UnknownKeys::reject, optional("chunkBytes", &R::chunk_bytes),
       optional("stopAfterBytes", &R::stop_after_bytes), optional("offsetShift", &R::offset_shift),
       optional("digest", &R::digest), optional("upperCaseDigest", &R::upper_case_digest),
-      optional("announcedLength", &R::announced_length));
+      optional("announcedLength", &R::announced_length),
+      optional("pieceDelayMs", &R::piece_delay_ms), optional("skipMetadata", &R::skip_metadata),
+      optional("repeatMetadata", &R::repeat_metadata), optional("emptyFrame", &R::empty_frame),
+      optional("emptyPiece", &R::empty_piece), optional("metadata", &R::metadata));
 };
 
 template <>
@@ -80,7 +124,8 @@ struct wendle::base::JsonRecord<wendle::standin::CallEntry> {
       optional("loseReply", &R::lose_reply), optional("reply", &R::reply),
       optional("instanceId", &R::instance_id), optional("replyBytes", &R::reply_bytes),
       optional("noReply", &R::no_reply), optional("extraReply", &R::extra_reply),
-      optional("documentBytes", &R::document_bytes), optional("stream", &R::stream));
+      optional("documentBytes", &R::document_bytes), optional("stream", &R::stream),
+      optional("resourceBytes", &R::resource_bytes));
 };
 
 template <>
@@ -148,6 +193,36 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
          !field->is_repeated();
 }
 
+// The bends of a byte stream beyond its sizes and digest.
+[[nodiscard]] base::Result<> check_stream_bends(const StreamEntry& entry, std::string_view path,
+                                                StreamScript& out) {
+  out.piece_delay = std::chrono::milliseconds(entry.piece_delay_ms.value_or(0));
+  out.skip_metadata = entry.skip_metadata.value_or(false);
+  out.repeat_metadata = entry.repeat_metadata.value_or(false);
+  out.empty_frame = entry.empty_frame.value_or(false);
+  out.empty_piece = entry.empty_piece.value_or(false);
+  if (!entry.metadata) return {};
+  const MetadataEntry& metadata = *entry.metadata;
+  if ((metadata.candidate_revision || metadata.no_candidate_revision) &&
+      path != kReadResourcePath) {
+    return base::fail(std::string("candidateRevision is only for ") +
+                      std::string(kReadResourcePath));
+  }
+  out.metadata.offset = metadata.offset;
+  out.metadata.length = metadata.length;
+  out.metadata.total_length = metadata.total_length;
+  if (metadata.snapshot) {
+    v2::SnapshotRef snapshot;
+    snapshot.set_session_id(metadata.snapshot->session_id);
+    snapshot.set_artifact_revision_id(metadata.snapshot->artifact_revision_id);
+    out.metadata.snapshot = std::move(snapshot);
+  }
+  out.metadata.no_snapshot = metadata.no_snapshot.value_or(false);
+  out.metadata.candidate_revision = metadata.candidate_revision;
+  out.metadata.no_candidate_revision = metadata.no_candidate_revision.value_or(false);
+  return {};
+}
+
 // Checks one entry against the method it is for.
 [[nodiscard]] Checked check_entry(const CallEntry& entry,
                                   const google::protobuf::MethodDescriptor& method,
@@ -159,9 +234,12 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
                ? base::Result<>()
                : base::fail(std::string(name) + " is only for " + std::string(allowed));
   };
-  for (auto check : {only_for(entry.perform_ms.has_value(), kCommitPath, "performMs"),
-                     only_for(entry.document_bytes.has_value(), kOpenSessionPath, "documentBytes"),
-                     only_for(entry.stream.has_value(), kReadArtifactPath, "stream")}) {
+  for (auto check :
+       {only_for(entry.perform_ms.has_value(), kCommitPath, "performMs"),
+        only_for(entry.document_bytes.has_value(), kOpenSessionPath, "documentBytes"),
+        only_for(entry.stream.has_value() && path != kReadResourcePath, kReadArtifactPath,
+                 "stream"),
+        only_for(entry.resource_bytes.has_value(), kReadResourcePath, "resourceBytes")}) {
     if (!check) return base::fail(check.error());
   }
   if (streaming && (entry.reply || entry.extra_reply || entry.instance_id)) {
@@ -204,6 +282,7 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
     }
   }
   out.document_bytes = entry.document_bytes;
+  out.resource_bytes = entry.resource_bytes;
   if (entry.stream) {
     StreamScript stream;
     stream.chunk_bytes = entry.stream->chunk_bytes.value_or(stream.chunk_bytes);
@@ -213,6 +292,8 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
     stream.digest = entry.stream->digest;
     stream.upper_case_digest = entry.stream->upper_case_digest.value_or(false);
     stream.announced_length = entry.stream->announced_length;
+    if (auto bent = check_stream_bends(*entry.stream, path, stream); !bent)
+      return base::fail(bent.error());
     out.stream = std::move(stream);
   }
   return out;
@@ -227,7 +308,7 @@ base::Result<std::unique_ptr<EngineScript>> EngineScript::from_text(std::string_
   for (const auto& [path, entries] : file->methods) {
     const auto* method = protocol_method(path);
     if (!method) return base::fail("the script names no protocol method: " + path);
-    if (method->server_streaming() && path != kReadArtifactPath) {
+    if (method->server_streaming() && path != kReadArtifactPath && path != kReadResourcePath) {
       return base::fail("the engine serves no stream at " + path);
     }
     Method checked;

@@ -4,6 +4,7 @@
 
 #include "standin/engine/artifact_stream.hpp"
 #include "standin/engine/protocol_methods.hpp"
+#include "standin/engine/resource_stream.hpp"
 #include "standin/engine/unary_call.hpp"
 
 namespace wendle::standin {
@@ -42,6 +43,7 @@ grpc::ServerGenericBidiReactor* EngineService::CreateReactor(
   if (path == kReadArtifactPath) {
     return new_artifact_stream(environment_, sessions_, context->peer());
   }
+  if (path == kReadResourcePath) return new_resource_stream(environment_, context->peer());
   const auto* descriptor = protocol_method(path);
   if (auto method = methods_.find(path); method != methods_.end()) {
     return new_unary_call(method->second, *descriptor, environment_, context->peer());

@@ -56,6 +56,7 @@ v2::OperationReceipt OperationLog::receipt(const v2::OperationRef& ref) const {
     receipt.set_state(v2::OPERATION_FAILED);
     if (match->outcome->error) *receipt.mutable_error() = *match->outcome->error;
   }
+  if (match->outcome && match->outcome->task_id) receipt.set_task_id(*match->outcome->task_id);
   return receipt;
 }
 

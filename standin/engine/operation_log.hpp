@@ -31,6 +31,8 @@ struct OperationOutcome {
   std::string reply;
   std::optional<kelvor::sidecar::v2::ErrorDetail> error;
   std::optional<std::string> artifact_revision_id;
+  // The task the operation started, for the operations that start one.
+  std::optional<std::string> task_id;
 };
 
 class OperationLog {

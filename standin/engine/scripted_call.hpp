@@ -6,6 +6,7 @@
 #include <grpcpp/generic/async_generic_service.h>
 #include <grpcpp/support/byte_buffer.h>
 
+#include <chrono>
 #include <string>
 
 #include "base/latch.hpp"
@@ -29,6 +30,11 @@ class ScriptedCall : public grpc::ServerGenericBidiReactor {
   // Waits out the script's delay, then ends the call when it was cancelled meanwhile or when its
   // reply is to be lost; true when the call was ended here.
   [[nodiscard]] bool ended_before_reply(const CallScript& script);
+
+  // Waits up to `wait` on a worker; true when the call was cancelled meanwhile (or before).
+  [[nodiscard]] bool cancelled_within(std::chrono::milliseconds wait) {
+    return cancelled_.wait_for(wait).has_value();
+  }
 
   CallEnvironment environment_;
   grpc::ByteBuffer request_;

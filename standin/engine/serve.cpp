@@ -26,6 +26,8 @@
 #include "standin/engine/session_store.hpp"
 #include "standin/engine/startup_faults.hpp"
 #include "standin/engine/task_methods.hpp"
+#include "standin/engine/task_start_methods.hpp"
+#include "standin/engine/task_store.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -105,13 +107,18 @@ int serve(const ServeCommand& command) {
   add_lifecycle_methods(methods, *instance_id, [stop] { stop->set(); });
   add_session_methods(methods, sessions);
   add_commit_method(methods, sessions, operations, pool);
-  add_task_methods(methods, operations);
+  auto tasks = std::make_shared<TaskStore>(*instance_id);
+  add_task_start_methods(methods, sessions, operations, tasks);
+  add_task_methods(methods, operations, tasks);
   EngineService service(CallAuthorizer(*secret, *instance_id), std::move(methods), sessions,
                         CallEnvironment{pool, **script}, **call_log);
   grpc::ServerBuilder builder;
   int port = 0;
   builder.AddListeningPort(listen_address(command), grpc::InsecureServerCredentials(), &port);
   builder.RegisterCallbackGenericService(&service);
+  // The deadline a call carries is not enforced here: after its response head a stream runs until
+  // the engine ends it, as the shell's client expects of the real engine.
+  builder.AddChannelArgument(GRPC_ARG_ENABLE_DEADLINE_CHECKS, 0);
   std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
   if (!server || port <= 0 || port > 65535) {
     say("stand-in engine: cannot listen on " + listen_address(command));

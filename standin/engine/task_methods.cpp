@@ -1,16 +1,29 @@
 #include "standin/engine/task_methods.hpp"
 
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
+#include "standin/engine/error_status.hpp"
 
 namespace wendle::standin {
 
 namespace v2 = kelvor::sidecar::v2;
 
-void add_task_methods(MethodTable& table, std::shared_ptr<OperationLog> operations) {
+void add_task_methods(MethodTable& table, std::shared_ptr<OperationLog> operations,
+                      std::shared_ptr<const TaskStore> tasks) {
   table.emplace(path_of<v2::TaskService>("GetOperation"),
                 typed_method<v2::OperationRef, v2::OperationReceipt>(
                     [operations](const v2::OperationRef& ref, v2::OperationReceipt& receipt) {
                       receipt = operations->receipt(ref);
+                      return grpc::Status::OK;
+                    }));
+  table.emplace(path_of<v2::TaskService>("GetTask"),
+                typed_method<v2::TaskRef, v2::TaskSnapshot>(
+                    [tasks](const v2::TaskRef& task, v2::TaskSnapshot& snapshot) {
+                      auto found = tasks->snapshot(task);
+                      if (!found) {
+                        return refusal(grpc::StatusCode::NOT_FOUND, "no such task",
+                                       "editor_task_not_found");
+                      }
+                      snapshot = std::move(*found);
                       return grpc::Status::OK;
                     }));
 }

@@ -5,6 +5,7 @@
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/call_runner.hpp"
 #include "editor/grpc/status_error_code.hpp"
+#include "editor/grpc/stream_calls.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -29,9 +30,8 @@ class SidecarCallLayer : public ConnectedSidecarTest {
   }
 
   std::expected<calls::ReplyStream<v2::ArtifactChunk>, calls::CallStatus> read(
-      const v2::SessionSummary& session) {
-    return calls::call_server_streaming<v2::rpc::ArtifactService::ReadArtifact>(
-        client_->channel, prepared(whole(session)));
+      const v2::SessionSummary& session, std::chrono::nanoseconds deadline = 10s) {
+    return calls::read_artifact(client_->channel, prepared(whole(session), deadline));
   }
 
   v2::ReadArtifactRequest whole(const v2::SessionSummary& session) {
@@ -170,9 +170,13 @@ TEST_F(SidecarCallLayer, StreamEndsStatusesAndTheLimitPerMessage) {
   ASSERT_TRUE(first);
   EXPECT_FALSE(*first);
 
+  // A refusal without any message comes from the first read (grpc++ does not tell it apart
+  // from a head that is followed by messages).
   auto refused = read(session);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(calls::status_error_code(refused.error()), "editor_session_not_found");
+  ASSERT_TRUE(refused);
+  auto refusal = refused->next();
+  ASSERT_FALSE(refusal);
+  EXPECT_EQ(calls::status_error_code(refusal.error()), "editor_session_not_found");
 
   auto cut = read(session);
   ASSERT_TRUE(cut);
@@ -192,6 +196,49 @@ TEST_F(SidecarCallLayer, StreamEndsStatusesAndTheLimitPerMessage) {
   ASSERT_TRUE(read_over.status);
   EXPECT_EQ(read_over.status->code, grpc::StatusCode::OUT_OF_RANGE);
   EXPECT_EQ(read_over.chunks.size(), 1u);
+}
+
+// The client times a call only until the response head: a stream that takes longer than its
+// deadline runs to its end, and a read can be raced against a time point without losing it.
+TEST_F(SidecarCallLayer, AfterTheHeadTheClientNoLongerTimesTheStream) {
+  connect(
+      entries(kReadArtifact, R"({"calls": 1, "stream": {"chunkBytes": 1000, "pieceDelayMs": 100}},)"
+                             R"({"calls": 1, "stream": {"pieceDelayMs": 400}})") +
+      R"(, "/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "documentBytes": 10000}])");
+  const auto session = open_session();
+
+  const auto started = std::chrono::steady_clock::now();
+  auto slow = read(session, 300ms);
+  ASSERT_TRUE(slow);
+  auto drained = drain(*slow);
+  ASSERT_FALSE(drained.status) << drained.status->message;
+  EXPECT_EQ(drained.chunks.size(), 11u);
+  EXPECT_GT(std::chrono::steady_clock::now() - started, 900ms);
+
+  auto paced = read(session);
+  ASSERT_TRUE(paced);
+  auto metadata = paced->next();
+  ASSERT_TRUE(metadata && *metadata);
+  EXPECT_EQ((*metadata)->part.index(), v2::ArtifactChunk::Part::metadata);
+  // The piece is 400 ms away: two short waits come back empty, and the read they leave in flight
+  // then delivers it.
+  for (int i = 0; i < 2; ++i)
+    EXPECT_FALSE(paced->next_until(std::chrono::steady_clock::now() + 50ms));
+  auto piece = paced->next_until(std::chrono::steady_clock::now() + 5s);
+  ASSERT_TRUE(piece);
+  ASSERT_TRUE(*piece && **piece);
+  EXPECT_EQ(std::get<v2::ArtifactChunk::Part::data>((**piece)->part).offset, 0u);
+  auto rest = drain(*paced);
+  EXPECT_FALSE(rest.status);
+}
+
+TEST_F(SidecarCallLayer, AStreamWhoseHeadIsLateIsCancelledWithTimeoutExpired) {
+  connect(entries(kReadArtifact, R"({"calls": 1, "delayMs": 2000})"));
+  const auto session = open_session();
+  auto late = read(session, 200ms);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().code, grpc::StatusCode::CANCELLED);
+  EXPECT_EQ(late.error().message, "Timeout expired");
 }
 
 }  // namespace

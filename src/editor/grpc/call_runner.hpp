@@ -8,8 +8,10 @@
 //    of the program cancels it.
 // 2. run: call_unary or call_server_streaming below encode the message and hand it to RawCall.
 // 3. wire: RawCall (raw_call.cpp) drives grpc++'s generic stub on the channel of
-//    sidecar_channel.cpp; grpc++ writes "grpc-timeout" from the deadline; the final status is
-//    normalised once in call_status.cpp.
+//    sidecar_channel.cpp; it writes "grpc-timeout" from the deadline and times the call only until
+//    the response head (a stream then runs as long as the sidecar sends); the final status is
+//    normalised once in call_status.cpp. The streams of stream_calls.hpp are read message by
+//    message, or until a time point with the read kept in flight (ReplyStream::next_until).
 // 4. completion: editor/sidecar/finish_call.hpp turns a failure into its error code
 //    (status_error_code.cpp), drops replies of a sidecar that is no longer current, and for a
 //    changing call whose reply was lost asks the operation log and re-sends it once
@@ -57,20 +59,31 @@ template <class Message>
 template <class Reply>
 class ReplyStream {
  public:
+  // One read: the next message in the order sent; none at the end of a stream that ended with
+  // OK; the status of a stream that failed, after the messages that came before it.
+  using Read = std::expected<std::optional<Reply>, CallStatus>;
+
   explicit ReplyStream(std::unique_ptr<RawCall> call) : call_{std::move(call)} {}
 
-  // The next message in the order sent; none at the end of a stream that ended with OK; the
-  // status of a stream that failed, after the messages that came before it.
-  [[nodiscard]] std::expected<std::optional<Reply>, CallStatus> next() {
-    auto buffer = call_->next();
-    if (!buffer) return std::unexpected(std::move(buffer.error()));
-    if (!*buffer) return std::optional<Reply>{};
-    auto message = decode_message<Reply>(**buffer);
+  [[nodiscard]] Read next() { return decoded(call_->next()); }
+
+  // The same, waiting only until `until`: none when that time came first, and the read stays in
+  // flight for the next call of `next` or `next_until`.
+  [[nodiscard]] std::optional<Read> next_until(RawCall::Clock::time_point until) {
+    auto read = call_->next_until(until);
+    if (!read) return std::nullopt;
+    return decoded(std::move(*read));
+  }
+
+ private:
+  static Read decoded(RawRead read) {
+    if (!read) return std::unexpected(std::move(read.error()));
+    if (!*read) return std::optional<Reply>{};
+    auto message = decode_message<Reply>(**read);
     if (!message) return std::unexpected(std::move(message.error()));
     return std::optional<Reply>{std::move(*message)};
   }
 
- private:
   std::unique_ptr<RawCall> call_;
 };
 
@@ -100,8 +113,8 @@ template <class Method>
   return reply;
 }
 
-// A server-streaming method: the stream, handed over once its first message (or its end) has
-// arrived; a stream that fails before any message fails the call itself.
+// A server-streaming method: the stream, handed over as soon as the response head has arrived;
+// no message has been read yet. The deadline no longer runs on the client once it is handed over.
 template <class Method>
 [[nodiscard]] std::expected<ReplyStream<typename Method::Reply>, CallStatus> call_server_streaming(
     const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {

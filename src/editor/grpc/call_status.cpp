@@ -4,16 +4,12 @@
 
 namespace wendle::editor::calls {
 
-CallStatus normalise_status(const grpc::Status& status, bool deadline_passed) {
+CallStatus normalise_status(const grpc::Status& status) {
   CallStatus result{status.error_code(), status.error_message(), status.error_details()};
   const std::string_view message = result.message;
   if (result.code == grpc::StatusCode::RESOURCE_EXHAUSTED && result.details.empty() &&
       message.starts_with("Received message larger than max")) {
     result.code = grpc::StatusCode::OUT_OF_RANGE;
-  } else if (result.code == grpc::StatusCode::DEADLINE_EXCEEDED && result.details.empty() &&
-             deadline_passed && message == "Deadline Exceeded") {
-    result.code = grpc::StatusCode::CANCELLED;
-    result.message = "Timeout expired";
   }
   return result;
 }

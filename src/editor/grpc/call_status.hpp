@@ -15,12 +15,10 @@ struct CallStatus {
   std::string details;
 };
 
-// Turns what grpc++ reports into the statuses the shell acts on. grpc++ differs from the
-// transport the shell is written against in two places, and both are mended here and nowhere
-// else: a reply over the receive limit comes as RESOURCE_EXHAUSTED (made OUT_OF_RANGE, so it is
-// not mistaken for the sidecar's own RESOURCE_EXHAUSTED), and the client's own deadline comes as
-// DEADLINE_EXCEEDED (made CANCELLED "Timeout expired", so it is not mistaken for the sidecar's
-// DEADLINE_EXCEEDED). `deadline_passed` tells whether the call's deadline had run out locally.
-CallStatus normalise_status(const grpc::Status& status, bool deadline_passed);
+// Turns what grpc++ reports into the statuses the shell acts on: a reply over the receive limit
+// comes from grpc++ as RESOURCE_EXHAUSTED and is made OUT_OF_RANGE here, so it is not mistaken for
+// the sidecar's own RESOURCE_EXHAUSTED. (The client's own deadline, the other place where grpc++
+// differs, is timed by RawCall itself and reported there as CANCELLED "Timeout expired".)
+[[nodiscard]] CallStatus normalise_status(const grpc::Status& status);
 
 }  // namespace wendle::editor::calls

@@ -19,7 +19,7 @@ struct PreparedCall {
   // "authorization" and "x-sidecar-instance", in that order.
   CallMetadata metadata;
   Request message;
-  // grpc++ writes the "grpc-timeout" header itself from the call's deadline.
+  // Sent as "grpc-timeout"; the client itself times the call only until the response head.
   std::chrono::nanoseconds deadline{};
   // Where the call registers while it is on the wire; none: it cannot be cancelled from outside.
   std::shared_ptr<InFlightWork> in_flight;

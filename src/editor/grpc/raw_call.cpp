@@ -1,6 +1,10 @@
 #include "editor/grpc/raw_call.hpp"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+
+#include "editor/grpc/grpc_timeout.hpp"
 
 namespace wendle::editor::calls {
 
@@ -14,28 +18,26 @@ std::expected<std::unique_ptr<RawCall>, CallStatus> RawCall::start(
   if (!entry) return std::unexpected(CallStatus{grpc::StatusCode::CANCELLED, "sidecar closed", {}});
   call->in_flight_.emplace(std::move(*entry));
   for (const auto& [key, value] : metadata) call->context_.AddMetadata(key, value);
-  call->deadline_ = std::chrono::system_clock::now() +
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(deadline);
-  call->context_.set_deadline(call->deadline_);
+  // No context deadline: grpc++ would hold the whole call to it, stream included.
+  call->context_.AddMetadata("grpc-timeout", grpc_timeout_value(deadline));
+  const Clock::time_point head_deadline = Clock::now() + deadline;
+
   grpc::GenericStub stub{channel};
   call->stream_ = stub.PrepareCall(&call->context_, std::string{path}, &call->queue_);
   call->stream_->StartCall(call.get());
-  if (!call->step()) return std::unexpected(call->finish());
+  if (!call->step_before_head(head_deadline)) return std::unexpected(call->finish());
   call->stream_->WriteLast(request, grpc::WriteOptions{}, call.get());
   // A failed write means the call already ended; its status follows from Finish.
-  if (!call->step()) return std::unexpected(call->finish());
-  // grpc++ cannot tell a failing status in the response head from one after the head, so the
-  // first message is read here: a call that fails before any message fails as a whole, and one
-  // that ends with OK before any message is a call at its end.
-  auto first = call->read();
-  if (!first) return std::unexpected(std::move(first.error()));
-  call->first_ = std::move(*first);
+  if (!call->step_before_head(head_deadline)) return std::unexpected(call->finish());
+  call->stream_->ReadInitialMetadata(call.get());
+  if (!call->step_before_head(head_deadline)) return std::unexpected(call->finish());
   return call;
 }
 
 RawCall::~RawCall() {
   if (stream_ && !final_) {
     context_.TryCancel();
+    if (read_pending_) (void)wait(std::nullopt);
     finish();
   }
   queue_.Shutdown();
@@ -45,43 +47,70 @@ RawCall::~RawCall() {
   }
 }
 
-bool RawCall::step() {
+std::optional<bool> RawCall::wait(std::optional<Clock::time_point> until) {
   void* tag = nullptr;
   bool ok = false;
-  if (!queue_.Next(&tag, &ok)) return false;
-  return ok;
+  if (!until) return queue_.Next(&tag, &ok) && ok;
+  // The completion queue takes wall-clock deadlines; the time left is measured on the steady
+  // clock, so a change of the wall clock does not move it.
+  const auto left = std::max(*until - Clock::now(), Clock::duration::zero());
+  const auto wall_deadline = std::chrono::system_clock::now() +
+                             std::chrono::duration_cast<std::chrono::system_clock::duration>(left);
+  switch (queue_.AsyncNext(&tag, &ok, wall_deadline)) {
+    case grpc::CompletionQueue::GOT_EVENT:
+      return ok;
+    case grpc::CompletionQueue::TIMEOUT:
+      return std::nullopt;
+    case grpc::CompletionQueue::SHUTDOWN:
+      break;
+  }
+  return false;
+}
+
+bool RawCall::step_before_head(Clock::time_point head_deadline) {
+  if (auto done = wait(head_deadline)) return *done;
+  head_timed_out_ = true;
+  context_.TryCancel();
+  // The cancelled operation still completes, now as a failure.
+  (void)wait(std::nullopt);
+  return false;
 }
 
 CallStatus RawCall::finish() {
   if (final_) return *final_;
   grpc::Status status;
   stream_->Finish(&status, this);
-  step();
-  const bool deadline_passed = std::chrono::system_clock::now() >= deadline_;
-  final_ = normalise_status(status, deadline_passed);
+  (void)wait(std::nullopt);
+  // The sidecar's own status wins when it arrived before the cancel took effect.
+  if (head_timed_out_ && status.error_code() == grpc::StatusCode::CANCELLED) {
+    final_ = CallStatus{grpc::StatusCode::CANCELLED, "Timeout expired", {}};
+  } else {
+    final_ = normalise_status(status);
+  }
   return *final_;
 }
 
-std::expected<std::optional<grpc::ByteBuffer>, CallStatus> RawCall::next() {
-  if (first_) {
-    auto first = std::move(first_);
-    first_.reset();
-    return first;
+RawRead RawCall::next() { return *read(std::nullopt); }
+
+std::optional<RawRead> RawCall::next_until(Clock::time_point until) { return read(until); }
+
+std::optional<RawRead> RawCall::read(std::optional<Clock::time_point> until) {
+  if (final_) return ended();
+  if (!read_pending_) {
+    stream_->Read(&incoming_, this);
+    read_pending_ = true;
   }
-  return read();
+  auto done = wait(until);
+  if (!done) return std::nullopt;
+  read_pending_ = false;
+  if (*done) return RawRead{std::exchange(incoming_, grpc::ByteBuffer{})};
+  finish();
+  return ended();
 }
 
-std::expected<std::optional<grpc::ByteBuffer>, CallStatus> RawCall::read() {
-  if (final_) {
-    if (final_->code == grpc::StatusCode::OK) return std::optional<grpc::ByteBuffer>{};
-    return std::unexpected(*final_);
-  }
-  grpc::ByteBuffer buffer;
-  stream_->Read(&buffer, this);
-  if (step()) return std::optional<grpc::ByteBuffer>{std::move(buffer)};
-  CallStatus status = finish();
-  if (status.code == grpc::StatusCode::OK) return std::optional<grpc::ByteBuffer>{};
-  return std::unexpected(std::move(status));
+RawRead RawCall::ended() {
+  if (final_->code == grpc::StatusCode::OK) return std::optional<grpc::ByteBuffer>{};
+  return std::unexpected(*final_);
 }
 
 }  // namespace wendle::editor::calls

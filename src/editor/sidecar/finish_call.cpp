@@ -5,18 +5,21 @@
 #include "protocol/messages/methods.hpp"
 
 namespace wendle::editor::sidecar {
-namespace {
 
 namespace v2 = protocol::v2;
 
-bool has_usable_detail(const calls::CallStatus& status) {
-  return calls::status_error_detail_text(status).has_value();
+bool is_recoverable_code(grpc::StatusCode code) {
+  using enum grpc::StatusCode;
+  return code == CANCELLED || code == UNKNOWN || code == DEADLINE_EXCEEDED || code == INTERNAL ||
+         code == UNAVAILABLE;
 }
 
-// The receipt of `ref`, none when the lookup failed; an error when it could not be prepared or
-// the instance changed meanwhile.
-[[nodiscard]] base::Result<std::optional<v2::OperationReceipt>> look_up(const SidecarClient& client,
-                                                                        const OperationRef& ref) {
+bool is_recoverable_failure(const calls::CallStatus& status) {
+  return is_recoverable_code(status.code) && !calls::status_error_detail_text(status);
+}
+
+[[nodiscard]] base::Result<std::optional<v2::OperationReceipt>> look_up_operation(
+    const SidecarClient& client, const OperationRef& ref) {
   auto call = prepare_sidecar_call(client, ref, kOperationLookupDeadline);
   if (!call) return base::fail(call.error());
   auto receipt = calls::call_unary<v2::rpc::TaskService::GetOperation>(client.channel, *call);
@@ -25,22 +28,14 @@ bool has_usable_detail(const calls::CallStatus& status) {
   return std::optional<v2::OperationReceipt>{std::move(*receipt)};
 }
 
-}  // namespace
-
-bool is_recoverable_code(grpc::StatusCode code) {
-  using enum grpc::StatusCode;
-  return code == CANCELLED || code == UNKNOWN || code == DEADLINE_EXCEEDED || code == INTERNAL ||
-         code == UNAVAILABLE;
-}
-
 base::Error failed_call_error(const SidecarClient& client, const calls::CallStatus& status,
                               const std::optional<OperationRef>& ref) {
   if (status.code == grpc::StatusCode::UNAVAILABLE && client.check_sidecar_alive)
     client.check_sidecar_alive();
   std::string failure = calls::status_error_code(status);
-  if (!ref || has_usable_detail(status) || !is_recoverable_code(status.code))
+  if (!ref || !is_recoverable_failure(status))
     return base::Error{std::move(failure), status.message};
-  auto receipt = look_up(client, *ref);
+  auto receipt = look_up_operation(client, *ref);
   if (!receipt) return std::move(receipt.error());
   std::string_view outcome = "unknown";
   if (*receipt) {
@@ -67,8 +62,8 @@ base::Error failed_call_error(const SidecarClient& client, const calls::CallStat
 [[nodiscard]] base::Result<bool> probe_lost_operation(const SidecarClient& client,
                                                       const calls::CallStatus& status,
                                                       const OperationRef& ref) {
-  if (has_usable_detail(status) || !is_recoverable_code(status.code)) return false;
-  auto receipt = look_up(client, ref);
+  if (!is_recoverable_failure(status)) return false;
+  auto receipt = look_up_operation(client, ref);
   if (!receipt) return base::fail(receipt.error());
   if (!*receipt) return false;
   return (*receipt)->state == v2::OPERATION_RUNNING || (*receipt)->state == v2::OPERATION_COMPLETED;

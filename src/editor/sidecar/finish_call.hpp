@@ -10,6 +10,7 @@
 #include "base/result.hpp"
 #include "editor/grpc/call_runner.hpp"
 #include "editor/grpc/call_status.hpp"
+#include "editor/grpc/codec/operation_ref.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"
@@ -25,21 +26,18 @@ inline constexpr std::chrono::seconds kOperationLookupDeadline{3};
 // changed something.
 [[nodiscard]] bool is_recoverable_code(grpc::StatusCode code);
 
-// The reference under which the sidecar keeps the receipt of a changing request: its operation
-// context's request id and snapshot session id, with an empty method (the sidecar matches by
-// request id within the session). None when the request has no context or an empty request id.
-template <class Request>
-[[nodiscard]] std::optional<OperationRef> operation_ref_of(const Request& request) {
-  if constexpr (requires { request.context->request_id; }) {
-    if (!request.context || request.context->request_id.empty()) return std::nullopt;
-    OperationRef ref;
-    ref.request_id = request.context->request_id;
-    if (request.context->snapshot) ref.session_id = request.context->snapshot->session_id;
-    return ref;
-  } else {
-    return std::nullopt;
-  }
-}
+// Whether the operation log may be asked about a failed changing call: its code is one of the
+// recoverable five and its status carries no usable detail (a detail is the sidecar's final word).
+[[nodiscard]] bool is_recoverable_failure(const calls::CallStatus& status);
+
+// GetOperation for `ref` (a copy of all three fields, 3 s): the receipt, or none when the lookup
+// failed; an error when it could not be prepared or the instance changed by the time it ended.
+// Blocks for the call.
+[[nodiscard]] base::Result<std::optional<protocol::v2::OperationReceipt>> look_up_operation(
+    const SidecarClient& client, const OperationRef& ref);
+
+// The reference of a request, for the recovery of a changing call whose reply was lost.
+using codec::operation_ref_of;
 
 // The error of a failed call: the call's failure text, or, for a changing call that failed with a
 // recoverable code and no usable detail, what the sidecar's operation log says of it (the

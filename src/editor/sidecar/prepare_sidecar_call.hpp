@@ -12,8 +12,8 @@ namespace wendle::editor::sidecar {
 
 // Refuses with "sidecar_instance_changed" (before anything is allocated) when the client's
 // sidecar is no longer the current one; otherwise the message with exactly "authorization" and
-// "x-sidecar-instance", in that order, the deadline (grpc++ sends it as "grpc-timeout") and the
-// program's calls in flight. Never blocks; any thread.
+// "x-sidecar-instance", in that order, the deadline (the call layer sends it as "grpc-timeout") and
+// the program's calls in flight. Never blocks; any thread.
 template <class Request>
 [[nodiscard]] base::Result<calls::PreparedCall<Request>> prepare_sidecar_call(
     const SidecarClient& client, Request message, std::chrono::nanoseconds deadline) {

@@ -14,6 +14,7 @@
 #include "base/result.hpp"
 #include "editor/grpc/in_flight_work.hpp"
 #include "editor/grpc/sidecar_channel.hpp"
+#include "editor/sidecar/preview_candidate_cache.hpp"
 #include "editor/sidecar/sidecar_handshake.hpp"
 #include "protocol/messages/all.hpp"
 
@@ -26,12 +27,6 @@ using InstanceCounter = std::shared_ptr<std::atomic<std::uint64_t>>;
 struct SessionRevisionCache {
   std::shared_mutex lock;
   std::map<std::string, protocol::v2::SessionSummary> sessions;
-};
-
-// What the sidecar reported for each preview, by preview id: the candidate artifact revision.
-struct PreviewCandidateCache {
-  std::shared_mutex lock;
-  std::map<std::string, std::string> candidate_revisions;
 };
 
 // Receives the "sidecar-task" payloads of the task watch; never reports a failure.

@@ -42,6 +42,39 @@ inline constexpr std::string_view kRevisionInvalid = "editor_revision_invalid";
 inline constexpr std::string_view kResponseStale = "editor_response_stale";
 inline constexpr std::string_view kRevisionConflict = "editor_revision_conflict";
 
+// Checking export targets and writing exported files.
+inline constexpr std::string_view kExportPathMustBeAbsolute = "editor_export_path_must_be_absolute";
+inline constexpr std::string_view kExportPathMustBePdf = "editor_export_path_must_be_pdf";
+inline constexpr std::string_view kExportDirectoryMissing = "editor_export_directory_missing";
+inline constexpr std::string_view kExportTempCreateFailed = "editor_export_temp_create_failed";
+inline constexpr std::string_view kExportWriteFailed = "editor_export_write_failed";
+inline constexpr std::string_view kExportReplaceFailed = "editor_export_replace_failed";
+inline constexpr std::string_view kImageExportPathMustBeAbsolute =
+    "editor_image_export_path_must_be_absolute";
+inline constexpr std::string_view kImageExportPathMustBePng =
+    "editor_image_export_path_must_be_png";
+inline constexpr std::string_view kImageExportDirectoryMissing =
+    "editor_image_export_directory_missing";
+inline constexpr std::string_view kImageExportTempCreateFailed =
+    "editor_image_export_temp_create_failed";
+inline constexpr std::string_view kImageExportWriteFailed = "editor_image_export_write_failed";
+inline constexpr std::string_view kImageExportReplaceFailed = "editor_image_export_replace_failed";
+inline constexpr std::string_view kMergeInputPathInvalid = "merge_input_path_invalid";
+inline constexpr std::string_view kPageOutputDirectoryInvalid = "page_output_directory_invalid";
+inline constexpr std::string_view kPageOutputBaseNameInvalid = "page_output_base_name_invalid";
+inline constexpr std::string_view kPageOutputNameInvalid = "page_output_name_invalid";
+inline constexpr std::string_view kPageOutputNameExhausted = "page_output_name_exhausted";
+inline constexpr std::string_view kOutputIdInvalid = "agent_extract_id_invalid";
+
+// Checking byte streams.
+inline constexpr std::string_view kBytesMetadataInvalid = "sidecar_bytes_metadata_invalid";
+inline constexpr std::string_view kBytesResourceExhausted = "sidecar_bytes_resource_exhausted";
+inline constexpr std::string_view kBytesIdentityMismatch = "sidecar_bytes_identity_mismatch";
+inline constexpr std::string_view kBytesMetadataMissing = "sidecar_bytes_metadata_missing";
+inline constexpr std::string_view kBytesSequenceInvalid = "sidecar_bytes_sequence_invalid";
+inline constexpr std::string_view kBytesIncomplete = "sidecar_bytes_incomplete";
+inline constexpr std::string_view kBytesDigestMismatch = "sidecar_bytes_digest_mismatch";
+
 // "<code>: <reason>", the form of the codes above that say what went wrong.
 [[nodiscard]] inline std::string with_reason(std::string_view code, std::string_view reason) {
   std::string text{code};

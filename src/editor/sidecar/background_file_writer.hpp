@@ -1,0 +1,47 @@
+// Writes the pieces of a download to an open file on the blocking pool while the next piece is
+// being received. At most one write is in flight: a piece is handed over only once the one
+// before it has been written. Every few MiB the system is asked to start writing the pages out,
+// so that the full sync at the end does not wait for the whole file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/latch.hpp"
+#include "base/result.hpp"
+#include "base/worker_pool.hpp"
+
+namespace wendle::editor::sidecar {
+
+// How many bytes are written between two requests to start their writeback.
+inline constexpr std::uint64_t kWritebackStepBytes = 2ull << 20;
+
+class BackgroundFileWriter {
+ public:
+  // `fd` must stay open while the writer lives. Without a pool (or when the pool can take no job)
+  // each piece is written on the calling thread.
+  BackgroundFileWriter(int fd, base::WorkerPool* pool) : fd_(fd), pool_(pool) {}
+  // Waits for the write in flight, so that nothing touches the file once its owner goes on.
+  ~BackgroundFileWriter();
+  BackgroundFileWriter(const BackgroundFileWriter&) = delete;
+  BackgroundFileWriter& operator=(const BackgroundFileWriter&) = delete;
+
+  // Waits until the previous piece is written, then hands this one over. The failure of the
+  // previous write (the system's text) is returned instead, and this piece is not taken.
+  [[nodiscard]] base::Result<> write(std::vector<std::uint8_t> piece);
+
+  // Waits for the last write: its failure, else nothing.
+  [[nodiscard]] base::Result<> wait_for_writes();
+
+ private:
+  int fd_;
+  base::WorkerPool* pool_;
+  // Bytes handed over so far, and where the range not yet sent to writeback begins.
+  std::uint64_t handed_ = 0;
+  std::uint64_t writeback_from_ = 0;
+  // Set once the piece in flight is written; none before the first piece.
+  std::shared_ptr<base::Latch<base::Result<>>> in_flight_;
+};
+
+}  // namespace wendle::editor::sidecar

@@ -1,0 +1,86 @@
+#include "editor/sidecar/export_artifact_to_file.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/uuid.hpp"
+#include "editor/sidecar/artifact_stream.hpp"
+#include "editor/sidecar/background_file_writer.hpp"
+#include "editor/sidecar/export_path_parts.hpp"
+#include "editor/sidecar/export_temp_names.hpp"
+#include "editor/sidecar/fetch_checked_session.hpp"
+#include "editor/sidecar/sidecar_errors.hpp"
+#include "editor/sidecar/temp_file_guard.hpp"
+#include "platform/fd_io.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+// Streams the revision into the open file; the number of bytes once the stream ended complete
+// with its digest matched and every write finished. The file is neither synced nor closed here.
+[[nodiscard]] base::Result<std::uint64_t> download_artifact(const SidecarClient& client,
+                                                            const SnapshotReference& snapshot,
+                                                            int fd, base::WorkerPool* pool) {
+  auto stream = ArtifactStream::open(client, snapshot, kArtifactReadDeadline);
+  if (!stream) return base::fail(stream.error());
+  // Declared after the stream, so that it ends first: no write is left in flight once the call
+  // is dropped and the caller closes the file.
+  BackgroundFileWriter writer{fd, pool};
+  std::uint64_t written = 0;
+  for (;;) {
+    auto piece = stream->next_piece();
+    if (!piece) return base::fail(piece.error());
+    if (!*piece) break;
+    const std::uint64_t size = (*piece)->content.size();
+    if (auto handed = writer.write(std::move((*piece)->content)); !handed)
+      return base::fail(kExportWriteFailed, handed.error().code);
+    written += size;
+  }
+  if (auto last = writer.wait_for_writes(); !last)
+    return base::fail(kExportWriteFailed, last.error().code);
+  return written;
+}
+
+}  // namespace
+
+base::Result<std::uint64_t> export_artifact_to_file(SidecarManagerState& state,
+                                                    const SidecarStartSetup& setup,
+                                                    std::string_view session_id,
+                                                    const std::filesystem::path& target) {
+  auto client = ensure_sidecar_client(state, setup);
+  if (!client) return base::fail(client.error());
+  auto snapshot = fetch_checked_session(*client, session_id, std::nullopt);
+  if (!snapshot) return base::fail(snapshot.error());
+  const std::string& target_text = target.native();
+  const auto parent =
+      is_system_path_text(target_text) ? parent_of(target_text) : std::optional<std::string_view>{};
+  if (!parent) return base::fail(kExportDirectoryMissing);
+
+  auto uuid = base::Uuid::random_v4();
+  if (!uuid) return base::fail(kExportTempCreateFailed, uuid.error().code);
+  auto file = create_temp_file(std::filesystem::path{*parent} / artifact_export_temp_name(*uuid));
+  if (!file) return base::fail(kExportTempCreateFailed, file.error().code);
+
+  auto written = download_artifact(*client, *snapshot, file->fd.get(), setup.blocking_pool);
+  if (!written) return base::fail(written.error());
+  if (::fsync(file->fd.get()) != 0)
+    return base::fail(kExportWriteFailed, platform::system_error_text(errno));
+  file->fd.reset();
+  if (auto current = check_sidecar_instance(*client); !current) return base::fail(current.error());
+
+  // The bytes are those of the revision fetched first: they go in place only while the session
+  // is still at it.
+  auto again = fetch_checked_session(*client, snapshot->session_id, std::nullopt);
+  if (!again) return base::fail(again.error());
+  if (*again != *snapshot) return base::fail(kResponseStale);
+  if (std::rename(file->guard.path().c_str(), target.c_str()) != 0)
+    return base::fail(kExportReplaceFailed, platform::system_error_text(errno));
+  return *written;
+}
+
+}  // namespace wendle::editor::sidecar

@@ -1,0 +1,64 @@
+#include "editor/sidecar/sidecar_byte_stream.hpp"
+
+#include <limits>
+#include <utility>
+
+#include "base/sha256.hpp"
+#include "editor/grpc/call_errors.hpp"
+#include "editor/sidecar/sidecar_errors.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+constexpr std::size_t kSha256TextLength = 64;
+
+}  // namespace
+
+bool is_next_piece(std::uint64_t next, std::uint64_t end, std::uint64_t offset,
+                   std::uint64_t size) {
+  return offset == next && size >= 1 && size <= kMaxPieceBytes &&
+         size <= std::numeric_limits<std::uint64_t>::max() - offset && offset + size <= end;
+}
+
+SidecarByteStream::SidecarByteStream(std::string expected_sha256,
+                                     base::ByteReservation budget_permits, std::uint64_t start,
+                                     std::uint64_t end, std::uint64_t total_length)
+    : expected_sha256_(std::move(expected_sha256)),
+      budget_permits_(std::move(budget_permits)),
+      start_(start),
+      end_(end),
+      total_length_(total_length) {
+  bytes_.reserve(end - start);
+}
+
+base::Result<SidecarByteStream> open_byte_stream(std::uint64_t total_length, std::uint64_t offset,
+                                                 std::uint64_t length, std::string sha256,
+                                                 std::shared_ptr<base::ByteBudget> budget) {
+  if (length > std::numeric_limits<std::uint64_t>::max() - offset)
+    return base::fail(calls::kSidecarRangeInvalid);
+  if (length == 0 || length > kMaxTransferBytes || offset + length > total_length ||
+      sha256.size() != kSha256TextLength)
+    return base::fail(kBytesMetadataInvalid);
+  auto permits = base::ByteReservation::try_reserve(std::move(budget), length);
+  if (!permits) return base::fail(kBytesResourceExhausted);
+  return SidecarByteStream(std::move(sha256), std::move(*permits), offset, offset + length,
+                           total_length);
+}
+
+base::Result<> append_byte_chunk(SidecarByteStream& stream, std::uint64_t offset,
+                                 std::span<const std::uint8_t> content) {
+  if (!is_next_piece(stream.next_offset(), stream.end_, offset, content.size()))
+    return base::fail(kBytesSequenceInvalid);
+  stream.bytes_.insert(stream.bytes_.end(), content.begin(), content.end());
+  return {};
+}
+
+base::Result<std::vector<std::uint8_t>> finish_byte_stream(SidecarByteStream stream) {
+  if (stream.next_offset() != stream.end_) return base::fail(kBytesIncomplete);
+  const bool whole_object = stream.start_ == 0 && stream.end_ == stream.total_length_;
+  if (whole_object && base::sha256_hex(stream.bytes_) != stream.expected_sha256_)
+    return base::fail(kBytesDigestMismatch);
+  return std::move(stream.bytes_);
+}
+
+}  // namespace wendle::editor::sidecar

@@ -1,0 +1,78 @@
+#include "standin/engine/task_start_methods.hpp"
+
+#include <string>
+
+#include "kelvor/sidecar/v2/agent.grpc.pb.h"
+#include "kelvor/sidecar/v2/conversion.grpc.pb.h"
+#include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
+#include "standin/engine/error_status.hpp"
+#include "standin/engine/protocol_methods.hpp"
+
+namespace wendle::standin {
+namespace {
+
+namespace v2 = kelvor::sidecar::v2;
+
+struct TaskStores {
+  std::shared_ptr<const SessionStore> sessions;
+  std::shared_ptr<OperationLog> operations;
+  std::shared_ptr<TaskStore> tasks;
+};
+
+// One start: refuses a request without request id or for an unknown session, answers a repeated
+// request with the first start's answer, else starts the task and logs the operation.
+grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
+                        const v2::OperationContext& context, const std::string& request_bytes,
+                        v2::TaskSnapshot& reply) {
+  if (context.request_id().empty()) {
+    return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request carries no request id",
+                   "editor_request_invalid", {}, "context.request_id");
+  }
+  const std::string& session_id = context.snapshot().session_id();
+  if (!stores.sessions->summary(session_id)) {
+    return refusal(grpc::StatusCode::NOT_FOUND, "no such session", "editor_session_not_found",
+                   context.request_id());
+  }
+  OperationKey key{session_id, method_key, context.request_id()};
+  auto begun = stores.operations->begin(key, request_bytes);
+  if (!begun) return begun.error();
+  if (*begun) {
+    if ((*begun)->status.ok()) reply.ParseFromString((*begun)->reply);
+    return (*begun)->status;
+  }
+  reply = stores.tasks->start(context);
+  stores.operations->finish(key, OperationOutcome{grpc::Status::OK, reply.SerializeAsString(),
+                                                  std::nullopt, std::nullopt, reply.task_id()});
+  return grpc::Status::OK;
+}
+
+template <class Service, class Request>
+void add_start_method(MethodTable& table, const char* method, const TaskStores& stores) {
+  // "AgentService.StartChat": the method's key in the operation log.
+  std::string key =
+      std::string(Service::service_full_name()).substr(kProtocolPackage.size() + 1) + "." + method;
+  table.emplace(path_of<Service>(method),
+                typed_method<Request, v2::TaskSnapshot>(
+                    [stores, key](const Request& request, v2::TaskSnapshot& reply) {
+                      return start_task(stores, key, request.context(), request.SerializeAsString(),
+                                        reply);
+                    }));
+}
+
+}  // namespace
+
+void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
+                            std::shared_ptr<OperationLog> operations,
+                            std::shared_ptr<TaskStore> tasks) {
+  const TaskStores stores{std::move(sessions), std::move(operations), std::move(tasks)};
+  add_start_method<v2::AgentService, v2::AgentChatRequest>(table, "StartChat", stores);
+  add_start_method<v2::AgentService, v2::AgentChatRequest>(table, "StartAnalysis", stores);
+  add_start_method<v2::ConversionService, v2::StartConversionRequest>(table, "StartConversion",
+                                                                      stores);
+  add_start_method<v2::WatermarkService, v2::WatermarkStartAnalyzeRequest>(table, "StartAnalyze",
+                                                                           stores);
+  add_start_method<v2::WatermarkService, v2::WatermarkStartFindSimilarRequest>(
+      table, "StartFindSimilar", stores);
+}
+
+}  // namespace wendle::standin

@@ -1,0 +1,22 @@
+// The five methods that start a long-running task (AgentService.StartChat and StartAnalysis,
+// ConversionService.StartConversion, WatermarkService.StartAnalyze and StartFindSimilar). Each is
+// a changing call: it starts a task in the session of its context, answers the task's first
+// snapshot and keeps a receipt naming the task under its request id, so that a client whose reply
+// was lost finds the task through GetOperation. A repeated request id starts no second task: it
+// gets the first start's answer.
+#pragma once
+
+#include <memory>
+
+#include "standin/engine/method_table.hpp"
+#include "standin/engine/operation_log.hpp"
+#include "standin/engine/session_store.hpp"
+#include "standin/engine/task_store.hpp"
+
+namespace wendle::standin {
+
+void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
+                            std::shared_ptr<OperationLog> operations,
+                            std::shared_ptr<TaskStore> tasks);
+
+}  // namespace wendle::standin

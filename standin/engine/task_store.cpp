@@ -1,0 +1,29 @@
+#include "standin/engine/task_store.hpp"
+
+namespace wendle::standin {
+
+namespace v2 = kelvor::sidecar::v2;
+
+v2::TaskSnapshot TaskStore::start(const v2::OperationContext& context) {
+  std::lock_guard lock(mutex_);
+  v2::TaskSnapshot snapshot;
+  snapshot.set_instance_id(instance_id_);
+  *snapshot.mutable_snapshot() = context.snapshot();
+  snapshot.set_task_id("task-" + std::to_string(++task_count_));
+  snapshot.set_sequence(0);
+  snapshot.set_state(v2::TASK_QUEUED);
+  snapshot.set_request_id(context.request_id());
+  tasks_.emplace(snapshot.task_id(), snapshot);
+  return snapshot;
+}
+
+std::optional<v2::TaskSnapshot> TaskStore::snapshot(const v2::TaskRef& task) const {
+  std::lock_guard lock(mutex_);
+  auto found = tasks_.find(task.task_id());
+  if (found == tasks_.end() || found->second.snapshot().session_id() != task.session_id()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+}  // namespace wendle::standin

@@ -1,0 +1,49 @@
+// Pieces written on the pool in order, one at a time, and a failed write reported at the next
+// hand-over.
+#include "editor/sidecar/background_file_writer.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/unique_fd.hpp"
+#include "tests/support/child_processes.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+TEST(BackgroundFileWriter, WritesEveryPieceInOrder) {
+  test::TempDir dir;
+  const auto path = dir.path() / "out.bin";
+  base::WorkerPool pool;
+  std::string expected;
+  {
+    platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    ASSERT_TRUE(fd);
+    BackgroundFileWriter writer{fd.get(), &pool};
+    // Enough pieces to pass several writeback steps.
+    for (int i = 0; i < 40; ++i) {
+      std::vector<std::uint8_t> piece(262144, static_cast<std::uint8_t>(i));
+      expected.append(piece.begin(), piece.end());
+      ASSERT_TRUE(writer.write(std::move(piece)));
+    }
+    ASSERT_TRUE(writer.wait_for_writes());
+  }
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == expected);
+}
+
+TEST(BackgroundFileWriter, AFailedWriteIsReportedAtTheNextHandOverAndAtTheEnd) {
+  base::WorkerPool pool;
+  platform::UniqueFd read_only(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(read_only);
+  BackgroundFileWriter writer{read_only.get(), &pool};
+  EXPECT_TRUE(writer.write({1, 2, 3})) << "the first piece is only handed over";
+  EXPECT_FALSE(writer.write({4, 5, 6}));
+  EXPECT_FALSE(writer.wait_for_writes());
+}
+
+}  // namespace
+}  // namespace wendle::editor::sidecar
