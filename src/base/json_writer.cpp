@@ -16,6 +16,33 @@ void append_integer(std::string& out, Integer value) {
   out.append(buffer, end);
 }
 
+// Whether a byte cannot stand in a JSON string as it is: control characters, '"' and '\\'.
+constexpr bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// The most characters the compact text of `value` can take, short of escapes: reserving it once
+// spares a large text every copy that growing step by step would make.
+std::size_t text_size_bound(const JsonValue& value) {
+  constexpr std::size_t kNumberBound = 24;  // "-1.2345678901234567e-308", or 20 integer digits
+  switch (value.type()) {
+    case JsonValue::value_t::string:
+      return value.get_ref<const std::string&>().size() + 2;
+    case JsonValue::value_t::array: {
+      std::size_t size = 2;
+      for (const auto& element : value.get_ref<const JsonValue::array_t&>())
+        size += text_size_bound(element) + 1;
+      return size;
+    }
+    case JsonValue::value_t::object: {
+      std::size_t size = 2;
+      for (const auto& [name, member] : value.get_ref<const JsonValue::object_t&>())
+        size += name.size() + 4 + text_size_bound(member);
+      return size;
+    }
+    default:
+      return kNumberBound;
+  }
+}
+
 }  // namespace
 
 void JsonWriter::separate() {
@@ -81,41 +108,43 @@ void JsonWriter::string_value(std::string_view value) {
 void JsonWriter::escape(std::string_view value) {
   static constexpr char kHex[] = "0123456789abcdef";
   out_ += '"';
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out_.append(value.substr(start, i - start));
-    start = i + 1;
+  const char* run = value.data();
+  const char* const end = run + value.size();
+  for (const char* at = run; at != end; ++at) {
+    const auto c = static_cast<unsigned char>(*at);
+    if (!needs_escape(c)) continue;
+    // Everything since the last escaped character goes in as one piece.
+    out_.append(run, at);
+    run = at + 1;
     switch (c) {
       case '"':
-        out_ += "\\\"";
+        out_.append("\\\"", 2);
         break;
       case '\\':
-        out_ += "\\\\";
+        out_.append("\\\\", 2);
         break;
       case '\b':
-        out_ += "\\b";
+        out_.append("\\b", 2);
         break;
       case '\t':
-        out_ += "\\t";
+        out_.append("\\t", 2);
         break;
       case '\n':
-        out_ += "\\n";
+        out_.append("\\n", 2);
         break;
       case '\f':
-        out_ += "\\f";
+        out_.append("\\f", 2);
         break;
       case '\r':
-        out_ += "\\r";
+        out_.append("\\r", 2);
         break;
-      default:
-        out_ += "\\u00";
-        out_ += kHex[c >> 4];
-        out_ += kHex[c & 0xF];
+      default: {
+        const char code[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out_.append(code, sizeof code);
+      }
     }
   }
-  out_.append(value.substr(start));
+  out_.append(run, end);
   out_ += '"';
 }
 
@@ -135,11 +164,11 @@ void JsonWriter::value(const JsonValue& v) {
       return string_value(v.get_ref<const std::string&>());
     case JsonValue::value_t::array:
       begin_array();
-      for (const auto& element : v) value(element);
+      for (const auto& element : v.get_ref<const JsonValue::array_t&>()) value(element);
       return end_array();
     case JsonValue::value_t::object:
       begin_object();
-      for (const auto& [name, member] : v.items()) {
+      for (const auto& [name, member] : v.get_ref<const JsonValue::object_t&>()) {
         key(name);
         value(member);
       }
@@ -150,7 +179,7 @@ void JsonWriter::value(const JsonValue& v) {
 }
 
 std::string write_json(const JsonValue& value) {
-  JsonWriter writer;
+  JsonWriter writer{text_size_bound(value)};
   writer.value(value);
   return std::move(writer).take();
 }

@@ -14,7 +14,9 @@ namespace wendle::base {
 
 class JsonWriter {
  public:
-  JsonWriter() { out_.reserve(128); }
+  JsonWriter() : JsonWriter(128) {}
+  // Starts with room for `capacity` characters of text.
+  explicit JsonWriter(std::size_t capacity) { out_.reserve(capacity); }
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }

@@ -21,6 +21,18 @@ TEST(JsonWriter, WritesCompactTextWithSortedObjectKeys) {
   EXPECT_EQ(write_json(v), R"({"Alpha":{},"beta":null,"zeta":[1,-2,2.5,null,true]})");
 }
 
+// The whole-tree writer reserves room for the text as it would be without escapes; text that
+// escapes grows past that room, and numbers of every width fit in it.
+TEST(JsonWriter, WholeTreeTextMayOutgrowItsReservation) {
+  JsonValue v = JsonValue::object();
+  v["k\n"] = JsonValue::array({std::string(40, '\x01'), -2.2250738585072014e-308,
+                               std::numeric_limits<std::int64_t>::min(), "\"\\"});
+  std::string expected = R"({"k\n":[")";
+  for (int i = 0; i < 40; ++i) expected += "\\u0001";
+  expected += R"(",-2.2250738585072014e-308,-9223372036854775808,"\"\\"]})";
+  EXPECT_EQ(write_json(v), expected);
+}
+
 TEST(JsonWriter, SeparatesMembersAndElementsAtEveryLevel) {
   JsonWriter w;
   w.begin_object();
