@@ -20,6 +20,7 @@ struct CallRecord {
   std::string method;
   std::vector<std::array<std::string, 2>> metadata;  // key, value
   std::optional<std::uint64_t> deadline_ms;
+  std::optional<std::uint64_t> after_sequence;
 };
 
 }  // namespace
@@ -28,10 +29,10 @@ struct CallRecord {
 template <>
 struct wendle::base::JsonRecord<wendle::standin::CallRecord> {
   using R = wendle::standin::CallRecord;
-  static constexpr auto spec =
-      record<R>("CallRecord", UnknownKeys::reject, required("method", &R::method),
-                required("metadata", &R::metadata),
-                optional("deadlineMs", &R::deadline_ms, WhenAbsent::omit));
+  static constexpr auto spec = record<R>(
+      "CallRecord", UnknownKeys::reject, required("method", &R::method),
+      required("metadata", &R::metadata), optional("deadlineMs", &R::deadline_ms, WhenAbsent::omit),
+      optional("afterSequence", &R::after_sequence, WhenAbsent::omit));
 };
 
 namespace wendle::standin {
@@ -58,10 +59,12 @@ base::Result<std::unique_ptr<CallLog>> CallLog::from_environment(std::string sec
   return std::unique_ptr<CallLog>(new CallLog(std::move(file), std::move(secret)));
 }
 
-void CallLog::record(const grpc::GenericCallbackServerContext& context) {
+void CallLog::record(const grpc::GenericCallbackServerContext& context,
+                     std::optional<std::uint64_t> after_sequence) {
   if (!file_) return;
   CallRecord record;
   record.method = context.method();
+  record.after_sequence = after_sequence;
   for (const auto& [key, value] : context.client_metadata()) {
     std::string_view name(key.data(), key.size());
     record.metadata.push_back(

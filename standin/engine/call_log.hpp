@@ -13,12 +13,18 @@
 // without a deadline). The secret never reaches the file: an "authorization" value that is exactly
 // "Bearer " and the secret is written "Bearer [secret]", any other one "[not the secret]". Values
 // of "-bin" keys are written in Base64. Without the variable nothing is recorded.
+//
+// A WatchTask call that passed the authorization is recorded once its request has been read, with
+// the sequence it resumes after as "afterSequence" (left out for a request that does not parse or
+// never came); its line may thus follow the lines of calls that arrived just after it.
 #pragma once
 
 #include <grpcpp/generic/async_generic_service.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/result.hpp"
@@ -35,7 +41,8 @@ class CallLog {
   [[nodiscard]] static base::Result<std::unique_ptr<CallLog>> from_environment(std::string secret);
 
   // Appends the call's line; failures to write are ignored (the log serves tests only).
-  void record(const grpc::GenericCallbackServerContext& context);
+  void record(const grpc::GenericCallbackServerContext& context,
+              std::optional<std::uint64_t> after_sequence = std::nullopt);
 
  private:
   CallLog(platform::UniqueFd file, std::string secret)

@@ -2,6 +2,7 @@
 
 #include <google/protobuf/util/json_util.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "base/json_record.hpp"
 #include "base/json_writer.hpp"
 #include "platform/environment_variable.hpp"
+#include "standin/engine/error_status.hpp"
 #include "standin/engine/protocol_methods.hpp"
 
 namespace wendle::standin {
@@ -52,6 +54,28 @@ struct StreamEntry {
   std::optional<MetadataEntry> metadata;
 };
 
+// One item of a task's history: an event, a pause or an end of the stream (which kind follows
+// from the members given).
+struct TaskItemEntry {
+  std::optional<base::JsonValue> event;
+  std::optional<bool> unknown_payload;
+  std::optional<std::uint64_t> sequence;
+  std::optional<std::string> instance_id;
+  std::optional<std::string> task_id;
+  std::optional<SnapshotEntry> snapshot;
+  std::optional<bool> no_snapshot;
+  std::optional<std::uint64_t> bytes;
+  std::optional<std::uint64_t> pause_ms;
+  std::optional<bool> end;
+  std::optional<bool> cursor_expired;
+  std::optional<StatusEntry> status;
+};
+
+struct TaskEntry {
+  std::optional<std::uint64_t> start_sequence;
+  std::optional<std::vector<TaskItemEntry>> events;
+};
+
 struct CallEntry {
   std::optional<std::uint64_t> calls;
   std::optional<std::uint64_t> delay_ms;
@@ -66,6 +90,7 @@ struct CallEntry {
   std::optional<std::uint64_t> document_bytes;
   std::optional<StreamEntry> stream;
   std::optional<std::uint64_t> resource_bytes;
+  std::optional<TaskEntry> task;
 };
 
 struct ScriptFile {
@@ -116,6 +141,26 @@ struct wendle::base::JsonRecord<wendle::standin::StreamEntry> {
 };
 
 template <>
+struct wendle::base::JsonRecord<wendle::standin::TaskItemEntry> {
+  using R = wendle::standin::TaskItemEntry;
+  static constexpr auto spec = record<R>(
+      "task item", UnknownKeys::reject, optional("event", &R::event),
+      optional("unknownPayload", &R::unknown_payload), optional("sequence", &R::sequence),
+      optional("instanceId", &R::instance_id), optional("taskId", &R::task_id),
+      optional("snapshot", &R::snapshot), optional("noSnapshot", &R::no_snapshot),
+      optional("bytes", &R::bytes), optional("pauseMs", &R::pause_ms), optional("end", &R::end),
+      optional("cursorExpired", &R::cursor_expired), optional("status", &R::status));
+};
+
+template <>
+struct wendle::base::JsonRecord<wendle::standin::TaskEntry> {
+  using R = wendle::standin::TaskEntry;
+  static constexpr auto spec =
+      record<R>("task", UnknownKeys::reject, optional("startSequence", &R::start_sequence),
+                optional("events", &R::events));
+};
+
+template <>
 struct wendle::base::JsonRecord<wendle::standin::CallEntry> {
   using R = wendle::standin::CallEntry;
   static constexpr auto spec = record<R>(
@@ -125,7 +170,7 @@ struct wendle::base::JsonRecord<wendle::standin::CallEntry> {
       optional("instanceId", &R::instance_id), optional("replyBytes", &R::reply_bytes),
       optional("noReply", &R::no_reply), optional("extraReply", &R::extra_reply),
       optional("documentBytes", &R::document_bytes), optional("stream", &R::stream),
-      optional("resourceBytes", &R::resource_bytes));
+      optional("resourceBytes", &R::resource_bytes), optional("task", &R::task));
 };
 
 template <>
@@ -223,6 +268,93 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
   return {};
 }
 
+v2::SnapshotRef snapshot_of(const SnapshotEntry& entry) {
+  v2::SnapshotRef snapshot;
+  snapshot.set_session_id(entry.session_id);
+  snapshot.set_artifact_revision_id(entry.artifact_revision_id);
+  return snapshot;
+}
+
+[[nodiscard]] base::Result<TaskWatchEvent> check_task_event(const TaskItemEntry& entry) {
+  TaskWatchEvent out;
+  if (entry.event) {
+    if (auto read = read_protobuf_json(*entry.event, out.event); !read)
+      return base::fail(read.error());
+    const v2::TaskEvent& event = out.event;
+    if (!event.instance_id().empty() || event.has_snapshot() || !event.task_id().empty() ||
+        event.sequence() != 0) {
+      return base::fail(std::string(
+          "event gives the payload only; instanceId, taskId, sequence and snapshot go beside it"));
+    }
+  }
+  out.unknown_payload = entry.unknown_payload.value_or(false);
+  if (out.unknown_payload && out.event.payload_case() != v2::TaskEvent::PAYLOAD_NOT_SET) {
+    return base::fail(std::string("unknownPayload stands instead of a payload"));
+  }
+  if (entry.snapshot && entry.no_snapshot.value_or(false)) {
+    return base::fail(std::string("snapshot and noSnapshot exclude each other"));
+  }
+  out.sequence = entry.sequence;
+  out.instance_id = entry.instance_id;
+  out.task_id = entry.task_id;
+  if (entry.snapshot) out.snapshot = snapshot_of(*entry.snapshot);
+  out.no_snapshot = entry.no_snapshot.value_or(false);
+  out.bytes = entry.bytes;
+  return out;
+}
+
+// An item is an event unless it is exactly one of the pause and the three ends.
+[[nodiscard]] base::Result<TaskWatchItem> check_task_item(const TaskItemEntry& entry) {
+  const int others = entry.pause_ms.has_value() + entry.end.has_value() +
+                     entry.cursor_expired.has_value() + entry.status.has_value();
+  const bool event_members = entry.event || entry.unknown_payload || entry.sequence ||
+                             entry.instance_id || entry.task_id || entry.snapshot ||
+                             entry.no_snapshot || entry.bytes;
+  if (others > 1 || (others == 1 && event_members)) {
+    return base::fail(
+        std::string("an item is one event, or one of pauseMs, end, cursorExpired and status"));
+  }
+  if (entry.pause_ms) {
+    return TaskWatchItem{TaskWatchPause{std::chrono::milliseconds(*entry.pause_ms)}};
+  }
+  if (entry.end) {
+    if (!*entry.end) return base::fail(std::string("end is true or left out"));
+    return TaskWatchItem{TaskWatchEnd{grpc::Status::OK}};
+  }
+  if (entry.cursor_expired) {
+    if (!*entry.cursor_expired) return base::fail(std::string("cursorExpired is true or left out"));
+    return TaskWatchItem{TaskWatchEnd{refusal(grpc::StatusCode::OUT_OF_RANGE,
+                                              "the events after the cursor are no longer held",
+                                              "event_cursor_expired")}};
+  }
+  if (entry.status) {
+    CallScript checked;
+    if (auto status = check_status(*entry.status, checked); !status) {
+      return base::fail(status.error());
+    }
+    return TaskWatchItem{TaskWatchEnd{*checked.status}};
+  }
+  auto event = check_task_event(entry);
+  if (!event) return base::fail(event.error());
+  return TaskWatchItem{std::move(*event)};
+}
+
+[[nodiscard]] base::Result<std::shared_ptr<const TaskScript>> check_task(const TaskEntry& entry) {
+  auto script = std::make_shared<TaskScript>();
+  script->start_sequence = entry.start_sequence.value_or(0);
+  const auto& items = entry.events.value_or(std::vector<TaskItemEntry>{});
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto item = check_task_item(items[i]);
+    if (!item) return base::fail("task item " + std::to_string(i) + ": " + item.error().code);
+    script->items.push_back(std::move(*item));
+  }
+  return script;
+}
+
+bool starts_a_task(std::string_view path) {
+  return std::ranges::find(kTaskStartPaths, path) != kTaskStartPaths.end();
+}
+
 // Checks one entry against the method it is for.
 [[nodiscard]] Checked check_entry(const CallEntry& entry,
                                   const google::protobuf::MethodDescriptor& method,
@@ -241,6 +373,9 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
                  "stream"),
         only_for(entry.resource_bytes.has_value(), kReadResourcePath, "resourceBytes")}) {
     if (!check) return base::fail(check.error());
+  }
+  if (entry.task && !starts_a_task(path)) {
+    return base::fail(std::string("task is only for the methods that start a task"));
   }
   if (streaming && (entry.reply || entry.extra_reply || entry.instance_id)) {
     return base::fail(std::string("reply, extraReply and instanceId are for unary methods"));
@@ -296,6 +431,11 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
       return base::fail(bent.error());
     out.stream = std::move(stream);
   }
+  if (entry.task) {
+    auto task = check_task(*entry.task);
+    if (!task) return base::fail(task.error());
+    out.task = std::move(*task);
+  }
   return out;
 }
 
@@ -308,6 +448,10 @@ base::Result<std::unique_ptr<EngineScript>> EngineScript::from_text(std::string_
   for (const auto& [path, entries] : file->methods) {
     const auto* method = protocol_method(path);
     if (!method) return base::fail("the script names no protocol method: " + path);
+    if (path == kWatchTaskPath) {
+      return base::fail("the engine serves no stream at " + path +
+                        " by its own entries: the \"task\" of a start method's entry scripts it");
+    }
     if (method->server_streaming() && path != kReadArtifactPath && path != kReadResourcePath) {
       return base::fail("the engine serves no stream at " + path);
     }

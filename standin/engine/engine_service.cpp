@@ -35,18 +35,28 @@ EngineService::EngineService(CallAuthorizer authorizer, MethodTable methods,
 
 grpc::ServerGenericBidiReactor* EngineService::CreateReactor(
     grpc::GenericCallbackServerContext* context) {
-  call_log_.record(*context);
-  if (grpc::Status authorized = authorizer_.check(*context); !authorized.ok()) {
-    return new Refusal(authorized);
-  }
+  grpc::Status authorized = authorizer_.check(*context);
   const std::string& path = context->method();
+  auto method = methods_.find(path);
+  if (method != methods_.end() && authorized.ok()) {
+    // A stream's line waits for its request, which it records.
+    if (const auto* stream = std::get_if<StreamMethod>(&method->second)) {
+      return stream->open(environment_, context->peer(),
+                          [this, context](std::optional<std::uint64_t> after_sequence) {
+                            call_log_.record(*context, after_sequence);
+                          });
+    }
+  }
+  call_log_.record(*context);
+  if (!authorized.ok()) return new Refusal(authorized);
   if (path == kReadArtifactPath) {
     return new_artifact_stream(environment_, sessions_, context->peer());
   }
   if (path == kReadResourcePath) return new_resource_stream(environment_, context->peer());
   const auto* descriptor = protocol_method(path);
-  if (auto method = methods_.find(path); method != methods_.end()) {
-    return new_unary_call(method->second, *descriptor, environment_, context->peer());
+  if (method != methods_.end()) {
+    return new_unary_call(std::get<UnaryMethod>(method->second), *descriptor, environment_,
+                          context->peer());
   }
   if (descriptor && !descriptor->server_streaming() && environment_.script.names(path)) {
     return new_unary_call(empty_reply_method(), *descriptor, environment_, context->peer());

@@ -1,14 +1,20 @@
-// The unary methods the engine serves on its own, by full path ("/package.Service/Method"), each
-// with the protoc-generated message classes of its request and reply.
+// The methods the engine serves on its own, by full path ("/package.Service/Method"): unary ones
+// with the protoc-generated message classes of their request and reply, and streams that make
+// their own reactor.
 #pragma once
 
 #include <google/protobuf/message.h>
+#include <grpcpp/generic/async_generic_service.h>
 #include <grpcpp/grpcpp.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <variant>
 
+#include "standin/engine/call_environment.hpp"
 #include "standin/engine/engine_script.hpp"
 
 namespace wendle::standin {
@@ -27,7 +33,20 @@ struct UnaryMethod {
   std::function<void()> after_reply;
 };
 
-using MethodTable = std::map<std::string, UnaryMethod, std::less<>>;
+// Writes a stream call's line to the call log once its request has been read, with what the
+// request resumes after (WatchTask's `after_sequence`; none for a request that does not parse).
+using RecordCall = std::function<void(std::optional<std::uint64_t> after_sequence)>;
+
+struct StreamMethod {
+  // Makes the reactor of one call (it deletes itself when the call is done); `peer` is the call's
+  // peer.
+  std::function<grpc::ServerGenericBidiReactor*(CallEnvironment environment, std::string peer,
+                                                RecordCall record)>
+      open;
+};
+
+using TableMethod = std::variant<UnaryMethod, StreamMethod>;
+using MethodTable = std::map<std::string, TableMethod, std::less<>>;
 
 namespace detail {
 bool parse_message(const grpc::ByteBuffer& bytes, google::protobuf::MessageLite& message);

@@ -21,6 +21,8 @@
 #include "standin/engine/handshake_line.hpp"
 #include "standin/engine/lifecycle_methods.hpp"
 #include "standin/engine/operation_log.hpp"
+#include "standin/engine/reading_methods.hpp"
+#include "standin/engine/resource_list_methods.hpp"
 #include "standin/engine/secret_input.hpp"
 #include "standin/engine/session_methods.hpp"
 #include "standin/engine/session_store.hpp"
@@ -106,6 +108,8 @@ int serve(const ServeCommand& command) {
   MethodTable methods;
   add_lifecycle_methods(methods, *instance_id, [stop] { stop->set(); });
   add_session_methods(methods, sessions);
+  add_reading_methods(methods, sessions);
+  add_resource_list_methods(methods);
   add_commit_method(methods, sessions, operations, pool);
   auto tasks = std::make_shared<TaskStore>(*instance_id);
   add_task_start_methods(methods, sessions, operations, tasks);

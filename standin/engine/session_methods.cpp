@@ -6,11 +6,15 @@
 
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/pdf_document.hpp"
 
 namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
+
+// The source text of a blank session: a path is always absolute, so it never equals this.
+constexpr std::string_view kBlankSource = "blank document";
 
 // The file's bytes; the failure never names the path (details never carry paths).
 std::expected<std::string, grpc::Status> read_document(const std::string& path,
@@ -55,11 +59,31 @@ grpc::Status open_session(SessionStore& sessions, const v2::OpenSessionRequest& 
   } else {
     auto bytes = read_document(request.authorized_pdf_path(), request_id);
     if (!bytes) return bytes.error();
-    pages = count_pdf_pages(*bytes);
+    // qpdf's page tree decides; bytes it cannot read as a PDF (the tiny hand-made documents of
+    // the shell's tests) keep the count of their /Type /Page objects.
+    pages = pdf_page_count(*bytes).value_or(count_pdf_pages(*bytes));
     content = stored_content(std::move(*bytes));
     source = request.authorized_pdf_path();
   }
   auto summary = sessions.open(request_id, source, std::move(content), pages);
+  if (!summary) {
+    return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request id was used with another input",
+                   "editor_request_id_reused", request_id, "request_id");
+  }
+  reply = std::move(*summary);
+  return grpc::Status::OK;
+}
+
+// A new session on a one-page blank document, under the same request-id rule as OpenSession.
+grpc::Status create_blank(SessionStore& sessions, const v2::CreateBlankRequest& request,
+                          v2::SessionSummary& reply) {
+  const std::string& request_id = request.request_id();
+  if (request_id.empty()) {
+    return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request carries no request id",
+                   "editor_request_invalid", {}, "request_id");
+  }
+  auto summary =
+      sessions.open(request_id, std::string(kBlankSource), stored_content(blank_pdf()), 1);
   if (!summary) {
     return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request id was used with another input",
                    "editor_request_id_reused", request_id, "request_id");
@@ -76,6 +100,11 @@ void add_session_methods(MethodTable& table, std::shared_ptr<SessionStore> sessi
                     [sessions](const v2::OpenSessionRequest& request, const CallScript& script,
                                v2::SessionSummary& reply) {
                       return open_session(*sessions, request, script, reply);
+                    }));
+  table.emplace(path_of<v2::SessionService>("CreateBlank"),
+                typed_method<v2::CreateBlankRequest, v2::SessionSummary>(
+                    [sessions](const v2::CreateBlankRequest& request, v2::SessionSummary& reply) {
+                      return create_blank(*sessions, request, reply);
                     }));
   table.emplace(path_of<v2::SessionService>("GetSession"),
                 typed_method<v2::GetSessionRequest, v2::SessionSummary>(

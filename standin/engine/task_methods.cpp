@@ -2,6 +2,7 @@
 
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/task_watch_call.hpp"
 
 namespace wendle::standin {
 
@@ -26,6 +27,11 @@ void add_task_methods(MethodTable& table, std::shared_ptr<OperationLog> operatio
                       snapshot = std::move(*found);
                       return grpc::Status::OK;
                     }));
+  table.emplace(
+      path_of<v2::TaskService>("WatchTask"),
+      StreamMethod{[tasks](CallEnvironment environment, std::string peer, RecordCall record) {
+        return new_task_watch_call(environment, std::move(peer), std::move(record), tasks);
+      }});
 }
 
 }  // namespace wendle::standin

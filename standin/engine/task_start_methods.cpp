@@ -23,7 +23,7 @@ struct TaskStores {
 // request with the first start's answer, else starts the task and logs the operation.
 grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
                         const v2::OperationContext& context, const std::string& request_bytes,
-                        v2::TaskSnapshot& reply) {
+                        const CallScript& script, v2::TaskSnapshot& reply) {
   if (context.request_id().empty()) {
     return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request carries no request id",
                    "editor_request_invalid", {}, "context.request_id");
@@ -40,7 +40,7 @@ grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
     if ((*begun)->status.ok()) reply.ParseFromString((*begun)->reply);
     return (*begun)->status;
   }
-  reply = stores.tasks->start(context);
+  reply = stores.tasks->start(context, script.task);
   stores.operations->finish(key, OperationOutcome{grpc::Status::OK, reply.SerializeAsString(),
                                                   std::nullopt, std::nullopt, reply.task_id()});
   return grpc::Status::OK;
@@ -51,12 +51,13 @@ void add_start_method(MethodTable& table, const char* method, const TaskStores& 
   // "AgentService.StartChat": the method's key in the operation log.
   std::string key =
       std::string(Service::service_full_name()).substr(kProtocolPackage.size() + 1) + "." + method;
-  table.emplace(path_of<Service>(method),
-                typed_method<Request, v2::TaskSnapshot>(
-                    [stores, key](const Request& request, v2::TaskSnapshot& reply) {
-                      return start_task(stores, key, request.context(), request.SerializeAsString(),
-                                        reply);
-                    }));
+  table.emplace(
+      path_of<Service>(method),
+      scripted_method<Request, v2::TaskSnapshot>(
+          [stores, key](const Request& request, const CallScript& script, v2::TaskSnapshot& reply) {
+            return start_task(stores, key, request.context(), request.SerializeAsString(), script,
+                              reply);
+          }));
 }
 
 }  // namespace

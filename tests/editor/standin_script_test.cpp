@@ -202,9 +202,9 @@ TEST_F(StandInScript, ScriptedRepliesServeMethodsTheEngineDoesNotHave) {
   ASSERT_TRUE(task->GetOperation(context().get(), v2::OperationRef(), &receipt).ok());
   EXPECT_EQ(receipt.state(), v2::OPERATION_STATE_UNSPECIFIED);
 
-  v2::DtoEditorPageResult page;
+  v2::DtoIconifyIcon icon;
   EXPECT_EQ(
-      stub<v2::ReadingService>()->GetPage(context().get(), v2::PageRequest(), &page).error_code(),
+      stub<v2::ResourceService>()->GetIcon(context().get(), v2::IconRequest(), &icon).error_code(),
       grpc::StatusCode::UNIMPLEMENTED)
       << "a method neither served nor scripted";
 }

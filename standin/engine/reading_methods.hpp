@@ -1,0 +1,16 @@
+// ReadingService on kept revisions: the engine parses no page content, so it answers small replies
+// of the protocol's shape (empty page models, no sources, no matches) for any snapshot it keeps,
+// and refuses unknown sessions, revisions and pages as the real engine does.
+#pragma once
+
+#include <memory>
+
+#include "standin/engine/method_table.hpp"
+#include "standin/engine/session_store.hpp"
+
+namespace wendle::standin {
+
+// Adds GetPage, GetPages, Search, GetProperties, ListSources and GetSource.
+void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore> sessions);
+
+}  // namespace wendle::standin

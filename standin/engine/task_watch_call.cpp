@@ -1,0 +1,111 @@
+#include "standin/engine/task_watch_call.hpp"
+
+#include <chrono>
+
+#include "kelvor/sidecar/v2/tasks.pb.h"
+#include "standin/engine/error_status.hpp"
+#include "standin/engine/message_bytes.hpp"
+#include "standin/engine/scripted_call.hpp"
+
+namespace wendle::standin {
+namespace {
+
+namespace v2 = kelvor::sidecar::v2;
+
+// How long a stream with nothing more to send stays open at most; a cancel ends it before.
+constexpr std::chrono::hours kLongestHold{24};
+
+class TaskWatchCall final : public ScriptedCall {
+ public:
+  TaskWatchCall(CallEnvironment environment, std::string peer, RecordCall record,
+                std::shared_ptr<const TaskStore> tasks)
+      : ScriptedCall(environment, std::move(peer)),
+        record_(std::move(record)),
+        tasks_(std::move(tasks)) {
+    StartRead(&request_);
+  }
+
+  void OnWriteDone(bool ok) override {
+    if (!ok) {
+      Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the stream was abandoned"));
+      return;
+    }
+    play();
+  }
+
+  void OnDone() override {
+    // A call that ended before its request was read still gets its line.
+    if (!recorded_) record_(std::nullopt);
+    delete this;
+  }
+
+ private:
+  void answer() override {
+    v2::WatchTaskRequest request;
+    recorded_ = true;
+    if (!detail::parse_message(request_, request)) {
+      record_(std::nullopt);
+      Finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the request does not parse"));
+      return;
+    }
+    record_(request.after_sequence());
+    playback_ = tasks_->playback(request.task());
+    if (!playback_) {
+      Finish(refusal(grpc::StatusCode::NOT_FOUND, "no such task", "editor_task_not_found"));
+      return;
+    }
+    next_ = playback_->first_item_after(request.after_sequence());
+    StartSendInitialMetadata();
+    play();
+  }
+
+  // The next step of the history: a write (play goes on when it is done), a wait on a worker, or
+  // the end of the call.
+  void play() {
+    WatchStep step = playback_->step(next_);
+    if (auto* send = std::get_if<WatchSend>(&step)) {
+      frame_ = byte_buffer_of(send->event);
+      StartWrite(&frame_);
+    } else if (const auto* pause = std::get_if<WatchPauseUntil>(&step)) {
+      wait_then([this, until = pause->until] {
+        if (cancelled_within(std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now()))) {
+          Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
+          return;
+        }
+        play();
+      });
+    } else if (auto* finish = std::get_if<WatchFinish>(&step)) {
+      Finish(std::move(finish->status));
+    } else {
+      wait_then([this] {
+        (void)cancelled_within(kLongestHold);
+        Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
+      });
+    }
+  }
+
+  template <class Wait>
+  void wait_then(Wait wait) {
+    if (!environment_.pool.submit(std::move(wait))) {
+      Finish(grpc::Status(grpc::StatusCode::UNAVAILABLE, "the engine has no thread for the call"));
+    }
+  }
+
+  RecordCall record_;
+  bool recorded_ = false;
+  std::shared_ptr<const TaskStore> tasks_;
+  std::shared_ptr<TaskWatchPlayback> playback_;
+  std::size_t next_ = 0;
+  grpc::ByteBuffer frame_;
+};
+
+}  // namespace
+
+grpc::ServerGenericBidiReactor* new_task_watch_call(CallEnvironment environment, std::string peer,
+                                                    RecordCall record,
+                                                    std::shared_ptr<const TaskStore> tasks) {
+  return new TaskWatchCall(environment, std::move(peer), std::move(record), std::move(tasks));
+}
+
+}  // namespace wendle::standin

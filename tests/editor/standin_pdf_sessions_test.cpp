@@ -1,0 +1,289 @@
+// The stand-in engine on real PDF files: OpenSession counts the pages of the document's page tree
+// and serves the file's own bytes; CreateBlank makes a one-page document a PDF library reads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "editor/grpc/codec/bridge_json.hpp"
+#include "kelvor/sidecar/v2/reading.grpc.pb.h"
+#include "kelvor/sidecar/v2/resources.grpc.pb.h"
+#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "protocol/message_codec.hpp"
+#include "protocol/messages/all.hpp"
+#include "standin_test_client.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+using namespace std::chrono_literals;
+namespace v2 = kelvor::sidecar::v2;
+
+// A PDF of `pages` empty pages whose page dictionaries sit in a compressed object stream, so
+// that only a reader of the page tree sees them (no "/Type /Page" text is in the file).
+std::string pdf_with_packed_pages(int pages) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFPageDocumentHelper helper(pdf);
+  for (int i = 0; i < pages; ++i) {
+    auto page = pdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] /Resources << >> >>"));
+    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, std::string()));
+    helper.addPage(QPDFPageObjectHelper(page), false);
+  }
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.setObjectStreamMode(qpdf_o_generate);
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+// The page tree's size as qpdf reads `bytes` (throws when it cannot).
+std::size_t qpdf_page_count(const std::string& bytes) {
+  QPDF pdf;
+  pdf.processMemoryFile("read back", bytes.data(), bytes.size());
+  return pdf.getAllPages().size();
+}
+
+// The front-end JSON the shell's codec makes of `reply` under the schema type `name`; none when
+// the reply breaks the schema's bridge rules.
+template <class Ours>
+std::optional<base::JsonValue> bridged(std::string_view name,
+                                       const google::protobuf::Message& reply) {
+  const std::string bytes = reply.SerializeAsString();
+  auto ours = protocol::wire::decode<Ours>(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!ours) return std::nullopt;
+  auto json = codec::bridge_to_json(name, *ours);
+  if (!json) return std::nullopt;
+  return *json;
+}
+
+v2::SnapshotRef snapshot_of(const v2::SessionSummary& session) {
+  v2::SnapshotRef snapshot;
+  snapshot.set_session_id(session.session_id());
+  snapshot.set_artifact_revision_id(session.artifact_revision_id());
+  return snapshot;
+}
+
+class StandInPdfSessions : public test_support::StandInClientTest {
+ protected:
+  // The whole current revision of `session` as ReadArtifact streams it.
+  std::string read_artifact(const v2::SessionSummary& session) {
+    v2::ReadArtifactRequest request;
+    request.mutable_snapshot()->set_session_id(session.session_id());
+    request.mutable_snapshot()->set_artifact_revision_id(session.artifact_revision_id());
+    auto client = context(30s);
+    auto reader = stub<v2::ArtifactService>()->ReadArtifact(client.get(), request);
+    std::string bytes;
+    v2::ArtifactChunk chunk;
+    while (reader->Read(&chunk)) {
+      if (chunk.has_data()) bytes += chunk.data().content();
+    }
+    auto status = reader->Finish();
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return bytes;
+  }
+
+  grpc::Status create_blank(const std::string& request_id, v2::SessionSummary& summary) {
+    v2::CreateBlankRequest request;
+    request.set_request_id(request_id);
+    return stub<v2::SessionService>()->CreateBlank(context().get(), request, &summary);
+  }
+};
+
+TEST_F(StandInPdfSessions, OpenSessionCountsThePageTreeAndServesTheFilesExactBytes) {
+  const std::string document = pdf_with_packed_pages(3);
+  ASSERT_EQ(document.find("/Type /Page"), std::string::npos) << "the pages must be packed";
+  const auto path = dir_.path() / "packed.pdf";
+  std::ofstream(path, std::ios::binary) << document;
+  start_engine();
+
+  v2::OpenSessionRequest request;
+  request.set_request_id("open-1");
+  request.set_authorized_pdf_path(path.string());
+  v2::SessionSummary summary;
+  auto status = stub<v2::SessionService>()->OpenSession(context().get(), request, &summary);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  EXPECT_EQ(summary.session_id(), "session-1");
+  EXPECT_EQ(summary.artifact_revision_id(), "revision-1-1");
+  EXPECT_EQ(summary.page_count(), 3u);
+  EXPECT_EQ(summary.file_size(), document.size());
+  EXPECT_EQ(read_artifact(summary), document);
+}
+
+TEST_F(StandInPdfSessions, CreateBlankMakesAOnePageDocumentThatQpdfReads) {
+  start_engine();
+  v2::SessionSummary blank;
+  auto status = create_blank("blank-1", blank);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  EXPECT_EQ(blank.session_id(), "session-1");
+  EXPECT_EQ(blank.document_id(), "document-1");
+  EXPECT_EQ(blank.artifact_revision_id(), "revision-1-1");
+  EXPECT_EQ(blank.page_count(), 1u);
+  EXPECT_EQ(blank.model_revision(), 1u);
+
+  const std::string bytes = read_artifact(blank);
+  EXPECT_EQ(bytes.size(), blank.file_size());
+  EXPECT_TRUE(bytes.starts_with("%PDF-"));
+  EXPECT_EQ(qpdf_page_count(bytes), 1u);
+
+  // A repeated request id makes no second document; a new one makes the same bytes again.
+  v2::SessionSummary again;
+  ASSERT_TRUE(create_blank("blank-1", again).ok());
+  EXPECT_EQ(again.session_id(), "session-1");
+  v2::SessionSummary second;
+  ASSERT_TRUE(create_blank("blank-2", second).ok());
+  EXPECT_EQ(second.session_id(), "session-2");
+  EXPECT_EQ(read_artifact(second), bytes);
+}
+
+TEST_F(StandInPdfSessions, CreateBlankRefusesAMissingOrReusedRequestId) {
+  start_engine();
+  std::ofstream(dir_.path() / "one.pdf", std::ios::binary) << pdf_with_packed_pages(1);
+  v2::OpenSessionRequest open;
+  open.set_request_id("opened");
+  open.set_authorized_pdf_path((dir_.path() / "one.pdf").string());
+  v2::SessionSummary unused;
+  ASSERT_TRUE(stub<v2::SessionService>()->OpenSession(context().get(), open, &unused).ok());
+
+  const struct {
+    std::string request_id;
+    std::string reason;
+  } cases[] = {{"", "editor_request_invalid"}, {"opened", "editor_request_id_reused"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request_id);
+    v2::SessionSummary summary;
+    auto status = create_blank(c.request_id, summary);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    auto detail = test_support::detail_of(status);
+    ASSERT_TRUE(detail.has_value());
+    EXPECT_EQ(detail->reason_code(), c.reason);
+  }
+}
+
+TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRevision) {
+  start_engine();
+  v2::SessionSummary blank;
+  ASSERT_TRUE(create_blank("blank-1", blank).ok());
+  auto reading = stub<v2::ReadingService>();
+  namespace ours = protocol::v2;
+
+  v2::PageRequest page;
+  *page.mutable_snapshot() = snapshot_of(blank);
+  v2::DtoEditorPageResult page_result;
+  ASSERT_TRUE(reading->GetPage(context().get(), page, &page_result).ok());
+  auto page_json = bridged<ours::DtoEditorPageResult>("DtoEditorPageResult", page_result);
+  ASSERT_TRUE(page_json.has_value());
+  EXPECT_EQ((*page_json)["revision"], "revision-1-1");
+  EXPECT_EQ((*page_json)["page"]["editable_text_units"], base::JsonValue::array());
+
+  v2::PagesRequest pages;
+  *pages.mutable_snapshot() = snapshot_of(blank);
+  pages.add_pages(0);
+  pages.add_pages(0);
+  v2::DtoEditorPagesResult pages_result;
+  ASSERT_TRUE(reading->GetPages(context().get(), pages, &pages_result).ok());
+  auto pages_json = bridged<ours::DtoEditorPagesResult>("DtoEditorPagesResult", pages_result);
+  ASSERT_TRUE(pages_json.has_value());
+  EXPECT_EQ((*pages_json)["pages"].size(), 2u);
+
+  v2::SearchRequest search;
+  *search.mutable_snapshot() = snapshot_of(blank);
+  search.add_pages(0);
+  search.set_query("text");
+  v2::SearchReply search_reply;
+  ASSERT_TRUE(reading->Search(context().get(), search, &search_reply).ok());
+  auto search_json = bridged<ours::SearchReply>("SearchReply", search_reply);
+  ASSERT_TRUE(search_json.has_value());
+  EXPECT_EQ((*search_json)["matches"], base::JsonValue::array());
+
+  v2::PropertiesRequest properties;
+  *properties.mutable_snapshot() = snapshot_of(blank);
+  properties.set_unit_id("u1");
+  v2::PropertiesReply properties_reply;
+  ASSERT_TRUE(reading->GetProperties(context().get(), properties, &properties_reply).ok());
+  EXPECT_TRUE(bridged<ours::PropertiesReply>("PropertiesReply", properties_reply).has_value());
+
+  v2::SourcesRequest sources;
+  *sources.mutable_snapshot() = snapshot_of(blank);
+  v2::DtoEditorSourceInventory inventory;
+  ASSERT_TRUE(reading->ListSources(context().get(), sources, &inventory).ok());
+  auto inventory_json =
+      bridged<ours::DtoEditorSourceInventory>("DtoEditorSourceInventory", inventory);
+  ASSERT_TRUE(inventory_json.has_value());
+  EXPECT_EQ((*inventory_json)["total"], 0);
+  EXPECT_EQ((*inventory_json)["nextOffset"], nullptr);
+
+  v2::SourceRequest source;
+  *source.mutable_snapshot() = snapshot_of(blank);
+  source.set_source_id("S1");
+  v2::DtoEditorSourceDetail detail;
+  ASSERT_TRUE(reading->GetSource(context().get(), source, &detail).ok());
+  auto detail_json = bridged<ours::DtoEditorSourceDetail>("DtoEditorSourceDetail", detail);
+  ASSERT_TRUE(detail_json.has_value());
+  EXPECT_EQ((*detail_json)["text"], nullptr);
+}
+
+TEST_F(StandInPdfSessions, ReadingRefusesUnknownSessionsRevisionsAndPages) {
+  start_engine();
+  v2::SessionSummary blank;
+  ASSERT_TRUE(create_blank("blank-1", blank).ok());
+  const struct {
+    const char* name;
+    std::string session_id;
+    std::string revision_id;
+    std::uint32_t page;
+    grpc::StatusCode code;
+    std::string reason;
+  } cases[] = {
+      {"unknown session", "session-9", "revision-9-1", 0, grpc::StatusCode::NOT_FOUND,
+       "editor_session_not_found"},
+      {"unknown revision", "session-1", "revision-1-2", 0, grpc::StatusCode::NOT_FOUND,
+       "editor_revision_not_found"},
+      {"page past the end", "session-1", "revision-1-1", 1, grpc::StatusCode::OUT_OF_RANGE,
+       "editor_page_out_of_range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    v2::SearchRequest search;
+    search.mutable_snapshot()->set_session_id(c.session_id);
+    search.mutable_snapshot()->set_artifact_revision_id(c.revision_id);
+    search.add_pages(0);
+    search.add_pages(c.page);
+    v2::SearchReply reply;
+    auto status = stub<v2::ReadingService>()->Search(context().get(), search, &reply);
+    EXPECT_EQ(status.error_code(), c.code);
+    auto detail = test_support::detail_of(status);
+    ASSERT_TRUE(detail.has_value());
+    EXPECT_EQ(detail->reason_code(), c.reason);
+  }
+}
+
+TEST_F(StandInPdfSessions, FontListsAndIconSearchesAreEmpty) {
+  start_engine();
+  auto resources = stub<v2::ResourceService>();
+  v2::FontListReply fonts;
+  ASSERT_TRUE(resources->ListFonts(context().get(), v2::EmptyResourceRequest(), &fonts).ok());
+  EXPECT_EQ(fonts.fonts_size(), 0);
+  v2::SystemFontListReply system_fonts;
+  ASSERT_TRUE(
+      resources->ListSystemFonts(context().get(), v2::EmptyResourceRequest(), &system_fonts).ok());
+  EXPECT_EQ(system_fonts.fonts_size(), 0);
+  v2::IconSearchRequest query;
+  query.set_query("home");
+  v2::DtoIconifySearchResult icons;
+  ASSERT_TRUE(resources->SearchIcons(context().get(), query, &icons).ok());
+  auto icons_json = bridged<protocol::v2::DtoIconifySearchResult>("DtoIconifySearchResult", icons);
+  ASSERT_TRUE(icons_json.has_value());
+  EXPECT_EQ((*icons_json)["items"], base::JsonValue::array());
+}
+
+}  // namespace
+}  // namespace wendle::editor::sidecar
