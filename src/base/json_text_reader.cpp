@@ -543,8 +543,8 @@ JsonResult<void> JsonTextReader::end() {
   return {};
 }
 
-JsonResult<JsonValue> parse_json_value(std::string_view text) {
-  JsonTextReader reader(text);
+JsonResult<JsonValue> parse_json_value(std::string_view text, int max_levels) {
+  JsonTextReader reader(text, max_levels);
   auto value = reader.read_value();
   if (!value) return value;
   if (auto end = reader.end(); !end) return std::unexpected(end.error());

@@ -4,7 +4,8 @@
 //
 // Position rule: an error about a byte already read points at the bytes read so far; an error
 // about the byte being looked at includes that byte. Values under unknown keys are checked for
-// syntax only. Every array or object read as a known value spends one level of a budget of 128.
+// syntax only. Every array or object read as a known value spends one level of a budget of 128,
+// so that at most 127 levels nest unless the reader is given another budget.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +34,12 @@ struct JsonNumber {
 class JsonTextReader {
  public:
   static constexpr int kDepthBudget = 128;
+  // The nesting that budget allows.
+  static constexpr int kMaxLevels = kDepthBudget - 1;
 
-  explicit JsonTextReader(std::string_view text) : text_(text) {}
+  // Values may nest `max_levels` arrays and objects deep (at least 1).
+  explicit JsonTextReader(std::string_view text, int max_levels = kMaxLevels)
+      : text_(text), depth_left_(max_levels + 1) {}
 
   // --- cursor ---
   // Skips white space (space, tab, line feed, carriage return) and returns the next byte.
@@ -134,10 +139,11 @@ class JsonTextReader {
 
   std::string_view text_;
   std::size_t index_ = 0;
-  int depth_left_ = kDepthBudget;
+  int depth_left_;
 };
 
-// Reads a whole JSON text into a value tree.
-[[nodiscard]] JsonResult<JsonValue> parse_json_value(std::string_view text);
+// Reads a whole JSON text into a value tree, arrays and objects nested at most `max_levels` deep.
+[[nodiscard]] JsonResult<JsonValue> parse_json_value(std::string_view text,
+                                                     int max_levels = JsonTextReader::kMaxLevels);
 
 }  // namespace wendle::base

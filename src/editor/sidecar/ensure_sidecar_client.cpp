@@ -4,16 +4,11 @@
 #include <optional>
 #include <utility>
 
-#include "editor/grpc/call_runner.hpp"
-#include "editor/grpc/status_error_code.hpp"
-#include "editor/sidecar/prepare_sidecar_call.hpp"
+#include "editor/sidecar/check_sidecar_identity.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
-#include "protocol/messages/methods.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
-
-namespace v2 = protocol::v2;
 
 // Stops a discarded child on the blocking pool; nobody waits for it. When the pool cannot take
 // the job the child is stopped here, so that no sidecar is left running without an owner.
@@ -82,22 +77,6 @@ bool child_running(RunningSidecar& record) {
                        [&state] { forget_exited_sidecar(state); }};
 }
 
-// Asks the sidecar who it is; it must be the one that was started, and ready.
-[[nodiscard]] base::Result<> check_identity(const SidecarClient& client,
-                                            std::chrono::milliseconds deadline) {
-  using GetInfo = v2::rpc::LifecycleService::GetInfo;
-  auto call = prepare_sidecar_call(client, v2::GetInfoRequest{}, deadline);
-  if (!call) return base::fail(kInstanceChanged);
-  auto info = calls::call_unary<GetInfo>(client.channel, *call);
-  if (!info) return base::fail(calls::status_error_code(info.error()), info.error().message);
-  if (auto current = check_sidecar_instance(client); !current) return base::fail(current.error());
-  if (info->protocol_version != "2.0" || info->transport != "grpc" ||
-      info->api_package != "kelvor.sidecar.v2" || info->instance_id != client.instance_id ||
-      !info->ready)
-    return base::fail(kHealthIdentityMismatch);
-  return {};
-}
-
 [[nodiscard]] base::Result<SidecarClient> start_and_store(SidecarManagerState& state,
                                                           const SidecarStartSetup& setup) {
   auto binary = setup.locate_binary();
@@ -117,8 +96,8 @@ bool child_running(RunningSidecar& record) {
       state.instance_counter->fetch_add(1, std::memory_order_acq_rel) + 1;
   auto client = connect(*process, instance_number, state, setup);
   if (client) {
-    if (auto identity = check_identity(*client, setup.identity_deadline); !identity)
-      client = base::fail(identity.error());
+    if (auto identity = check_sidecar_identity(*client, setup.identity_deadline); !identity)
+      client = base::fail(std::move(identity.error()));
   }
   if (!client) {
     give_up_in_background(setup.blocking_pool, std::move(*process));

@@ -1,0 +1,55 @@
+// The requests under /v1/editor/ that belong to no session: the font and system-font lists, icon
+// search and icons, image information (JSON, through the router's JSON ending) and the bytes of
+// library fonts and images.
+//
+// The JSON routes are not served yet: each answers "sidecar_rpc_not_found" until its call is
+// built.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+#include "base/json_value.hpp"
+#include "base/result.hpp"
+#include "editor/grpc/range_header.hpp"
+#include "editor/grpc/router/query_map.hpp"
+#include "editor/grpc/router/route_request.hpp"
+#include "editor/sidecar/resource_stream.hpp"
+#include "editor/sidecar/sidecar_client.hpp"
+
+namespace wendle::editor::router {
+
+// GET /v1/editor/fonts: ResourceService.ListFonts.
+[[nodiscard]] base::Result<base::JsonValue> route_fonts(const sidecar::SidecarClient& client,
+                                                        std::chrono::nanoseconds deadline);
+
+// GET /v1/editor/system-fonts: ResourceService.ListSystemFonts.
+[[nodiscard]] base::Result<base::JsonValue> route_system_fonts(const sidecar::SidecarClient& client,
+                                                               std::chrono::nanoseconds deadline);
+
+// GET /v1/editor/images/{id}/info: ResourceService.GetImageInfo for the id segment.
+[[nodiscard]] base::Result<base::JsonValue> route_image_info(const sidecar::SidecarClient& client,
+                                                             std::string_view asset_segment,
+                                                             std::chrono::nanoseconds deadline);
+
+// GET /v1/editor/icons/search: ResourceService.SearchIcons from the query.
+[[nodiscard]] base::Result<base::JsonValue> route_icon_search(const sidecar::SidecarClient& client,
+                                                              const QueryMap& query,
+                                                              std::chrono::nanoseconds deadline);
+
+// GET /v1/editor/icons/{name}: ResourceService.GetIcon for the name segment (still
+// percent-encoded; the route decodes it).
+[[nodiscard]] base::Result<base::JsonValue> route_icon(const sidecar::SidecarClient& client,
+                                                       std::string_view name_segment,
+                                                       std::chrono::nanoseconds deadline);
+
+// GET /v1/editor/fonts/{id}/bytes and /v1/editor/images/{id}/bytes: the asset's bytes in the
+// request's range, with no snapshot and the id segment as the asset id (the sidecar checks its
+// form). The bytes, or the error of read_resource_for_route; no further check. Blocks.
+[[nodiscard]] base::Result<ByteReply> route_asset_bytes(const sidecar::SidecarClient& client,
+                                                        sidecar::AssetKind kind,
+                                                        std::string_view asset_segment,
+                                                        const calls::ByteRange& range,
+                                                        std::chrono::nanoseconds deadline);
+
+}  // namespace wendle::editor::router
