@@ -75,6 +75,16 @@ inline constexpr std::string_view kBytesSequenceInvalid = "sidecar_bytes_sequenc
 inline constexpr std::string_view kBytesIncomplete = "sidecar_bytes_incomplete";
 inline constexpr std::string_view kBytesDigestMismatch = "sidecar_bytes_digest_mismatch";
 
+// Following long-running tasks.
+inline constexpr std::string_view kTaskIdentityInvalid = "sidecar_task_identity_invalid";
+inline constexpr std::string_view kTaskSequenceInvalid = "sidecar_task_sequence_invalid";
+inline constexpr std::string_view kTaskEventInvalid = "sidecar_task_event_invalid";
+inline constexpr std::string_view kTaskResourceExhausted = "sidecar_task_resource_exhausted";
+inline constexpr std::string_view kTaskStreamIncomplete = "sidecar_task_stream_incomplete";
+inline constexpr std::string_view kTaskStateInvalid = "sidecar_task_state_invalid";
+inline constexpr std::string_view kTaskCancelled = "sidecar_task_cancelled";
+inline constexpr std::string_view kTaskResultMissing = "sidecar_task_result_missing";
+
 // "<code>: <reason>", the form of the codes above that say what went wrong.
 [[nodiscard]] inline std::string with_reason(std::string_view code, std::string_view reason) {
   std::string text{code};
