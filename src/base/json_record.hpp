@@ -171,6 +171,25 @@ KeyMatch match_key(std::string_view key) {
   return {unknown_field_text(key, keys)};
 }
 
+namespace detail {
+
+// Reads one value of a tree by its codec. Out of a `const JsonValue` it copies; out of a
+// `JsonValue` that may be taken apart it moves a string and hands a nested record its value to
+// take apart in turn. Other kinds (numbers, lists, optional values) are copied either way.
+template <class Codec, class Tree>
+[[nodiscard]] JsonResult<typename Codec::value_type> value_from_tree(Tree& v) {
+  if constexpr (std::is_const_v<Tree>) {
+    return Codec::from_value(v);
+  } else if constexpr (std::is_same_v<Codec, StringCodec>) {
+    if (v.is_string()) return std::move(v.template get_ref<std::string&>());
+    return Codec::from_value(v);
+  } else {
+    return Codec::from_value(std::move(v));  // a codec without a consuming read binds it as const
+  }
+}
+
+}  // namespace detail
+
 template <JsonRecordType Record>
 struct RecordCodec {
   using value_type = Record;
@@ -225,23 +244,38 @@ struct RecordCodec {
   }
 
   // --- value tree ---
+  // A tree the caller keeps (`const JsonValue`) is read by copying; one it hands over
+  // (`JsonValue&&`) gives up its strings, and those of nested records, which move into the record.
+  // The rules and the errors are the same either way.
 
-  [[nodiscard]] static JsonResult<Record> from_value(const JsonValue& v) {
-    if (v.is_object()) return object_from_value(v);
-    if (v.is_array()) return array_from_value(v);
+  [[nodiscard]] static JsonResult<Record> from_value(const JsonValue& v) { return from_tree(v); }
+  [[nodiscard]] static JsonResult<Record> from_value(JsonValue&& v) { return from_tree(v); }
+  [[nodiscard]] static JsonResult<Record> object_from_value(const JsonValue& v) {
+    return object_from_tree(v);
+  }
+  [[nodiscard]] static JsonResult<Record> array_from_value(const JsonValue& v) {
+    return array_from_tree(v);
+  }
+
+  // Tree is `const JsonValue` (copy out of it) or `JsonValue` (move out of it).
+  template <class Tree>
+  [[nodiscard]] static JsonResult<Record> from_tree(Tree& v) {
+    if (v.is_object()) return object_from_tree(v);
+    if (v.is_array()) return array_from_tree(v);
     return json_fail(invalid_type_text(describe_value(v), expecting()));
   }
 
-  [[nodiscard]] static JsonResult<Record> object_from_value(const JsonValue& v) {
+  template <class Tree>
+  [[nodiscard]] static JsonResult<Record> object_from_tree(Tree& v) {
     Record out{};
     std::array<bool, kSize> seen{};
-    for (const auto& [key, member] : v.items()) {  // ascending byte order
+    for (auto&& [key, member] : v.items()) {  // ascending byte order
       KeyMatch match = match_key<Record>(key);
       if (match.is_ignored()) continue;
       if (!match.is_field()) return json_fail(match.failure());
       auto read = on_field(match.index(), [&](const auto& field) {
-        return store_result(out.*field.member,
-                            std::remove_cvref_t<decltype(field)>::codec::from_value(member));
+        using Codec = typename std::remove_cvref_t<decltype(field)>::codec;
+        return store_result(out.*field.member, detail::value_from_tree<Codec, Tree>(member));
       });
       if (!read) return std::unexpected(read.error());
       seen[match.index()] = true;
@@ -250,13 +284,14 @@ struct RecordCodec {
     return out;
   }
 
-  [[nodiscard]] static JsonResult<Record> array_from_value(const JsonValue& v) {
+  template <class Tree>
+  [[nodiscard]] static JsonResult<Record> array_from_tree(Tree& v) {
     Record out{};
     JsonResult<void> result;
     std::size_t i = 0;
     std::apply(
         [&](const auto&... field) {
-          (void)((result = element_from_value(out, field, v, i++)) && ...);
+          (void)((result = element_from_tree(out, field, v, i++)) && ...);
         },
         spec().fields);
     if (!result) return std::unexpected(result.error());
@@ -264,11 +299,12 @@ struct RecordCodec {
       return json_fail(invalid_length_text(v.size(), "fewer elements in array"));
     return out;
   }
-  template <class Field>
-  [[nodiscard]] static JsonResult<void> element_from_value(Record& out, const Field& field,
-                                                           const JsonValue& v, std::size_t i) {
+  template <class Field, class Tree>
+  [[nodiscard]] static JsonResult<void> element_from_tree(Record& out, const Field& field, Tree& v,
+                                                          std::size_t i) {
     if (i >= v.size()) return missing_element(out, field, i);
-    return store_result(out.*field.member, Field::codec::from_value(v[i]));
+    return store_result(out.*field.member,
+                        detail::value_from_tree<typename Field::codec, Tree>(v[i]));
   }
   // The array form ended before field i: a defaulted field takes its default, a field marked
   // absent_at_array_end() is absent, others fail.
@@ -385,6 +421,12 @@ struct RecordCodec {
   }
 };
 
+// A record member's default codec. A list of records (a std::vector<R> member) is therefore read
+// by ListCodec<RecordCodec<R>>, the one list decoder of every record list, from a value tree or
+// from text alike: an empty array is an empty list, each element is read in its object or array
+// form (any other element is an invalid type expecting "struct R"), the first element that fails
+// ends the list with its own error and nothing read before it is kept, and a value that is not an
+// array is an invalid type expecting "a sequence".
 template <JsonRecordType T>
 struct DefaultCodecFor<T> {
   using type = RecordCodec<T>;
@@ -454,6 +496,13 @@ struct DefaultCodecFor<T> {
 template <JsonRecordType Record>
 [[nodiscard]] JsonResult<Record> decode_from_value(const JsonValue& value) {
   return RecordCodec<Record>::from_value(value);
+}
+
+// The same from a value the caller hands over: its strings move into the record rather than
+// being copied. The value is used up, whether the record reads or not.
+template <JsonRecordType Record>
+[[nodiscard]] JsonResult<Record> decode_from_value(JsonValue&& value) {
+  return RecordCodec<Record>::from_value(std::move(value));
 }
 
 // Reads a record from JSON text; every failure carries its position.

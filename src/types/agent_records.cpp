@@ -1,5 +1,18 @@
-// The operations on the agent records that commands take as arguments, compiled once here.
+// The operations on the agent records that commands take as arguments or read out of the maker's
+// replies, compiled once here.
 #include "types/agent_records.hpp"
+
+namespace wendle::types {
+
+base::JsonResult<AgentModel> decode_agent_model(base::JsonValue&& value) {
+  return base::decode_from_value<AgentModel>(std::move(value));
+}
+
+base::JsonResult<ModelTicket> decode_model_ticket(base::JsonValue&& value) {
+  return base::decode_from_value<ModelTicket>(std::move(value));
+}
+
+}  // namespace wendle::types
 
 template struct wendle::types::RecordIo<wendle::types::ChatTurn>;
 template struct wendle::types::RecordIo<wendle::types::AgentSelection>;

@@ -1,5 +1,6 @@
-// The records of the AI agent: model offers, the selection a chat request carries, conversation
-// turns with the document places they cite, and the result of an extract export.
+// The records of the AI agent: model offers and the ticket for a run, the selection a chat request
+// carries, conversation turns with the document places they cite, and the result of an extract
+// export.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,16 @@ struct AgentModel {
   std::string provider;
   std::string model;
   friend bool operator==(const AgentModel&, const AgentModel&) = default;
+};
+
+// The maker's permission for one agent run; the chat passes all of it on to the sidecar's agent.
+struct ModelTicket {
+  std::string ticket;
+  std::string request_id;  // belongs to the ticket
+  std::string model;
+  std::uint64_t max_input_tokens = 0;
+  std::uint64_t max_output_tokens = 0;
+  friend bool operator==(const ModelTicket&, const ModelTicket&) = default;
 };
 
 // The unit selected in the editor when the agent is asked.
@@ -70,6 +81,12 @@ struct AgentExtractExportResult {
                          const AgentExtractExportResult&) = default;
 };
 
+// Read out of a maker reply value in object or array form. The value is used up: its strings move
+// into the record. A failure's text may quote a value of the reply, a ticket among them, so it
+// stays out of logs.
+[[nodiscard]] base::JsonResult<AgentModel> decode_agent_model(base::JsonValue&& value);
+[[nodiscard]] base::JsonResult<ModelTicket> decode_model_ticket(base::JsonValue&& value);
+
 }  // namespace wendle::types
 
 namespace wendle::base {
@@ -82,6 +99,17 @@ struct JsonRecord<types::AgentModel> {
       required("id", &R::id),
       required("provider", &R::provider),
       required("model", &R::model));
+};
+
+template <>
+struct JsonRecord<types::ModelTicket> {
+  using R = types::ModelTicket;
+  static constexpr auto spec = record<R>("ModelTicket", UnknownKeys::ignore,
+      required("ticket", &R::ticket),
+      required("requestId", &R::request_id),
+      required("model", &R::model),
+      required<SizeCodec>("maxInputTokens", &R::max_input_tokens),
+      required<SizeCodec>("maxOutputTokens", &R::max_output_tokens));
 };
 
 template <>

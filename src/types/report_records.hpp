@@ -22,6 +22,10 @@ struct ReportResult {
   friend bool operator==(const ReportResult&, const ReportResult&) = default;
 };
 
+// Read out of the reply value in object or array form. The value is used up: its strings move
+// into the record.
+[[nodiscard]] base::JsonResult<ReportResult> decode_report_result(base::JsonValue&& value);
+
 }  // namespace wendle::types
 
 namespace wendle::base {

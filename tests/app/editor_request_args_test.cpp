@@ -54,6 +54,20 @@ TEST_F(EditorRequestArgs, AGoodRequestReachesTheBody) {
       {"editor_word_start",
        R"({"requestId":"a","expectedRevision":"b","pages":[1],"format":"word",)"
        R"("options":["preserve",false,false]})"},
+      {"editor_text_preflight",
+       R"({"page":0,"bbox":[0,0,1,1],"text":"t","fontAssetId":"f","fontSize":9,"origin":[1,2]})"},
+      {"editor_text_preview", R"({"operations":[{"operation":"delete","targetUnitId":"u"}]})"},
+      {"editor_source_text_check", R"({"expectedRevision":"r","operations":[]})"},
+      {"editor_text_commit", R"({"previewId":"p1"})"},
+      {"editor_page_commit", R"(["p1",true])"},
+      {"editor_unknown_unicode_commit", R"({"previewId":"p1","acceptWarnings":false})"},
+      {"editor_unknown_unicode_preview",
+       R"({"page":0,"sourceId":"s","revision":"r","text":"x","fontAssetId":"f"})"},
+      {"editor_optional_content_view",
+       R"({"expectedRevision":"r","expectedViewRevision":"v","page":0,"states":{"L":true}})"},
+      {"editor_optional_content_preview",
+       R"({"expectedRevision":"r","action":"rename","layerId":"L","name":"n"})"},
+      {"editor_icons", "{}"},
   };
   for (const auto& [command, request] : good) {
     EXPECT_EQ(answer(command, request, rest_of(command)), "error:command_unavailable") << command;
@@ -90,6 +104,36 @@ TEST_F(EditorRequestArgs, ABadRequestIsRefusedWithItsExactText) {
        "invalid length 0, expected struct WatermarkStyle with 22 elements"},
       {"editor_word_start", R"({"requestId":"a"})", "missing field `expectedRevision`"},
       {"editor_word_start", R"(["a","b",[1],"word",{"mode":"m"}])", "missing field `allowRaster`"},
+      {"editor_text_commit", "[]",
+       "invalid length 0, expected struct TextCommitRequest with 2 elements"},
+      {"editor_text_commit", R"({"previewId":"p","acceptWarnings":null})",
+       "invalid type: null, expected a boolean"},
+      {"editor_page_commit", R"(["p",false,1])",
+       "invalid length 3, expected fewer elements in array"},
+      {"editor_unknown_unicode_commit", R"({"acceptWarnings":true})", "missing field `previewId`"},
+      {"editor_text_preflight", R"({"page":-1,"bbox":"x"})",
+       "invalid type: string \"x\", expected an array of length 4"},
+      {"editor_text_preflight", R"([0,[0,0,1,1],"t","f",12])",
+       "invalid length 5, expected struct TextPreflightRequest with 10 elements"},
+      {"editor_text_preview", R"({"operations":null})", "invalid type: null, expected a sequence"},
+      // A fault deep inside an operation's table fails the whole argument with its own text.
+      {"editor_text_preview", R"({"operations":[{"table":{"border":{"colour":[0,0,0,1]}}}]})",
+       "unknown field `colour`, expected one of `color`, `width`, `lineStyle`, `scope`"},
+      {"editor_source_text_check", R"({"expectedRevision":"r","operation":"update"})",
+       "invalid type: string \"update\", expected struct TextPreviewOperation"},
+      {"editor_source_text_check", R"({"expectedRevision":"r","check":true})",
+       "unknown field `check`, expected one of `expectedRevision`, `operation`, `operations`"},
+      {"editor_unknown_unicode_preview", R"([0,"s","r","t"])",
+       "invalid length 4, expected struct UnknownUnicodePreviewRequest with 5 elements"},
+      {"editor_optional_content_view", R"({"expectedRevision":"r","states":[]})",
+       "invalid type: sequence, expected a map"},
+      {"editor_optional_content_preview", R"({"expected_revision":"r"})",
+       "unknown field `expected_revision`, expected one of `expectedRevision`, "
+       "`expectedViewRevision`, `action`, `layerId`, `configId`, `name`, `states`, `targetIds`, "
+       "`order`, `deleteMode`, `reset`, `page`"},
+      {"editor_icons", "5", "invalid type: integer `5`, expected struct IconifyRequest"},
+      {"editor_icons", R"({"query":"home","size":24})",
+       "unknown field `size`, expected one of `query`, `prefix`, `style`, `offset`, `name`"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(
@@ -103,6 +147,12 @@ TEST_F(EditorRequestArgs, TheSessionIsTakenBeforeTheRequestAndLaterArgumentsAfte
   auto payload_answer = [&](std::string command, std::string_view payload) {
     return answer_text(call_command(*app, std::move(command), json_payload(payload)).answer);
   };
+  EXPECT_EQ(payload_answer("editor_icons", R"({"sessionId":"s"})"),
+            "error:invalid args `request` for command `editor_icons`: command editor_icons missing "
+            "required key request");
+  EXPECT_EQ(payload_answer("editor_text_commit", "{}"),
+            "error:invalid args `sessionId` for command `editor_text_commit`: command "
+            "editor_text_commit missing required key sessionId");
   EXPECT_EQ(payload_answer("editor_word_start", "{}"),
             "error:invalid args `sessionId` for command `editor_word_start`: command "
             "editor_word_start missing required key sessionId");

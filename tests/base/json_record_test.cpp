@@ -46,6 +46,12 @@ struct Offer {
   bool force = false;
 };
 
+// A record holding another, to show what a value handed over gives up.
+struct Listing {
+  std::string title;
+  Offer offer;
+};
+
 enum class Verdict { allowed, refused, unknown };
 
 // A record that is only written, holding an enumeration.
@@ -101,6 +107,13 @@ struct JsonRecord<Offer> {
 };
 
 template <>
+struct JsonRecord<Listing> {
+  static constexpr auto spec =
+      record<Listing>("Listing", UnknownKeys::reject, required("title", &Listing::title),
+                      required("offer", &Listing::offer));
+};
+
+template <>
 struct JsonEnum<Verdict> {
   static constexpr auto spec = enumeration<Verdict>("allowed", "refused", "unknown");
 };
@@ -114,15 +127,18 @@ struct JsonRecord<Ruling> {
 namespace {
 
 // The failure of reading `text` as R, once from the value tree and once from the text itself;
-// the text form carries a position, which is cut off here to compare the messages.
+// the text form carries a position, which is cut off here to compare the messages. A value tree
+// handed over (and taken apart) must read exactly as one that is kept.
 template <class R>
 std::pair<std::string, std::string> failures(std::string_view text) {
   auto value = parse_json_value(text);
   EXPECT_TRUE(value) << text;
   auto from_value = decode_from_value<R>(*value);
+  auto from_owned_value = decode_from_value<R>(JsonValue(*value));
   auto from_text = decode_from_text<R>(text);
-  return {from_value ? "ok" : from_value.error().display(),
-          from_text ? "ok" : from_text.error().message};
+  const std::string kept = from_value ? "ok" : from_value.error().display();
+  EXPECT_EQ(from_owned_value ? "ok" : from_owned_value.error().display(), kept) << text;
+  return {kept, from_text ? "ok" : from_text.error().message};
 }
 
 TEST(JsonRecord, ReadsTheSameRecordWhateverTheKeyOrder) {
@@ -331,6 +347,46 @@ TEST(JsonRecord, AFieldMarkedNeverWrittenIsReadButLeftOutOfBothWrittenForms) {
   EXPECT_EQ(failures<Offer>(R"({"version":"2","force":true})").first, "missing field `url`");
   EXPECT_EQ(failures<Offer>(R"(["2",true])").first,
             "invalid type: boolean `true`, expected a string");
+}
+
+TEST(JsonRecord, AValueHandedOverGivesItsStringsToTheRecordAlsoInNestedRecords) {
+  // Long enough to be held outside the string object, so that a move keeps the same bytes.
+  const std::string title(40, 't');
+  const std::string version(40, 'v');
+  struct Form {
+    std::string text;
+    const char* title_at;  // JSON pointers to the two strings
+    const char* version_at;
+  };
+  const Form forms[] = {
+      {R"({"title":")" + title + R"(","offer":{"version":")" + version +
+           R"(","url":"u","force":true}})",
+       "/title", "/offer/version"},
+      {R"([")" + title + R"(",[")" + version + R"(","u",true]])", "/0", "/1/0"},
+  };
+  auto bytes_at = [](const JsonValue& value, const char* pointer) {
+    return value.at(JsonValue::json_pointer(pointer)).get_ref<const std::string&>().data();
+  };
+  for (const auto& form : forms) {
+    JsonValue value = *parse_json_value(form.text);
+    const char* title_bytes = bytes_at(value, form.title_at);
+    const char* version_bytes = bytes_at(value, form.version_at);
+    auto listing = decode_from_value<Listing>(std::move(value));
+    ASSERT_TRUE(listing) << form.text << ": " << listing.error().display();
+    EXPECT_EQ(listing->title, title);
+    EXPECT_EQ(listing->offer.version, version);
+    EXPECT_EQ(listing->title.data(), title_bytes) << form.text;
+    EXPECT_EQ(listing->offer.version.data(), version_bytes) << form.text;
+  }
+  // A fault inside the nested record reads the same as from a kept value (failures() compares).
+  EXPECT_EQ(failures<Listing>(R"({"title":"a","offer":["b",1,true]})").first,
+            "invalid type: integer `1`, expected a string");
+  EXPECT_EQ(failures<Listing>(R"({"offer":{"version":"b","url":"u","force":true}})").first,
+            "missing field `title`");
+  // A kept value is copied and stays whole.
+  const JsonValue kept = *parse_json_value(R"({"title":"a","offer":["b","u",false]})");
+  ASSERT_TRUE(decode_from_value<Listing>(kept));
+  EXPECT_EQ(kept["offer"][0], "b");
 }
 
 TEST(JsonEnumeration, IsWrittenAsABareNameAlsoInsideARecord) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "record_cases.hpp"
+#include "record_io_cases.hpp"
 #include "types/page_edit_requests.hpp"
 #include "types/page_output_requests.hpp"
 
@@ -11,35 +11,11 @@ namespace {
 
 using testing::json;
 
-template <class R>
-std::string outcome(std::string_view text) {
-  auto record = RecordIo<R>::from_value(json(text));
-  return record ? "ok" : record.error().display();
-}
-
-// The text written back from `text`, after checking that it reads back as the same record.
-template <class R>
-std::string rewritten(std::string_view text) {
-  auto record = RecordIo<R>::from_value(json(text));
-  if (!record) return record.error().display();
-  std::string written = RecordIo<R>::to_text(*record);
-  auto back = RecordIo<R>::from_value(json(written));
-  EXPECT_TRUE(back && *back == *record) << written;
-  return written;
-}
-
-template <class R>
-void expect_outcomes(std::initializer_list<testing::RecordCase> cases) {
-  for (const auto& [text, expected] : cases) EXPECT_EQ(outcome<R>(text), expected) << text;
-}
-
-template <class R>
-void expect_written(std::initializer_list<testing::RecordCase> cases) {
-  for (const auto& [text, written] : cases) EXPECT_EQ(rewritten<R>(text), written) << text;
-}
+using testing::expect_io_outcomes;
+using testing::expect_io_written;
 
 TEST(PageMutationRequest, ChecksTypesAndIgnoresUnknownKeys) {
-  expect_outcomes<PageMutationRequest>({
+  expect_io_outcomes<PageMutationRequest>({
       {R"({"operation":"rotate","order":[2,1]})", "ok"},
       {R"({"operation":"flip","expectedRevision":"r","extra":{"a":[null]}})", "ok"},
       {R"({"operation":"rotate","degrees":90})", "ok"},
@@ -61,7 +37,7 @@ TEST(PageMutationRequest, ChecksTypesAndIgnoresUnknownKeys) {
        "invalid length 6, expected fewer elements in array"},
       {"null", "invalid type: null, expected struct PageMutationRequest"},
   });
-  expect_written<PageMutationRequest>({
+  expect_io_written<PageMutationRequest>({
       {R"({"operation":"delete"})", R"({"operation":"delete"})"},
       {R"({"operation":"delete","pages":null})", R"({"operation":"delete"})"},
       {R"({"operation":"delete","pages":[]})", R"({"operation":"delete","pages":[]})"},
@@ -72,25 +48,25 @@ TEST(PageMutationRequest, ChecksTypesAndIgnoresUnknownKeys) {
 }
 
 TEST(PageHistoryAndDeletePreviewRequests, TakeOneStringEach) {
-  expect_outcomes<PageHistoryRequest>({
+  expect_io_outcomes<PageHistoryRequest>({
       {R"({"action":"sideways","actions":1})", "ok"},
       {R"({"action":null})", "invalid type: null, expected a string"},
       {"{}", "missing field `action`"},
       {"[]", "invalid length 0, expected struct PageHistoryRequest with 1 element"},
       {R"(["undo","redo"])", "invalid length 2, expected fewer elements in array"},
   });
-  expect_outcomes<DeletePreviewRequest>({
+  expect_io_outcomes<DeletePreviewRequest>({
       {R"({"elementId":"","ElementId":5})", "ok"},
       {"{}", "missing field `elementId`"},
       {"[]", "invalid length 0, expected struct DeletePreviewRequest with 1 element"},
       {R"([7])", "invalid type: integer `7`, expected a string"},
   });
-  expect_written<PageHistoryRequest>({{R"(["undo"])", R"({"action":"undo"})"}});
-  expect_written<DeletePreviewRequest>({{R"({"elementId":"e\"1"})", R"({"elementId":"e\"1"})"}});
+  expect_io_written<PageHistoryRequest>({{R"(["undo"])", R"({"action":"undo"})"}});
+  expect_io_written<DeletePreviewRequest>({{R"({"elementId":"e\"1"})", R"({"elementId":"e\"1"})"}});
 }
 
 TEST(PageOutputRequest, ChecksTypesAndWritesWhatIsSet) {
-  expect_outcomes<PageOutputRequest>({
+  expect_io_outcomes<PageOutputRequest>({
       {R"({"operation":"split","targetBytes":4294967296,"comment":[1]})", "ok"},
       {R"({"operation":"split","pagesPerFile":-1})", "invalid value: integer `-1`, expected usize"},
       {R"({"operation":"split","targetBytes":1.5})",
@@ -105,7 +81,7 @@ TEST(PageOutputRequest, ChecksTypesAndWritesWhatIsSet) {
       {R"(["extract",null,[1],null,null,null,null,null])",
        "invalid length 8, expected fewer elements in array"},
   });
-  expect_written<PageOutputRequest>({
+  expect_io_written<PageOutputRequest>({
       {R"({"mode":"every_page","operation":"split"})",
        R"({"operation":"split","mode":"every_page"})"},
       {R"({"operation":"split","mode":null,"boundaries":[]})",
@@ -118,7 +94,7 @@ TEST(PageOutputRequest, ChecksTypesAndWritesWhatIsSet) {
 }
 
 TEST(EditorMergeOutputRequest, ListsPagesInEitherFormAndIgnoresUnknownKeys) {
-  expect_outcomes<EditorMergeOutputRequest>({
+  expect_io_outcomes<EditorMergeOutputRequest>({
       {R"({"pages":[]})", "ok"},
       {R"({"pages":null})", "invalid type: null, expected a sequence"},
       {"{}", "missing field `pages`"},
@@ -132,7 +108,7 @@ TEST(EditorMergeOutputRequest, ListsPagesInEitherFormAndIgnoresUnknownKeys) {
        "invalid length 1, expected struct EditorMergeOutputPage with 2 elements"},
       {R"({"pages":[["s",1,2]]})", "invalid length 3, expected fewer elements in array"},
   });
-  expect_written<EditorMergeOutputRequest>({
+  expect_io_written<EditorMergeOutputRequest>({
       {R"({"pages":[]})", R"({"pages":[]})"},
       {R"([[["current",3],{"page":1,"sourceId":"m1","pageRange":"1-2"}]])",
        R"({"pages":[{"sourceId":"current","page":3},{"sourceId":"m1","page":1}]})"},

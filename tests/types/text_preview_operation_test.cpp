@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "record_cases.hpp"
+#include "text_preview_operation_samples.hpp"
 
 namespace wendle::types {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using testing::decoded;
 using testing::expect_outcomes;
 using testing::expect_text_round_trip;
+using testing::kOneOfEachKind;
 using Op = TextPreviewOperation;
 
 constexpr const char* kOperationKeys =
@@ -118,58 +120,6 @@ TEST(TextPreviewOperation, WritesSetFieldsInDeclarationOrder) {
     EXPECT_EQ(base::encode_to_text(decoded<Op>(json)), written) << json;
   }
 }
-
-// One operation of each of the fifteen kinds, as the front end fills them.
-constexpr const char* kOneOfEachKind[] = {
-    R"({"operation":"edit_annotation","expectedRevision":"r1","page":0,"layerId":"L",
-        "annotation":{"action":"create","client_id":"annotation-draft-1","subtype":"Ink",
-                      "rect":[10,20,110,60],"ink":[[1,2,3,4],[]],"color":[0,0,0],"opacity":1}})",
-    R"({"operation":"add_watermark","expectedRevision":"r1","groupId":"g","pageIds":["p1","p2"],
-        "watermarkStyle":{"kind":"text","text":"仅供参考","font_asset_id":"font-noto-sans-cjk-sc",
-          "asset_id":null,"size_mode":"fixed","font_size":48,"image_width":120,"width_ratio":0.2,
-          "color":[0.5,0.5,0.5],"opacity":0.25,"angle":-45,"underline":false,"layout":"single",
-          "density":"medium","gap_x":113.38582677165354,"gap_y":85.03937007874016,
-          "horizontal":"center","vertical":"center","offset_x":0,"offset_y":0,
-          "layer":"foreground","schema":"watermark_style/1"}})",
-    R"({"operation":"update_line","targetIds":["t"],"expectedRevision":"r1","endpoints":[0,0,5,5],
-        "style":{"fill":null,"stroke":[0,0,0,1],"strokeWidth":1,"lineStyle":"solid",
-                 "lineCap":0,"lineJoin":0},"startArrow":"none","endArrow":"open"})",
-    R"({"operation":"delete_graphic","targetIds":["t1","t2"],"expectedRevision":"r1"})",
-    R"({"operation":"set_text_background","page":1,"targetUnitIds":["u"],"expectedRevision":"r1",
-        "mode":"box","fill":[1,1,0,0.5],"padding":[1,2,1,2],"targetId":"bg"})",
-    R"({"operation":"copy_graphic","targetId":"t","expectedRevision":"r1","bbox":[0,0,10,10],
-        "stackingOrder":0,"angleDegrees":15.5})",
-    R"({"operation":"insert_table","page":0,"bbox":[0,0,100,50],"expectedRevision":"r1",
-        "stackingOrder":1,"targetId":"tbl",
-        "table":{"sourceBorderStyles":[{"axis":"h","boundary":1,"start":0,"end":1,"color":null,
-                                        "width":0.5,"lineStyle":"dashed"}],
-                 "rows":[1],"columns":[1,2],"fontAssetId":"f","fontSize":10,"padding":3,
-                 "pattern":"grid",
-                 "cells":[{"row":0,"column":0,"rowSpan":1,"columnSpan":2,"text":"a\nb",
-                           "fill":null,"color":[0,0,0,1],"fontAssetId":null,"fontSize":null,
-                           "padding":null,"alignment":"left","verticalAlignment":"top"}],
-                 "border":{"color":[0,0,0,1],"width":1,"lineStyle":"solid","scope":"all"}},
-        "recognition":{"assignments":[{"targetId":"e1","row":0,"column":null}],
-                       "excludedPaths":["p"]}})",
-    R"({"operation":"update_shape","targetIds":["t"],"expectedRevision":"r1",
-        "transform":[1,0,0,1,10,-5]})",
-    R"({"operation":"insert_icon","page":0,"bbox":[0,0,24,24],"iconName":"mdi:home",
-        "color":[0,0,1,1],"stackingOrder":2})",
-    R"({"operation":"insert_shape","page":0,"bbox":[0,0,20,20],"kind":"line","stackingOrder":3,
-        "fill":null,"stroke":[1,0,0,1],"strokeWidth":2,"lineStyle":"dotted","lineCap":1,
-        "lineJoin":2,"startArrow":"none","endArrow":"triangle"})",
-    R"({"operation":"reorder","targetId":"a","anchorTargetId":"b","side":"front",
-        "expectedRevision":"r1"})",
-    R"({"operation":"insert_image","page":2,"bbox":[0,0,50,50],"assetId":"img","rotation":-90,
-        "stackingOrder":4,"opacity":0.5,"fit":"contain","placementMode":"original",
-        "replacementTargetElementId":"e"})",
-    R"({"page":0,"bbox":[0,0,80,20],"text":"新","fontAssetId":"f","fontSize":12,
-        "stackingOrder":5,"overflow":"shrink_to_fit","alignment":"center"})",
-    R"({"operation":"update","targetElementId":"e","targetUnitId":"u","sharedFormConfirmed":true,
-        "sharedFormScope":"current_instance","text":"x","fontWriteMode":"source_reencode",
-        "fontDecisionVersion":"2","origin":[1.5,2]})",
-    R"({"operation":"delete","targetUnitId":"u"})",
-};
 
 TEST(TextPreviewOperation, EveryKindReadsBackFromItsWrittenText) {
   for (const char* json : kOneOfEachKind) {

@@ -5,10 +5,15 @@
 #include "app/document_open/document_open_commands.hpp"
 #include "types/agent_records.hpp"
 #include "types/drag_layers_request.hpp"
+#include "types/iconify_request.hpp"
+#include "types/optional_content_request.hpp"
 #include "types/page_edit_requests.hpp"
 #include "types/page_output_requests.hpp"
 #include "types/report_records.hpp"
 #include "types/stamp_library_request.hpp"
+#include "types/text_commit_request.hpp"
+#include "types/text_edit_requests.hpp"
+#include "types/unknown_unicode_preview_request.hpp"
 #include "types/watermark_addition_request.hpp"
 #include "types/watermark_request.hpp"
 #include "types/word_request.hpp"
@@ -83,7 +88,7 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_font_bytes", task, bytes, kNotYet, States<Sidecar>, Arg<"assetId", Text>>(),
     command<"editor_fonts", task, json, kNotYet, States<>>(),
     command<"editor_icons", task, json, kNotYet, States<Sidecar>,
-            Arg<"request", RecordToCome<"IconifyRequest">>>(),
+            Arg<"request", RecordIo<types::IconifyRequest>>>(),
     command<"editor_image_bytes", task, bytes, kNotYet, States<Sidecar>, Arg<"assetId", Text>>(),
     command<"editor_import_font_file", task, json, kNotYet, States<Sidecar>,
             Arg<"fontPath", Text>>(),
@@ -106,13 +111,13 @@ constexpr CommandEntry kCommands[] = {
             Arg<"sessionId", Text>, Arg<"revision", Text>, Arg<"viewRevision", Text>,
             Arg<"previewId", OptionalText>>(),
     command<"editor_optional_content_preview", task, json, kNotYet, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"OptionalContentRequest">>>(),
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::OptionalContentRequest>>>(),
     command<"editor_optional_content_view", task, json, kNotYet, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"OptionalContentRequest">>>(),
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::OptionalContentRequest>>>(),
     command<"editor_page", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"page", Unsigned>>(),
     command<"editor_page_commit", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"TextCommitRequest">>>(),
+            Arg<"request", RecordIo<types::TextCommitRequest>>>(),
     command<"editor_page_history", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"request", RecordIo<types::PageHistoryRequest>>>(),
     command<"editor_page_output", task, json, kNotYet, States<Auth, Sidecar>,
@@ -150,25 +155,26 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_source_image_asset", task, json, kNotYet, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"elementId", Text>>(),
     command<"editor_source_text_check", task, json, kNotYet, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"SourceTextCheckRequest">>>(),
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::SourceTextCheckRequest>>>(),
     command<"editor_sources", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"page", Unsigned>, Arg<"offset", Unsigned>, Arg<"revision", OptionalText>>(),
     command<"editor_stamp_library", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
             Arg<"request", RecordIo<types::StampLibraryRequest>>>(),
     command<"editor_system_fonts", task, json, kNotYet, States<Sidecar>>(),
     command<"editor_text_commit", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"TextCommitRequest">>>(),
+            Arg<"request", RecordIo<types::TextCommitRequest>>>(),
     command<"editor_text_preflight", task, json, kNotYet, States<Sidecar>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"TextPreflightRequest">>>(),
+            Arg<"request", RecordIo<types::TextPreflightRequest>>>(),
     command<"editor_text_preview", task, json, kNotYet, States<Auth, Telemetry, Sidecar>,
-            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"TextPreviewRequest">>>(),
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::TextPreviewRequest>>>(),
     command<"editor_unknown_unicode_commit", task, json, kNotYet, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"TextCommitRequest">>>(),
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::TextCommitRequest>>>(),
     command<"editor_unknown_unicode_inspect", task, json, kNotYet, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"sourceId", Text>,
             Arg<"revision", Text>>(),
     command<"editor_unknown_unicode_preview", task, json, kNotYet, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"request", RecordToCome<"UnknownUnicodePreviewRequest">>>(),
+            Arg<"sessionId", Text>,
+            Arg<"request", RecordIo<types::UnknownUnicodePreviewRequest>>>(),
     command<"editor_watermark_addition", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
             Arg<"request", RecordIo<types::WatermarkAdditionRequest>>>(),
     command<"editor_watermark_command", task, json, kNotYet, States<>, Arg<"sessionId", Text>,

@@ -11,12 +11,6 @@ namespace {
 // character starts when reading backwards.
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 // Where the last character of text[begin, end) starts.
 std::size_t last_character_start(std::string_view text, std::size_t begin, std::size_t end) {
   std::size_t start = end - 1;
@@ -30,14 +24,14 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     const base::Utf8Char c = base::decode_utf8(text, begin);
-    if (!c.valid || !is_white_space(c.code_point)) break;
+    if (!c.valid || !base::is_unicode_white_space(c.code_point)) break;
     begin += c.length;
   }
   std::size_t end = text.size();
   while (end > begin) {
     const std::size_t start = last_character_start(text, begin, end);
     const base::Utf8Char c = base::decode_utf8(text.substr(0, end), start);
-    if (!c.valid || !is_white_space(c.code_point)) break;
+    if (!c.valid || !base::is_unicode_white_space(c.code_point)) break;
     end = start;
   }
   return text.substr(begin, end - begin);

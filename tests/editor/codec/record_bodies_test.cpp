@@ -3,18 +3,25 @@
 // JSON as the command reads it, written back as the command writes it, and must be accepted.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "codec_test_support.hpp"
 #include "editor/grpc/codec/bridge_json.hpp"
+#include "editor/grpc/text_preview_operations.hpp"
 #include "protocol/messages/all.hpp"
+#include "tests/types/text_preview_operation_samples.hpp"
 #include "types/drag_layers_request.hpp"
+#include "types/optional_content_request.hpp"
 #include "types/page_edit_requests.hpp"
 #include "types/page_output_requests.hpp"
 #include "types/stamp_library_request.hpp"
+#include "types/text_commit_request.hpp"
+#include "types/text_edit_requests.hpp"
 #include "types/text_preview_operation.hpp"
+#include "types/unknown_unicode_preview_request.hpp"
 #include "types/watermark_addition_request.hpp"
 #include "types/watermark_request.hpp"
 #include "types/word_request.hpp"
@@ -24,6 +31,7 @@ namespace {
 
 namespace v2 = protocol::v2;
 using testing::json;
+using types::testing::kOneOfEachKind;
 
 // The record read from `text` as its command reads the argument, written back as a value tree.
 template <class Record>
@@ -69,64 +77,11 @@ std::string with_style(std::string_view before, std::string_view after) {
   return std::string(before) + std::string(kWatermarkStyle) + std::string(after);
 }
 
-// One operation of each of the fifteen kinds, in the order of the protocol union's branches.
-const std::vector<std::string>& one_of_each_kind() {
-  static const std::vector<std::string> operations = {
-      R"({"operation":"edit_annotation","expectedRevision":"r1","page":0,"layerId":"L",
-          "annotation":{"action":"create","client_id":"annotation-draft-1","subtype":"Ink",
-                        "rect":[10,20,110,60],"ink":[[1,2,3,4],[]],"color":[0,0,0],"opacity":1}})",
-      with_style(R"({"operation":"add_watermark","expectedRevision":"r1","groupId":"g",
-                     "pageIds":["p1","p2"],"watermarkStyle":)",
-                 "}"),
-      R"({"operation":"update_line","targetIds":["t"],"expectedRevision":"r1",
-          "endpoints":[0,0,5,5],
-          "style":{"fill":null,"stroke":[0,0,0,1],"strokeWidth":1,"lineStyle":"solid",
-                   "lineCap":0,"lineJoin":0},"startArrow":"none","endArrow":"open"})",
-      R"({"operation":"delete_graphic","targetIds":["t1","t2"],"expectedRevision":"r1"})",
-      R"({"operation":"set_text_background","page":1,"targetUnitIds":["u"],
-          "expectedRevision":"r1","mode":"box","fill":[1,1,0,0.5],"padding":[1,2,1,2],
-          "targetId":"bg"})",
-      R"({"operation":"copy_graphic","targetId":"t","expectedRevision":"r1","bbox":[0,0,10,10],
-          "stackingOrder":0,"angleDegrees":15.5})",
-      R"({"operation":"insert_table","page":0,"bbox":[0,0,100,50],"expectedRevision":"r1",
-          "stackingOrder":1,"targetId":"tbl",
-          "table":{"sourceBorderStyles":[{"axis":"h","boundary":1,"start":0,"end":1,
-                                          "color":null,"width":0.5,"lineStyle":"dashed"}],
-                   "rows":[1],"columns":[1,2],"fontAssetId":"f","fontSize":10,"padding":3,
-                   "pattern":"grid",
-                   "cells":[{"row":0,"column":0,"rowSpan":1,"columnSpan":2,"text":"a\nb",
-                             "fill":null,"color":[0,0,0,1],"fontAssetId":null,"fontSize":null,
-                             "padding":null,"alignment":"left","verticalAlignment":"top"}],
-                   "border":{"color":[0,0,0,1],"width":1,"lineStyle":"solid","scope":"all"}},
-          "recognition":{"assignments":[{"targetId":"e1","row":0,"column":null}],
-                         "excludedPaths":["p"]}})",
-      R"({"operation":"update_shape","targetIds":["t"],"expectedRevision":"r1",
-          "transform":[1,0,0,1,10,-5]})",
-      R"({"operation":"insert_icon","page":0,"bbox":[0,0,24,24],"iconName":"mdi:home",
-          "color":[0,0,1,1],"stackingOrder":2})",
-      R"({"operation":"insert_shape","page":0,"bbox":[0,0,20,20],"kind":"line","stackingOrder":3,
-          "fill":null,"stroke":[1,0,0,1],"strokeWidth":2,"lineStyle":"dotted","lineCap":1,
-          "lineJoin":2,"startArrow":"none","endArrow":"triangle"})",
-      R"({"operation":"reorder","targetId":"a","anchorTargetId":"b","side":"front",
-          "expectedRevision":"r1"})",
-      R"({"operation":"insert_image","page":2,"bbox":[0,0,50,50],"assetId":"img","rotation":-90,
-          "stackingOrder":4,"opacity":0.5,"fit":"contain","placementMode":"original",
-          "replacementTargetElementId":"e"})",
-      R"({"page":0,"bbox":[0,0,80,20],"text":"新","fontAssetId":"f","fontSize":12,
-          "stackingOrder":5,"overflow":"shrink_to_fit","alignment":"center"})",
-      R"({"operation":"update","targetElementId":"e","targetUnitId":"u",
-          "sharedFormConfirmed":true,"sharedFormScope":"current_instance","text":"x",
-          "fontWriteMode":"source_reencode","fontDecisionVersion":"2","origin":[1.5,2]})",
-      R"({"operation":"delete","targetUnitId":"u"})",
-  };
-  return operations;
-}
-
 TEST(RecordBodies, EachOperationKindTakesItsOwnBranchAndTheListConverts) {
   using Item = v2::DtoEditorTextPreviewRequestOperationsItemChoice;
   base::JsonValue list = base::JsonValue::array();
-  for (std::size_t kind = 0; kind < one_of_each_kind().size(); ++kind) {
-    const auto body = written_body<types::TextPreviewOperation>(one_of_each_kind()[kind]);
+  for (std::size_t kind = 0; kind < std::size(kOneOfEachKind); ++kind) {
+    const auto body = written_body<types::TextPreviewOperation>(kOneOfEachKind[kind]);
     list.push_back(body);
     const auto item =
         bridge_from_json<Item>("DtoEditorTextPreviewRequestOperationsItemChoice", body);
@@ -137,7 +92,7 @@ TEST(RecordBodies, EachOperationKindTakesItsOwnBranchAndTheListConverts) {
       "DtoEditorTextPreviewRequest", base::JsonValue{{"operations", list}});
   ASSERT_TRUE(request.has_value());
   ASSERT_TRUE(request->operations.has_value());
-  EXPECT_EQ(request->operations->items.size(), one_of_each_kind().size());
+  EXPECT_EQ(request->operations->items.size(), std::size(kOneOfEachKind));
 }
 
 TEST(RecordBodies, PageAndDocumentRequestsConvertToTheirMessages) {
@@ -220,6 +175,97 @@ TEST(RecordBodies, PageAndDocumentRequestsConvertToTheirMessages) {
                "styleId":"ws-1"})")},
   };
   for (const auto& c : cases) expect_accepted(c);
+}
+
+TEST(RecordBodies, TextCommitLayerAndUnknownCharacterRequestsConvertToTheirMessages) {
+  using types::OptionalContentRequest;
+  using types::SourceTextCheckRequest;
+  using types::TextCommitRequest;
+  using types::TextPreflightRequest;
+  using types::TextPreviewRequest;
+  using types::UnknownUnicodePreviewRequest;
+  constexpr auto kCommit = &convert_as<v2::DtoEditorTextCommitRequest>;
+  constexpr auto kPreflight = &convert_as<v2::DtoEditorTextPreflightRequest>;
+  constexpr auto kView = &convert_as<v2::DtoOptionalContentViewRequest>;
+  constexpr auto kUpdate = &convert_as<v2::DtoOptionalContentUpdateRequest>;
+  const char* commit = "DtoEditorTextCommitRequest";
+  const char* preflight = "DtoEditorTextPreflightRequest";
+  const char* view = "DtoOptionalContentViewRequest";
+  const char* update = "DtoOptionalContentUpdateRequest";
+  const BodyCase cases[] = {
+      {commit, kCommit, written_body<TextCommitRequest>(R"({"previewId":"p1"})")},
+      {commit, kCommit, written_body<TextCommitRequest>(R"(["p1",true])")},
+      {preflight, kPreflight,
+       written_body<TextPreflightRequest>(
+           R"({"page":0,"bbox":[10,20,110,40],"text":"标题","fontAssetId":"f","fontSize":12})")},
+      // The preflight message has no origin: the body leaves it out, so the request converts.
+      {preflight, kPreflight,
+       written_body<TextPreflightRequest>(
+           R"({"page":1,"bbox":[0,0,100,20],"text":"x","fontAssetId":"f","fontSize":9.5,
+               "lineHeight":1.2,"rotation":90,"origin":[3,4],"angleDegrees":-12.5,
+               "overflow":"shrink_to_fit"})")},
+      {"DtoEditorTextPreviewRequest", &convert_as<v2::DtoEditorTextPreviewRequest>,
+       written_body<TextPreviewRequest>(R"({"operations":[]})")},
+      {"DtoEditorSourceTextCheckRequest", &convert_as<v2::DtoEditorSourceTextCheckRequest>,
+       written_body<SourceTextCheckRequest>(
+           R"({"expectedRevision":"r1",
+               "operation":{"operation":"update","targetUnitId":"u","page":0,"bbox":[0,0,50,10],
+                            "text":"新文本","fontAssetId":"font-source",
+                            "fontWriteMode":"source_reencode","fontDecisionVersion":"1",
+                            "fontSize":10,"color":[0,0,0,1],"alignment":"left",
+                            "lineHeight":1.2,"rotation":0,"overflow":"reject"}})")},
+      {"DtoUnknownUnicodePreviewRequest", &convert_as<v2::DtoUnknownUnicodePreviewRequest>,
+       written_body<UnknownUnicodePreviewRequest>(
+           R"({"page":0,"sourceId":"src-1","revision":"r1","text":"囧","fontAssetId":"f"})")},
+      {view, kView,
+       written_body<OptionalContentRequest>(
+           R"({"expectedRevision":"r1","expectedViewRevision":"v1","page":0,
+               "states":{"L2":false,"L1":true}})")},
+      {view, kView,
+       written_body<OptionalContentRequest>(
+           R"({"expectedRevision":"r1","expectedViewRevision":"v1","page":2,"configId":"default",
+               "reset":true})")},
+      {update, kUpdate,
+       written_body<OptionalContentRequest>(
+           R"({"expectedRevision":"r1","action":"create","name":"图层 1"})")},
+      {update, kUpdate,
+       written_body<OptionalContentRequest>(
+           R"({"expectedRevision":"r1","action":"delete","layerId":"L1",
+               "deleteMode":"retain_content"})")},
+      {update, kUpdate,
+       written_body<OptionalContentRequest>(
+           R"({"expectedRevision":"r1","action":"reorder","configId":"default",
+               "order":["L2","L1"]})")},
+      {update, kUpdate,
+       written_body<OptionalContentRequest>(
+           R"({"expectedRevision":"r1","action":"assign","layerId":"L1","targetIds":["t1"]})")},
+      {update, kUpdate,
+       written_body<OptionalContentRequest>(
+           R"({"expectedRevision":"r1","action":"set_default","configId":"default",
+               "states":{"L1":true}})")},
+  };
+  for (const auto& c : cases) expect_accepted(c);
+}
+
+// A source check body with `operations` goes to the batch check, which takes the list alone.
+TEST(RecordBodies, ASourceCheckBatchConvertsItemByItem) {
+  const auto body = written_body<types::SourceTextCheckRequest>(
+      R"({"expectedRevision":"r1","operation":{"operation":"delete"},
+          "operations":[{"operation":"update","targetElementId":"e","page":0,"text":"a",
+                         "fontAssetId":"f","fontSize":10},
+                        {"operation":"update","targetUnitId":"u","page":1,"text":"b",
+                         "fontAssetId":"font-source","fontWriteMode":"source_reencode"}]})");
+  ASSERT_TRUE(body.contains("operations"));
+  const auto& list = body.at("operations");
+  const auto items = calls::collect_text_preview_operations(
+      std::span(list.get_ref<const base::JsonValue::array_t&>()));
+  ASSERT_TRUE(items.has_value()) << list.dump();
+  EXPECT_EQ(items->size(), 2u);
+
+  const auto empty =
+      written_body<types::SourceTextCheckRequest>(R"({"expectedRevision":"r1","operations":[]})");
+  ASSERT_TRUE(empty.contains("operations"));
+  EXPECT_TRUE(empty.at("operations").empty());
 }
 
 // The watermark command takes "action" out of the written request for the route path; the rest
