@@ -49,5 +49,27 @@ TEST(JsonWriter, SeparatesMembersAndElementsAtEveryLevel) {
   EXPECT_EQ(w.text(), R"({"a":[18446744073709551615,-9223372036854775808,[]],"b":12.0})");
 }
 
+// A tree handed to value() in the middle of a text takes its place like any other value: after
+// a key, and as an element after others.
+TEST(JsonWriter, WritesTreesInPlaceAmongStreamedValues) {
+  JsonValue tree = JsonValue::object();
+  tree["q\"k"] = JsonValue::array({JsonValue::object(), JsonValue::array(), "\x1f", 0.5, false});
+  tree["n"] = nullptr;
+  JsonWriter w;
+  w.begin_object();
+  w.key("first");
+  w.value(tree);
+  w.key("list");
+  w.begin_array();
+  w.bool_value(true);
+  w.value(tree);
+  w.value(JsonValue::array());
+  w.end_array();
+  w.end_object();
+  const std::string written = R"({"n":null,"q\"k":[{},[],"\u001f",0.5,false]})";
+  EXPECT_EQ(w.text(), R"({"first":)" + written + R"(,"list":[true,)" + written + R"(,[]]})");
+  EXPECT_EQ(write_json(tree), written);
+}
+
 }  // namespace
 }  // namespace wendle::base
