@@ -1,5 +1,5 @@
-// Pieces written on the pool in order, one at a time, and a failed write reported at the next
-// hand-over.
+// Pieces gathered and written on the pool in order, one hand-over at a time, and a failed write
+// reported at the next hand-over.
 #include "editor/sidecar/background_file_writer.hpp"
 
 #include <fcntl.h>
@@ -40,8 +40,10 @@ TEST(BackgroundFileWriter, AFailedWriteIsReportedAtTheNextHandOverAndAtTheEnd) {
   platform::UniqueFd read_only(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   ASSERT_TRUE(read_only);
   BackgroundFileWriter writer{read_only.get(), &pool};
-  EXPECT_TRUE(writer.write({1, 2, 3})) << "the first piece is only handed over";
-  EXPECT_FALSE(writer.write({4, 5, 6}));
+  const std::vector<std::uint8_t> hand_over(kHandOverBytes, 7);
+  EXPECT_TRUE(writer.write({1, 2, 3})) << "a small piece is only gathered";
+  EXPECT_TRUE(writer.write(hand_over)) << "the first hand-over is only handed over";
+  EXPECT_FALSE(writer.write(hand_over));
   EXPECT_FALSE(writer.wait_for_writes());
 }
 

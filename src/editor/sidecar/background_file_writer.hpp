@@ -1,7 +1,9 @@
-// Writes the pieces of a download to an open file on the blocking pool while the next piece is
-// being received. At most one write is in flight: a piece is handed over only once the one
-// before it has been written. Every few MiB the system is asked to start writing the pages out,
-// so that the full sync at the end does not wait for the whole file.
+// Writes the pieces of a download to an open file on the blocking pool while the next pieces are
+// being received. Pieces are gathered into hand-overs of a few MiB: handing each 256 KiB piece
+// over on its own made the reader wait for a pool thread to be scheduled once per piece, which
+// halved a save's speed where cores are few. At most one hand-over is in flight: the next is
+// handed over only once the one before it has been written. Every few MiB the system is asked to
+// start writing the pages out, so that the full sync at the end does not wait for the whole file.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@ namespace wendle::editor::sidecar {
 
 // How many bytes are written between two requests to start their writeback.
 inline constexpr std::uint64_t kWritebackStepBytes = 2ull << 20;
+// How many bytes are gathered before they are handed over to be written.
+inline constexpr std::uint64_t kHandOverBytes = 2ull << 20;
 
 class BackgroundFileWriter {
  public:
@@ -27,16 +31,23 @@ class BackgroundFileWriter {
   BackgroundFileWriter(const BackgroundFileWriter&) = delete;
   BackgroundFileWriter& operator=(const BackgroundFileWriter&) = delete;
 
-  // Waits until the previous piece is written, then hands this one over. The failure of the
-  // previous write (the system's text) is returned instead, and this piece is not taken.
+  // Gathers the piece; once a hand-over's worth is gathered, waits until the previous hand-over
+  // is written and hands this one over. The failure of the previous write (the system's text)
+  // is returned instead, and the gathered pieces are not taken.
   [[nodiscard]] base::Result<> write(std::vector<std::uint8_t> piece);
 
-  // Waits for the last write: its failure, else nothing.
+  // Hands over what is still gathered and waits for the last write: its failure, else nothing.
   [[nodiscard]] base::Result<> wait_for_writes();
 
  private:
+  [[nodiscard]] base::Result<> hand_over();
+  [[nodiscard]] base::Result<> wait_in_flight();
+
   int fd_;
   base::WorkerPool* pool_;
+  // Pieces received but not yet handed over, and their size.
+  std::vector<std::vector<std::uint8_t>> gathered_;
+  std::uint64_t gathered_bytes_ = 0;
   // Bytes handed over so far, and where the range not yet sent to writeback begins.
   std::uint64_t handed_ = 0;
   std::uint64_t writeback_from_ = 0;
