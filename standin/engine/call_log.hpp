@@ -1,24 +1,31 @@
-// The record of what each call arrived with, so that a test can check exactly which metadata the
-// client sends. With `KELVOR_STANDIN_CALL_LOG` naming a file, the engine appends one JSON line per
-// call as it arrives (before it is authorized), in arrival order:
+// The record of what each call arrived with, so that a test can check exactly which metadata and
+// request the client sends. With `KELVOR_STANDIN_CALL_LOG` naming a file, the engine appends one
+// JSON line per call: a refused call and a byte stream as they arrive, an authorized unary call or
+// WatchTask once its request has been read (see below):
 //
 //   {"method":"/kelvor.sidecar.v2.SessionService/GetSession",
 //    "metadata":[["authorization","Bearer [secret]"],["user-agent","grpc-c++/..."],
 //                ["x-sidecar-instance","..."]],
-//    "deadlineMs":14998}
+//    "deadlineMs":14998,"request":{"sessionId":"session-1"}}
 //
 // `metadata` holds every entry the gRPC server hands over, sorted by key (the server does not keep
 // the order in which they arrived); gRPC's own headers such as "grpc-timeout" are consumed by the
-// server and show only as `deadlineMs`, the time left when the call arrived (left out for a call
+// server and show only as `deadlineMs`, the time left when the line is written (left out for a call
 // without a deadline). The secret never reaches the file: an "authorization" value that is exactly
 // "Bearer " and the secret is written "Bearer [secret]", any other one "[not the secret]". Values
 // of "-bin" keys are written in Base64. Without the variable nothing is recorded.
 //
+// A unary call that passed the authorization is recorded once its request has been read, with the
+// request as protobuf JSON (libprotobuf's field names) under "request" (left out for a request that
+// does not parse or never came). Every string field whose name holds "token", "secret",
+// "password", "authorization", "credential" or "nonce", at any depth, is written "[redacted]".
+//
 // A WatchTask call that passed the authorization is recorded once its request has been read, with
 // the sequence it resumes after as "afterSequence" (left out for a request that does not parse or
-// never came); its line may thus follow the lines of calls that arrived just after it.
+// never came). Such lines may thus follow the lines of calls that arrived just after them.
 #pragma once
 
+#include <google/protobuf/message.h>
 #include <grpcpp/generic/async_generic_service.h>
 
 #include <cstdint>
@@ -40,9 +47,11 @@ class CallLog {
   // without it.
   [[nodiscard]] static base::Result<std::unique_ptr<CallLog>> from_environment(std::string secret);
 
-  // Appends the call's line; failures to write are ignored (the log serves tests only).
+  // Appends the call's line, with the decoded request when there is one; failures to write are
+  // ignored (the log serves tests only).
   void record(const grpc::GenericCallbackServerContext& context,
-              std::optional<std::uint64_t> after_sequence = std::nullopt);
+              std::optional<std::uint64_t> after_sequence = std::nullopt,
+              const google::protobuf::Message* request = nullptr);
 
  private:
   CallLog(platform::UniqueFd file, std::string secret)

@@ -38,13 +38,26 @@ grpc::ServerGenericBidiReactor* EngineService::CreateReactor(
   grpc::Status authorized = authorizer_.check(*context);
   const std::string& path = context->method();
   auto method = methods_.find(path);
-  if (method != methods_.end() && authorized.ok()) {
-    // A stream's line waits for its request, which it records.
-    if (const auto* stream = std::get_if<StreamMethod>(&method->second)) {
-      return stream->open(environment_, context->peer(),
-                          [this, context](std::optional<std::uint64_t> after_sequence) {
-                            call_log_.record(*context, after_sequence);
-                          });
+  const auto* descriptor = protocol_method(path);
+  if (authorized.ok()) {
+    // An authorized call's line waits for its request, which the call records: a stream with
+    // what it resumes after, a unary call with the request decoded.
+    auto record_request = [this, context](const google::protobuf::Message* request) {
+      call_log_.record(*context, std::nullopt, request);
+    };
+    if (method != methods_.end()) {
+      if (const auto* stream = std::get_if<StreamMethod>(&method->second)) {
+        return stream->open(environment_, context->peer(),
+                            [this, context](std::optional<std::uint64_t> after_sequence) {
+                              call_log_.record(*context, after_sequence);
+                            });
+      }
+      return new_unary_call(std::get<UnaryMethod>(method->second), *descriptor, environment_,
+                            context->peer(), record_request);
+    }
+    if (descriptor && !descriptor->server_streaming() && environment_.script.names(path)) {
+      return new_unary_call(empty_reply_method(), *descriptor, environment_, context->peer(),
+                            record_request);
     }
   }
   call_log_.record(*context);
@@ -53,14 +66,6 @@ grpc::ServerGenericBidiReactor* EngineService::CreateReactor(
     return new_artifact_stream(environment_, sessions_, context->peer());
   }
   if (path == kReadResourcePath) return new_resource_stream(environment_, context->peer());
-  const auto* descriptor = protocol_method(path);
-  if (method != methods_.end()) {
-    return new_unary_call(std::get<UnaryMethod>(method->second), *descriptor, environment_,
-                          context->peer());
-  }
-  if (descriptor && !descriptor->server_streaming() && environment_.script.names(path)) {
-    return new_unary_call(empty_reply_method(), *descriptor, environment_, context->peer());
-  }
   return new Refusal(grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "unknown method " + path));
 }
 

@@ -22,11 +22,12 @@ void set_instance_id(google::protobuf::Message& reply, const std::string& instan
 class UnaryCall final : public ScriptedCall {
  public:
   UnaryCall(const UnaryMethod& method, const google::protobuf::MethodDescriptor& descriptor,
-            CallEnvironment environment, std::string peer)
+            CallEnvironment environment, std::string peer, RecordRequest record)
       : ScriptedCall(environment, std::move(peer)),
         method_(method),
         descriptor_(descriptor),
-        path_(method_path(descriptor)) {
+        path_(method_path(descriptor)),
+        record_(std::move(record)) {
     StartRead(&request_);
   }
 
@@ -40,6 +41,8 @@ class UnaryCall final : public ScriptedCall {
   }
 
   void OnDone() override {
+    // A call whose request never came is still logged, once.
+    if (!recorded_) record_(nullptr);
     if (method_.after_reply) method_.after_reply();
     delete this;
   }
@@ -48,6 +51,7 @@ class UnaryCall final : public ScriptedCall {
   // Every path ends with one Finish (or a write that finishes); nothing of the call is touched
   // after it.
   void answer() override {
+    record_request();
     const CallScript& script = environment_.script.next_call(path_);
     auto reply = new_message(*descriptor_.output_type());
     grpc::Status status;
@@ -88,9 +92,18 @@ class UnaryCall final : public ScriptedCall {
     StartWrite(&reply_);
   }
 
+  // Logs the call with its decoded request; before the call ends, so before OnDone can look.
+  void record_request() {
+    recorded_ = true;
+    auto request = new_message(*descriptor_.input_type());
+    record_(detail::parse_message(request_, *request) ? request.get() : nullptr);
+  }
+
   const UnaryMethod& method_;
   const google::protobuf::MethodDescriptor& descriptor_;
   std::string path_;
+  RecordRequest record_;
+  bool recorded_ = false;
   grpc::ByteBuffer reply_;
   grpc::ByteBuffer extra_;
   grpc::Status end_status_;  // OK unless the script pairs a reply with a status
@@ -100,8 +113,9 @@ class UnaryCall final : public ScriptedCall {
 
 grpc::ServerGenericBidiReactor* new_unary_call(const UnaryMethod& method,
                                                const google::protobuf::MethodDescriptor& descriptor,
-                                               CallEnvironment environment, std::string peer) {
-  return new UnaryCall(method, descriptor, environment, std::move(peer));
+                                               CallEnvironment environment, std::string peer,
+                                               RecordRequest record) {
+  return new UnaryCall(method, descriptor, environment, std::move(peer), std::move(record));
 }
 
 const UnaryMethod& empty_reply_method() {

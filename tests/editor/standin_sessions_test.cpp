@@ -1,11 +1,12 @@
 // The stand-in engine's sessions: opening, reading summaries, commits that move the revisions,
-// and the record of what each call arrived with.
+// and the record of what each call arrived with and asked for.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
 #include "standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
@@ -164,6 +165,32 @@ TEST_F(StandInSessions, TheCallLogShowsEachCallsMetadataWithoutTheSecret) {
   std::ifstream log(call_log_path());
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find(process_->secret()), std::string::npos);
+}
+
+TEST_F(StandInSessions, TheCallLogShowsEachDecodedRequestWithItsTokensRedacted) {
+  start_engine(R"({"methods": {"/kelvor.sidecar.v2.WatermarkService/Commit": [{"calls": 1}]}})");
+  auto path = write_pdf("doc.pdf", 1);
+  v2::SessionSummary summary;
+  ASSERT_TRUE(open("open-1", path.string(), summary).ok());
+  v2::WatermarkCommitRequest commit;
+  commit.mutable_context()->set_request_id("commit-1");
+  commit.mutable_context()->mutable_snapshot()->set_session_id("session-1");
+  commit.mutable_command()->set_preview_id("preview-1");
+  commit.mutable_command()->set_confirmation_token("token-value-77");
+  v2::DtoEditorTextCommitResult result;
+  ASSERT_TRUE(stub<v2::WatermarkService>()->Commit(context().get(), commit, &result).ok());
+
+  auto calls = logged_calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0]["request"],
+            nlohmann::json({{"requestId", "open-1"}, {"authorizedPdfPath", path.string()}}));
+  EXPECT_EQ(calls[1]["method"], "/kelvor.sidecar.v2.WatermarkService/Commit");
+  EXPECT_EQ(calls[1]["request"], nlohmann::json::parse(R"({
+    "context": {"requestId": "commit-1", "snapshot": {"sessionId": "session-1"}},
+    "command": {"previewId": "preview-1", "confirmationToken": "[redacted]"}})"));
+  std::ifstream log(call_log_path());
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("token-value-77"), std::string::npos);
 }
 
 }  // namespace
