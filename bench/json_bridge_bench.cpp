@@ -24,6 +24,7 @@
 #include "kelvor/sidecar/v2/models.pb.h"
 #include "page_model.hpp"
 #include "protocol/messages/models.hpp"
+#include "recording_reporter.hpp"
 
 namespace {
 
@@ -172,22 +173,6 @@ BENCHMARK(request_to_json_peer)->Repetitions(kRepetitions);
 BENCHMARK(request_from_json_ours)->Repetitions(kRepetitions);
 BENCHMARK(request_from_json_peer)->Repetitions(kRepetitions);
 
-// Keeps each benchmark's fastest time per iteration, for the ratios.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      const double time = run.GetAdjustedCPUTime();
-      const auto it = times.find(name);
-      if (it == times.end() || time < it->second) times[name] = time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,7 +183,7 @@ int main(int argc, char** argv) {
       "page model: %d text units, JSON %zu bytes (peer %zu); request: JSON %zu bytes (peer %zu)\n",
       wendle::bench::kPageTextUnits, s.page_text.size(), s.peer_page_text.size(),
       s.request_text.size(), s.peer_request_text.size());
-  RecordingReporter reporter;
+  wendle::bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ratio = [&](const std::string& message, const std::string& direction) {
     const double ours = reporter.times[message + "_" + direction + "_ours"];

@@ -17,6 +17,7 @@
 #include "protocol/message_reader.hpp"
 #include "protocol/messages/models.hpp"
 #include "protocol/messages/reading.hpp"
+#include "recording_reporter.hpp"
 
 namespace {
 
@@ -122,22 +123,6 @@ BENCHMARK(request_encode_peer)->Repetitions(kRepetitions);
 BENCHMARK(request_decode_ours)->Repetitions(kRepetitions);
 BENCHMARK(request_decode_peer)->Repetitions(kRepetitions);
 
-// Keeps each benchmark's fastest time per iteration, for the ratios.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      const double time = run.GetAdjustedCPUTime();
-      const auto it = times.find(name);
-      if (it == times.end() || time < it->second) times[name] = time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,7 +132,7 @@ int main(int argc, char** argv) {
   std::printf("page model: %d text units, %zu bytes; small request: %zu bytes\n",
               wendle::bench::kPageTextUnits, subjects().page_bytes.size(),
               subjects().request_bytes.size());
-  RecordingReporter reporter;
+  wendle::bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ratio = [&](const std::string& message, const std::string& operation) {
     const double ours = reporter.times[message + "_" + operation + "_ours"];
