@@ -1,27 +1,18 @@
 #include "editor/grpc/range_header.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <limits>
-#include <system_error>
 
 #include "editor/grpc/call_errors.hpp"
+#include "editor/grpc/number_text.hpp"
 
 namespace wendle::editor::calls {
 namespace {
 
 constexpr std::string_view kRangeUnit = "bytes=";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// An optional "+" and one or more decimal digits, nothing else, at most 2^64 - 1.
+// An offset or last byte: "+"? digits, at most 2^64 - 1.
 std::optional<std::uint64_t> parse_offset(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || !std::ranges::all_of(text, is_digit)) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return parse_number_text<std::uint64_t>(text);
 }
 
 }  // namespace
