@@ -2,11 +2,14 @@
 // text units, built as the message-code benchmark builds its page, with the members and allowed
 // values that the schema's bridge options require of a reply) and on a small text-preview
 // request with a few operations, in both directions:
-//   ours: bridge_to_json + the compact writer + dropping the tree as a route drops its reply;
+//   ours: bridge_to_json_text, the path a route's reply takes (compact text written straight
+//         from the struct, with the members a session route records beside it);
 //         the strict text reader + bridge_from_json;
 //   peer: util::MessageToJsonString / util::JsonStringToMessage on libprotobuf's generated
 //         classes holding the same message, each side reading and writing its own JSON text.
-// Prints RATIO json_bridge <peer time / our time>, the lowest of the four ratios.
+// Prints RATIO json_bridge <peer time / our time>, the lowest of the four ratios. It also prints,
+// outside the ratio, the page reply through the value tree (bridge_to_json + the compact writer +
+// dropping the tree), the road the routers' run_route_call still takes.
 #include <benchmark/benchmark.h>
 #include <google/protobuf/util/json_util.h>
 
@@ -86,6 +89,12 @@ struct Subjects {
         wendle::base::write_json(must(codec::bridge_to_json("DtoEditorPageResult", page), "page"));
     request_text = wendle::base::write_json(
         must(codec::bridge_to_json("DtoEditorTextPreviewRequest", request), "request"));
+    // The text path must write what the tree path writes, or the comparison would mean nothing.
+    if (must(codec::bridge_to_json_text("DtoEditorPageResult", page), "page text").text !=
+        page_text) {
+      std::fprintf(stderr, "json_bridge_bench: the text path differs from the tree path\n");
+      std::abort();
+    }
     if (!util::MessageToJsonString(peer_page, &peer_page_text).ok() ||
         !util::MessageToJsonString(peer_request, &peer_request_text).ok()) {
       std::fprintf(stderr, "json_bridge_bench: libprotobuf does not write the messages\n");
@@ -101,6 +110,15 @@ Subjects& subjects() {
 
 template <class M>
 void ours_to_json(benchmark::State& state, std::string_view name, const M& message) {
+  for (auto _ : state) {
+    auto reply = codec::bridge_to_json_text(name, message);
+    if (!reply) state.SkipWithError("bridge_to_json_text failed");
+    benchmark::DoNotOptimize(reply->text.data());
+  }
+}
+
+template <class M>
+void ours_to_json_tree(benchmark::State& state, std::string_view name, const M& message) {
   for (auto _ : state) {
     auto json = codec::bridge_to_json(name, message);
     if (!json) state.SkipWithError("bridge_to_json failed");
@@ -142,6 +160,9 @@ void peer_from_json(benchmark::State& state, const std::string& text) {
 void page_to_json_ours(benchmark::State& s) {
   ours_to_json(s, "DtoEditorPageResult", subjects().page);
 }
+void page_to_json_tree(benchmark::State& s) {
+  ours_to_json_tree(s, "DtoEditorPageResult", subjects().page);
+}
 void page_to_json_peer(benchmark::State& s) { peer_to_json(s, subjects().peer_page); }
 void page_from_json_ours(benchmark::State& s) {
   ours_from_json<v2::DtoEditorPageResult>(s, "DtoEditorPageResult", subjects().page_text);
@@ -166,6 +187,7 @@ void request_from_json_peer(benchmark::State& s) {
 constexpr int kRepetitions = 5;
 BENCHMARK(page_to_json_ours)->Repetitions(kRepetitions);
 BENCHMARK(page_to_json_peer)->Repetitions(kRepetitions);
+BENCHMARK(page_to_json_tree)->Repetitions(kRepetitions);
 BENCHMARK(page_from_json_ours)->Repetitions(kRepetitions);
 BENCHMARK(page_from_json_peer)->Repetitions(kRepetitions);
 BENCHMARK(request_to_json_ours)->Repetitions(kRepetitions);
@@ -194,6 +216,9 @@ int main(int argc, char** argv) {
   };
   const double lowest = std::min({ratio("page", "to_json"), ratio("page", "from_json"),
                                   ratio("request", "to_json"), ratio("request", "from_json")});
+  const double tree = reporter.times["page_to_json_tree"];
+  std::printf("page to_json through the value tree (not in the ratio): libprotobuf / ours = %.2f\n",
+              tree > 0 ? reporter.times["page_to_json_peer"] / tree : 0.0);
   std::printf("RATIO json_bridge %.2f\n", lowest);
   benchmark::Shutdown();
   return 0;

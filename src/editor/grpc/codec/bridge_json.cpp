@@ -1,9 +1,26 @@
 #include "editor/grpc/codec/bridge_json.hpp"
 
+#include <utility>
+
+#include "base/json_writer.hpp"
 #include "editor/grpc/codec/codec_errors.hpp"
 #include "editor/grpc/codec/sidecar_plans.hpp"
+#include "editor/grpc/codec/struct_to_json.hpp"
 
 namespace wendle::editor::codec::detail {
+namespace {
+
+// The recorded members of a reply already written as a tree.
+base::JsonValue recorded_of(const base::JsonValue& reply) {
+  base::JsonValue recorded = base::JsonValue::object();
+  if (!reply.is_object()) return recorded;
+  for (const std::string_view name : kRecordedReplyMembers) {
+    if (const auto it = reply.find(name); it != reply.end()) recorded[std::string{name}] = *it;
+  }
+  return recorded;
+}
+
+}  // namespace
 
 base::Result<base::JsonValue> reply_to_json(std::string_view name, const std::type_info& type,
                                             const void* reply, EncodeFn encode) {
@@ -15,6 +32,24 @@ base::Result<base::JsonValue> reply_to_json(std::string_view name, const std::ty
                                              : entry.bytes_to_json(*plan, encode(reply), json);
   if (!converted) return base::fail(kPayloadInvalid);
   return json;
+}
+
+base::Result<ReplyText> reply_to_text(std::string_view name, const std::type_info& type,
+                                      const void* reply, EncodeFn encode) {
+  const MessagePlan* plan = find_sidecar_plan(name);
+  if (plan == nullptr || plan->entry == nullptr) return base::fail(kPayloadInvalid);
+  const StructEntry& entry = *plan->entry;
+  if (*entry.type != type) {
+    // Another type's bytes under this name: rare and small, so through the tree.
+    base::JsonValue json;
+    if (!entry.bytes_to_json(*plan, encode(reply), json)) return base::fail(kPayloadInvalid);
+    return ReplyText{base::write_json(json), recorded_of(json)};
+  }
+  base::JsonWriter writer;
+  base::JsonValue recorded = base::JsonValue::object();
+  if (!struct_to_text(*plan, reply, kRecordedReplyMembers, writer, recorded))
+    return base::fail(kPayloadInvalid);
+  return ReplyText{std::move(writer).take(), std::move(recorded)};
 }
 
 base::Result<> request_from_json(std::string_view name, const base::JsonValue& json,

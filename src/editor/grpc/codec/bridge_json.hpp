@@ -8,12 +8,18 @@
 // T for a request. A name that is not a message type of the schema fails before anything is
 // encoded. Every failure is "sidecar_protocol_payload_invalid", with no partial result.
 //
+// bridge_to_json gives a value tree; bridge_to_json_text gives the same reply as the compact text
+// a route answers (exactly base::write_json of the tree), written straight from the struct without
+// a tree, with the few top-level members a session route records beside it.
+//
 // These templates are thin: the walking code of every type is compiled once, in the codec library.
 // Any thread may call them; the schema is built on first use.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 #include <utility>
@@ -24,6 +30,21 @@
 #include "protocol/message_reader.hpp"
 
 namespace wendle::editor::codec {
+
+// The top-level reply members a session route records its reply by (record_route_reply reads no
+// others).
+inline constexpr std::array<std::string_view, 6> kRecordedReplyMembers = {
+    "artifactRevisionId", "previewId", "candidateArtifactRevisionId",
+    "modelRevision",      "fileSize",  "pageCount"};
+
+// A reply as compact JSON text, and the members of kRecordedReplyMembers that the reply writes at
+// its top level, with the values the text holds (an empty object when it writes none of them, or
+// is not an object).
+struct ReplyText {
+  std::string text;
+  base::JsonValue recorded;
+};
+
 namespace detail {
 
 using EncodeFn = std::vector<std::uint8_t> (*)(const void* message);
@@ -32,6 +53,9 @@ using DecodeFn = bool (*)(std::span<const std::uint8_t> bytes, void* message);
 [[nodiscard]] base::Result<base::JsonValue> reply_to_json(std::string_view name,
                                                           const std::type_info& type,
                                                           const void* reply, EncodeFn encode);
+[[nodiscard]] base::Result<ReplyText> reply_to_text(std::string_view name,
+                                                    const std::type_info& type, const void* reply,
+                                                    EncodeFn encode);
 [[nodiscard]] base::Result<> request_from_json(std::string_view name, const base::JsonValue& json,
                                                const std::type_info& type, void* request,
                                                DecodeFn decode);
@@ -55,6 +79,11 @@ bool decode_message(std::span<const std::uint8_t> bytes, void* message) {
 template <class T>
 [[nodiscard]] base::Result<base::JsonValue> bridge_to_json(std::string_view name, const T& reply) {
   return detail::reply_to_json(name, typeid(T), &reply, &detail::encode_message<T>);
+}
+
+template <class T>
+[[nodiscard]] base::Result<ReplyText> bridge_to_json_text(std::string_view name, const T& reply) {
+  return detail::reply_to_text(name, typeid(T), &reply, &detail::encode_message<T>);
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 #include "editor/grpc/codec/bridge_options.hpp"
 
@@ -53,6 +54,29 @@ FieldKind kind_of(const pb::FieldDescriptor& field) {
   return FieldKind::bytes;
 }
 
+// Records the struct's members and ties each to the field of its number.
+void link_members(MessagePlan& plan) {
+  plan.entry->layout(plan.members);
+  plan.member_of_field.assign(plan.fields.size(), -1);
+  for (std::size_t i = 0; i < plan.members.size(); ++i) {
+    MemberSlot& member = plan.members[i];
+    member.field = plan.field(member.number);
+    if (member.field == nullptr) {
+      plan.members_planned = false;
+      continue;
+    }
+    plan.member_of_field[static_cast<std::size_t>(member.field - plan.fields.data())] =
+        static_cast<std::int32_t>(i);
+  }
+  plan.members_by_name.resize(plan.members.size());
+  std::iota(plan.members_by_name.begin(), plan.members_by_name.end(), 0u);
+  if (!plan.members_planned) return;  // written neither as an object nor as a tuple
+  std::sort(plan.members_by_name.begin(), plan.members_by_name.end(),
+            [&](std::uint32_t a, std::uint32_t b) {
+              return plan.members[a].field->json_name < plan.members[b].field->json_name;
+            });
+}
+
 // Makes the plan of each type once, the types its fields lead to first (a type that leads back
 // to itself gets the plan that is being made).
 class PlanMaker {
@@ -81,6 +105,7 @@ class PlanMaker {
     plan.index_by_number.assign(highest + 1, -1);
     for (std::size_t i = 0; i < plan.fields.size(); ++i)
       plan.index_by_number[plan.fields[i].number] = static_cast<std::int32_t>(i);
+    if (plan.entry != nullptr && plan.entry->layout != nullptr) link_members(plan);
     return plan;
   }
 

@@ -17,6 +17,7 @@
 #include "base/json_value.hpp"
 #include "base/result.hpp"
 #include "editor/grpc/codec/literal_list.hpp"
+#include "editor/grpc/codec/struct_layout.hpp"
 
 namespace google::protobuf {
 class DescriptorPool;
@@ -81,6 +82,15 @@ struct MessagePlan {
   std::vector<FieldPlan> fields;  // ascending field number
   // The generated struct of this type; none when the program has no struct for it.
   const StructEntry* entry = nullptr;
+  // The struct's members as its visit_fields gives them, each with the field of its number (an
+  // empty list without a struct).
+  std::vector<MemberSlot> members;
+  // Indices into members: in ascending byte order of the fields' JSON names (the order of an
+  // object's members in JSON text); and per field, in number order, its member or -1.
+  std::vector<std::uint32_t> members_by_name;
+  std::vector<std::int32_t> member_of_field;
+  // Whether every member has a field of its number (objects and tuples need that).
+  bool members_planned = true;
 
   const FieldPlan* field(std::uint32_t number) const {
     return number < index_by_number.size() && index_by_number[number] >= 0
@@ -95,6 +105,10 @@ struct MessagePlan {
 // for a payload the plan refuses (or for a plan of another type); nothing is kept of a failure.
 struct StructEntry {
   const std::type_info* type = nullptr;
+  // Appends the struct's members (see MessagePlan::members).
+  void (*layout)(std::vector<MemberSlot>& out) = nullptr;
+  // Makes the struct at `message` a default struct again.
+  void (*reset)(void* message) = nullptr;
   // The struct at `message` as JSON, at the given nesting depth.
   bool (*to_json)(const MessagePlan& plan, const void* message, unsigned depth,
                   base::JsonValue& out) = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "base/json_text_reader.hpp"
 
@@ -29,7 +30,11 @@ bool same_json(const base::JsonValue& a, const base::JsonValue& b) {
   if (a.type() != b.type()) return false;
   switch (a.type()) {
     case Type::array:
-      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_json);
+      return a.size() == b.size() &&
+             std::equal(a.begin(), a.end(), b.begin(),
+                        [](const base::JsonValue& x, const base::JsonValue& y) {
+                          return same_json(x, y);
+                        });
     case Type::object: {
       if (a.size() != b.size()) return false;
       for (auto it = a.begin(); it != a.end(); ++it) {
@@ -42,6 +47,24 @@ bool same_json(const base::JsonValue& a, const base::JsonValue& b) {
       // Null, booleans, strings, floats (compared as doubles) and binary values.
       return a == b;
   }
+}
+
+bool same_json(const base::JsonValue& a, const ScalarValue& b) {
+  using Kind = ScalarValue::Kind;
+  switch (b.kind) {
+    case Kind::boolean:
+      return a.is_boolean() && a.get<bool>() == b.boolean;
+    case Kind::unsigned_integer:
+      return is_integer(a) && !(a.type() == Type::number_integer && a.get<std::int64_t>() < 0) &&
+             a.get<std::uint64_t>() == b.unsigned_integer;
+    case Kind::negative_integer:
+      return a.type() == Type::number_integer && a.get<std::int64_t>() == b.negative_integer;
+    case Kind::floating:
+      return a.is_number_float() && a.get<double>() == b.floating;
+    case Kind::string:
+      return a.is_string() && a.get_ref<const std::string&>() == b.string;
+  }
+  return false;
 }
 
 LiteralList LiteralList::parse(std::string_view text) {
@@ -59,6 +82,12 @@ LiteralList LiteralList::parse(std::string_view text) {
 }
 
 bool LiteralList::listed_allows(const base::JsonValue& value) const {
+  return state_ == State::listed &&
+         std::any_of(values_.begin(), values_.end(),
+                     [&](const base::JsonValue& literal) { return same_json(literal, value); });
+}
+
+bool LiteralList::listed_allows(const ScalarValue& value) const {
   return state_ == State::listed &&
          std::any_of(values_.begin(), values_.end(),
                      [&](const base::JsonValue& literal) { return same_json(literal, value); });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "editor/grpc/codec/scalar_value.hpp"
 
 namespace wendle::editor::codec {
 
@@ -14,6 +15,8 @@ namespace wendle::editor::codec {
 // keys with equal values. Integers compare by value whichever integer kind holds them, since a
 // non-negative integer built in code may sit in the signed kind.
 [[nodiscard]] bool same_json(const base::JsonValue& a, const base::JsonValue& b);
+// The same equality between a value of a tree and a scalar.
+[[nodiscard]] bool same_json(const base::JsonValue& a, const ScalarValue& b);
 
 class LiteralList {
  public:
@@ -24,11 +27,17 @@ class LiteralList {
   [[nodiscard]] bool allows(const base::JsonValue& value) const {
     return state_ == State::any || listed_allows(value);
   }
+  [[nodiscard]] bool allows(const ScalarValue& value) const {
+    return state_ == State::any || listed_allows(value);
+  }
+  // Whether every value is allowed (then a value need not be built to be checked).
+  [[nodiscard]] bool allows_any() const { return state_ == State::any; }
 
  private:
   enum class State { any, listed, unparsable };
 
   bool listed_allows(const base::JsonValue& value) const;
+  bool listed_allows(const ScalarValue& value) const;
 
   State state_ = State::any;
   std::vector<base::JsonValue> values_;
