@@ -55,7 +55,7 @@ std::expected<StreamPlan, grpc::Status> plan_read(const SessionStore& sessions,
 
 grpc::ServerGenericBidiReactor* new_artifact_stream(CallEnvironment environment,
                                                     std::shared_ptr<const SessionStore> sessions,
-                                                    std::string peer) {
+                                                    std::string peer, RecordCall record) {
   auto planner = [sessions = std::move(sessions)](
                      const grpc::ByteBuffer& bytes,
                      const CallScript& script) -> std::expected<StreamPlan, grpc::Status> {
@@ -67,7 +67,7 @@ grpc::ServerGenericBidiReactor* new_artifact_stream(CallEnvironment environment,
     return plan_read(*sessions, request, script);
   };
   return new_byte_stream_call(environment, kReadArtifactPath, ChunkKind::artifact,
-                              std::move(planner), std::move(peer));
+                              std::move(planner), std::move(peer), std::move(record));
 }
 
 }  // namespace wendle::standin

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "standin/engine/call_environment.hpp"
+#include "standin/engine/method_table.hpp"
 #include "standin/engine/session_store.hpp"
 
 namespace wendle::standin {
 
 grpc::ServerGenericBidiReactor* new_artifact_stream(CallEnvironment environment,
                                                     std::shared_ptr<const SessionStore> sessions,
-                                                    std::string peer);
+                                                    std::string peer, RecordCall record);
 
 }  // namespace wendle::standin

@@ -8,6 +8,7 @@
 #include "kelvor/sidecar/v2/resources.pb.h"
 #include "kelvor/sidecar/v2/sessions.pb.h"
 #include "standin/engine/message_bytes.hpp"
+#include "standin/engine/protocol_methods.hpp"
 #include "standin/engine/reply_padding.hpp"
 #include "standin/engine/scripted_call.hpp"
 
@@ -20,8 +21,11 @@ template <class Chunk>
 class ByteStreamCall final : public ScriptedCall {
  public:
   ByteStreamCall(CallEnvironment environment, std::string_view path, StreamPlanner planner,
-                 std::string peer)
-      : ScriptedCall(environment, std::move(peer)), path_(path), planner_(std::move(planner)) {
+                 std::string peer, RecordCall record)
+      : ScriptedCall(environment, std::move(peer)),
+        path_(path),
+        planner_(std::move(planner)),
+        record_(std::move(record)) {
     StartRead(&request_);
   }
 
@@ -33,11 +37,16 @@ class ByteStreamCall final : public ScriptedCall {
     send_next();
   }
 
-  void OnDone() override { delete this; }
+  void OnDone() override {
+    // A call whose request never came is still logged, once.
+    if (!recorded_) record_(nullptr, std::nullopt);
+    delete this;
+  }
 
  private:
   // Everything up to the first frame.
   void answer() override {
+    record_request();
     const CallScript& script = environment_.script.next_call(path_);
     bends_ = script.stream.value_or(StreamScript{});
     if (ended_before_reply(script)) return;
@@ -162,8 +171,17 @@ class ByteStreamCall final : public ScriptedCall {
     StartWrite(&frame_);
   }
 
+  // Logs the call with its decoded request; before the call ends, so before OnDone can look.
+  void record_request() {
+    recorded_ = true;
+    auto request = new_message(*protocol_method(path_)->input_type());
+    record_(detail::parse_message(request_, *request) ? request.get() : nullptr, std::nullopt);
+  }
+
   std::string path_;
   StreamPlanner planner_;
+  RecordCall record_;
+  bool recorded_ = false;
   StreamScript bends_;
   std::deque<grpc::ByteBuffer> prefix_;  // frames before the pieces
   grpc::ByteBuffer frame_;
@@ -178,13 +196,14 @@ class ByteStreamCall final : public ScriptedCall {
 
 grpc::ServerGenericBidiReactor* new_byte_stream_call(CallEnvironment environment,
                                                      std::string_view path, ChunkKind kind,
-                                                     StreamPlanner planner, std::string peer) {
+                                                     StreamPlanner planner, std::string peer,
+                                                     RecordCall record) {
   if (kind == ChunkKind::artifact) {
     return new ByteStreamCall<v2::ArtifactChunk>(environment, path, std::move(planner),
-                                                 std::move(peer));
+                                                 std::move(peer), std::move(record));
   }
   return new ByteStreamCall<v2::ResourceChunk>(environment, path, std::move(planner),
-                                               std::move(peer));
+                                               std::move(peer), std::move(record));
 }
 
 }  // namespace wendle::standin

@@ -17,6 +17,7 @@
 #include "kelvor/sidecar/v2/common.pb.h"
 #include "standin/engine/artifact_content.hpp"
 #include "standin/engine/call_environment.hpp"
+#include "standin/engine/method_table.hpp"
 
 namespace wendle::standin {
 
@@ -41,9 +42,11 @@ using StreamPlanner = std::function<std::expected<StreamPlan, grpc::Status>(
 // Which chunk message the stream is made of.
 enum class ChunkKind { artifact, resource };
 
-// Serves one call of the stream at `path` (whose script entries it takes).
+// Serves one call of the stream at `path` (whose script entries it takes); `record` writes its
+// call-log line with the decoded request once the request has been read.
 grpc::ServerGenericBidiReactor* new_byte_stream_call(CallEnvironment environment,
                                                      std::string_view path, ChunkKind kind,
-                                                     StreamPlanner planner, std::string peer);
+                                                     StreamPlanner planner, std::string peer,
+                                                     RecordCall record);
 
 }  // namespace wendle::standin

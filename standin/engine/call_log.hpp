@@ -1,7 +1,7 @@
 // The record of what each call arrived with, so that a test can check exactly which metadata and
 // request the client sends. With `KELVOR_STANDIN_CALL_LOG` naming a file, the engine appends one
-// JSON line per call: a refused call and a byte stream as they arrive, an authorized unary call or
-// WatchTask once its request has been read (see below):
+// JSON line per call: a refused call as it arrives, an authorized call once its request has been
+// read (see below):
 //
 //   {"method":"/kelvor.sidecar.v2.SessionService/GetSession",
 //    "metadata":[["authorization","Bearer [secret]"],["user-agent","grpc-c++/..."],
@@ -15,14 +15,16 @@
 // "Bearer " and the secret is written "Bearer [secret]", any other one "[not the secret]". Values
 // of "-bin" keys are written in Base64. Without the variable nothing is recorded.
 //
-// A unary call that passed the authorization is recorded once its request has been read, with the
-// request as protobuf JSON (libprotobuf's field names) under "request" (left out for a request that
-// does not parse or never came). Every string field whose name holds "token", "secret",
-// "password", "authorization", "credential" or "nonce", at any depth, is written "[redacted]".
+// A call that passed the authorization, unary or streaming (WatchTask, ReadArtifact,
+// ReadResource), is recorded once its request has been read, with the request as protobuf JSON
+// (libprotobuf's field names) under "request" (left out for a request that does not parse or never
+// came). Every string field whose name holds "token", "secret", "password", "authorization",
+// "credential" or "nonce", at any depth, is written "[redacted]". Such lines may thus follow the
+// lines of calls that arrived just after them.
 //
-// A WatchTask call that passed the authorization is recorded once its request has been read, with
-// the sequence it resumes after as "afterSequence" (left out for a request that does not parse or
-// never came). Such lines may thus follow the lines of calls that arrived just after them.
+// A WatchTask line also holds the sequence it resumes after as the number "afterSequence" (left
+// out with its request): protobuf JSON writes the request's 64-bit field as a text and leaves it
+// out when it is 0, so tests compare this one.
 #pragma once
 
 #include <google/protobuf/message.h>

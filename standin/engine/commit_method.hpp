@@ -1,23 +1,16 @@
-// EditingService.Commit, the engine's changing call: it makes a new artifact revision of the
-// session and keeps a receipt of the operation under its request id, so that a client whose reply
-// was lost can look the operation up and send the same request again. A repeated request is not
-// carried out twice: it waits for the first to end and gets its answer.
+// EditingService.Commit, the engine's text-editing commit: on the changing-call wrapper, it makes a
+// new artifact revision of the session (the bytes so far with a comment line appended) when the
+// context's snapshot names the current revision.
 #pragma once
 
-#include <memory>
-
-#include "base/worker_pool.hpp"
-#include "standin/engine/method_table.hpp"
-#include "standin/engine/operation_log.hpp"
-#include "standin/engine/session_store.hpp"
+#include "standin/engine/changing_method.hpp"
 
 namespace wendle::standin {
 
 // The key under which commits are logged.
 inline constexpr const char* kCommitMethodKey = "EditingService.Commit";
 
-// `background` runs the rest of an operation whose reply was lost while it still ran.
 void add_commit_method(MethodTable& table, std::shared_ptr<SessionStore> sessions,
-                       std::shared_ptr<OperationLog> operations, base::WorkerPool& background);
+                       const ChangingStores& stores);
 
 }  // namespace wendle::standin

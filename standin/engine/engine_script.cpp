@@ -355,6 +355,16 @@ bool starts_a_task(std::string_view path) {
   return std::ranges::find(kTaskStartPaths, path) != kTaskStartPaths.end();
 }
 
+// A changing method: its request carries an OperationContext and the engine carries it out as an
+// operation with a receipt (a task start keeps a receipt too, but starts at once).
+bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
+                             std::string_view path) {
+  const auto* context = method.input_type()->FindFieldByName("context");
+  return context && context->message_type() &&
+         context->message_type()->full_name() == "kelvor.sidecar.v2.OperationContext" &&
+         !starts_a_task(path);
+}
+
 // Checks one entry against the method it is for.
 [[nodiscard]] Checked check_entry(const CallEntry& entry,
                                   const google::protobuf::MethodDescriptor& method,
@@ -367,12 +377,14 @@ bool starts_a_task(std::string_view path) {
                : base::fail(std::string(name) + " is only for " + std::string(allowed));
   };
   for (auto check :
-       {only_for(entry.perform_ms.has_value(), kCommitPath, "performMs"),
-        only_for(entry.document_bytes.has_value(), kOpenSessionPath, "documentBytes"),
+       {only_for(entry.document_bytes.has_value(), kOpenSessionPath, "documentBytes"),
         only_for(entry.stream.has_value() && path != kReadResourcePath, kReadArtifactPath,
                  "stream"),
         only_for(entry.resource_bytes.has_value(), kReadResourcePath, "resourceBytes")}) {
     if (!check) return base::fail(check.error());
+  }
+  if (entry.perform_ms && !changes_as_an_operation(method, path)) {
+    return base::fail(std::string("performMs is only for the changing methods"));
   }
   if (entry.task && !starts_a_task(path)) {
     return base::fail(std::string("task is only for the methods that start a task"));

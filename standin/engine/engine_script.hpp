@@ -18,13 +18,14 @@
 //   status         {"code": 1..16, "message": TEXT, "errorDetail": {ErrorDetail as protobuf JSON},
 //                   "detailsBase64": raw "grpc-status-details-bin" bytes} (errorDetail or
 //                   detailsBase64, not both): the call fails with this status instead of running.
-//                   EditingService/Commit runs it as the operation's own failure, so its receipt
-//                   is OPERATION_FAILED with that errorDetail. ReadArtifact with
-//                   stream.stopAfterBytes sends that much first and then ends with the status.
+//                   A changing method (one whose request carries an OperationContext, such as
+//                   EditingService/Commit or PageService/Preview) runs it as the operation's own
+//                   failure, so its receipt is OPERATION_FAILED with that errorDetail. ReadArtifact
+//                   with stream.stopAfterBytes sends that much first and then ends with the status.
 //   loseReply      "cancelled" | "unknown" | "deadline-exceeded" | "internal" | "unavailable" |
 //                  "close-connection": do the work, then lose the answer: end the call with that
 //                   code and no message or details, or cut the call's TCP connection
-//   performMs      (EditingService/Commit) the operation runs this long, its receipt
+//   performMs      (changing methods, see status) the operation runs this long, its receipt
 //                   OPERATION_RUNNING meanwhile; with loseReply the reply is lost at once and the
 //                   operation completes in the background
 //   reply          the reply message, as protobuf JSON of the method's reply type, instead of the

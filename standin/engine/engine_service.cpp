@@ -4,7 +4,6 @@
 
 #include "standin/engine/artifact_stream.hpp"
 #include "standin/engine/protocol_methods.hpp"
-#include "standin/engine/resource_stream.hpp"
 #include "standin/engine/unary_call.hpp"
 
 namespace wendle::standin {
@@ -40,17 +39,18 @@ grpc::ServerGenericBidiReactor* EngineService::CreateReactor(
   auto method = methods_.find(path);
   const auto* descriptor = protocol_method(path);
   if (authorized.ok()) {
-    // An authorized call's line waits for its request, which the call records: a stream with
-    // what it resumes after, a unary call with the request decoded.
+    // An authorized call's line waits for its request, which the call records decoded (a watch
+    // also with what it resumes after).
     auto record_request = [this, context](const google::protobuf::Message* request) {
       call_log_.record(*context, std::nullopt, request);
     };
+    auto record_stream = [this, context](const google::protobuf::Message* request,
+                                         std::optional<std::uint64_t> after_sequence) {
+      call_log_.record(*context, after_sequence, request);
+    };
     if (method != methods_.end()) {
       if (const auto* stream = std::get_if<StreamMethod>(&method->second)) {
-        return stream->open(environment_, context->peer(),
-                            [this, context](std::optional<std::uint64_t> after_sequence) {
-                              call_log_.record(*context, after_sequence);
-                            });
+        return stream->open(environment_, context->peer(), record_stream);
       }
       return new_unary_call(std::get<UnaryMethod>(method->second), *descriptor, environment_,
                             context->peer(), record_request);
@@ -59,13 +59,12 @@ grpc::ServerGenericBidiReactor* EngineService::CreateReactor(
       return new_unary_call(empty_reply_method(), *descriptor, environment_, context->peer(),
                             record_request);
     }
+    if (path == kReadArtifactPath) {
+      return new_artifact_stream(environment_, sessions_, context->peer(), record_stream);
+    }
   }
   call_log_.record(*context);
   if (!authorized.ok()) return new Refusal(authorized);
-  if (path == kReadArtifactPath) {
-    return new_artifact_stream(environment_, sessions_, context->peer());
-  }
-  if (path == kReadResourcePath) return new_resource_stream(environment_, context->peer());
   return new Refusal(grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "unknown method " + path));
 }
 

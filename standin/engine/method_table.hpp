@@ -33,9 +33,11 @@ struct UnaryMethod {
   std::function<void()> after_reply;
 };
 
-// Writes a stream call's line to the call log once its request has been read, with what the
-// request resumes after (WatchTask's `after_sequence`; none for a request that does not parse).
-using RecordCall = std::function<void(std::optional<std::uint64_t> after_sequence)>;
+// Writes a stream call's line to the call log once its request has been read, with the decoded
+// request (nullptr for one that does not parse or never came) and what it resumes after
+// (WatchTask's `after_sequence`; none otherwise); called exactly once per call.
+using RecordCall = std::function<void(const google::protobuf::Message* request,
+                                      std::optional<std::uint64_t> after_sequence)>;
 
 struct StreamMethod {
   // Makes the reactor of one call (it deletes itself when the call is done); `peer` is the call's

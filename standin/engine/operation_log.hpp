@@ -4,14 +4,15 @@
 
 #include <grpcpp/grpcpp.h>
 
-#include <condition_variable>
 #include <expected>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
 
+#include "base/latch.hpp"
 #include "kelvor/sidecar/v2/common.pb.h"
 #include "kelvor/sidecar/v2/tasks.pb.h"
 
@@ -54,11 +55,11 @@ class OperationLog {
  private:
   struct Entry {
     std::string request;
-    std::optional<OperationOutcome> outcome;  // none while running
+    // Set once the operation has ended; a repeated request waits on it outside the log's lock.
+    std::shared_ptr<base::Latch<OperationOutcome>> outcome;
   };
 
   mutable std::mutex mutex_;
-  std::condition_variable finished_;
   std::map<OperationKey, Entry> entries_;
 };
 

@@ -1,40 +1,145 @@
 #include "standin/engine/resource_stream.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "kelvor/sidecar/v2/resources.pb.h"
 #include "standin/engine/byte_stream_call.hpp"
 #include "standin/engine/error_status.hpp"
-#include "standin/engine/method_table.hpp"
 #include "standin/engine/resource_assets.hpp"
 
 namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
+using Content = std::expected<SharedContent, grpc::Status>;
 
-std::expected<SharedContent, grpc::Status> content_of(const v2::ResourceRequest& request,
-                                                      const CallScript& script) {
+// A transparent 1 x 1 PNG.
+constexpr std::array<unsigned char, 67> kThumbnailPng{
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+    0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+grpc::Status not_found(std::string reason, std::string field) {
+  return refusal(grpc::StatusCode::NOT_FOUND, "no such resource", std::move(reason), {},
+                 std::move(field));
+}
+
+// The snapshot's revision of the session's document, as the reading methods refuse it.
+std::expected<KeptRevision, grpc::Status> snapshot_document(const ResourceStores& stores,
+                                                            const v2::SnapshotRef& snapshot) {
+  if (!stores.sessions->summary(snapshot.session_id()))
+    return std::unexpected(not_found("editor_session_not_found", "snapshot.session_id"));
+  auto kept = stores.sessions->kept(snapshot.session_id(), snapshot.artifact_revision_id());
+  if (!kept)
+    return std::unexpected(not_found("editor_revision_not_found", "snapshot.artifact_revision_id"));
+  return *kept;
+}
+
+// A preview is read under the revision it was made on and the candidate revision it made.
+Content preview_content(const ResourceStores& stores, const v2::ResourceRequest& request) {
+  const auto candidate =
+      stores.candidates->find(request.snapshot().session_id(), request.preview().preview_id());
+  if (!candidate || candidate->candidate_revision_id != request.preview().candidate_revision() ||
+      candidate->base_revision_id != request.snapshot().artifact_revision_id())
+    return std::unexpected(not_found("editor_preview_not_found", "preview.preview_id"));
+  return candidate->revision.content;
+}
+
+Content page_output_content(const ResourceStores& stores, const v2::ResourceRequest& request) {
+  const auto output =
+      stores.outputs->find(request.snapshot().session_id(), request.page_output().output_id());
+  if (!output)
+    return std::unexpected(not_found("editor_output_not_found", "page_output.output_id"));
+  return output->content;
+}
+
+// The engine keeps no annotations: hiding some or all leaves the document (or the preview's
+// candidate) as it is.
+Content annotation_view_content(const ResourceStores& stores, const v2::ResourceRequest& request) {
+  const auto& view = request.annotation_view();
+  if (view.has_preview_id()) {
+    const auto candidate =
+        stores.candidates->find(request.snapshot().session_id(), view.preview_id());
+    if (!candidate)
+      return std::unexpected(not_found("editor_preview_not_found", "annotation_view.preview_id"));
+    return candidate->revision.content;
+  }
+  auto document = snapshot_document(stores, request.snapshot());
+  if (!document) return std::unexpected(document.error());
+  return document->content;
+}
+
+// "current" is the snapshot's document; any other id a source staged for the session.
+Content merge_thumbnail_content(const ResourceStores& stores, const v2::ResourceRequest& request) {
+  const auto& thumbnail = request.merge_thumbnail();
+  std::uint32_t page_count = 0;
+  if (thumbnail.source_id() == "current") {
+    auto document = snapshot_document(stores, request.snapshot());
+    if (!document) return std::unexpected(document.error());
+    page_count = document->page_count;
+  } else {
+    const auto source =
+        stores.merge_sources->find(request.snapshot().session_id(), thumbnail.source_id());
+    if (!source) {
+      return std::unexpected(
+          not_found("editor_merge_source_not_found", "merge_thumbnail.source_id"));
+    }
+    page_count = source->page_count;
+  }
+  if (thumbnail.page_number() < 1 || thumbnail.page_number() > page_count) {
+    return std::unexpected(refusal(grpc::StatusCode::OUT_OF_RANGE, "no such page",
+                                   "editor_page_out_of_range", {}, "merge_thumbnail.page_number"));
+  }
+  return stored_content(std::string(kThumbnailPng.begin(), kThumbnailPng.end()));
+}
+
+Content content_of(const ResourceStores& stores, const v2::ResourceRequest& request,
+                   const CallScript& script) {
   if (script.resource_bytes) return generated_content(*script.resource_bytes);
   switch (request.resource_case()) {
     case v2::ResourceRequest::kFont:
       return library_asset(AssetFolder::fonts, request.font().asset_id());
     case v2::ResourceRequest::kImage:
       return library_asset(AssetFolder::images, request.image().asset_id());
+    case v2::ResourceRequest::kPreview:
+      return preview_content(stores, request);
+    case v2::ResourceRequest::kPageOutput:
+      return page_output_content(stores, request);
+    case v2::ResourceRequest::kAnnotationView:
+      return annotation_view_content(stores, request);
+    case v2::ResourceRequest::kMergeThumbnail:
+      return merge_thumbnail_content(stores, request);
     case v2::ResourceRequest::RESOURCE_NOT_SET:
       return std::unexpected(refusal(grpc::StatusCode::INVALID_ARGUMENT, "no resource named",
                                      "editor_request_invalid", {}, "resource"));
     default:
-      return std::unexpected(refusal(grpc::StatusCode::NOT_FOUND, "no such resource",
-                                     "editor_resource_not_found", {}, "resource"));
+      return std::unexpected(not_found("editor_resource_not_found", "resource"));
+  }
+}
+
+std::string mime_type_of(const v2::ResourceRequest& request) {
+  switch (request.resource_case()) {
+    case v2::ResourceRequest::kPreview:
+    case v2::ResourceRequest::kPageOutput:
+    case v2::ResourceRequest::kLayerView:
+    case v2::ResourceRequest::kAnnotationView:
+      return "application/pdf";
+    case v2::ResourceRequest::kMergeThumbnail:
+      return "image/png";
+    default:
+      return "application/octet-stream";
   }
 }
 
 // The range a request asks for. As for ReadArtifact, a range the script announces an offset for
 // is not refused.
-std::expected<StreamPlan, grpc::Status> plan_read(const v2::ResourceRequest& request,
+std::expected<StreamPlan, grpc::Status> plan_read(const ResourceStores& stores,
+                                                  const v2::ResourceRequest& request,
                                                   const CallScript& script) {
-  auto content = content_of(request, script);
+  auto content = content_of(stores, request, script);
   if (!content) return std::unexpected(content.error());
   if (request.has_length() && request.length() == 0) {
     return std::unexpected(refusal(grpc::StatusCode::INVALID_ARGUMENT, "the length is 0",
@@ -55,25 +160,29 @@ std::expected<StreamPlan, grpc::Status> plan_read(const v2::ResourceRequest& req
       request.has_length() ? plan.start + std::min(request.length(), total - plan.start) : total;
   plan.to_the_end = !request.has_length();
   if (request.has_snapshot()) plan.snapshot = request.snapshot();
-  plan.mime_type = "application/octet-stream";
+  plan.mime_type = mime_type_of(request);
   if (request.has_preview()) plan.candidate_revision = request.preview().candidate_revision();
   return plan;
 }
 
 }  // namespace
 
-grpc::ServerGenericBidiReactor* new_resource_stream(CallEnvironment environment, std::string peer) {
-  auto planner = [](const grpc::ByteBuffer& bytes,
-                    const CallScript& script) -> std::expected<StreamPlan, grpc::Status> {
-    v2::ResourceRequest request;
-    if (!detail::parse_message(bytes, request)) {
-      return std::unexpected(
-          grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the request does not parse"));
-    }
-    return plan_read(request, script);
+void add_resource_stream(MethodTable& table, ResourceStores stores) {
+  auto open = [stores = std::move(stores)](CallEnvironment environment, std::string peer,
+                                           RecordCall record) {
+    auto planner = [stores](const grpc::ByteBuffer& bytes,
+                            const CallScript& script) -> std::expected<StreamPlan, grpc::Status> {
+      v2::ResourceRequest request;
+      if (!detail::parse_message(bytes, request)) {
+        return std::unexpected(
+            grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the request does not parse"));
+      }
+      return plan_read(stores, request, script);
+    };
+    return new_byte_stream_call(environment, kReadResourcePath, ChunkKind::resource,
+                                std::move(planner), std::move(peer), std::move(record));
   };
-  return new_byte_stream_call(environment, kReadResourcePath, ChunkKind::resource,
-                              std::move(planner), std::move(peer));
+  table.emplace(std::string{kReadResourcePath}, StreamMethod{std::move(open)});
 }
 
 }  // namespace wendle::standin

@@ -21,8 +21,11 @@
 #include "standin/engine/handshake_line.hpp"
 #include "standin/engine/lifecycle_methods.hpp"
 #include "standin/engine/operation_log.hpp"
+#include "standin/engine/optional_content_methods.hpp"
+#include "standin/engine/page_methods.hpp"
 #include "standin/engine/reading_methods.hpp"
 #include "standin/engine/resource_list_methods.hpp"
+#include "standin/engine/resource_stream.hpp"
 #include "standin/engine/secret_input.hpp"
 #include "standin/engine/session_methods.hpp"
 #include "standin/engine/session_store.hpp"
@@ -110,7 +113,15 @@ int serve(const ServeCommand& command) {
   add_session_methods(methods, sessions);
   add_reading_methods(methods, sessions);
   add_resource_list_methods(methods);
-  add_commit_method(methods, sessions, operations, pool);
+  const ChangingStores changing{sessions, operations, &pool};
+  add_commit_method(methods, sessions, changing);
+  const PageStores pages{sessions, std::make_shared<CandidateStore>(),
+                         std::make_shared<OutputStore>(), std::make_shared<MergeSourceStore>()};
+  add_page_methods(methods, changing, pages);
+  add_merge_methods(methods, changing, pages);
+  add_optional_content_methods(methods, changing, pages.candidates);
+  add_resource_stream(
+      methods, ResourceStores{sessions, pages.candidates, pages.outputs, pages.merge_sources});
   auto tasks = std::make_shared<TaskStore>(*instance_id);
   add_task_start_methods(methods, sessions, operations, tasks);
   add_task_methods(methods, operations, tasks);

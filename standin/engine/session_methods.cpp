@@ -1,10 +1,7 @@
 #include "standin/engine/session_methods.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "standin/engine/document_file.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/pdf_document.hpp"
 
@@ -15,33 +12,6 @@ namespace v2 = kelvor::sidecar::v2;
 
 // The source text of a blank session: a path is always absolute, so it never equals this.
 constexpr std::string_view kBlankSource = "blank document";
-
-// The file's bytes; the failure never names the path (details never carry paths).
-std::expected<std::string, grpc::Status> read_document(const std::string& path,
-                                                       const std::string& request_id) {
-  std::filesystem::path file(path);
-  if (path.empty() || !file.is_absolute()) {
-    return std::unexpected(refusal(grpc::StatusCode::INVALID_ARGUMENT, "the path is not absolute",
-                                   "editor_path_invalid", request_id, "authorized_pdf_path"));
-  }
-  std::error_code error;
-  auto size = std::filesystem::file_size(file, error);
-  if (error || !std::filesystem::is_regular_file(file, error)) {
-    return std::unexpected(refusal(grpc::StatusCode::NOT_FOUND, "the file cannot be read",
-                                   "editor_file_unreadable", request_id));
-  }
-  if (size > kLargestDocumentBytes) {
-    return std::unexpected(refusal(grpc::StatusCode::FAILED_PRECONDITION, "the file is too large",
-                                   "editor_document_too_large", request_id));
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    return std::unexpected(refusal(grpc::StatusCode::NOT_FOUND, "the file cannot be read",
-                                   "editor_file_unreadable", request_id));
-  }
-  return bytes;
-}
 
 grpc::Status open_session(SessionStore& sessions, const v2::OpenSessionRequest& request,
                           const CallScript& script, v2::SessionSummary& reply) {
@@ -57,8 +27,9 @@ grpc::Status open_session(SessionStore& sessions, const v2::OpenSessionRequest& 
     content = generated_content(*script.document_bytes);
     source = "generated " + std::to_string(*script.document_bytes);
   } else {
-    auto bytes = read_document(request.authorized_pdf_path(), request_id);
-    if (!bytes) return bytes.error();
+    auto bytes =
+        read_document_file(request.authorized_pdf_path(), request_id, "authorized_pdf_path");
+    if (!bytes) return status_of(bytes.error());
     // qpdf's page tree decides; bytes it cannot read as a PDF (the tiny hand-made documents of
     // the shell's tests) keep the count of their /Type /Page objects.
     pages = pdf_page_count(*bytes).value_or(count_pdf_pages(*bytes));

@@ -23,8 +23,9 @@ std::optional<v2::SessionSummary> SessionStore::open(const std::string& request_
   session.summary.set_page_count(page_count);
   session.summary.set_file_size(content->size());
   session.summary.set_model_revision(1);
-  session.revisions.emplace(session.summary.artifact_revision_id(), content);
-  session.original = std::move(content);
+  session.revisions.emplace(session.summary.artifact_revision_id(),
+                            KeptRevision{std::move(content), page_count});
+  session.history.push_back(Step{session.summary.artifact_revision_id(), {}});
   v2::SessionSummary summary = session.summary;
   opened_by_request_.emplace(request_id, Opened{source, summary.session_id()});
   sessions_.emplace(summary.session_id(), std::move(session));
@@ -38,30 +39,90 @@ std::optional<v2::SessionSummary> SessionStore::summary(const std::string& sessi
   return found->second.summary;
 }
 
-v2::SessionSummary SessionStore::commit(const std::string& session_id) {
+std::expected<HistoryStep, StepRefusal> SessionStore::commit_text(
+    const std::string& session_id, const std::string& base_revision) {
   std::lock_guard lock(mutex_);
   Session& session = sessions_.at(session_id);
-  std::uint64_t number = ++session.revision_count;
-  // A comment line after the end of the file: a PDF reader still reads the document, and every
-  // revision has bytes (and a digest) of its own.
-  session.appended += "% kelvor stand-in commit " + std::to_string(number - 1) + "\n";
-  SharedContent content = appended_content(session.original, session.appended);
-  std::string revision_id =
-      "revision-" + session_id.substr(session_id.find('-') + 1) + "-" + std::to_string(number);
-  session.summary.set_artifact_revision_id(revision_id);
-  session.summary.set_file_size(content->size());
-  session.summary.set_model_revision(session.summary.model_revision() + 1);
-  session.revisions.emplace(revision_id, std::move(content));
-  return session.summary;
+  const std::string& current = session.summary.artifact_revision_id();
+  if (current != base_revision) {
+    return std::unexpected(StepRefusal{StepRefusal::Reason::revision_conflict, current});
+  }
+  const KeptRevision& kept = session.revisions.at(current);
+  std::string line = "% kelvor stand-in commit " + std::to_string(session.revision_count) + "\n";
+  // A text replacement is what a text commit is to the page history.
+  return add_step(session_id, session,
+                  KeptRevision{appended_content(kept.content, std::move(line)), kept.page_count},
+                  "unknown_replace");
+}
+
+std::expected<HistoryStep, StepRefusal> SessionStore::commit_revision(
+    const std::string& session_id, const std::string& base_revision, KeptRevision revision,
+    std::string action) {
+  std::lock_guard lock(mutex_);
+  Session& session = sessions_.at(session_id);
+  const std::string& current = session.summary.artifact_revision_id();
+  if (current != base_revision) {
+    return std::unexpected(StepRefusal{StepRefusal::Reason::revision_conflict, current});
+  }
+  return add_step(session_id, session, std::move(revision), std::move(action));
+}
+
+std::expected<HistoryStep, StepRefusal> SessionStore::restore(const std::string& session_id,
+                                                              const std::string& base_revision,
+                                                              HistoryDirection direction) {
+  std::lock_guard lock(mutex_);
+  Session& session = sessions_.at(session_id);
+  const std::string& current = session.summary.artifact_revision_id();
+  if (current != base_revision) {
+    return std::unexpected(StepRefusal{StepRefusal::Reason::revision_conflict, current});
+  }
+  bool undo = direction == HistoryDirection::undo;
+  if (undo ? session.position == 0 : session.position + 1 >= session.history.size()) {
+    return std::unexpected(StepRefusal{StepRefusal::Reason::nothing_to_restore, current});
+  }
+  // Undo names the edit it takes back (the current step's), redo the edit it makes again.
+  std::string action = session.history[undo ? session.position : session.position + 1].action;
+  move_to(session, undo ? session.position - 1 : session.position + 1);
+  return HistoryStep{session.summary, session.position > 0,
+                     session.position + 1 < session.history.size(), std::move(action)};
 }
 
 SharedContent SessionStore::revision(const std::string& session_id,
                                      const std::string& revision_id) const {
+  auto found = kept(session_id, revision_id);
+  return found ? found->content : nullptr;
+}
+
+std::optional<KeptRevision> SessionStore::kept(const std::string& session_id,
+                                               const std::string& revision_id) const {
   std::lock_guard lock(mutex_);
   auto session = sessions_.find(session_id);
-  if (session == sessions_.end()) return nullptr;
+  if (session == sessions_.end()) return std::nullopt;
   auto found = session->second.revisions.find(revision_id);
-  return found == session->second.revisions.end() ? nullptr : found->second;
+  if (found == session->second.revisions.end()) return std::nullopt;
+  return found->second;
+}
+
+HistoryStep SessionStore::add_step(const std::string& session_id, Session& session,
+                                   KeptRevision revision, std::string action) {
+  std::string revision_id = "revision-" + session_id.substr(session_id.find('-') + 1) + "-" +
+                            std::to_string(++session.revision_count);
+  session.revisions.emplace(revision_id, std::move(revision));
+  // The undone steps after the current one can no longer be redone.
+  session.history.resize(session.position + 1);
+  session.history.push_back(Step{revision_id, action});
+  move_to(session, session.history.size() - 1);
+  return HistoryStep{session.summary, true, false, std::move(action)};
+}
+
+void SessionStore::move_to(Session& session, std::size_t position) {
+  session.position = position;
+  const std::string& revision_id = session.history[position].revision_id;
+  const KeptRevision& kept = session.revisions.at(revision_id);
+  session.summary.set_artifact_revision_id(revision_id);
+  session.summary.set_page_count(kept.page_count);
+  session.summary.set_file_size(kept.content->size());
+  session.summary.set_model_revision(session.summary.model_revision() + 1);
 }
 
 std::uint32_t count_pdf_pages(std::string_view bytes) {

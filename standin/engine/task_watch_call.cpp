@@ -35,7 +35,7 @@ class TaskWatchCall final : public ScriptedCall {
 
   void OnDone() override {
     // A call that ended before its request was read still gets its line.
-    if (!recorded_) record_(std::nullopt);
+    if (!recorded_) record_(nullptr, std::nullopt);
     delete this;
   }
 
@@ -44,11 +44,11 @@ class TaskWatchCall final : public ScriptedCall {
     v2::WatchTaskRequest request;
     recorded_ = true;
     if (!detail::parse_message(request_, request)) {
-      record_(std::nullopt);
+      record_(nullptr, std::nullopt);
       Finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the request does not parse"));
       return;
     }
-    record_(request.after_sequence());
+    record_(&request, request.after_sequence());
     playback_ = tasks_->playback(request.task());
     if (!playback_) {
       Finish(refusal(grpc::StatusCode::NOT_FOUND, "no such task", "editor_task_not_found"));

@@ -14,17 +14,17 @@ namespace wendle::editor::sidecar {
 namespace {
 
 using namespace std::chrono_literals;
-namespace v2 = kelvor::sidecar::v2;
+namespace pb = kelvor::sidecar::v2;
 
 // Everything one ReadArtifact stream delivered.
 struct StreamRead {
-  std::vector<v2::ArtifactChunk> metadata_frames;
+  std::vector<pb::ArtifactChunk> metadata_frames;
   std::vector<std::pair<std::uint64_t, std::size_t>> pieces;  // offset and size of each data frame
   std::string bytes;
   std::size_t frames = 0;
   grpc::Status status;
 
-  const v2::ArtifactMetadata& metadata() const { return metadata_frames.at(0).metadata(); }
+  const pb::ArtifactMetadata& metadata() const { return metadata_frames.at(0).metadata(); }
 };
 
 class StandInArtifact : public test_support::StandInClientTest {
@@ -37,24 +37,24 @@ class StandInArtifact : public test_support::StandInClientTest {
                  std::to_string(document_bytes) + R"(}],
         "/kelvor.sidecar.v2.ArtifactService/ReadArtifact": )" +
                  read_entries + "}}");
-    v2::OpenSessionRequest request;
+    pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path("/generated.pdf");
-    ASSERT_TRUE(stub<v2::SessionService>()->OpenSession(context().get(), request, &session_).ok());
+    ASSERT_TRUE(stub<pb::SessionService>()->OpenSession(context().get(), request, &session_).ok());
   }
 
-  v2::ReadArtifactRequest whole(const v2::SessionSummary& session) const {
-    v2::ReadArtifactRequest request;
+  pb::ReadArtifactRequest whole(const pb::SessionSummary& session) const {
+    pb::ReadArtifactRequest request;
     request.mutable_snapshot()->set_session_id(session.session_id());
     request.mutable_snapshot()->set_artifact_revision_id(session.artifact_revision_id());
     return request;
   }
 
-  StreamRead read(const v2::ReadArtifactRequest& request) {
+  StreamRead read(const pb::ReadArtifactRequest& request) {
     StreamRead out;
     auto client = context(60s);
-    auto reader = stub<v2::ArtifactService>()->ReadArtifact(client.get(), request);
-    v2::ArtifactChunk chunk;
+    auto reader = stub<pb::ArtifactService>()->ReadArtifact(client.get(), request);
+    pb::ArtifactChunk chunk;
     while (reader->Read(&chunk)) {
       ++out.frames;
       if (chunk.has_metadata()) {
@@ -68,7 +68,7 @@ class StandInArtifact : public test_support::StandInClientTest {
     return out;
   }
 
-  v2::SessionSummary session_;
+  pb::SessionSummary session_;
 };
 
 TEST_F(StandInArtifact, SixtyFourMebibytesStreamInOrderedPiecesWithTheirDigest) {
@@ -115,10 +115,10 @@ TEST_F(StandInArtifact, ARangeAndAnEarlierRevisionReadTheirOwnBytes) {
   std::string document = "%PDF-1.7\n";
   for (int i = 0; document.size() < 700000; ++i) document += "line " + std::to_string(i) + "\n";
   std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << document;
-  v2::OpenSessionRequest open;
+  pb::OpenSessionRequest open;
   open.set_request_id("open-1");
   open.set_authorized_pdf_path((dir_.path() / "doc.pdf").string());
-  ASSERT_TRUE(stub<v2::SessionService>()->OpenSession(context().get(), open, &session_).ok());
+  ASSERT_TRUE(stub<pb::SessionService>()->OpenSession(context().get(), open, &session_).ok());
 
   auto range = whole(session_);
   range.set_offset(100);
@@ -133,15 +133,15 @@ TEST_F(StandInArtifact, ARangeAndAnEarlierRevisionReadTheirOwnBytes) {
   EXPECT_EQ(part.pieces.front().first, 100u);
   EXPECT_EQ(part.bytes, document.substr(100, 300000));
 
-  v2::TextCommitRequest commit;
+  pb::TextCommitRequest commit;
   commit.mutable_context()->set_request_id("commit-1");
   *commit.mutable_context()->mutable_snapshot() = whole(session_).snapshot();
-  v2::DtoEditorTextCommitResult committed;
-  ASSERT_TRUE(stub<v2::EditingService>()->Commit(context().get(), commit, &committed).ok());
+  pb::DtoEditorTextCommitResult committed;
+  ASSERT_TRUE(stub<pb::EditingService>()->Commit(context().get(), commit, &committed).ok());
   StreamRead old = read(whole(session_));
   ASSERT_TRUE(old.status.ok());
   EXPECT_EQ(old.bytes, document);
-  v2::SessionSummary current = session_;
+  pb::SessionSummary current = session_;
   current.set_artifact_revision_id(committed.artifact_revision_id());
   StreamRead latest = read(whole(current));
   ASSERT_TRUE(latest.status.ok());
@@ -154,7 +154,7 @@ TEST_F(StandInArtifact, RequestsOutsideARevisionAreRefusedWithADetail) {
   start_with_document(1000);
   struct Case {
     const char* name;
-    std::function<void(v2::ReadArtifactRequest&)> change;
+    std::function<void(pb::ReadArtifactRequest&)> change;
     grpc::StatusCode code;
     const char* reason;
   };

@@ -15,7 +15,7 @@ namespace wendle::editor::sidecar {
 namespace {
 
 using namespace std::chrono_literals;
-namespace v2 = kelvor::sidecar::v2;
+namespace pb = kelvor::sidecar::v2;
 
 std::shared_ptr<grpc::Channel> channel_to(const SidecarProcess& process) {
   return grpc::CreateChannel("127.0.0.1:" + std::to_string(process.handshake().port),
@@ -30,13 +30,13 @@ Metadata proper_metadata(const SidecarProcess& process) {
 }
 
 grpc::Status get_info(const SidecarProcess& process, const Metadata& metadata,
-                      v2::ServiceInfo* info = nullptr) {
-  auto stub = v2::LifecycleService::NewStub(channel_to(process));
+                      pb::ServiceInfo* info = nullptr) {
+  auto stub = pb::LifecycleService::NewStub(channel_to(process));
   grpc::ClientContext context;
   context.set_deadline(std::chrono::system_clock::now() + 5s);
   for (const auto& [key, value] : metadata) context.AddMetadata(key, value);
-  v2::ServiceInfo reply;
-  auto status = stub->GetInfo(&context, v2::GetInfoRequest(), &reply);
+  pb::ServiceInfo reply;
+  auto status = stub->GetInfo(&context, pb::GetInfoRequest(), &reply);
   if (info) *info = reply;
   return status;
 }
@@ -46,7 +46,7 @@ class StandInEngine : public test_support::StandInTest {};
 TEST_F(StandInEngine, AnswersGetInfoWithTheIdentityOfItsHandshake) {
   auto process = start("");
   ASSERT_TRUE(process) << process.error().code;
-  v2::ServiceInfo info;
+  pb::ServiceInfo info;
   auto status = get_info(*process, proper_metadata(*process), &info);
   ASSERT_TRUE(status.ok()) << status.error_message();
   EXPECT_EQ(info.protocol_version(), "2.0");
@@ -91,22 +91,22 @@ TEST_F(StandInEngine, RefusesEveryCallWithoutTheSecretAndTheInstance) {
 TEST_F(StandInEngine, AMethodItDoesNotServeIsUnimplementedOnceAuthorized) {
   auto process = start("");
   ASSERT_TRUE(process) << process.error().code;
-  auto stub = v2::TaskService::NewStub(channel_to(*process));
+  auto stub = pb::TaskService::NewStub(channel_to(*process));
   grpc::ClientContext context;
   for (const auto& [key, value] : proper_metadata(*process)) context.AddMetadata(key, value);
-  v2::CancelTaskReply reply;
-  auto status = stub->CancelTask(&context, v2::TaskRef(), &reply);
+  pb::CancelTaskReply reply;
+  auto status = stub->CancelTask(&context, pb::TaskRef(), &reply);
   EXPECT_EQ(status.error_code(), grpc::StatusCode::UNIMPLEMENTED);
 }
 
 TEST_F(StandInEngine, ShutdownAnswersThenTheEngineExitsOnItsOwn) {
   auto process = start("");
   ASSERT_TRUE(process) << process.error().code;
-  auto stub = v2::LifecycleService::NewStub(channel_to(*process));
+  auto stub = pb::LifecycleService::NewStub(channel_to(*process));
   grpc::ClientContext context;
   for (const auto& [key, value] : proper_metadata(*process)) context.AddMetadata(key, value);
-  v2::ShutdownReply reply;
-  auto status = stub->Shutdown(&context, v2::ShutdownRequest(), &reply);
+  pb::ShutdownReply reply;
+  auto status = stub->Shutdown(&context, pb::ShutdownRequest(), &reply);
   ASSERT_TRUE(status.ok()) << status.error_message();
   EXPECT_TRUE(reply.accepted());
 

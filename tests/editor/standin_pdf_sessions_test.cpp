@@ -22,7 +22,7 @@ namespace wendle::editor::sidecar {
 namespace {
 
 using namespace std::chrono_literals;
-namespace v2 = kelvor::sidecar::v2;
+namespace pb = kelvor::sidecar::v2;
 
 // A PDF of `pages` empty pages whose page dictionaries sit in a compressed object stream, so
 // that only a reader of the page tree sees them (no "/Type /Page" text is in the file).
@@ -65,8 +65,8 @@ std::optional<base::JsonValue> bridged(std::string_view name,
   return *json;
 }
 
-v2::SnapshotRef snapshot_of(const v2::SessionSummary& session) {
-  v2::SnapshotRef snapshot;
+pb::SnapshotRef snapshot_of(const pb::SessionSummary& session) {
+  pb::SnapshotRef snapshot;
   snapshot.set_session_id(session.session_id());
   snapshot.set_artifact_revision_id(session.artifact_revision_id());
   return snapshot;
@@ -75,14 +75,14 @@ v2::SnapshotRef snapshot_of(const v2::SessionSummary& session) {
 class StandInPdfSessions : public test_support::StandInClientTest {
  protected:
   // The whole current revision of `session` as ReadArtifact streams it.
-  std::string read_artifact(const v2::SessionSummary& session) {
-    v2::ReadArtifactRequest request;
+  std::string read_artifact(const pb::SessionSummary& session) {
+    pb::ReadArtifactRequest request;
     request.mutable_snapshot()->set_session_id(session.session_id());
     request.mutable_snapshot()->set_artifact_revision_id(session.artifact_revision_id());
     auto client = context(30s);
-    auto reader = stub<v2::ArtifactService>()->ReadArtifact(client.get(), request);
+    auto reader = stub<pb::ArtifactService>()->ReadArtifact(client.get(), request);
     std::string bytes;
-    v2::ArtifactChunk chunk;
+    pb::ArtifactChunk chunk;
     while (reader->Read(&chunk)) {
       if (chunk.has_data()) bytes += chunk.data().content();
     }
@@ -91,10 +91,10 @@ class StandInPdfSessions : public test_support::StandInClientTest {
     return bytes;
   }
 
-  grpc::Status create_blank(const std::string& request_id, v2::SessionSummary& summary) {
-    v2::CreateBlankRequest request;
+  grpc::Status create_blank(const std::string& request_id, pb::SessionSummary& summary) {
+    pb::CreateBlankRequest request;
     request.set_request_id(request_id);
-    return stub<v2::SessionService>()->CreateBlank(context().get(), request, &summary);
+    return stub<pb::SessionService>()->CreateBlank(context().get(), request, &summary);
   }
 };
 
@@ -105,11 +105,11 @@ TEST_F(StandInPdfSessions, OpenSessionCountsThePageTreeAndServesTheFilesExactByt
   std::ofstream(path, std::ios::binary) << document;
   start_engine();
 
-  v2::OpenSessionRequest request;
+  pb::OpenSessionRequest request;
   request.set_request_id("open-1");
   request.set_authorized_pdf_path(path.string());
-  v2::SessionSummary summary;
-  auto status = stub<v2::SessionService>()->OpenSession(context().get(), request, &summary);
+  pb::SessionSummary summary;
+  auto status = stub<pb::SessionService>()->OpenSession(context().get(), request, &summary);
   ASSERT_TRUE(status.ok()) << status.error_message();
   EXPECT_EQ(summary.session_id(), "session-1");
   EXPECT_EQ(summary.artifact_revision_id(), "revision-1-1");
@@ -120,7 +120,7 @@ TEST_F(StandInPdfSessions, OpenSessionCountsThePageTreeAndServesTheFilesExactByt
 
 TEST_F(StandInPdfSessions, CreateBlankMakesAOnePageDocumentThatQpdfReads) {
   start_engine();
-  v2::SessionSummary blank;
+  pb::SessionSummary blank;
   auto status = create_blank("blank-1", blank);
   ASSERT_TRUE(status.ok()) << status.error_message();
   EXPECT_EQ(blank.session_id(), "session-1");
@@ -135,10 +135,10 @@ TEST_F(StandInPdfSessions, CreateBlankMakesAOnePageDocumentThatQpdfReads) {
   EXPECT_EQ(qpdf_page_count(bytes), 1u);
 
   // A repeated request id makes no second document; a new one makes the same bytes again.
-  v2::SessionSummary again;
+  pb::SessionSummary again;
   ASSERT_TRUE(create_blank("blank-1", again).ok());
   EXPECT_EQ(again.session_id(), "session-1");
-  v2::SessionSummary second;
+  pb::SessionSummary second;
   ASSERT_TRUE(create_blank("blank-2", second).ok());
   EXPECT_EQ(second.session_id(), "session-2");
   EXPECT_EQ(read_artifact(second), bytes);
@@ -147,11 +147,11 @@ TEST_F(StandInPdfSessions, CreateBlankMakesAOnePageDocumentThatQpdfReads) {
 TEST_F(StandInPdfSessions, CreateBlankRefusesAMissingOrReusedRequestId) {
   start_engine();
   std::ofstream(dir_.path() / "one.pdf", std::ios::binary) << pdf_with_packed_pages(1);
-  v2::OpenSessionRequest open;
+  pb::OpenSessionRequest open;
   open.set_request_id("opened");
   open.set_authorized_pdf_path((dir_.path() / "one.pdf").string());
-  v2::SessionSummary unused;
-  ASSERT_TRUE(stub<v2::SessionService>()->OpenSession(context().get(), open, &unused).ok());
+  pb::SessionSummary unused;
+  ASSERT_TRUE(stub<pb::SessionService>()->OpenSession(context().get(), open, &unused).ok());
 
   const struct {
     std::string request_id;
@@ -159,7 +159,7 @@ TEST_F(StandInPdfSessions, CreateBlankRefusesAMissingOrReusedRequestId) {
   } cases[] = {{"", "editor_request_invalid"}, {"opened", "editor_request_id_reused"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request_id);
-    v2::SessionSummary summary;
+    pb::SessionSummary summary;
     auto status = create_blank(c.request_id, summary);
     EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
     auto detail = test_support::detail_of(status);
@@ -170,50 +170,50 @@ TEST_F(StandInPdfSessions, CreateBlankRefusesAMissingOrReusedRequestId) {
 
 TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRevision) {
   start_engine();
-  v2::SessionSummary blank;
+  pb::SessionSummary blank;
   ASSERT_TRUE(create_blank("blank-1", blank).ok());
-  auto reading = stub<v2::ReadingService>();
+  auto reading = stub<pb::ReadingService>();
   namespace ours = protocol::v2;
 
-  v2::PageRequest page;
+  pb::PageRequest page;
   *page.mutable_snapshot() = snapshot_of(blank);
-  v2::DtoEditorPageResult page_result;
+  pb::DtoEditorPageResult page_result;
   ASSERT_TRUE(reading->GetPage(context().get(), page, &page_result).ok());
   auto page_json = bridged<ours::DtoEditorPageResult>("DtoEditorPageResult", page_result);
   ASSERT_TRUE(page_json.has_value());
   EXPECT_EQ((*page_json)["revision"], "revision-1-1");
   EXPECT_EQ((*page_json)["page"]["editable_text_units"], base::JsonValue::array());
 
-  v2::PagesRequest pages;
+  pb::PagesRequest pages;
   *pages.mutable_snapshot() = snapshot_of(blank);
   pages.add_pages(0);
   pages.add_pages(0);
-  v2::DtoEditorPagesResult pages_result;
+  pb::DtoEditorPagesResult pages_result;
   ASSERT_TRUE(reading->GetPages(context().get(), pages, &pages_result).ok());
   auto pages_json = bridged<ours::DtoEditorPagesResult>("DtoEditorPagesResult", pages_result);
   ASSERT_TRUE(pages_json.has_value());
   EXPECT_EQ((*pages_json)["pages"].size(), 2u);
 
-  v2::SearchRequest search;
+  pb::SearchRequest search;
   *search.mutable_snapshot() = snapshot_of(blank);
   search.add_pages(0);
   search.set_query("text");
-  v2::SearchReply search_reply;
+  pb::SearchReply search_reply;
   ASSERT_TRUE(reading->Search(context().get(), search, &search_reply).ok());
   auto search_json = bridged<ours::SearchReply>("SearchReply", search_reply);
   ASSERT_TRUE(search_json.has_value());
   EXPECT_EQ((*search_json)["matches"], base::JsonValue::array());
 
-  v2::PropertiesRequest properties;
+  pb::PropertiesRequest properties;
   *properties.mutable_snapshot() = snapshot_of(blank);
   properties.set_unit_id("u1");
-  v2::PropertiesReply properties_reply;
+  pb::PropertiesReply properties_reply;
   ASSERT_TRUE(reading->GetProperties(context().get(), properties, &properties_reply).ok());
   EXPECT_TRUE(bridged<ours::PropertiesReply>("PropertiesReply", properties_reply).has_value());
 
-  v2::SourcesRequest sources;
+  pb::SourcesRequest sources;
   *sources.mutable_snapshot() = snapshot_of(blank);
-  v2::DtoEditorSourceInventory inventory;
+  pb::DtoEditorSourceInventory inventory;
   ASSERT_TRUE(reading->ListSources(context().get(), sources, &inventory).ok());
   auto inventory_json =
       bridged<ours::DtoEditorSourceInventory>("DtoEditorSourceInventory", inventory);
@@ -221,10 +221,10 @@ TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRev
   EXPECT_EQ((*inventory_json)["total"], 0);
   EXPECT_EQ((*inventory_json)["nextOffset"], nullptr);
 
-  v2::SourceRequest source;
+  pb::SourceRequest source;
   *source.mutable_snapshot() = snapshot_of(blank);
   source.set_source_id("S1");
-  v2::DtoEditorSourceDetail detail;
+  pb::DtoEditorSourceDetail detail;
   ASSERT_TRUE(reading->GetSource(context().get(), source, &detail).ok());
   auto detail_json = bridged<ours::DtoEditorSourceDetail>("DtoEditorSourceDetail", detail);
   ASSERT_TRUE(detail_json.has_value());
@@ -233,7 +233,7 @@ TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRev
 
 TEST_F(StandInPdfSessions, ReadingRefusesUnknownSessionsRevisionsAndPages) {
   start_engine();
-  v2::SessionSummary blank;
+  pb::SessionSummary blank;
   ASSERT_TRUE(create_blank("blank-1", blank).ok());
   const struct {
     const char* name;
@@ -252,13 +252,13 @@ TEST_F(StandInPdfSessions, ReadingRefusesUnknownSessionsRevisionsAndPages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    v2::SearchRequest search;
+    pb::SearchRequest search;
     search.mutable_snapshot()->set_session_id(c.session_id);
     search.mutable_snapshot()->set_artifact_revision_id(c.revision_id);
     search.add_pages(0);
     search.add_pages(c.page);
-    v2::SearchReply reply;
-    auto status = stub<v2::ReadingService>()->Search(context().get(), search, &reply);
+    pb::SearchReply reply;
+    auto status = stub<pb::ReadingService>()->Search(context().get(), search, &reply);
     EXPECT_EQ(status.error_code(), c.code);
     auto detail = test_support::detail_of(status);
     ASSERT_TRUE(detail.has_value());
@@ -268,17 +268,17 @@ TEST_F(StandInPdfSessions, ReadingRefusesUnknownSessionsRevisionsAndPages) {
 
 TEST_F(StandInPdfSessions, FontListsAndIconSearchesAreEmpty) {
   start_engine();
-  auto resources = stub<v2::ResourceService>();
-  v2::FontListReply fonts;
-  ASSERT_TRUE(resources->ListFonts(context().get(), v2::EmptyResourceRequest(), &fonts).ok());
+  auto resources = stub<pb::ResourceService>();
+  pb::FontListReply fonts;
+  ASSERT_TRUE(resources->ListFonts(context().get(), pb::EmptyResourceRequest(), &fonts).ok());
   EXPECT_EQ(fonts.fonts_size(), 0);
-  v2::SystemFontListReply system_fonts;
+  pb::SystemFontListReply system_fonts;
   ASSERT_TRUE(
-      resources->ListSystemFonts(context().get(), v2::EmptyResourceRequest(), &system_fonts).ok());
+      resources->ListSystemFonts(context().get(), pb::EmptyResourceRequest(), &system_fonts).ok());
   EXPECT_EQ(system_fonts.fonts_size(), 0);
-  v2::IconSearchRequest query;
+  pb::IconSearchRequest query;
   query.set_query("home");
-  v2::DtoIconifySearchResult icons;
+  pb::DtoIconifySearchResult icons;
   ASSERT_TRUE(resources->SearchIcons(context().get(), query, &icons).ok());
   auto icons_json = bridged<protocol::v2::DtoIconifySearchResult>("DtoIconifySearchResult", icons);
   ASSERT_TRUE(icons_json.has_value());

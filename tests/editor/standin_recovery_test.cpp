@@ -14,7 +14,7 @@ namespace wendle::editor::sidecar {
 namespace {
 
 using namespace std::chrono_literals;
-namespace v2 = kelvor::sidecar::v2;
+namespace pb = kelvor::sidecar::v2;
 
 class StandInRecovery : public test_support::StandInClientTest {
  protected:
@@ -24,14 +24,14 @@ class StandInRecovery : public test_support::StandInClientTest {
     start_engine(R"({"methods": {"/kelvor.sidecar.v2.EditingService/Commit": )" + commit_script +
                  "}}");
     std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
-    v2::OpenSessionRequest request;
+    pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path((dir_.path() / "doc.pdf").string());
-    ASSERT_TRUE(stub<v2::SessionService>()->OpenSession(context().get(), request, &session_).ok());
+    ASSERT_TRUE(stub<pb::SessionService>()->OpenSession(context().get(), request, &session_).ok());
   }
 
-  v2::TextCommitRequest commit_request(const std::string& request_id) const {
-    v2::TextCommitRequest request;
+  pb::TextCommitRequest commit_request(const std::string& request_id) const {
+    pb::TextCommitRequest request;
     request.mutable_context()->set_request_id(request_id);
     *request.mutable_context()->mutable_snapshot()->mutable_session_id() = session_.session_id();
     *request.mutable_context()->mutable_snapshot()->mutable_artifact_revision_id() =
@@ -39,32 +39,32 @@ class StandInRecovery : public test_support::StandInClientTest {
     return request;
   }
 
-  grpc::Status commit(const v2::TextCommitRequest& request, v2::DtoEditorTextCommitResult& result,
+  grpc::Status commit(const pb::TextCommitRequest& request, pb::DtoEditorTextCommitResult& result,
                       std::chrono::milliseconds deadline = 10s) {
-    return stub<v2::EditingService>()->Commit(context(deadline).get(), request, &result);
+    return stub<pb::EditingService>()->Commit(context(deadline).get(), request, &result);
   }
 
-  v2::OperationReceipt receipt(const std::string& request_id, const std::string& method = {},
+  pb::OperationReceipt receipt(const std::string& request_id, const std::string& method = {},
                                std::optional<std::string> session_id = {}) {
-    v2::OperationRef ref;
+    pb::OperationRef ref;
     ref.set_session_id(session_id.value_or(session_.session_id()));
     ref.set_method(method);
     ref.set_request_id(request_id);
-    v2::OperationReceipt out;
-    auto status = stub<v2::TaskService>()->GetOperation(context(3s).get(), ref, &out);
+    pb::OperationReceipt out;
+    auto status = stub<pb::TaskService>()->GetOperation(context(3s).get(), ref, &out);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return out;
   }
 
   std::uint64_t model_revision() {
-    v2::GetSessionRequest request;
+    pb::GetSessionRequest request;
     request.set_session_id(session_.session_id());
-    v2::SessionSummary summary;
-    EXPECT_TRUE(stub<v2::SessionService>()->GetSession(context().get(), request, &summary).ok());
+    pb::SessionSummary summary;
+    EXPECT_TRUE(stub<pb::SessionService>()->GetSession(context().get(), request, &summary).ok());
     return summary.model_revision();
   }
 
-  v2::SessionSummary session_;
+  pb::SessionSummary session_;
 };
 
 // Each way of losing the reply of a commit that was carried out: the client sees the transport
@@ -92,7 +92,7 @@ TEST_F(StandInRecovery, ALostReplyLeavesACompletedReceiptAndTheResendGetsTheResu
     SCOPED_TRACE(c.entry);
     start_with_commit_script(std::string("[") + c.entry + "]");
     auto request = commit_request("commit-1");
-    v2::DtoEditorTextCommitResult lost;
+    pb::DtoEditorTextCommitResult lost;
     auto status = commit(request, lost, c.deadline);
     EXPECT_NE(std::ranges::find(c.codes, status.error_code()), c.codes.end())
         << "code " << status.error_code() << " " << status.error_message();
@@ -103,12 +103,12 @@ TEST_F(StandInRecovery, ALostReplyLeavesACompletedReceiptAndTheResendGetsTheResu
     }
 
     auto looked_up = receipt("commit-1");
-    EXPECT_EQ(looked_up.state(), v2::OPERATION_COMPLETED);
+    EXPECT_EQ(looked_up.state(), pb::OPERATION_COMPLETED);
     EXPECT_EQ(looked_up.request_id(), "commit-1");
     EXPECT_EQ(looked_up.artifact_revision_id(), "revision-1-2");
     EXPECT_FALSE(looked_up.has_error());
 
-    v2::DtoEditorTextCommitResult result;
+    pb::DtoEditorTextCommitResult result;
     ASSERT_TRUE(commit(request, result).ok());
     EXPECT_EQ(result.artifact_revision_id(), "revision-1-2");
     EXPECT_EQ(result.model_revision(), 2u);
@@ -121,17 +121,17 @@ TEST_F(StandInRecovery, AReplyLostWhileTheOperationRunsLeavesARunningReceipt) {
   start_with_commit_script(
       R"([{"calls": 1, "performMs": 1500, "loseReply": "deadline-exceeded"}])");
   auto request = commit_request("commit-1");
-  v2::DtoEditorTextCommitResult lost;
+  pb::DtoEditorTextCommitResult lost;
   auto sent = std::chrono::steady_clock::now();
   EXPECT_EQ(commit(request, lost).error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
   EXPECT_LT(std::chrono::steady_clock::now() - sent, 1000ms) << "the reply is lost at once";
-  EXPECT_EQ(receipt("commit-1").state(), v2::OPERATION_RUNNING);
+  EXPECT_EQ(receipt("commit-1").state(), pb::OPERATION_RUNNING);
 
   // Sent again while it runs, the request waits for the operation and gets its answer.
-  v2::DtoEditorTextCommitResult result;
+  pb::DtoEditorTextCommitResult result;
   ASSERT_TRUE(commit(request, result).ok());
   EXPECT_EQ(result.model_revision(), 2u);
-  EXPECT_EQ(receipt("commit-1").state(), v2::OPERATION_COMPLETED);
+  EXPECT_EQ(receipt("commit-1").state(), pb::OPERATION_COMPLETED);
   EXPECT_EQ(model_revision(), 2u);
 }
 
@@ -140,13 +140,13 @@ TEST_F(StandInRecovery, AFailedOperationKeepsItsDetailInTheReceipt) {
       "status": {"code": 9, "message": "refused",
                  "errorDetail": {"reasonCode": "editor_text_invalid", "field": "command"}}}])");
   auto request = commit_request("commit-1");
-  v2::DtoEditorTextCommitResult result;
+  pb::DtoEditorTextCommitResult result;
   auto lost = commit(request, result);
   EXPECT_EQ(lost.error_code(), grpc::StatusCode::UNAVAILABLE);
   EXPECT_FALSE(test_support::detail_of(lost)) << "the lost reply carries no detail";
 
   auto looked_up = receipt("commit-1");
-  EXPECT_EQ(looked_up.state(), v2::OPERATION_FAILED);
+  EXPECT_EQ(looked_up.state(), pb::OPERATION_FAILED);
   ASSERT_TRUE(looked_up.has_error());
   EXPECT_EQ(looked_up.error().reason_code(), "editor_text_invalid");
   EXPECT_EQ(looked_up.error().field(), "command");
@@ -163,14 +163,14 @@ TEST_F(StandInRecovery, AFailedOperationKeepsItsDetailInTheReceipt) {
 
 TEST_F(StandInRecovery, AnOperationItCannotPlaceIsUnknown) {
   start_with_commit_script("[]");
-  v2::DtoEditorTextCommitResult result;
+  pb::DtoEditorTextCommitResult result;
   ASSERT_TRUE(commit(commit_request("commit-1"), result).ok());
 
-  EXPECT_EQ(receipt("commit-1").state(), v2::OPERATION_COMPLETED);
-  EXPECT_EQ(receipt("commit-1", "EditingService.Commit").state(), v2::OPERATION_COMPLETED);
-  EXPECT_EQ(receipt("never-sent").state(), v2::OPERATION_UNKNOWN);
-  EXPECT_EQ(receipt("commit-1", "PageService.Commit").state(), v2::OPERATION_UNKNOWN);
-  EXPECT_EQ(receipt("commit-1", "", "session-9").state(), v2::OPERATION_UNKNOWN);
+  EXPECT_EQ(receipt("commit-1").state(), pb::OPERATION_COMPLETED);
+  EXPECT_EQ(receipt("commit-1", "EditingService.Commit").state(), pb::OPERATION_COMPLETED);
+  EXPECT_EQ(receipt("never-sent").state(), pb::OPERATION_UNKNOWN);
+  EXPECT_EQ(receipt("commit-1", "PageService.Commit").state(), pb::OPERATION_UNKNOWN);
+  EXPECT_EQ(receipt("commit-1", "", "session-9").state(), pb::OPERATION_UNKNOWN);
 
   // A request id is bound to its input.
   auto other_input = commit_request("commit-1");

@@ -21,7 +21,7 @@ namespace wendle::editor::sidecar {
 namespace {
 
 using namespace std::chrono_literals;
-namespace v2 = kelvor::sidecar::v2;
+namespace pb = kelvor::sidecar::v2;
 
 constexpr const char* kGetInfo = "/kelvor.sidecar.v2.LifecycleService/GetInfo";
 
@@ -76,23 +76,23 @@ class StandInScript : public test_support::StandInClientTest {
     return out;
   }
 
-  grpc::Status get_info(v2::ServiceInfo& info) {
-    return stub<v2::LifecycleService>()->GetInfo(context().get(), v2::GetInfoRequest(), &info);
+  grpc::Status get_info(pb::ServiceInfo& info) {
+    return stub<pb::LifecycleService>()->GetInfo(context().get(), pb::GetInfoRequest(), &info);
   }
 
-  grpc::Status get_session(v2::SessionSummary& summary) {
-    v2::GetSessionRequest request;
+  grpc::Status get_session(pb::SessionSummary& summary) {
+    pb::GetSessionRequest request;
     request.set_session_id("session-1");
-    return stub<v2::SessionService>()->GetSession(context().get(), request, &summary);
+    return stub<pb::SessionService>()->GetSession(context().get(), request, &summary);
   }
 };
 
 TEST_F(StandInScript, AScriptedErrorDetailTravelsInTheStatusTrailer) {
-  v2::ErrorDetail other_first;
+  pb::ErrorDetail other_first;
   other_first.set_reason_code("not_this_one");
-  v2::RpcStatus raw_status;
+  pb::RpcStatus raw_status;
   raw_status.set_code(14);
-  raw_status.add_details()->PackFrom(v2::GetInfoRequest());
+  raw_status.add_details()->PackFrom(pb::GetInfoRequest());
   raw_status.add_details()->PackFrom(other_first);
   std::string raw_details = raw_status.SerializeAsString();
   start_engine(std::string(R"({"methods": {"/kelvor.sidecar.v2.SessionService/GetSession": [
@@ -102,16 +102,16 @@ TEST_F(StandInScript, AScriptedErrorDetailTravelsInTheStatusTrailer) {
       {"calls": 1, "status": {"code": 2, "detailsBase64": ")") +
                base::base64_encode(raw_details) + R"("}}]}})");
 
-  v2::SessionSummary summary;
+  pb::SessionSummary summary;
   auto detailed = get_session(summary);
   EXPECT_EQ(detailed.error_code(), grpc::StatusCode::UNAVAILABLE);
   EXPECT_EQ(detailed.error_message(), "scripted");
-  v2::RpcStatus carried;
+  pb::RpcStatus carried;
   ASSERT_TRUE(carried.ParseFromString(detailed.error_details()));
   EXPECT_EQ(carried.code(), 14);
   ASSERT_EQ(carried.details_size(), 1);
   EXPECT_EQ(carried.details(0).type_url(), "type.googleapis.com/kelvor.sidecar.v2.ErrorDetail");
-  v2::ErrorDetail detail;
+  pb::ErrorDetail detail;
   ASSERT_TRUE(detail.ParseFromString(carried.details(0).value()));
   EXPECT_EQ(detail.reason_code(), "editor_busy");
   EXPECT_EQ(detail.request_id(), "r-1");
@@ -128,7 +128,7 @@ TEST_F(StandInScript, AScriptedErrorDetailTravelsInTheStatusTrailer) {
 TEST_F(StandInScript, RepliesAreMadeExactlyAsLargeAsAsked) {
   start_engine(std::string(R"({"methods": {")") + kGetInfo + R"(": [
       {"calls": 1, "replyBytes": 4194304}, {"calls": 2, "replyBytes": 4194305}]}})");
-  v2::ServiceInfo info;
+  pb::ServiceInfo info;
   auto at_limit = get_info(info);
   ASSERT_TRUE(at_limit.ok()) << at_limit.error_message();
   EXPECT_EQ(info.instance_id(), process_->handshake().instance_id) << "padding changes no field";
@@ -155,7 +155,7 @@ TEST_F(StandInScript, AReplyCanBeMissingOrFollowedByAnotherOrByAFailure) {
 
   RawReply broken = raw_call(kGetInfo, "");
   ASSERT_EQ(broken.messages.size(), 2u);
-  v2::ServiceInfo info;
+  pb::ServiceInfo info;
   EXPECT_TRUE(info.ParseFromString(broken.messages[0]));
   EXPECT_FALSE(info.ParseFromString(broken.messages[1]));
 
@@ -175,7 +175,7 @@ TEST_F(StandInScript, ScriptedRepliesServeMethodsTheEngineDoesNotHave) {
       "/kelvor.sidecar.v2.TaskService/GetOperation": [
           {"calls": 1, "reply": {"requestId": "r", "state": 7}},
           {"calls": 1, "reply": {"requestId": "r", "state": "OPERATION_STATE_UNSPECIFIED"}}]}})");
-  v2::ServiceInfo info;
+  pb::ServiceInfo info;
   ASSERT_TRUE(get_info(info).ok());
   EXPECT_EQ(info.instance_id(), "another");
   EXPECT_EQ(info.protocol_version(), "2.0");
@@ -183,28 +183,28 @@ TEST_F(StandInScript, ScriptedRepliesServeMethodsTheEngineDoesNotHave) {
   ASSERT_TRUE(get_info(info).ok());
   EXPECT_EQ(info.instance_id(), process_->handshake().instance_id);
 
-  v2::FontListReply fonts;
+  pb::FontListReply fonts;
   auto listed =
-      stub<v2::ResourceService>()->ListFonts(context().get(), v2::EmptyResourceRequest(), &fonts);
+      stub<pb::ResourceService>()->ListFonts(context().get(), pb::EmptyResourceRequest(), &fonts);
   EXPECT_TRUE(listed.ok()) << listed.error_message();
   EXPECT_EQ(fonts.fonts_size(), 0);
 
-  v2::SearchReply found;
+  pb::SearchReply found;
   ASSERT_TRUE(
-      stub<v2::ReadingService>()->Search(context().get(), v2::SearchRequest(), &found).ok());
+      stub<pb::ReadingService>()->Search(context().get(), pb::SearchRequest(), &found).ok());
   EXPECT_EQ(found.revision(), "revision-1-1");
   EXPECT_EQ(found.failed_pages_size(), 1);
 
-  v2::OperationReceipt receipt;
-  auto task = stub<v2::TaskService>();
-  ASSERT_TRUE(task->GetOperation(context().get(), v2::OperationRef(), &receipt).ok());
+  pb::OperationReceipt receipt;
+  auto task = stub<pb::TaskService>();
+  ASSERT_TRUE(task->GetOperation(context().get(), pb::OperationRef(), &receipt).ok());
   EXPECT_EQ(static_cast<int>(receipt.state()), 7) << "a state outside the enumeration";
-  ASSERT_TRUE(task->GetOperation(context().get(), v2::OperationRef(), &receipt).ok());
-  EXPECT_EQ(receipt.state(), v2::OPERATION_STATE_UNSPECIFIED);
+  ASSERT_TRUE(task->GetOperation(context().get(), pb::OperationRef(), &receipt).ok());
+  EXPECT_EQ(receipt.state(), pb::OPERATION_STATE_UNSPECIFIED);
 
-  v2::DtoIconifyIcon icon;
+  pb::DtoIconifyIcon icon;
   EXPECT_EQ(
-      stub<v2::ResourceService>()->GetIcon(context().get(), v2::IconRequest(), &icon).error_code(),
+      stub<pb::ResourceService>()->GetIcon(context().get(), pb::IconRequest(), &icon).error_code(),
       grpc::StatusCode::UNIMPLEMENTED)
       << "a method neither served nor scripted";
 }
@@ -212,7 +212,7 @@ TEST_F(StandInScript, ScriptedRepliesServeMethodsTheEngineDoesNotHave) {
 TEST_F(StandInScript, EntriesServeTheirCountOfCallsInOrder) {
   start_engine(R"({"methods": {"/kelvor.sidecar.v2.SessionService/GetSession": [
       {"calls": 1, "status": {"code": 14}}, {"calls": 1, "delayMs": 400}]}})");
-  v2::SessionSummary summary;
+  pb::SessionSummary summary;
   auto first = get_session(summary);
   EXPECT_EQ(first.error_code(), grpc::StatusCode::UNAVAILABLE);
   EXPECT_TRUE(first.error_details().empty());
@@ -237,6 +237,8 @@ TEST_F(StandInScript, AScriptThatDoesNotFitStopsTheEngineBeforeItServes) {
       {R"({"methods": {"/kelvor.sidecar.v2.TaskService/WatchTask": [{}]}})", "serves no stream"},
       {session + R"({"delayMS": 1}]}})", "unknown field `delayMS`"},
       {session + R"({"performMs": 1}]}})", "performMs is only for"},
+      {R"({"methods": {"/kelvor.sidecar.v2.AgentService/StartChat": [{"performMs": 1}]}})",
+       "performMs is only for"},
       {session + R"({"reply": {"page": 1}}]}})", "SessionSummary does not read"},
       {session + R"({"loseReply": "lost"}]}})", "unknown loseReply"},
       {session + R"({"status": {"code": 0}}]}})", "status code is not 1 to 16"},

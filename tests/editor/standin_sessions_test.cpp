@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
+#include "kelvor/sidecar/v2/resources.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "kelvor/sidecar/v2/tasks.grpc.pb.h"
 #include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
 #include "standin_test_client.hpp"
 
@@ -13,7 +15,7 @@ namespace wendle::editor::sidecar {
 namespace {
 
 using namespace std::chrono_literals;
-namespace v2 = kelvor::sidecar::v2;
+namespace pb = kelvor::sidecar::v2;
 
 class StandInSessions : public test_support::StandInClientTest {
  protected:
@@ -28,34 +30,34 @@ class StandInSessions : public test_support::StandInClientTest {
   }
 
   grpc::Status open(const std::string& request_id, const std::string& path,
-                    v2::SessionSummary& summary) {
-    v2::OpenSessionRequest request;
+                    pb::SessionSummary& summary) {
+    pb::OpenSessionRequest request;
     request.set_request_id(request_id);
     request.set_authorized_pdf_path(path);
-    return stub<v2::SessionService>()->OpenSession(context().get(), request, &summary);
+    return stub<pb::SessionService>()->OpenSession(context().get(), request, &summary);
   }
 
-  grpc::Status get(const std::string& session_id, v2::SessionSummary& summary) {
-    v2::GetSessionRequest request;
+  grpc::Status get(const std::string& session_id, pb::SessionSummary& summary) {
+    pb::GetSessionRequest request;
     request.set_session_id(session_id);
-    return stub<v2::SessionService>()->GetSession(context().get(), request, &summary);
+    return stub<pb::SessionService>()->GetSession(context().get(), request, &summary);
   }
 
-  grpc::Status commit(const v2::SessionSummary& base, const std::string& request_id,
-                      v2::DtoEditorTextCommitResult& result) {
-    v2::TextCommitRequest request;
+  grpc::Status commit(const pb::SessionSummary& base, const std::string& request_id,
+                      pb::DtoEditorTextCommitResult& result) {
+    pb::TextCommitRequest request;
     request.mutable_context()->set_request_id(request_id);
     request.mutable_context()->mutable_snapshot()->set_session_id(base.session_id());
     request.mutable_context()->mutable_snapshot()->set_artifact_revision_id(
         base.artifact_revision_id());
-    return stub<v2::EditingService>()->Commit(context().get(), request, &result);
+    return stub<pb::EditingService>()->Commit(context().get(), request, &result);
   }
 };
 
 TEST_F(StandInSessions, OpenSessionReadsTheFileAndGetSessionAnswersTheSameSummary) {
   start_engine();
   auto path = write_pdf("three.pdf", 3);
-  v2::SessionSummary opened;
+  pb::SessionSummary opened;
   ASSERT_TRUE(open("open-1", path.string(), opened).ok());
   EXPECT_EQ(opened.session_id(), "session-1");
   EXPECT_EQ(opened.document_id(), "document-1");
@@ -66,15 +68,15 @@ TEST_F(StandInSessions, OpenSessionReadsTheFileAndGetSessionAnswersTheSameSummar
 
   // The session keeps its own state when the file on disk changes.
   std::ofstream(path, std::ios::binary) << "changed";
-  v2::SessionSummary fetched;
+  pb::SessionSummary fetched;
   ASSERT_TRUE(get("session-1", fetched).ok());
   EXPECT_EQ(test_support::json_of(fetched), test_support::json_of(opened));
 
   // The same request id opens no second session.
-  v2::SessionSummary again;
+  pb::SessionSummary again;
   ASSERT_TRUE(open("open-1", path.string(), again).ok());
   EXPECT_EQ(again.session_id(), "session-1");
-  v2::SessionSummary second;
+  pb::SessionSummary second;
   ASSERT_TRUE(open("open-2", write_pdf("one.pdf", 1).string(), second).ok());
   EXPECT_EQ(second.session_id(), "session-2");
   EXPECT_EQ(second.page_count(), 1u);
@@ -82,23 +84,23 @@ TEST_F(StandInSessions, OpenSessionReadsTheFileAndGetSessionAnswersTheSameSummar
 
 TEST_F(StandInSessions, ACommitMovesTheArtifactAndModelRevisions) {
   start_engine();
-  v2::SessionSummary opened;
+  pb::SessionSummary opened;
   ASSERT_TRUE(open("open-1", write_pdf("doc.pdf", 1).string(), opened).ok());
 
-  v2::DtoEditorTextCommitResult first;
+  pb::DtoEditorTextCommitResult first;
   ASSERT_TRUE(commit(opened, "commit-1", first).ok());
   EXPECT_EQ(first.artifact_revision_id(), "revision-1-2");
   EXPECT_EQ(first.model_revision(), 2u);
   EXPECT_GT(first.file_size(), opened.file_size());
 
-  v2::SessionSummary after;
+  pb::SessionSummary after;
   ASSERT_TRUE(get(opened.session_id(), after).ok());
   EXPECT_EQ(after.artifact_revision_id(), first.artifact_revision_id());
   EXPECT_EQ(after.model_revision(), 2u);
   EXPECT_EQ(after.file_size(), first.file_size());
 
   // A commit on a revision that is no longer the current one is refused with a detail.
-  v2::DtoEditorTextCommitResult stale;
+  pb::DtoEditorTextCommitResult stale;
   auto refused = commit(opened, "commit-2", stale);
   EXPECT_EQ(refused.error_code(), grpc::StatusCode::FAILED_PRECONDITION);
   auto detail = test_support::detail_of(refused);
@@ -126,7 +128,7 @@ TEST_F(StandInSessions, FailuresOfTheSessionCallsCarryAnErrorDetail) {
        "editor_request_invalid"},
   };
   for (const auto& c : cases) {
-    v2::SessionSummary summary;
+    pb::SessionSummary summary;
     auto status = open(c.request_id, c.path, summary);
     EXPECT_EQ(status.error_code(), c.code) << c.name;
     auto detail = test_support::detail_of(status);
@@ -135,7 +137,7 @@ TEST_F(StandInSessions, FailuresOfTheSessionCallsCarryAnErrorDetail) {
     EXPECT_EQ(test_support::json_of(*detail).find(dir_.path().string()), std::string::npos)
         << "a detail never carries a path: " << c.name;
   }
-  v2::SessionSummary summary;
+  pb::SessionSummary summary;
   auto unknown = get("session-9", summary);
   EXPECT_EQ(unknown.error_code(), grpc::StatusCode::NOT_FOUND);
   ASSERT_TRUE(test_support::detail_of(unknown));
@@ -144,12 +146,12 @@ TEST_F(StandInSessions, FailuresOfTheSessionCallsCarryAnErrorDetail) {
 
 TEST_F(StandInSessions, TheCallLogShowsEachCallsMetadataWithoutTheSecret) {
   start_engine();
-  v2::SessionSummary summary;
+  pb::SessionSummary summary;
   auto client = context(15s);
   client->AddMetadata("x-extra", "seen");
-  v2::GetSessionRequest request;
+  pb::GetSessionRequest request;
   request.set_session_id("session-1");
-  (void)stub<v2::SessionService>()->GetSession(client.get(), request, &summary);
+  (void)stub<pb::SessionService>()->GetSession(client.get(), request, &summary);
 
   auto calls = logged_calls();
   ASSERT_EQ(calls.size(), 1u);
@@ -170,15 +172,15 @@ TEST_F(StandInSessions, TheCallLogShowsEachCallsMetadataWithoutTheSecret) {
 TEST_F(StandInSessions, TheCallLogShowsEachDecodedRequestWithItsTokensRedacted) {
   start_engine(R"({"methods": {"/kelvor.sidecar.v2.WatermarkService/Commit": [{"calls": 1}]}})");
   auto path = write_pdf("doc.pdf", 1);
-  v2::SessionSummary summary;
+  pb::SessionSummary summary;
   ASSERT_TRUE(open("open-1", path.string(), summary).ok());
-  v2::WatermarkCommitRequest commit;
+  pb::WatermarkCommitRequest commit;
   commit.mutable_context()->set_request_id("commit-1");
   commit.mutable_context()->mutable_snapshot()->set_session_id("session-1");
   commit.mutable_command()->set_preview_id("preview-1");
   commit.mutable_command()->set_confirmation_token("token-value-77");
-  v2::DtoEditorTextCommitResult result;
-  ASSERT_TRUE(stub<v2::WatermarkService>()->Commit(context().get(), commit, &result).ok());
+  pb::DtoEditorTextCommitResult result;
+  ASSERT_TRUE(stub<pb::WatermarkService>()->Commit(context().get(), commit, &result).ok());
 
   auto calls = logged_calls();
   ASSERT_EQ(calls.size(), 2u);
@@ -191,6 +193,60 @@ TEST_F(StandInSessions, TheCallLogShowsEachDecodedRequestWithItsTokensRedacted) 
   std::ifstream log(call_log_path());
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find("token-value-77"), std::string::npos);
+}
+
+// Streams are logged once their request has been read, like unary calls: served or refused by the
+// engine, each line carries what was asked for.
+TEST_F(StandInSessions, TheStreamsLogTheirDecodedRequestsToo) {
+  start_engine();
+  pb::SessionSummary summary;
+  ASSERT_TRUE(open("open-1", write_pdf("doc.pdf", 1).string(), summary).ok());
+
+  pb::ReadArtifactRequest artifact;
+  artifact.mutable_snapshot()->set_session_id("session-1");
+  artifact.mutable_snapshot()->set_artifact_revision_id(summary.artifact_revision_id());
+  artifact.set_offset(5);
+  artifact.set_length(10);
+  pb::ResourceRequest resource;
+  resource.mutable_font()->set_asset_id("font-unknown-1");
+  pb::WatchTaskRequest watch;
+  watch.mutable_task()->set_session_id("session-1");
+  watch.mutable_task()->set_task_id("task-9");
+  watch.set_after_sequence(3);
+
+  // Drains a stream and gives its status.
+  auto drain = [](auto reader, auto chunk) {
+    while (reader->Read(&chunk)) {
+    }
+    return reader->Finish();
+  };
+  auto artifact_call = context();
+  EXPECT_TRUE(drain(stub<pb::ArtifactService>()->ReadArtifact(artifact_call.get(), artifact),
+                    pb::ArtifactChunk())
+                  .ok());
+  auto resource_call = context();
+  EXPECT_FALSE(drain(stub<pb::ResourceService>()->ReadResource(resource_call.get(), resource),
+                     pb::ResourceChunk())
+                   .ok());
+  auto watch_call = context();
+  EXPECT_EQ(drain(stub<pb::TaskService>()->WatchTask(watch_call.get(), watch), pb::TaskEvent())
+                .error_code(),
+            grpc::StatusCode::NOT_FOUND);
+
+  auto calls = logged_calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[1]["method"], "/kelvor.sidecar.v2.ArtifactService/ReadArtifact");
+  EXPECT_EQ(calls[1]["request"], nlohmann::json::parse(R"({
+    "snapshot": {"sessionId": "session-1", "artifactRevisionId": "revision-1-1"},
+    "offset": "5", "length": "10"})"));
+  EXPECT_FALSE(calls[1].contains("afterSequence"));
+  EXPECT_EQ(calls[2]["method"], "/kelvor.sidecar.v2.ResourceService/ReadResource");
+  EXPECT_EQ(calls[2]["request"],
+            nlohmann::json::parse(R"({"font": {"assetId": "font-unknown-1"}})"));
+  EXPECT_EQ(calls[3]["method"], "/kelvor.sidecar.v2.TaskService/WatchTask");
+  EXPECT_EQ(calls[3]["request"], nlohmann::json::parse(R"({
+    "task": {"sessionId": "session-1", "taskId": "task-9"}, "afterSequence": "3"})"));
+  EXPECT_EQ(calls[3]["afterSequence"], 3);
 }
 
 }  // namespace

@@ -1,0 +1,281 @@
+#include "standin/engine/optional_content_methods.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+
+#include "kelvor/sidecar/v2/optional_content.grpc.pb.h"
+#include "standin/engine/detailed_refusal.hpp"
+#include "standin/engine/optional_content_state.hpp"
+#include "standin/engine/page_methods.hpp"
+#include "standin/engine/revision_check.hpp"
+
+namespace wendle::standin {
+namespace {
+
+namespace v2 = kelvor::sidecar::v2;
+
+// A fully transparent 1 x 1 PNG in Base64: every drag layer's picture.
+constexpr const char* kTinyPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CYII=";
+
+struct LayerStores {
+  std::shared_ptr<const SessionStore> sessions;
+  std::shared_ptr<CandidateStore> candidates;
+  std::shared_ptr<OptionalContentStore> views;
+};
+
+DetailedRefusal invalid_field(const std::string& request_id, std::string field) {
+  return detailed_refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request does not fit the layers",
+                          "editor_request_invalid", request_id, std::move(field));
+}
+
+DetailedRefusal page_out_of_range(const std::string& request_id, std::string field) {
+  return detailed_refusal(grpc::StatusCode::OUT_OF_RANGE, "no such page",
+                          "editor_page_out_of_range", request_id, std::move(field));
+}
+
+// A revision the command names that is not the one it must be.
+DetailedRefusal named_revision_conflict(const std::string& request_id, std::string field,
+                                        const std::string& named, const std::string& actual) {
+  auto refused =
+      detailed_refusal(grpc::StatusCode::FAILED_PRECONDITION, "the revision is not the current one",
+                       "editor_revision_conflict", request_id, std::move(field));
+  refused.detail.set_expected_revision(named);
+  refused.detail.set_actual_revision(actual);
+  return refused;
+}
+
+// The page count of the revision a read names, when the session keeps it.
+std::expected<std::uint32_t, DetailedRefusal> read_page_count(const SessionStore& sessions,
+                                                              const v2::SnapshotRef& snapshot) {
+  if (!sessions.summary(snapshot.session_id())) {
+    return std::unexpected(detailed_refusal(grpc::StatusCode::NOT_FOUND, "no such session",
+                                            "editor_session_not_found"));
+  }
+  auto kept = sessions.kept(snapshot.session_id(), snapshot.artifact_revision_id());
+  if (!kept) {
+    return std::unexpected(detailed_refusal(grpc::StatusCode::NOT_FOUND, "no such revision",
+                                            "editor_revision_not_found", {}, "snapshot"));
+  }
+  return kept->page_count;
+}
+
+// The changing calls' common checks: the snapshot names the current revision, the command names
+// the same one, and the session keeps it. Gives the kept revision.
+std::expected<KeptRevision, DetailedRefusal> current_base(const SessionStore& sessions,
+                                                          const v2::OperationContext& context,
+                                                          const std::string& command_revision) {
+  if (auto conflict = revision_conflict(sessions, context)) return std::unexpected(*conflict);
+  const std::string& current = context.snapshot().artifact_revision_id();
+  if (command_revision != current) {
+    return std::unexpected(named_revision_conflict(
+        context.request_id(), "command.expected_revision", command_revision, current));
+  }
+  return snapshot_revision(sessions, context);
+}
+
+// Every key of `states` names a fixed layer.
+bool names_fixed_layers(const google::protobuf::Map<std::string, bool>& states) {
+  for (const auto& [layer_id, shown] : states) {
+    if (!fixed_layer_index(layer_id)) return false;
+  }
+  return true;
+}
+
+grpc::Status list_layers(const LayerStores& stores, const v2::LayerListRequest& request,
+                         v2::DtoOptionalContentState& reply) {
+  const auto& snapshot = request.snapshot();
+  auto page_count = read_page_count(*stores.sessions, snapshot);
+  if (!page_count) return status_of(page_count.error());
+  if (request.page() >= *page_count) return status_of(page_out_of_range({}, "page"));
+  reply = layer_state(snapshot.artifact_revision_id(), stores.views->view(snapshot.session_id()),
+                      request.page());
+  return grpc::Status::OK;
+}
+
+ChangeOutcome<v2::DtoOptionalContentState> set_view(const LayerStores& stores,
+                                                    const v2::LayerViewRequest& request) {
+  const auto& context = request.context();
+  const auto& command = request.command();
+  auto base = current_base(*stores.sessions, context, command.expected_revision());
+  if (!base) return std::unexpected(base.error());
+  if (command.page() >= base->page_count) {
+    return std::unexpected(page_out_of_range(context.request_id(), "command.page"));
+  }
+  if (command.has_config_id() && command.config_id() != kDefaultConfigId) {
+    return std::unexpected(invalid_field(context.request_id(), "command.config_id"));
+  }
+  const auto& states = command.states().items();
+  if (!names_fixed_layers(states)) {
+    return std::unexpected(invalid_field(context.request_id(), "command.states"));
+  }
+
+  // A reset or a named configuration starts from the configuration's states; the switches asked
+  // for come on top.
+  auto changed = stores.views->change_view(context.snapshot().session_id(),
+                                           command.expected_view_revision(), [&](LayerView& view) {
+                                             if (command.reset() || command.has_config_id())
+                                               view.show_defaults();
+                                             for (const auto& [layer_id, shown] : states)
+                                               view.shown[*fixed_layer_index(layer_id)] = shown;
+                                           });
+  if (!changed) {
+    return std::unexpected(
+        named_revision_conflict(context.request_id(), "command.expected_view_revision",
+                                command.expected_view_revision(), changed.error()));
+  }
+  // The view is no artifact: the receipt names no revision.
+  return Change<v2::DtoOptionalContentState>{
+      layer_state(context.snapshot().artifact_revision_id(), *changed, command.page()),
+      std::nullopt};
+}
+
+// `field` when `misfit`, else none.
+std::optional<std::string> misfit_if(bool misfit, const char* field) {
+  return misfit ? std::optional<std::string>(field) : std::nullopt;
+}
+
+// The complete new order: each fixed layer exactly once.
+bool is_complete_order(const google::protobuf::RepeatedPtrField<std::string>& order) {
+  const std::set<std::string> listed(order.begin(), order.end());
+  return order.size() == static_cast<int>(kFixedLayers.size()) &&
+         listed.size() == kFixedLayers.size() &&
+         std::ranges::all_of(listed, [](const std::string& layer_id) {
+           return fixed_layer_index(layer_id).has_value();
+         });
+}
+
+// The first field that does not fit the action: each action needs its own fields, naming layers
+// the document has. None when the command fits.
+std::optional<std::string> misfit_field(const v2::DtoOptionalContentUpdateRequest& command) {
+  const std::string& action = command.action();
+  const bool unknown_layer = !fixed_layer_index(command.layer_id());
+  const bool no_targets = command.target_ids().items().empty();
+  if (action == "create") return misfit_if(command.name().empty(), "command.name");
+  if (action == "delete") {
+    if (unknown_layer) return "command.layer_id";
+    return misfit_if(!command.has_delete_mode(), "command.delete_mode");
+  }
+  if (action == "rename") {
+    if (unknown_layer) return "command.layer_id";
+    return misfit_if(command.name().empty(), "command.name");
+  }
+  if (action == "reorder")
+    return misfit_if(!is_complete_order(command.order().items()), "command.order");
+  if (action == "set_default") {
+    const auto& states = command.states().items();
+    return misfit_if(states.empty() || !names_fixed_layers(states), "command.states");
+  }
+  if (action == "assign") {
+    if (unknown_layer) return "command.layer_id";
+    return misfit_if(no_targets, "command.target_ids");
+  }
+  if (action == "detach") return misfit_if(no_targets, "command.target_ids");
+  return "command.action";
+}
+
+ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_update(
+    const LayerStores& stores, const v2::LayerUpdateRequest& request) {
+  const auto& context = request.context();
+  const auto& command = request.command();
+  auto base = current_base(*stores.sessions, context, command.expected_revision());
+  if (!base) return std::unexpected(base.error());
+  if (auto field = misfit_field(command)) {
+    return std::unexpected(invalid_field(context.request_id(), std::move(*field)));
+  }
+
+  // The candidate is the base document with the change named in a comment line: a reader still
+  // reads it, and it has bytes of its own.
+  KeptRevision revision{
+      appended_content(base->content, "% kelvor stand-in layer change: " + command.action() + "\n"),
+      base->page_count};
+  Candidate candidate = stores.candidates->add(Candidate{{},
+                                                         {},
+                                                         context.snapshot().session_id(),
+                                                         context.snapshot().artifact_revision_id(),
+                                                         CandidateKind::layer,
+                                                         command.action(),
+                                                         std::move(revision)});
+  v2::DtoEditorTextPreviewResult reply;
+  reply.set_preview_id(candidate.preview_id);
+  reply.set_candidate_artifact_revision_id(candidate.candidate_revision_id);
+  reply.set_file_size(candidate.revision.content->size());
+  reply.set_verification_status("pass");
+  reply.mutable_verification_issues();
+  reply.mutable_adaptations();
+  reply.set_schema_version(2);
+  return Change<v2::DtoEditorTextPreviewResult>{std::move(reply), std::nullopt};
+}
+
+void add_drag_layer(v2::DtoEditorDragLayers& reply, const std::string* key, int z) {
+  auto& layer = *reply.mutable_layers()->add_items();
+  if (key) {
+    layer.mutable_key()->set_case_2(*key);
+  } else {
+    layer.mutable_key()->mutable_case_1();
+  }
+  layer.set_z(z);
+  layer.set_png(kTinyPng);
+}
+
+grpc::Status get_drag_layers(const LayerStores& stores, const v2::DragLayersRequest& request,
+                             v2::DtoEditorDragLayers& reply) {
+  const auto& snapshot = request.snapshot();
+  const auto& command = request.command();
+  auto page_count = read_page_count(*stores.sessions, snapshot);
+  if (!page_count) return status_of(page_count.error());
+  if (command.revision() != snapshot.artifact_revision_id()) {
+    return status_of(named_revision_conflict({}, "command.revision", command.revision(),
+                                             snapshot.artifact_revision_id()));
+  }
+  // Layers are drawn under the current view only, never an older one.
+  const LayerView view = stores.views->view(snapshot.session_id());
+  if (command.view_revision() != view.view_revision) {
+    return status_of(named_revision_conflict({}, "command.view_revision", command.view_revision(),
+                                             view.view_revision));
+  }
+  if (command.page() >= *page_count) return status_of(page_out_of_range({}, "command.page"));
+  if (!std::isfinite(command.scale()) || command.scale() <= 0) {
+    return status_of(invalid_field({}, "command.scale"));
+  }
+
+  reply.set_revision(snapshot.artifact_revision_id());
+  reply.set_view_revision(view.view_revision);
+  reply.set_page(command.page());
+  // The rest of the page lies behind the groups, which stack in the order they were asked for.
+  add_drag_layer(reply, nullptr, 0);
+  int z = 0;
+  for (const auto& group : command.groups().items()) add_drag_layer(reply, &group.key(), ++z);
+  return grpc::Status::OK;
+}
+
+}  // namespace
+
+void add_optional_content_methods(MethodTable& table, const ChangingStores& changing,
+                                  std::shared_ptr<CandidateStore> candidates) {
+  const LayerStores stores{changing.sessions, std::move(candidates),
+                           std::make_shared<OptionalContentStore>()};
+  table.emplace(
+      path_of<v2::OptionalContentService>("ListLayers"),
+      typed_method<v2::LayerListRequest, v2::DtoOptionalContentState>(
+          [stores](const v2::LayerListRequest& request, v2::DtoOptionalContentState& reply) {
+            return list_layers(stores, request, reply);
+          }));
+  table.emplace(path_of<v2::OptionalContentService>("GetDragLayers"),
+                typed_method<v2::DragLayersRequest, v2::DtoEditorDragLayers>(
+                    [stores](const v2::DragLayersRequest& request, v2::DtoEditorDragLayers& reply) {
+                      return get_drag_layers(stores, request, reply);
+                    }));
+  add_changing_method<v2::OptionalContentService, v2::LayerViewRequest,
+                      v2::DtoOptionalContentState>(
+      table, "SetView", changing,
+      [stores](const v2::LayerViewRequest& request) { return set_view(stores, request); });
+  add_changing_method<v2::OptionalContentService, v2::LayerUpdateRequest,
+                      v2::DtoEditorTextPreviewResult>(
+      table, "PreviewUpdate", changing,
+      [stores](const v2::LayerUpdateRequest& request) { return preview_update(stores, request); });
+}
+
+}  // namespace wendle::standin

@@ -1,0 +1,54 @@
+// The stand-in's fixed rules for page operations on a document of a given page count: which pages
+// a page edit, an extract or a split picks, and the bookmarks the engine pretends a document has.
+// Page numbers are 1-based, as the page service counts them. Nothing here reads a PDF.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "kelvor/sidecar/v2/models.pb.h"
+#include "standin/engine/detailed_refusal.hpp"
+#include "standin/engine/pdf_pages.hpp"
+
+namespace wendle::standin {
+
+// A page edit as picks of the document's own pages, with the kind of edit the history names.
+struct PageEdit {
+  std::string action;
+  std::vector<PagePick> picks;
+};
+
+// Rotate (90 degrees only: the pages turn clockwise), reorder (a full permutation of the pages)
+// and delete (some pages, never all of them); the listed pages must exist and appear once.
+// Refused: no command, another operation (INVALID_ARGUMENT `editor_request_invalid` with the
+// field), a page outside the document (OUT_OF_RANGE `editor_page_out_of_range` with the pages).
+std::expected<PageEdit, DetailedRefusal> page_edit(
+    const kelvor::sidecar::v2::EditorPageMutationRequestChoice& command, std::uint32_t page_count,
+    const std::string& request_id);
+
+// What a page output makes: its operation ("extract" or "split") and the pages of each output.
+struct OutputPlan {
+  std::string operation;
+  std::vector<std::vector<std::uint32_t>> parts;
+};
+
+// Extract: one output of the listed pages in their order (repeats kept). Splits cut the document
+// into consecutive ranges: every_page one page each; fixed_count `pagesPerFile` pages each (the
+// last may hold fewer); boundaries after each listed page (ascending, each below the page count;
+// none gives the whole document); bookmarks at the starts of the level's bookmarks (see
+// `bookmark_starts`); target_size as many pages per output as fit `targetBytes` when every page
+// counts `file_size / page_count` bytes (at least one). Refusals as for `page_edit`.
+std::expected<OutputPlan, DetailedRefusal> output_plan(
+    const kelvor::sidecar::v2::EditorPageOutputRequestChoice& command, std::uint32_t page_count,
+    std::uint64_t file_size, const std::string& request_id);
+
+// The bookmark levels the engine pretends a document has: level 1 marks every other page (1, 3,
+// 5, ...), level 2 every page.
+inline constexpr std::uint32_t kBookmarkLevels = 2;
+
+// The first pages of the level's bookmarks; empty for a level the document does not have.
+std::vector<std::uint32_t> bookmark_starts(std::uint32_t level, std::uint32_t page_count);
+
+}  // namespace wendle::standin

@@ -1,0 +1,28 @@
+// Making new PDF documents from the pages of others, through libqpdf: every page operation of the
+// engine (rotate, reorder, delete, extract, split, merge) is one list of page picks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace wendle::standin {
+
+// One page of the new document: page `index` (0-based) of document `document`, turned clockwise
+// by `rotate` degrees more than it was (a multiple of 90).
+struct PagePick {
+  std::size_t document = 0;
+  std::uint32_t index = 0;
+  int rotate = 0;
+};
+
+// A new PDF holding the picked pages in order (a page picked twice is there twice), written with
+// a document ID derived from its content, so the same picks of the same documents give the same
+// bytes every time. None when qpdf cannot read one of the documents or a pick lies outside its
+// document.
+std::optional<std::string> assemble_pdf(std::span<const std::string_view> documents,
+                                        std::span<const PagePick> picks);
+
+}  // namespace wendle::standin
