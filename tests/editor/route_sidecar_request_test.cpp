@@ -172,8 +172,9 @@ TEST_F(RouteSidecarRequest, RequestsEndWithTheirCodesAndCallOnlyWhereTheyMay) {
        "sidecar_rpc_not_found", 0},
       {"GET", "/v1/editor/sessions/missing-1/unknown", std::nullopt, std::nullopt,
        "editor_session_not_found", 1},
-      {"POST", "/v1/editor/sessions/missing-2/text/commit", R"({"expectedRevision":"r"})",
-       std::nullopt, "sidecar_rpc_not_found", 0},
+      // A revision the request names itself needs no look-up, even for an unknown session.
+      {"GET", "/v1/editor/sessions/missing-2/pages/x", R"({"expectedRevision":"r"})", std::nullopt,
+       "sidecar_request_invalid", 0},
   };
   std::size_t session_calls = 0;
   for (const Case& c : cases) {
@@ -189,10 +190,9 @@ TEST_F(RouteSidecarRequest, ASessionsSnapshotIsAskedForOnlyWhenNeitherGivenNorCa
   connect();
   const auto session = open_session();
   const std::string pages = "/v1/editor/sessions/" + session.session_id + "/pages/0";
-  // The module routers are still to come; what matters is what the snapshot step called.
-  EXPECT_EQ(error_of(route("GET", pages)), "sidecar_rpc_not_found");
+  EXPECT_EQ(error_of(route("GET", pages)), "(answered)");
   EXPECT_EQ(calls_of(kGetSession), 1u);
-  EXPECT_EQ(error_of(route("GET", pages)), "sidecar_rpc_not_found");
+  EXPECT_EQ(error_of(route("GET", pages)), "(answered)");
   EXPECT_EQ(calls_of(kGetSession), 1u);
 
   client_->instance_counter->fetch_add(1);

@@ -13,7 +13,7 @@
 namespace wendle::editor::sidecar {
 namespace {
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kStreamMiB = 1024 * 1024;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 std::string digest_of(const std::vector<std::uint8_t>& bytes) { return base::sha256_hex(bytes); }
@@ -32,7 +32,7 @@ class SidecarByteStreamTest : public testing::Test {
     return open_byte_stream(total, offset, length, std::move(digest), budget_);
   }
 
-  std::shared_ptr<base::ByteBudget> budget_ = std::make_shared<base::ByteBudget>(512 * kMiB);
+  std::shared_ptr<base::ByteBudget> budget_ = std::make_shared<base::ByteBudget>(512 * kStreamMiB);
 };
 
 TEST_F(SidecarByteStreamTest, OpeningChecksTheRangeTheDigestTextAndTheBudgetInThatOrder) {
@@ -46,8 +46,9 @@ TEST_F(SidecarByteStreamTest, OpeningChecksTheRangeTheDigestTextAndTheBudgetInTh
       {"overflowing range", kMax, kMax, 1, 64, "sidecar_range_invalid"},
       {"overflow before a bad digest", kMax, kMax, 1, 3, "sidecar_range_invalid"},
       {"length 0", 10, 0, 0, 64, "sidecar_bytes_metadata_invalid"},
-      {"512 MiB", 512 * kMiB, 0, 512 * kMiB, 64, ""},
-      {"512 MiB and one byte", 600 * kMiB, 0, 512 * kMiB + 1, 64, "sidecar_bytes_metadata_invalid"},
+      {"512 MiB", 512 * kStreamMiB, 0, 512 * kStreamMiB, 64, ""},
+      {"512 MiB and one byte", 600 * kStreamMiB, 0, 512 * kStreamMiB + 1, 64,
+       "sidecar_bytes_metadata_invalid"},
       {"range up to the total", 100, 40, 60, 64, ""},
       {"range one past the total", 100, 41, 60, 64, "sidecar_bytes_metadata_invalid"},
       {"63-byte digest", 10, 0, 10, 63, "sidecar_bytes_metadata_invalid"},
@@ -69,9 +70,9 @@ TEST_F(SidecarByteStreamTest, OpeningChecksTheRangeTheDigestTextAndTheBudgetInTh
 }
 
 TEST_F(SidecarByteStreamTest, TwoTransfersOf300MiBDoNotFitOneBudgetUntilTheFirstEnds) {
-  auto first = open(300 * kMiB, 0, 300 * kMiB);
+  auto first = open(300 * kStreamMiB, 0, 300 * kStreamMiB);
   ASSERT_TRUE(first);
-  auto second = open(300 * kMiB, 0, 300 * kMiB);
+  auto second = open(300 * kStreamMiB, 0, 300 * kStreamMiB);
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error().code, "sidecar_bytes_resource_exhausted");
 
@@ -79,9 +80,9 @@ TEST_F(SidecarByteStreamTest, TwoTransfersOf300MiBDoNotFitOneBudgetUntilTheFirst
   auto ended = finish_byte_stream(std::move(*first));
   ASSERT_FALSE(ended);
   EXPECT_EQ(ended.error().code, "sidecar_bytes_incomplete");
-  EXPECT_TRUE(open(300 * kMiB, 0, 300 * kMiB));
+  EXPECT_TRUE(open(300 * kStreamMiB, 0, 300 * kStreamMiB));
   {
-    auto dropped = open(512 * kMiB, 0, 512 * kMiB);
+    auto dropped = open(512 * kStreamMiB, 0, 512 * kStreamMiB);
     ASSERT_TRUE(dropped) << "a dropped transfer gives its bytes back too";
   }
   EXPECT_EQ(budget_->available(), budget_->capacity());

@@ -2,8 +2,9 @@
 // search and icons, image information (JSON, through the router's JSON ending) and the bytes of
 // library fonts and images.
 //
-// The JSON routes are not served yet: each answers "sidecar_rpc_not_found" until its call is
-// built.
+// Each JSON route sends one ResourceService request and answers the reply as the front end's JSON.
+// The requests carry no session and no request id, so a failed call is answered at once with its
+// error code, never looked up or sent again. Each blocks for its call; worker threads only.
 #pragma once
 
 #include <chrono>
@@ -27,18 +28,22 @@ namespace wendle::editor::router {
 [[nodiscard]] base::Result<base::JsonValue> route_system_fonts(const sidecar::SidecarClient& client,
                                                                std::chrono::nanoseconds deadline);
 
-// GET /v1/editor/images/{id}/info: ResourceService.GetImageInfo for the id segment.
+// GET /v1/editor/images/{id}/info: ResourceService.GetImageInfo for the id segment as it stands
+// (the commands check the id's form; the sidecar judges it).
 [[nodiscard]] base::Result<base::JsonValue> route_image_info(const sidecar::SidecarClient& client,
                                                              std::string_view asset_segment,
                                                              std::chrono::nanoseconds deadline);
 
-// GET /v1/editor/icons/search: ResourceService.SearchIcons from the query.
+// GET /v1/editor/icons/search: ResourceService.SearchIcons from the query's "query" (empty when
+// absent), "prefix" and "style" (unset when absent, which differs from empty) and "offset" (0 when
+// absent; a value that is no number text is "sidecar_request_invalid" and nothing is sent).
 [[nodiscard]] base::Result<base::JsonValue> route_icon_search(const sidecar::SidecarClient& client,
                                                               const QueryMap& query,
                                                               std::chrono::nanoseconds deadline);
 
 // GET /v1/editor/icons/{name}: ResourceService.GetIcon for the name segment (still
-// percent-encoded; the route decodes it).
+// percent-encoded) with only its escaped colons decoded: "mdi%3Ahome" and "mdi%3ahome" ask for
+// "mdi:home", while "%20" or "%253A" stay as they are.
 [[nodiscard]] base::Result<base::JsonValue> route_icon(const sidecar::SidecarClient& client,
                                                        std::string_view name_segment,
                                                        std::chrono::nanoseconds deadline);
