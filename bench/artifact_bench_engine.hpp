@@ -50,10 +50,11 @@ struct BenchFolder {
 
 class ArtifactBenchEngine {
  public:
-  explicit ArtifactBenchEngine(std::uint64_t document_bytes) {
+  // `more_methods`: further members of the script's "methods" object, each after a comma.
+  explicit ArtifactBenchEngine(std::uint64_t document_bytes, const std::string& more_methods = {}) {
     std::ofstream(dir / "script.json")
         << R"({"methods": {"/kelvor.sidecar.v2.SessionService/OpenSession": [{"documentBytes": )"
-        << document_bytes << "}]}}";
+        << document_bytes << "}]" << more_methods << "}}";
     std::ofstream(dir / "doc.pdf") << "%PDF-1.7\n";
     using PathResult = base::Result<std::filesystem::path>;
     setup.locate_binary = [] { return PathResult{WENDLE_KELVOR_SERVICE}; };
