@@ -15,11 +15,24 @@ endfunction()
 # One GoogleTest executable per test folder; every test is registered with CTest. PRECOMPILE
 # names the heavy headers most of the folder's files include (GoogleTest, gRPC, ...); they are
 # compiled once into the executable's precompiled header instead of once per file.
+#
+# Test code is compiled at -Og, and in unity batches (WENDLE_TEST_UNITY_BATCH files to a batch):
+# most of a test file's compile time goes to the headers and templates it shares with its
+# neighbours (GoogleTest, gRPC, the generated messages, the fixtures), and a batch pays for them
+# once. The libraries under test keep the program's options. The files of a batch share one
+# anonymous namespace, and adding a file moves the later ones into other batches, so every helper
+# of a folder's test files needs a name no other file of the folder uses (prefix it with the
+# file's subject, or put the file's helpers in a namespace named after the file). A build with
+# -DWENDLE_TEST_UNITY_BATCH=0 puts each folder into one batch and shows every such clash at once.
+set(WENDLE_TEST_UNITY_BATCH 6 CACHE STRING
+  "Test files compiled together in one unity batch (0: all the files of a folder)")
 include(GoogleTest)
 function(wendle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRECOMPILE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   wendle_check_code_defaults(${name})
+  target_compile_options(${name} PRIVATE -Og)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WENDLE_TEST_UNITY_BATCH})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(ARG_PRECOMPILE)
     target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE})

@@ -14,7 +14,7 @@ using testing::answer_text;
 using testing::call_command;
 using testing::json_payload;
 
-struct Case {
+struct ArgsCase {
   const char* command;
   const char* payload;
   const char* answer;
@@ -25,7 +25,7 @@ class RecordArguments : public ::testing::Test {
   testing::FakeShellPort port;
   std::unique_ptr<Application> app = std::move(*Application::create(port, {"wendle"}));
 
-  void expect_answers(std::span<const Case> cases) {
+  void expect_answers(std::span<const ArgsCase> cases) {
     for (const auto& c : cases) {
       EXPECT_EQ(answer_text(call_command(*app, c.command, json_payload(c.payload)).answer),
                 c.answer)
@@ -35,7 +35,7 @@ class RecordArguments : public ::testing::Test {
 };
 
 TEST_F(RecordArguments, TheWatermarkCommandRefusesABadRequestWithItsExactText) {
-  const Case cases[] = {
+  const ArgsCase cases[] = {
       {"editor_watermark_command", R"({"sessionId":"s","request":{"action":"cancel"}})",
        "error:command_unavailable"},
       {"editor_watermark_command",
@@ -67,7 +67,7 @@ TEST_F(RecordArguments, TheWatermarkCommandRefusesABadRequestWithItsExactText) {
 }
 
 TEST_F(RecordArguments, AgentAndReportArgumentsAreReadAsTheirRecords) {
-  const Case cases[] = {
+  const ArgsCase cases[] = {
       {"editor_agent_chat",
        R"({"sessionId":"s","question":"q","configId":1,"history":[{"role":"user","content":"c","x":1},["assistant","a",null,null,null,null,null]],"selection":{"page":0,"unitId":"u","revision":"r"}})",
        "error:command_unavailable"},

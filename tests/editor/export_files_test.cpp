@@ -20,7 +20,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string contents(const std::filesystem::path& path) {
+std::string exported_contents(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -67,14 +67,14 @@ TEST(WriteExportFile, ReplacesTheTargetWholeAndLeavesNoTemporaryFile) {
   auto written = write_export_file(target, bytes_of("%PDF-1.7 new"));
   ASSERT_TRUE(written) << written.error().code;
   EXPECT_EQ(*written, 12u);
-  EXPECT_EQ(contents(target), "%PDF-1.7 new");
+  EXPECT_EQ(exported_contents(target), "%PDF-1.7 new");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"report.pdf"});
 
   // A stem at the name limit still gets a temporary file of its own.
   const auto long_target = dir.path() / (std::string(251, 'x') + ".pdf");
   auto long_written = write_export_file(long_target, bytes_of("long"));
   ASSERT_TRUE(long_written) << long_written.error().code;
-  EXPECT_EQ(contents(long_target), "long");
+  EXPECT_EQ(exported_contents(long_target), "long");
 
   auto image = write_image_export_file(dir.path() / "empty.png", {});
   ASSERT_TRUE(image) << image.error().code;
@@ -112,7 +112,7 @@ TEST(WriteExportFile, FailuresLeaveTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(result.error().code, c.code) << c.target;
   }
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"taken.pdf"});
-  EXPECT_EQ(contents(dir.path() / "taken.pdf" / "inside"), "keep");
+  EXPECT_EQ(exported_contents(dir.path() / "taken.pdf" / "inside"), "keep");
 }
 
 TEST(WriteSplitOutputFile, ANameTakenSinceItWasSettledMovesTheFileToTheNextNumber) {
@@ -138,11 +138,11 @@ TEST(WriteSplitOutputFile, ANameTakenSinceItWasSettledMovesTheFileToTheNextNumbe
   ASSERT_TRUE(second) << second.error().code;
   EXPECT_EQ(second->path, dir.path() / "x-3 (4).pdf");
 
-  EXPECT_EQ(contents(first->path), "pages 1-2");
-  EXPECT_EQ(contents(second->path), "page 3");
-  EXPECT_EQ(contents((*names)[0]), "intruder 1");
-  EXPECT_EQ(contents((*names)[1]), "intruder 2");
-  EXPECT_EQ(contents(dir.path() / "x-3 (3).pdf"), "intruder 3");
+  EXPECT_EQ(exported_contents(first->path), "pages 1-2");
+  EXPECT_EQ(exported_contents(second->path), "page 3");
+  EXPECT_EQ(exported_contents((*names)[0]), "intruder 1");
+  EXPECT_EQ(exported_contents((*names)[1]), "intruder 2");
+  EXPECT_EQ(exported_contents(dir.path() / "x-3 (3).pdf"), "intruder 3");
   EXPECT_EQ(names_in(dir.path()).size(), 6u) << "no temporary file is left";
 
   // A free name is simply taken.

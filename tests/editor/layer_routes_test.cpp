@@ -10,10 +10,13 @@
 
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
+#include "route_answer_text.hpp"
 
 // A namespace of its own: unity batches put other test files' helpers beside these.
 namespace wendle::editor::router::layer_routes_test {
 namespace {
+
+using route_answer_text::error_of;
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -28,10 +31,6 @@ constexpr std::string_view kGetDragLayers =
 constexpr std::string_view kGetOperation = "/kelvor.sidecar.v2.TaskService/GetOperation";
 constexpr std::string_view kRevision = "revision-1-1";
 constexpr std::string_view kFirstView = "session-1-view-1";
-
-std::string error_of(const RouteAnswer& answer) {
-  return answer ? "(answered)" : answer.error().code;
-}
 
 json json_of(const RouteAnswer& answer) {
   return answer ? json::parse(std::get<JsonReply>(*answer).text)

@@ -8,9 +8,13 @@
 
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
+#include "route_answer_text.hpp"
 
-namespace wendle::editor::router {
+namespace wendle::editor::router::lifecycle_routes_test {
 namespace {
+
+using route_answer_text::error_of;
+using route_answer_text::text_of;
 
 using namespace std::chrono_literals;
 using sidecar::test_support::ConnectedSidecarTest;
@@ -40,14 +44,6 @@ std::string two_page_pdf() {
   const std::size_t xref_offset = pdf.size();
   return pdf + xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref_offset) + "\n%%EOF\n";
-}
-
-std::string error_of(const RouteAnswer& answer) {
-  return answer ? "(answered)" : answer.error().code;
-}
-
-std::string text_of(const RouteAnswer& answer) {
-  return answer ? std::get<JsonReply>(*answer).text : "error " + answer.error().code;
 }
 
 class LifecycleRoutes : public ConnectedSidecarTest {
@@ -214,4 +210,4 @@ TEST_F(LifecycleRoutes, AnOpeningWhoseReplyIsLostOrOutlivesItsSidecarFails) {
 }
 
 }  // namespace
-}  // namespace wendle::editor::router
+}  // namespace wendle::editor::router::lifecycle_routes_test

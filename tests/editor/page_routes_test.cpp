@@ -16,9 +16,13 @@
 
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
+#include "route_answer_text.hpp"
 
 namespace wendle::editor::router::page_routes_test {
 namespace {
+
+using route_answer_text::error_of;
+using route_answer_text::text_of;
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -44,14 +48,6 @@ constexpr std::string_view kPreviewReply =
 constexpr std::string_view kOutputReply =
     R"({"operation": "extract", "verificationStatus": "pass", "outputs": [{"outputId": "output-1",
         "startPage": 1, "endPage": 2, "pageCount": 2, "fileSize": 50}]})";
-
-std::string error_of(const RouteAnswer& answer) {
-  return answer ? "(answered)" : answer.error().code;
-}
-
-std::string text_of(const RouteAnswer& answer) {
-  return answer ? std::get<JsonReply>(*answer).text : "error " + answer.error().code;
-}
 
 // A script entry serving the next `calls` calls (every call when 0) with `member`.
 std::string entry(std::string_view member, int calls = 0) {

@@ -11,10 +11,14 @@
 
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
+#include "route_answer_text.hpp"
 
 // A namespace of its own: the test files are compiled several to a unit.
 namespace wendle::editor::router::reading_routes_test {
 namespace {
+
+using route_answer_text::error_of;
+using route_answer_text::text_of;
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -23,14 +27,6 @@ using sidecar::test_support::ConnectedSidecarTest;
 constexpr std::string_view kGetPage = "/kelvor.sidecar.v2.ReadingService/GetPage";
 constexpr std::string_view kReading = "/kelvor.sidecar.v2.ReadingService/";
 constexpr std::string_view kSession = "/v1/editor/sessions/session-1/";
-
-std::string error_of(const RouteAnswer& answer) {
-  return answer ? "(answered)" : answer.error().code;
-}
-
-std::string text_of(const RouteAnswer& answer) {
-  return answer ? std::get<JsonReply>(*answer).text : "error " + answer.error().code;
-}
 
 class ReadingRoutes : public ConnectedSidecarTest {
  protected:

@@ -14,10 +14,13 @@
 #include "base/sha256.hpp"
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
+#include "route_answer_text.hpp"
 
 // A namespace of its own: the test files are compiled several to a unit.
 namespace wendle::editor::router::resource_routes_test {
 namespace {
+
+using route_answer_text::error_of;
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -33,10 +36,6 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 // The stand-in's first session, and the document the tests open in it.
 constexpr const char* kSession = "session-1";
 constexpr const char* kRevision = "revision-1-1";
-
-std::string error_of(const RouteAnswer& answer) {
-  return answer ? "(answered)" : answer.error().code;
-}
 
 std::string bytes_text(const RouteAnswer& answer) {
   if (!answer) return "error " + answer.error().code;

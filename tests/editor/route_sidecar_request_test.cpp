@@ -10,9 +10,12 @@
 #include "editor/grpc/router/parsed_route_request.hpp"
 #include "editor/grpc/router/pending_route.hpp"
 #include "editor/grpc/router/route_completion.hpp"
+#include "route_answer_text.hpp"
 
-namespace wendle::editor::router {
+namespace wendle::editor::router::route_sidecar_request_test {
 namespace {
+
+using route_answer_text::error_of;
 
 using namespace std::chrono_literals;
 using sidecar::test_support::ConnectedSidecarTest;
@@ -31,10 +34,6 @@ sidecar::SidecarClient offline_client() {
 
 std::string nested_arrays(int levels) {
   return std::string(levels, '[') + std::string(levels, ']');
-}
-
-std::string error_of(const RouteAnswer& answer) {
-  return answer ? "(answered)" : answer.error().code;
 }
 
 TEST(RouteRequestParsing, BodiesNest128LevelsAndAnAbsentBodyIsAnEmptyObject) {
@@ -220,4 +219,4 @@ TEST_F(RouteSidecarRequest, LibraryFontBytesAreReadInTheRequestedRange) {
 }
 
 }  // namespace
-}  // namespace wendle::editor::router
+}  // namespace wendle::editor::router::route_sidecar_request_test

@@ -14,11 +14,11 @@ namespace {
 
 using Rest = std::vector<std::string_view>;
 
-base::JsonValue json(std::string_view text) { return *base::parse_json_value(text); }
+base::JsonValue context_body(std::string_view text) { return *base::parse_json_value(text); }
 
 std::optional<std::string> expected_revision(const Rest& rest, std::string_view body_text,
                                              const QueryMap& query = {}) {
-  const base::JsonValue body = json(body_text);
+  const base::JsonValue body = context_body(body_text);
   auto found =
       resolve_expected_revision(string_member(body, "expectedRevision"), rest, body, query);
   if (!found) return std::nullopt;
@@ -58,16 +58,16 @@ TEST(ExpectedRevision, TheFirstRuleThatAppliesDecides) {
 
 TEST(OperationContext, TheBodysRequestIdElseAFreshVersion4Uuid) {
   const protocol::v2::SnapshotRef snapshot{"session-1", "revision-1-1"};
-  auto given = make_operation_context(json(R"({"requestId":"req-7"})"), snapshot);
+  auto given = make_operation_context(context_body(R"({"requestId":"req-7"})"), snapshot);
   ASSERT_TRUE(given);
   EXPECT_EQ(given->request_id, "req-7");
   EXPECT_EQ(given->snapshot, snapshot);
-  EXPECT_EQ(make_operation_context(json(R"({"requestId":""})"), snapshot)->request_id, "");
+  EXPECT_EQ(make_operation_context(context_body(R"({"requestId":""})"), snapshot)->request_id, "");
 
   const std::regex uuid_hex{"[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}"};
   std::set<std::string> ids;
   for (std::string_view body : {R"({"requestId":5})", "[]", R"({})"}) {
-    auto fresh = make_operation_context(json(body), snapshot);
+    auto fresh = make_operation_context(context_body(body), snapshot);
     ASSERT_TRUE(fresh);
     EXPECT_TRUE(std::regex_match(fresh->request_id, uuid_hex)) << fresh->request_id;
     ids.insert(fresh->request_id);

@@ -9,10 +9,14 @@
 
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
+#include "route_answer_text.hpp"
 
 // A namespace of its own: the test files are compiled several to a unit.
 namespace wendle::editor::router::sessionless_routes_test {
 namespace {
+
+using route_answer_text::error_of;
+using route_answer_text::text_of;
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -22,14 +26,6 @@ constexpr std::string_view kListFonts = "/kelvor.sidecar.v2.ResourceService/List
 constexpr std::string_view kSearchIcons = "/kelvor.sidecar.v2.ResourceService/SearchIcons";
 constexpr std::string_view kGetIcon = "/kelvor.sidecar.v2.ResourceService/GetIcon";
 constexpr std::string_view kGetImageInfo = "/kelvor.sidecar.v2.ResourceService/GetImageInfo";
-
-std::string error_of(const RouteAnswer& answer) {
-  return answer ? "(answered)" : answer.error().code;
-}
-
-std::string text_of(const RouteAnswer& answer) {
-  return answer ? std::get<JsonReply>(*answer).text : "error " + answer.error().code;
-}
 
 // One library font record as the engine would send it (protobuf JSON), every field set.
 json font_record() {

@@ -22,7 +22,7 @@ using StartConversion = rpc::ConversionService::StartConversion;
 
 constexpr std::string_view kStartConversionPath =
     "/kelvor.sidecar.v2.ConversionService/StartConversion";
-constexpr std::string_view kLookupPath = "/kelvor.sidecar.v2.TaskService/GetOperation";
+constexpr std::string_view kTaskLookupPath = "/kelvor.sidecar.v2.TaskService/GetOperation";
 constexpr std::string_view kGetTaskPath = "/kelvor.sidecar.v2.TaskService/GetTask";
 
 class TaskStartCall : public ConnectedSidecarTest {
@@ -75,7 +75,7 @@ TEST_F(TaskStartCall, AnAnsweredStartIsTheTaskAndARepeatedRequestStartsNoSecondT
   auto other_session = get_task(*client_, v2::TaskRef{"session-9", "task-1"}, 3s);
   ASSERT_FALSE(other_session);
   EXPECT_EQ(other_session.error().code, "editor_task_not_found");
-  EXPECT_EQ(calls_of(kLookupPath), 0u);
+  EXPECT_EQ(calls_of(kTaskLookupPath), 0u);
 }
 
 // Every start method, each losing its reply another recoverable way: the receipt names the task
@@ -111,7 +111,7 @@ TEST_F(TaskStartCall, ALostStartReplyContinuesFromTheTaskItStarted) {
     EXPECT_EQ(snapshot->task_id, "task-" + std::to_string(i + 1));
     EXPECT_EQ(snapshot->instance_id, client_->instance_id);
     EXPECT_EQ(calls_of("/kelvor.sidecar.v2." + std::string{rows[i].method}), 1u);
-    EXPECT_EQ(calls_of(kLookupPath), i + 1);
+    EXPECT_EQ(calls_of(kTaskLookupPath), i + 1);
     EXPECT_EQ(calls_of(kGetTaskPath), i + 1);
   }
 }
@@ -126,7 +126,7 @@ TEST_F(TaskStartCall, ARunningReceiptWithoutATaskIdReportsTheLostAnswer) {
             "sidecar_operation_response_lost:reason_code=sidecar_transport_outcome_unknown:"
             "request_id=start-1:outcome=running:rpc_status=14");
   EXPECT_EQ(calls_of(kStartConversionPath), 1u);
-  EXPECT_EQ(calls_of(kLookupPath), 2u);
+  EXPECT_EQ(calls_of(kTaskLookupPath), 2u);
   EXPECT_EQ(calls_of(kGetTaskPath), 0u);
 }
 
@@ -179,7 +179,7 @@ TEST_F(TaskStartCall, ReceiptsDecideBetweenTheTaskAndTheReport) {
     auto result = start_task<StartConversion>();
     EXPECT_EQ(result ? result->task_id : result.error().code, row.result);
     EXPECT_EQ(calls_of(kStartConversionPath), 1u);
-    EXPECT_EQ(calls_of(kLookupPath), row.lookups);
+    EXPECT_EQ(calls_of(kTaskLookupPath), row.lookups);
     EXPECT_EQ(calls_of(kGetTaskPath), row.get_tasks);
   }
 }
@@ -200,7 +200,7 @@ TEST_F(TaskStartCall, FinalFailuresAreNeverLookedUp) {
   auto unreferenced = start_task<StartConversion>("start-1", /*referenced=*/false);
   ASSERT_FALSE(unreferenced);
   EXPECT_EQ(unreferenced.error().code, "sidecar_response_timeout");
-  EXPECT_EQ(calls_of(kLookupPath), 0u);
+  EXPECT_EQ(calls_of(kTaskLookupPath), 0u);
 }
 
 // A sidecar that stopped being current wins over the reply and over a lookup under way.
@@ -226,7 +226,7 @@ TEST_F(TaskStartCall, AnInstanceChangeWinsOverReplyAndLookup) {
   replaced.join();
   ASSERT_FALSE(looked_up);
   EXPECT_EQ(looked_up.error().code, "sidecar_instance_changed");
-  EXPECT_EQ(calls_of(kLookupPath), 1u);
+  EXPECT_EQ(calls_of(kTaskLookupPath), 1u);
   client_->instance_counter->fetch_sub(1);
 }
 

@@ -30,7 +30,7 @@ T from_json(std::string_view name, std::string_view text) {
   return message ? *message : T{};
 }
 
-v2::DtoEditorAgentChatResultWordTask conversion() {
+v2::DtoEditorAgentChatResultWordTask queued_conversion() {
   return from_json<v2::DtoEditorAgentChatResultWordTask>(
       "DtoEditorAgentChatResultWordTask",
       R"({"artifactRevisionId":"revision-1-1","exportStatus":"not_exported",)"
@@ -108,8 +108,8 @@ TEST_F(TaskWatchStateTest, TheDecisionFollowsTheTasksStateAndResultPriority) {
     return task;
   };
   auto nothing = [](v2::TaskSnapshot&) {};
-  const std::string conversion_json =
-      base::write_json(*codec::bridge_to_json("DtoEditorAgentChatResultWordTask", conversion()));
+  const std::string conversion_json = base::write_json(
+      *codec::bridge_to_json("DtoEditorAgentChatResultWordTask", queued_conversion()));
   const std::string agent_json =
       base::write_json(*codec::bridge_to_json("EditorAgentChatResultChoice", agent_result()));
   struct Row {
@@ -121,18 +121,20 @@ TEST_F(TaskWatchStateTest, TheDecisionFollowsTheTasksStateAndResultPriority) {
   const std::vector<Row> rows{
       {"running", with(v2::TASK_RUNNING, nothing), false, "reads on"},
       {"queued with a conversion",
-       with(v2::TASK_QUEUED, [&](auto& t) { t.conversion = conversion(); }), false, "reads on"},
+       with(v2::TASK_QUEUED, [&](auto& t) { t.conversion = queued_conversion(); }), false,
+       "reads on"},
       {"conversion seen, even when failed",
-       with(v2::TASK_FAILED, [&](auto& t) { t.conversion = conversion(); }), true, conversion_json},
+       with(v2::TASK_FAILED, [&](auto& t) { t.conversion = queued_conversion(); }), true,
+       conversion_json},
       {"agent result before conversion",
        with(v2::TASK_COMPLETED,
             [&](auto& t) {
-              t.conversion = conversion();
+              t.conversion = queued_conversion();
               t.agent_result = agent_result();
             }),
        false, agent_json},
       {"completed with the conversion alone",
-       with(v2::TASK_COMPLETED, [&](auto& t) { t.conversion = conversion(); }), false,
+       with(v2::TASK_COMPLETED, [&](auto& t) { t.conversion = queued_conversion(); }), false,
        conversion_json},
       {"completed without a result", with(v2::TASK_COMPLETED, nothing), false,
        "sidecar_task_result_missing"},
@@ -252,11 +254,11 @@ TEST_F(TaskWatchStateTest, AStatusEventGoesOutAtOnceAndAFinalStateLeavesTheStrea
 
 TEST_F(TaskWatchStateTest, AConversionEndsTheRoutesWatchButNotTheBackgroundOne) {
   TaskWatchState route = start(task_at(1), /*return_on_conversion=*/true);
-  auto seen = route.accept(event(2, conversion()), t0_);
+  auto seen = route.accept(event(2, queued_conversion()), t0_);
   ASSERT_TRUE(seen);
   EXPECT_TRUE(*seen);
   TaskWatchState background = start(task_at(1));
-  auto follows = background.accept(event(2, conversion()), t0_);
+  auto follows = background.accept(event(2, queued_conversion()), t0_);
   ASSERT_TRUE(follows);
   EXPECT_FALSE(*follows);
   EXPECT_FALSE(background.decide());

@@ -20,7 +20,7 @@ constexpr const char* kAnnotationIdUnknown =
     "`fill`, `opacity`, `font_size`, `font_asset_id`, `border_width`, `points`, `ink`, "
     "`reply_to_id`, `image_asset_id`, `state`, `plain_text_confirmed`, `related_ids`, `schema`";
 
-std::string nulls(std::size_t n) {
+std::string patch_nulls(std::size_t n) {
   std::string out = "[";
   for (std::size_t i = 0; i < n; ++i) out += i == 0 ? "null" : ",null";
   return out + "]";
@@ -48,10 +48,11 @@ TEST(AnnotationPatch, ReadsShapesInBothForms) {
       {R"({"stamp_keep_proportion":1})", "invalid type: integer `1`, expected a boolean"},
       // The first key in byte order is reported.
       {R"({"subtype":5,"author":7})", "invalid type: integer `7`, expected a string"},
-      {nulls(29).c_str(), "ok"},
+      {patch_nulls(29).c_str(), "ok"},
       {rect_at_12.c_str(), "ok"},
-      {nulls(28).c_str(), "invalid length 28, expected struct AnnotationPatch with 29 elements"},
-      {nulls(30).c_str(), "invalid length 30, expected fewer elements in array"},
+      {patch_nulls(28).c_str(),
+       "invalid length 28, expected struct AnnotationPatch with 29 elements"},
+      {patch_nulls(30).c_str(), "invalid length 30, expected fewer elements in array"},
   });
   EXPECT_EQ(decoded<AnnotationPatch>(rect_at_12).rect, (std::array<double, 4>{1, 2, 3, 4}));
   EXPECT_EQ(decoded<AnnotationPatch>(R"({"color":[1,0.8,0]})").color, (Rgb{1.0, 0.8, 0.0}));

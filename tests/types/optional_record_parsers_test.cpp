@@ -13,7 +13,7 @@ namespace {
 // What reading the value at the start of `text` gives ("absent", "record" or the failure with its
 // position) and what the reader stands at afterwards.
 template <auto Parse>
-std::string outcome_of(std::string_view text) {
+std::string parse_outcome_of(std::string_view text) {
   base::JsonTextReader reader(text);
   auto read = Parse(reader);
   if (!read) return read.error().display();
@@ -22,10 +22,10 @@ std::string outcome_of(std::string_view text) {
          (next ? std::string(" before ") + *next : " at the end");
 }
 
-constexpr auto kAccount = &outcome_of<parse_optional_account_info>;
-constexpr auto kWechat = &outcome_of<parse_optional_wechat_login_payload>;
-constexpr auto kUpgrade = &outcome_of<parse_optional_upgrade>;
-constexpr auto kBox = &outcome_of<parse_optional_agent_source_box>;
+constexpr auto kAccount = &parse_outcome_of<parse_optional_account_info>;
+constexpr auto kWechat = &parse_outcome_of<parse_optional_wechat_login_payload>;
+constexpr auto kUpgrade = &parse_outcome_of<parse_optional_upgrade>;
+constexpr auto kBox = &parse_outcome_of<parse_optional_agent_source_box>;
 
 TEST(OptionalRecordParsers, NullIsAbsentAndAnythingElseIsTheRecord) {
   const struct {

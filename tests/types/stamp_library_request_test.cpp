@@ -12,7 +12,7 @@ namespace {
 using testing::json;
 using Request = StampLibraryRequest;
 
-std::string outcome(std::string_view text) {
+std::string stamp_outcome(std::string_view text) {
   auto record = RecordIo<Request>::from_value(json(text));
   return record ? "ok" : record.error().display();
 }
@@ -56,7 +56,7 @@ TEST(StampLibraryRequest, FieldErrorsInBothForms) {
       {R"([null,"list",null,null,null,null])", "invalid type: null, expected a string"},
       {R"("list")", "invalid type: string \"list\", expected struct StampLibraryRequest"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(outcome(text), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(stamp_outcome(text), expected) << text;
 }
 
 TEST(StampLibraryRequest, WritesRequiredKeysThenWhatIsSet) {

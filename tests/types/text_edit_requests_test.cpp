@@ -15,25 +15,26 @@ using testing::expect_io_written;
 using testing::expect_text_outcomes;
 
 // An object of the five required keys and the members `more` (each with its leading comma).
-std::string preflight(std::string_view more = "") {
+std::string preflight_text(std::string_view more = "") {
   return R"({"page":0,"bbox":[0,0,10,10],"text":"t","fontAssetId":"f","fontSize":12)" +
          std::string(more) + "}";
 }
 
 TEST(TextPreflightRequest, ChecksEachFieldInByteOrderAndIgnoresUnknownKeys) {
   expect_io_outcomes<TextPreflightRequest>({
-      {preflight(), "ok"},
-      {preflight(R"(,"comment":[1,{"a":null}],"zz":null,"Page":"x")"), "ok"},
-      {preflight(R"(,"overflow":"wrap","rotation":null,"origin":null)"), "ok"},
+      {preflight_text(), "ok"},
+      {preflight_text(R"(,"comment":[1,{"a":null}],"zz":null,"Page":"x")"), "ok"},
+      {preflight_text(R"(,"overflow":"wrap","rotation":null,"origin":null)"), "ok"},
       {R"({"page":0,"bbox":[1,2,3],"text":"t","fontAssetId":"f","fontSize":1})",
        "invalid length 3, expected an array of length 4"},
       {R"({"page":0,"bbox":[1,2,3,4,5],"text":"t","fontAssetId":"f","fontSize":1})",
        "invalid length 5, expected fewer elements in array"},
       {R"({"page":0,"bbox":[1,"2",3,4],"text":"t","fontAssetId":"f","fontSize":1})",
        "invalid type: string \"2\", expected f64"},
-      {preflight(R"(,"rotation":90)"), "ok"},
-      {preflight(R"(,"rotation":90.5)"), "invalid type: floating point `90.5`, expected i32"},
-      {preflight(R"(,"rotation":3000000000)"), "invalid value: integer `3000000000`, expected i32"},
+      {preflight_text(R"(,"rotation":90)"), "ok"},
+      {preflight_text(R"(,"rotation":90.5)"), "invalid type: floating point `90.5`, expected i32"},
+      {preflight_text(R"(,"rotation":3000000000)"),
+       "invalid value: integer `3000000000`, expected i32"},
       {R"({"page":-1,"bbox":[0,0,1,1],"text":"t","fontAssetId":"f","fontSize":1})",
        "invalid value: integer `-1`, expected usize"},
       {R"({"page":1.5,"bbox":[0,0,1,1],"text":"t","fontAssetId":"f","fontSize":1})",
@@ -42,9 +43,9 @@ TEST(TextPreflightRequest, ChecksEachFieldInByteOrderAndIgnoresUnknownKeys) {
       {R"({"page":-1,"bbox":"x"})", "invalid type: string \"x\", expected an array of length 4"},
       {R"({"page":0,"bbox":[0,0,1,1],"fontAssetId":"f","fontSize":"12"})",
        "invalid type: string \"12\", expected f64"},
-      {preflight(R"(,"lineHeight":"1.2")"), "invalid type: string \"1.2\", expected f64"},
-      {preflight(R"(,"origin":[1])"), "invalid length 1, expected an array of length 2"},
-      {preflight(R"(,"overflow":false)"), "invalid type: boolean `false`, expected a string"},
+      {preflight_text(R"(,"lineHeight":"1.2")"), "invalid type: string \"1.2\", expected f64"},
+      {preflight_text(R"(,"origin":[1])"), "invalid length 1, expected an array of length 2"},
+      {preflight_text(R"(,"overflow":false)"), "invalid type: boolean `false`, expected a string"},
       {R"({"Page":0,"bbox":[0,0,1,1],"text":"t","fontAssetId":"f","fontSize":1})",
        "missing field `page`"},
       {R"({"page":0,"bbox":[0,0,1,1]})", "missing field `text`"},
@@ -67,8 +68,8 @@ TEST(TextPreflightRequest, WritesTheFieldsGivenInDeclarationOrderWithoutOrigin) 
        R"("lineHeight":1.25,"rotation":-90,"angleDegrees":15.0,"overflow":"reject"})"},
   });
   // `origin` is read, and left out of the body.
-  auto with_origin =
-      RecordIo<TextPreflightRequest>::from_value(testing::json(preflight(R"(,"origin":[1.5,2])")));
+  auto with_origin = RecordIo<TextPreflightRequest>::from_value(
+      testing::json(preflight_text(R"(,"origin":[1.5,2])")));
   ASSERT_TRUE(with_origin);
   EXPECT_EQ(with_origin->origin, (base::Point{1.5, 2}));
   EXPECT_EQ(

@@ -29,7 +29,7 @@ constexpr const char* kOperationKeys =
     "`replacementTargetElementId`, `stackingOrder`, `layerId`, `origin`, `angleDegrees`, "
     "`overflow`";
 
-std::string unknown(std::string_view key) {
+std::string unknown_operation_key(std::string_view key) {
   return "unknown field `" + std::string(key) + "`, expected one of " + kOperationKeys;
 }
 
@@ -44,8 +44,8 @@ std::string nulls(std::size_t n, std::size_t at = SIZE_MAX, std::string_view ele
 }
 
 TEST(TextPreviewOperation, ObjectFormChecksShapesOnly) {
-  const std::string page_key = unknown("Page");
-  const std::string zoom_key = unknown("Zoom");
+  const std::string page_key = unknown_operation_key("Page");
+  const std::string zoom_key = unknown_operation_key("Zoom");
   expect_outcomes<Op>({
       {"{}", "ok"},
       {R"({"operation":"no_such_kind","kind":"","lineCap":3})", "ok"},

@@ -13,7 +13,7 @@ using testing::expect_io_outcomes;
 using testing::expect_io_written;
 using testing::expect_text_outcomes;
 
-std::string unknown(std::string key) {
+std::string unknown_preview_key(std::string key) {
   return "unknown field `" + key +
          "`, expected one of `page`, `sourceId`, `revision`, `text`, `fontAssetId`";
 }
@@ -28,12 +28,12 @@ TEST(UnknownUnicodePreviewRequest, ChecksEachKeyInByteOrderAndRefusesUnknownOnes
       {R"({"page":"1","sourceId":"s","revision":"r","text":"t","fontAssetId":"f"})",
        "invalid type: string \"1\", expected usize"},
       {R"({"page":0,"sourceId":"s","revision":"r","text":"t","fontAssetId":"f","zeta":1})",
-       unknown("zeta")},
+       unknown_preview_key("zeta")},
       {R"({"page":0,"revision":"r","fontAssetId":"f"})", "missing field `sourceId`"},
       // An unknown key is met where it sorts: after `fontAssetId`, or before it.
       {R"({"fontAssetId":5,"g":1})", "invalid type: integer `5`, expected a string"},
-      {R"({"fontAssetId":5,"a":1})", unknown("a")},
-      {R"({"page":0,"source_id":"s"})", unknown("source_id")},
+      {R"({"fontAssetId":5,"a":1})", unknown_preview_key("a")},
+      {R"({"page":0,"source_id":"s"})", unknown_preview_key("source_id")},
       {R"([0,"s","r","t","f"])", "ok"},
       {R"([0,"s","r","t"])",
        "invalid length 4, expected struct UnknownUnicodePreviewRequest with 5 elements"},

@@ -11,12 +11,12 @@ namespace {
 
 using testing::json;
 
-std::string outcome(std::string_view text) {
+std::string word_outcome(std::string_view text) {
   auto record = RecordIo<WordRequest>::from_value(json(text));
   return record ? "ok" : record.error().display();
 }
 
-WordRequest decoded(std::string_view text) {
+WordRequest decoded_word(std::string_view text) {
   auto record = RecordIo<WordRequest>::from_value(json(text));
   EXPECT_TRUE(record) << text;
   return record ? *record : WordRequest{};
@@ -85,7 +85,7 @@ TEST(WordRequest, FieldErrorsInBothForms) {
        "invalid length 7, expected fewer elements in array"},
       {"5", "invalid type: integer `5`, expected struct WordRequest"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(outcome(text), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(word_outcome(text), expected) << text;
 }
 
 TEST(WordRequest, WritesDeclarationOrderAndAStyleOnlyWhenGiven) {
@@ -104,9 +104,9 @@ TEST(WordRequest, WritesDeclarationOrderAndAStyleOnlyWhenGiven) {
        R"({"mode":"preserve","allowRaster":false,"requireVisual":false},"styleId":""})"},
   };
   for (const auto& [json_text, written] : cases) {
-    auto word = decoded(json_text);
+    auto word = decoded_word(json_text);
     EXPECT_EQ(RecordIo<WordRequest>::to_text(word), written);
-    EXPECT_EQ(decoded(RecordIo<WordRequest>::to_text(word)), word);
+    EXPECT_EQ(decoded_word(RecordIo<WordRequest>::to_text(word)), word);
   }
 }
 
