@@ -8,15 +8,12 @@
 #include <fstream>
 #include <future>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <thread>
 
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
 #include "route_answer_text.hpp"
+#include "test_pdf.hpp"
 
 namespace wendle::editor::router::page_routes_test {
 namespace {
@@ -76,24 +73,6 @@ std::string receipt(std::string_view state, int calls = 1, std::string_view erro
   return reply(message + "}", calls);
 }
 
-// A real PDF of `pages` empty pages, which the engine edits with qpdf as it would any document.
-std::string real_pdf(int pages) {
-  QPDF pdf;
-  pdf.emptyPDF();
-  QPDFPageDocumentHelper helper(pdf);
-  for (int n = 1; n <= pages; ++n) {
-    auto page = pdf.makeIndirectObject(
-        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] /Resources << >> >>"));
-    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, std::string()));
-    helper.addPage(QPDFPageObjectHelper(page), false);
-  }
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-}
-
 json json_of(const RouteAnswer& answer) {
   return answer ? json::parse(std::get<JsonReply>(*answer).text) : json();
 }
@@ -111,7 +90,7 @@ class PageRoutes : public ConnectedSidecarTest {
   void connect_with_document(int pages, const std::string& methods = {}) {
     connect(methods);
     const auto path = dir_.path() / "pages.pdf";
-    std::ofstream(path, std::ios::binary) << real_pdf(pages);
+    std::ofstream(path, std::ios::binary) << test_pdf::make_test_pdf(pages);
     protocol::v2::OpenSessionRequest request;
     request.request_id = "open-1";
     request.authorized_pdf_path = path.string();

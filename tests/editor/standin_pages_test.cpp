@@ -7,10 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <set>
 
 #include "editor/grpc/codec/bridge_json.hpp"
@@ -21,6 +17,7 @@
 #include "protocol/message_codec.hpp"
 #include "protocol/messages/all.hpp"
 #include "standin_test_client.hpp"
+#include "test_pdf.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -28,25 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace pb = kelvor::sidecar::v2;
 namespace ours = protocol::v2;
-
-// A PDF whose page n (1-based) is 100 * n points wide, so that a page's width tells which page
-// of the original it is.
-std::string numbered_pdf(int pages) {
-  QPDF pdf;
-  pdf.emptyPDF();
-  QPDFPageDocumentHelper helper(pdf);
-  for (int n = 1; n <= pages; ++n) {
-    auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-        "<< /Type /Page /MediaBox [0 0 " + std::to_string(100 * n) + " 300] /Resources << >> >>"));
-    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, std::string()));
-    helper.addPage(QPDFPageObjectHelper(page), false);
-  }
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-}
 
 // Each page of a document as qpdf reads it: its width and its /Rotate.
 struct ReadPage {
@@ -93,7 +71,8 @@ class StandInPages : public test_support::StandInClientTest {
   // Starts the engine (with `script` when given) and opens a session on a numbered PDF.
   void open_document(int pages, const std::string& script = {}) {
     ASSERT_NO_FATAL_FAILURE(start_engine(script));
-    const auto path = write_file("document.pdf", numbered_pdf(pages));
+    const auto path =
+        write_file("document.pdf", test_pdf::make_test_pdf(pages, {.numbered_widths = true}));
     pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path(path);
@@ -232,23 +211,6 @@ class StandInPages : public test_support::StandInClientTest {
     EXPECT_TRUE(status.ok()) << status.error_message();
   }
 
-  // The current revision's bytes as ReadArtifact streams them.
-  std::string current_bytes() {
-    pb::ReadArtifactRequest request;
-    request.mutable_snapshot()->set_session_id(session_.session_id());
-    request.mutable_snapshot()->set_artifact_revision_id(session_.artifact_revision_id());
-    auto client = context(30s);
-    auto reader = stub<pb::ArtifactService>()->ReadArtifact(client.get(), request);
-    std::string bytes;
-    pb::ArtifactChunk chunk;
-    while (reader->Read(&chunk)) {
-      if (chunk.has_data()) bytes += chunk.data().content();
-    }
-    auto status = reader->Finish();
-    EXPECT_TRUE(status.ok()) << status.error_message();
-    return bytes;
-  }
-
   pb::SessionSummary session_;
 };
 
@@ -274,17 +236,18 @@ TEST_F(StandInPages, PreviewAndCommitMakeRealRevisionsThatUndoAndRedoWalkBack) {
   EXPECT_FALSE(committed.can_redo());
   EXPECT_EQ(committed.file_size(), previewed.file_size());
   refresh();
-  const std::string rotated = current_bytes();
+  const std::string rotated = read_artifact(session_);
   EXPECT_EQ(rotated.size(), committed.file_size());
   EXPECT_EQ(read_pages(rotated), (std::vector<ReadPage>{{100, 0}, {200, 90}, {300, 0}}));
 
   preview_and_commit(reorder("reorder-1", {3, 1, 2}));
   EXPECT_EQ(session_.artifact_revision_id(), "revision-1-3");
-  EXPECT_EQ(read_pages(current_bytes()), (std::vector<ReadPage>{{300, 0}, {100, 0}, {200, 90}}));
+  EXPECT_EQ(read_pages(read_artifact(session_)),
+            (std::vector<ReadPage>{{300, 0}, {100, 0}, {200, 90}}));
 
   preview_and_commit(remove("delete-1", {1, 3}));
   EXPECT_EQ(session_.page_count(), 1u);
-  EXPECT_EQ(widths_of(read_pages(current_bytes())), std::vector<int>{100});
+  EXPECT_EQ(widths_of(read_pages(read_artifact(session_))), std::vector<int>{100});
 
   // Undo walks back along the revisions, naming the edit it takes back; redo makes it again.
   pb::DtoEditorPageHistoryResult restored;
@@ -296,7 +259,7 @@ TEST_F(StandInPages, PreviewAndCommitMakeRealRevisionsThatUndoAndRedoWalkBack) {
   EXPECT_EQ(restored.model_revision(), 5u);
   EXPECT_TRUE(restored.can_undo());
   EXPECT_TRUE(restored.can_redo());
-  EXPECT_EQ(restored.file_size(), current_bytes().size());
+  EXPECT_EQ(restored.file_size(), read_artifact(session_).size());
 
   ASSERT_TRUE(history("undo-2", "undo", restored).ok());
   EXPECT_EQ(restored.restored_action(), "reorder");
@@ -521,8 +484,8 @@ TEST_F(StandInPages, OutputsFollowTheFixedSplitRulesAndBookmarksCountThem) {
 
 TEST_F(StandInPages, MergeStagesRealFilesAndPreparesOneMergedOutput) {
   ASSERT_NO_FATAL_FAILURE(open_document(2));
-  const auto a = write_file("a.pdf", numbered_pdf(3));
-  const auto b = write_file("b.pdf", numbered_pdf(4));
+  const auto a = write_file("a.pdf", test_pdf::make_test_pdf(3, {.numbered_widths = true}));
+  const auto b = write_file("b.pdf", test_pdf::make_test_pdf(4, {.numbered_widths = true}));
 
   pb::DtoEditorMergeImportResult imported;
   ASSERT_TRUE(import("import-1", {a, b, a}, false, imported).ok());

@@ -5,10 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "editor/grpc/codec/bridge_json.hpp"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
@@ -17,32 +13,13 @@
 #include "protocol/message_codec.hpp"
 #include "protocol/messages/all.hpp"
 #include "standin_test_client.hpp"
+#include "test_pdf.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
 
 using namespace std::chrono_literals;
 namespace pb = kelvor::sidecar::v2;
-
-// A PDF of `pages` empty pages whose page dictionaries sit in a compressed object stream, so
-// that only a reader of the page tree sees them (no "/Type /Page" text is in the file).
-std::string pdf_with_packed_pages(int pages) {
-  QPDF pdf;
-  pdf.emptyPDF();
-  QPDFPageDocumentHelper helper(pdf);
-  for (int i = 0; i < pages; ++i) {
-    auto page = pdf.makeIndirectObject(
-        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] /Resources << >> >>"));
-    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, std::string()));
-    helper.addPage(QPDFPageObjectHelper(page), false);
-  }
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.setObjectStreamMode(qpdf_o_generate);
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-}
 
 // The page tree's size as qpdf reads `bytes` (throws when it cannot).
 std::size_t qpdf_page_count(const std::string& bytes) {
@@ -74,23 +51,6 @@ pb::SnapshotRef snapshot_of(const pb::SessionSummary& session) {
 
 class StandInPdfSessions : public test_support::StandInClientTest {
  protected:
-  // The whole current revision of `session` as ReadArtifact streams it.
-  std::string read_artifact(const pb::SessionSummary& session) {
-    pb::ReadArtifactRequest request;
-    request.mutable_snapshot()->set_session_id(session.session_id());
-    request.mutable_snapshot()->set_artifact_revision_id(session.artifact_revision_id());
-    auto client = context(30s);
-    auto reader = stub<pb::ArtifactService>()->ReadArtifact(client.get(), request);
-    std::string bytes;
-    pb::ArtifactChunk chunk;
-    while (reader->Read(&chunk)) {
-      if (chunk.has_data()) bytes += chunk.data().content();
-    }
-    auto status = reader->Finish();
-    EXPECT_TRUE(status.ok()) << status.error_message();
-    return bytes;
-  }
-
   grpc::Status create_blank(const std::string& request_id, pb::SessionSummary& summary) {
     pb::CreateBlankRequest request;
     request.set_request_id(request_id);
@@ -99,7 +59,7 @@ class StandInPdfSessions : public test_support::StandInClientTest {
 };
 
 TEST_F(StandInPdfSessions, OpenSessionCountsThePageTreeAndServesTheFilesExactBytes) {
-  const std::string document = pdf_with_packed_pages(3);
+  const std::string document = test_pdf::make_test_pdf(3, {.packed_pages = true});
   ASSERT_EQ(document.find("/Type /Page"), std::string::npos) << "the pages must be packed";
   const auto path = dir_.path() / "packed.pdf";
   std::ofstream(path, std::ios::binary) << document;
@@ -146,7 +106,8 @@ TEST_F(StandInPdfSessions, CreateBlankMakesAOnePageDocumentThatQpdfReads) {
 
 TEST_F(StandInPdfSessions, CreateBlankRefusesAMissingOrReusedRequestId) {
   start_engine();
-  std::ofstream(dir_.path() / "one.pdf", std::ios::binary) << pdf_with_packed_pages(1);
+  std::ofstream(dir_.path() / "one.pdf", std::ios::binary)
+      << test_pdf::make_test_pdf(1, {.packed_pages = true});
   pb::OpenSessionRequest open;
   open.set_request_id("opened");
   open.set_authorized_pdf_path((dir_.path() / "one.pdf").string());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kelvor/sidecar/v2/common.pb.h"
+#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "sidecar_test_support.hpp"
 
 namespace wendle::editor::sidecar::test_support {
@@ -53,6 +54,23 @@ class StandInClientTest : public StandInTest {
   template <class Service>
   auto stub() {
     return Service::NewStub(channel_);
+  }
+
+  // The whole artifact of `session` at its revision, as ReadArtifact streams it.
+  std::string read_artifact(const kelvor::sidecar::v2::SessionSummary& session) {
+    kelvor::sidecar::v2::ReadArtifactRequest request;
+    request.mutable_snapshot()->set_session_id(session.session_id());
+    request.mutable_snapshot()->set_artifact_revision_id(session.artifact_revision_id());
+    auto client = context(std::chrono::seconds(30));
+    auto reader = stub<kelvor::sidecar::v2::ArtifactService>()->ReadArtifact(client.get(), request);
+    std::string bytes;
+    kelvor::sidecar::v2::ArtifactChunk chunk;
+    while (reader->Read(&chunk)) {
+      if (chunk.has_data()) bytes += chunk.data().content();
+    }
+    auto status = reader->Finish();
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return bytes;
   }
 
   void stop_engine() {

@@ -1,0 +1,43 @@
+// Real PDF documents, written with qpdf, for the tests that hand files to the stand-in engine
+// (which reads and edits them with qpdf as it would any document).
+#pragma once
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <string>
+
+namespace wendle::editor::test_pdf {
+
+struct TestPdfForm {
+  // Page n (1-based) is 100 * n points wide, so that a page's width tells which page of the
+  // original it is; otherwise every page is 200 x 300.
+  bool numbered_widths = false;
+  // The page dictionaries sit in a compressed object stream, so that only a reader of the page
+  // tree sees them (no "/Type /Page" text is in the file).
+  bool packed_pages = false;
+};
+
+// A document of `pages` empty pages.
+inline std::string make_test_pdf(int pages, TestPdfForm form = {}) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFPageDocumentHelper helper(pdf);
+  for (int n = 1; n <= pages; ++n) {
+    const int width = form.numbered_widths ? 100 * n : 200;
+    auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 " + std::to_string(width) + " 300] /Resources << >> >>"));
+    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, std::string()));
+    helper.addPage(QPDFPageObjectHelper(page), false);
+  }
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  if (form.packed_pages) writer.setObjectStreamMode(qpdf_o_generate);
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+}  // namespace wendle::editor::test_pdf
