@@ -4,6 +4,7 @@
 
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/snapshot_check.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -14,26 +15,10 @@ namespace v2 = kelvor::sidecar::v2;
 constexpr double kPageWidth = 595;
 constexpr double kPageHeight = 842;
 
-// The revision the snapshot names, if the session keeps it, with the session's page count; else
-// the refusal of an unknown session or revision.
-std::expected<std::uint32_t, grpc::Status> kept_page_count(const SessionStore& sessions,
-                                                           const v2::SnapshotRef& snapshot) {
-  auto summary = sessions.summary(snapshot.session_id());
-  if (!summary) {
-    return std::unexpected(
-        refusal(grpc::StatusCode::NOT_FOUND, "no such session", "editor_session_not_found"));
-  }
-  if (!sessions.revision(snapshot.session_id(), snapshot.artifact_revision_id())) {
-    return std::unexpected(refusal(grpc::StatusCode::NOT_FOUND, "no such revision",
-                                   "editor_revision_not_found", {}, "snapshot"));
-  }
-  return summary->page_count();
-}
-
 // OK when the snapshot is kept and every page lies within it.
 grpc::Status check_pages(const SessionStore& sessions, const v2::SnapshotRef& snapshot,
                          std::span<const std::uint32_t> pages) {
-  auto page_count = kept_page_count(sessions, snapshot);
+  auto page_count = kept_snapshot_page_count(sessions, snapshot);
   if (!page_count) return page_count.error();
   for (std::uint32_t page : pages) {
     if (page >= *page_count) {

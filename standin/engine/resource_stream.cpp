@@ -7,20 +7,13 @@
 #include "standin/engine/byte_stream_call.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/resource_assets.hpp"
+#include "standin/engine/tiny_png.hpp"
 
 namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 using Content = std::expected<SharedContent, grpc::Status>;
-
-// A transparent 1 x 1 PNG.
-constexpr std::array<unsigned char, 67> kThumbnailPng{
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-    0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78,
-    0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
-    0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 grpc::Status not_found(std::string reason, std::string field) {
   return refusal(grpc::StatusCode::NOT_FOUND, "no such resource", std::move(reason), {},
@@ -93,7 +86,7 @@ Content merge_thumbnail_content(const ResourceStores& stores, const v2::Resource
     return std::unexpected(refusal(grpc::StatusCode::OUT_OF_RANGE, "no such page",
                                    "editor_page_out_of_range", {}, "merge_thumbnail.page_number"));
   }
-  return stored_content(std::string(kThumbnailPng.begin(), kThumbnailPng.end()));
+  return stored_content(tiny_png_bytes());
 }
 
 Content content_of(const ResourceStores& stores, const v2::ResourceRequest& request,

@@ -14,6 +14,7 @@
 #include "base/worker_pool.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/fd_io.hpp"
+#include "standin/engine/annotation_methods.hpp"
 #include "standin/engine/call_log.hpp"
 #include "standin/engine/commit_method.hpp"
 #include "standin/engine/engine_script.hpp"
@@ -29,6 +30,8 @@
 #include "standin/engine/secret_input.hpp"
 #include "standin/engine/session_methods.hpp"
 #include "standin/engine/session_store.hpp"
+#include "standin/engine/source_image_method.hpp"
+#include "standin/engine/stamp_library.hpp"
 #include "standin/engine/startup_faults.hpp"
 #include "standin/engine/task_methods.hpp"
 #include "standin/engine/task_start_methods.hpp"
@@ -120,6 +123,8 @@ int serve(const ServeCommand& command) {
   add_page_methods(methods, changing, pages);
   add_merge_methods(methods, changing, pages);
   add_optional_content_methods(methods, changing, pages.candidates);
+  add_annotation_methods(methods, changing, std::make_shared<StampLibrary>());
+  add_source_image_method(methods, sessions);
   add_resource_stream(
       methods, ResourceStores{sessions, pages.candidates, pages.outputs, pages.merge_sources});
   auto tasks = std::make_shared<TaskStore>(*instance_id);

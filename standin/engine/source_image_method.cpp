@@ -1,0 +1,80 @@
+#include "standin/engine/source_image_method.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/sha256.hpp"
+#include "base/uuid.hpp"
+#include "kelvor/sidecar/v2/resources.grpc.pb.h"
+#include "platform/environment_variable.hpp"
+#include "platform/publish_without_replacing.hpp"
+#include "standin/engine/error_status.hpp"
+#include "standin/engine/snapshot_check.hpp"
+#include "standin/engine/tiny_png.hpp"
+
+namespace wendle::standin {
+namespace {
+
+namespace v2 = kelvor::sidecar::v2;
+namespace fs = std::filesystem;
+
+grpc::Status folder_unusable() {
+  return refusal(grpc::StatusCode::FAILED_PRECONDITION, "the image folder cannot hold the asset",
+                 "editor_asset_not_found");
+}
+
+// Writes `bytes` to `folder`/`name` through a temporary file, so a reader never sees a part of
+// it. The name is the content's digest, so a file already there holds the same bytes and stays.
+bool store_named(const fs::path& folder, const std::string& name, const std::string& bytes) {
+  auto unique = base::Uuid::random_v4();
+  if (!unique) return false;
+  const fs::path temporary = folder / ("." + name + "." + unique->hex() + ".tmp");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+  }
+  auto published = platform::publish_without_replacing(temporary, folder / name);
+  if (!published || *published == platform::PublishOutcome::name_taken) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+  }
+  return published.has_value();
+}
+
+grpc::Status extract_source_image(const SessionStore& sessions,
+                                  const v2::SourceImageRequest& request,
+                                  v2::ImageInfoReply& reply) {
+  auto kept = kept_snapshot_page_count(sessions, request.snapshot());
+  if (!kept) return kept.error();
+  if (request.element_id().empty()) {
+    return refusal(grpc::StatusCode::INVALID_ARGUMENT, "no image element named",
+                   "editor_request_invalid", {}, "element_id");
+  }
+  auto folder = platform::environment_variable("KELVOR_APP_IMAGE_DIR");
+  if (!folder || folder->empty()) return folder_unusable();
+  const std::string png = tiny_png_bytes();
+  const std::string digest = base::sha256_hex(png);
+  if (!store_named(fs::path(*folder), digest + ".png", png)) return folder_unusable();
+  reply.set_asset_id("image-local-" + digest);
+  reply.set_width(kTinyPngWidth);
+  reply.set_height(kTinyPngHeight);
+  return grpc::Status::OK;
+}
+
+}  // namespace
+
+void add_source_image_method(MethodTable& table, std::shared_ptr<const SessionStore> sessions) {
+  table.emplace(path_of<v2::ResourceService>("ExtractSourceImage"),
+                typed_method<v2::SourceImageRequest, v2::ImageInfoReply>(
+                    [sessions](const v2::SourceImageRequest& request, v2::ImageInfoReply& reply) {
+                      return extract_source_image(*sessions, request, reply);
+                    }));
+}
+
+}  // namespace wendle::standin

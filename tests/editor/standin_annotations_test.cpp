@@ -1,0 +1,174 @@
+// The stand-in engine's annotation list, stamp library and source-image extraction, reached
+// through the shell's own routes: what the engine answers, what it keeps between calls, that a
+// stamp save whose reply was lost is carried out once, and the PNG it leaves in the image folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "base/sha256.hpp"
+#include "connected_sidecar_fixture.hpp"
+#include "editor/grpc/router/route_sidecar_request.hpp"
+#include "route_answer_text.hpp"
+
+namespace wendle::editor::router::standin_annotations_test {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using route_answer_text::text_of;
+using sidecar::test_support::ConnectedSidecarTest;
+
+constexpr std::string_view kManageStamps = "/kelvor.sidecar.v2.AnnotationService/ManageStamps";
+constexpr std::string_view kGetOperation = "/kelvor.sidecar.v2.TaskService/GetOperation";
+
+class StandInAnnotations : public ConnectedSidecarTest {
+ protected:
+  // Starts the engine with `methods` scripted and opens session-1 on a one-page document.
+  void open(const std::string& methods = {}) {
+    connect(methods);
+    std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
+    const auto opened =
+        route_sidecar_request({.client = *client_,
+                               .method = "POST",
+                               .path = "/v1/editor/sessions",
+                               .body = json{{"pdfPath", (dir_.path() / "doc.pdf").string()}}.dump(),
+                               .deadline = 10s});
+    ASSERT_TRUE(opened) << opened.error().code;
+  }
+
+  RouteAnswer route(std::string_view verb, std::string_view rest,
+                    std::optional<std::string> body = std::nullopt) {
+    return route_sidecar_request({.client = *client_,
+                                  .method = verb,
+                                  .path = "/v1/editor/sessions/session-1/" + std::string(rest),
+                                  .body = body,
+                                  .deadline = 10s});
+  }
+
+  // The library as a stamps route answers it; null for a refusal.
+  json stamps(json command) {
+    command["expectedRevision"] = "revision-1-1";
+    const auto answer = route("POST", "stamps", command.dump());
+    return answer ? json::parse(text_of(answer)) : json();
+  }
+
+  // The first part of a refusal's text: the reason code the engine gave.
+  std::string refusal_of(json command) {
+    command["expectedRevision"] = "revision-1-1";
+    const auto answer = route("POST", "stamps", command.dump());
+    if (answer) return "(answered)";
+    return answer.error().code.substr(0, answer.error().code.find(':'));
+  }
+};
+
+TEST_F(StandInAnnotations, TheListIsEmptyOnTheSnapshotsRevisionAndAPagePastTheEndIsRefused) {
+  open();
+  for (const char* body : {"{}", R"({"page":0})"}) {
+    const auto listed = route("POST", "annotations", body);
+    ASSERT_TRUE(listed) << listed.error().code;
+    EXPECT_EQ(json::parse(text_of(listed)), (json{{"glyphs", json::array()},
+                                                  {"schemaVersion", "annotation/4"},
+                                                  {"artifactRevisionId", "revision-1-1"},
+                                                  {"items", json::array()}}));
+  }
+  EXPECT_EQ(text_of(route("POST", "annotations", R"({"page":1})")),
+            "error editor_page_out_of_range:field=page");
+  EXPECT_EQ(calls_of(kGetOperation), 0u);
+}
+
+TEST_F(StandInAnnotations, StampsAreSavedUsedRemovedAndCheckedAgainstTheirVersions) {
+  open();
+  EXPECT_EQ(stamps({{"action", "list"}}), (json{{"schemaVersion", "stamp_templates/1"},
+                                                {"items", json::array()},
+                                                {"recent", json::array()}}));
+
+  const json style = {{"stamp_text", "APPROVED"}, {"stamp_shape", "rounded"}};
+  json saved = stamps({{"action", "save"}, {"name", "Approved"}, {"style", style}});
+  ASSERT_EQ(saved["items"].size(), 1u) << saved.dump();
+  EXPECT_EQ(saved["items"][0], (json{{"id", "stamp-1"},
+                                     {"version", "1"},
+                                     {"name", "Approved"},
+                                     {"builtin", false},
+                                     {"style", style}}));
+  stamps({{"action", "save"}, {"name", "Draft"}});
+
+  // A save over a template needs its current version and moves it on.
+  saved = stamps({{"action", "save"},
+                  {"name", "Approved 2"},
+                  {"templateId", "stamp-1"},
+                  {"expectedVersion", "1"}});
+  EXPECT_EQ(saved["items"][0]["version"], "2");
+  EXPECT_EQ(saved["items"][0]["name"], "Approved 2");
+
+  EXPECT_EQ(stamps({{"action", "recent"}, {"templateId", "stamp-2"}})["recent"], (json{"stamp-2"}));
+  EXPECT_EQ(stamps({{"action", "recent"}, {"templateId", "stamp-1"}})["recent"],
+            (json{"stamp-1", "stamp-2"}));
+
+  const json removed = stamps({{"action", "remove"}, {"templateId", "stamp-2"}});
+  EXPECT_EQ(removed["items"].size(), 1u);
+  EXPECT_EQ(removed["recent"], (json{"stamp-1"}));
+
+  struct Refused {
+    json command;
+    std::string reason;
+  };
+  const Refused refused[] = {
+      {{{"action", "save"}}, "editor_request_invalid"},
+      {{{"action", "save"}, {"name", ""}}, "editor_request_invalid"},
+      {{{"action", "remove"}}, "editor_request_invalid"},
+      {{{"action", "remove"}, {"templateId", "stamp-2"}}, "editor_resource_not_found"},
+      {{{"action", "recent"}, {"templateId", "stamp-9"}}, "editor_resource_not_found"},
+      {{{"action", "remove"}, {"templateId", "stamp-1"}, {"expectedVersion", "1"}},
+       "editor_revision_conflict"},
+      {{{"action", "save"}, {"name", "x"}, {"templateId", "stamp-1"}, {"expectedVersion", "1"}},
+       "editor_revision_conflict"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.command.dump());
+    EXPECT_EQ(refusal_of(c.command), c.reason);
+  }
+  // None of the refusals changed the library.
+  EXPECT_EQ(stamps({{"action", "list"}})["items"][0]["version"], "2");
+}
+
+// The engine saves, loses the reply, and answers the re-sent request from its receipt.
+TEST_F(StandInAnnotations, ASaveWhoseReplyWasLostIsKeptOnce) {
+  open("\"" + std::string(kManageStamps) + R"(": [{"calls": 1, "loseReply": "unavailable"}])");
+  const json saved = stamps({{"action", "save"}, {"name", "Approved"}});
+  ASSERT_EQ(saved["items"].size(), 1u) << saved.dump();
+  EXPECT_EQ(calls_of(kManageStamps), 2u);
+  EXPECT_EQ(calls_of(kGetOperation), 1u);
+  EXPECT_EQ(stamps({{"action", "list"}})["items"].size(), 1u);
+}
+
+TEST_F(StandInAnnotations, AnExtractedImageIsAPngNamedByItsDigestInTheImageFolder) {
+  open();
+  // The shell makes the folder before it starts the engine; without it nothing can be kept.
+  EXPECT_EQ(text_of(route("GET", "images/element-1/asset")), "error editor_asset_not_found");
+  std::filesystem::create_directories(dir_.path() / "images");
+  const auto made = route("GET", "images/element-1/asset");
+  ASSERT_TRUE(made) << made.error().code;
+  const json info = json::parse(text_of(made));
+  EXPECT_EQ(info["width"], 1);
+  EXPECT_EQ(info["height"], 1);
+  const std::string asset_id = info["assetId"];
+  ASSERT_TRUE(asset_id.starts_with("image-local-")) << asset_id;
+  const std::string digest = asset_id.substr(12);
+
+  std::ifstream file(dir_.path() / "images" / (digest + ".png"), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_TRUE(bytes.starts_with("\x89PNG\r\n\x1a\n")) << bytes.size();
+  EXPECT_EQ(base::sha256_hex(bytes), digest);
+
+  // Extracting again leaves the one file, and no temporary one beside it.
+  ASSERT_TRUE(route("GET", "images/element-2/asset"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "images"),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EQ(calls_of(kGetOperation), 0u);
+}
+
+}  // namespace
+}  // namespace wendle::editor::router::standin_annotations_test
