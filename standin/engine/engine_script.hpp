@@ -101,7 +101,6 @@ inline constexpr const char* kEngineScriptVariable = "KELVOR_STANDIN_SCRIPT";
 
 inline constexpr std::string_view kOpenSessionPath =
     "/kelvor.sidecar.v2.SessionService/OpenSession";
-inline constexpr std::string_view kCommitPath = "/kelvor.sidecar.v2.EditingService/Commit";
 inline constexpr std::string_view kReadArtifactPath =
     "/kelvor.sidecar.v2.ArtifactService/ReadArtifact";
 inline constexpr std::string_view kReadResourcePath =
