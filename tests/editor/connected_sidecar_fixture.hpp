@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/worker_pool.hpp"
@@ -81,6 +82,15 @@ class ConnectedSidecarTest : public StandInTest {
     std::size_t count = 0;
     for (const auto& call : logged_calls()) count += call["method"] == path ? 1 : 0;
     return count;
+  }
+
+  // Waits up to five seconds until the engine has read `count` requests of the method at `path`:
+  // a test that replaces the sidecar while a call is held does it once the call has arrived.
+  void wait_for_call_of(std::string_view path, std::size_t count = 1) const {
+    for (int i = 0; i < 500 && calls_of(path) < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(calls_of(path), count) << path;
   }
 
   // Every sidecar is stopped, and every background stop has run, before children are counted.

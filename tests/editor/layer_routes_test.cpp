@@ -381,7 +381,7 @@ TEST_F(LayerRoutes, AListAnsweredAfterTheSessionMovedOnIsStale) {
 TEST_F(LayerRoutes, AViewWhoseSidecarIsReplacedMidCallIsRefused) {
   connect_with_session("\"" + std::string(kSetView) + R"(": [{"calls": 1, "delayMs": 600}])");
   auto replaced = std::async(std::launch::async, [&] {
-    std::this_thread::sleep_for(200ms);
+    wait_for_call_of(kSetView);
     client_->instance_counter->fetch_add(1);
   });
   EXPECT_EQ(

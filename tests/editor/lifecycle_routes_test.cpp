@@ -198,7 +198,7 @@ TEST_F(LifecycleRoutes, AnOpeningWhoseReplyIsLostOrOutlivesItsSidecarFails) {
             "sidecar_transport_outcome_unknown");
 
   auto replaced = std::async(std::launch::async, [&] {
-    std::this_thread::sleep_for(200ms);
+    wait_for_call_of(kOpenSession, 2);
     client_->instance_counter->fetch_add(1);
   });
   EXPECT_EQ(error_of(route("POST", "/v1/editor/sessions", body)), "sidecar_instance_changed");

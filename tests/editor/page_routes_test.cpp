@@ -130,12 +130,6 @@ class PageRoutes : public ConnectedSidecarTest {
     return out;
   }
 
-  // Waits up to five seconds until the engine has read a request of the method at `path`.
-  void wait_for_call_of(std::string_view path) const {
-    for (int i = 0; i < 500 && calls_of(path) == 0; ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_GT(calls_of(path), 0u) << path;
-  }
-
   json last_request_of(std::string_view path) const {
     const auto requests = requests_of(path);
     return requests.empty() ? json() : requests.back();

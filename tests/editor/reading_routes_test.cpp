@@ -258,7 +258,7 @@ TEST_F(ReadingRoutes, AReplyFromAReplacedSidecarIsDropped) {
   open_eight_pages(
       R"("/kelvor.sidecar.v2.ReadingService/GetPages": [{"calls": 1, "delayMs": 600}])");
   auto replaced = std::async(std::launch::async, [&] {
-    std::this_thread::sleep_for(200ms);
+    wait_for_call_of("/kelvor.sidecar.v2.ReadingService/GetPages");
     client_->instance_counter->fetch_add(1);
   });
   EXPECT_EQ(error_of(session_route("POST", "pages/batch", R"({"pages":[0]})")),

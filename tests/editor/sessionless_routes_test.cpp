@@ -188,7 +188,7 @@ TEST_F(SessionlessRoutes, ASidecarReplacedBeforeOrDuringTheCallEndsTheRoute) {
   connect(script_entries("/kelvor.sidecar.v2.ResourceService/ListSystemFonts",
                          json::array({{{"calls", 1}, {"delayMs", 600}}})));
   auto replaced = std::async(std::launch::async, [&] {
-    std::this_thread::sleep_for(200ms);
+    wait_for_call_of("/kelvor.sidecar.v2.ResourceService/ListSystemFonts");
     client_->instance_counter->fetch_add(1);
   });
   EXPECT_EQ(error_of(get("/v1/editor/system-fonts")), "sidecar_instance_changed");
