@@ -9,6 +9,7 @@
 #include "base/json_value.hpp"
 #include "base/result.hpp"
 #include "editor/grpc/codec/literal_list.hpp"
+#include "protocol/messages/all.hpp"
 
 namespace wendle::editor::codec::testing {
 
@@ -58,6 +59,26 @@ inline bool holds_json(const base::JsonValue& whole, const base::JsonValue& part
     return true;
   }
   return same_json(whole, part);
+}
+
+// A chain of optional-content trees: each tree (at an even depth) holds a list (at the next odd
+// depth) of one tree, down to the innermost tree.
+inline protocol::v2::DtoOptionalContentTree tree_chain(int lists, bool innermost_list_empty) {
+  using Tree = protocol::v2::DtoOptionalContentTree;
+  Tree tree{.value = Tree::Value{std::in_place_index<1>, "leaf"}};
+  if (innermost_list_empty) {
+    tree.value.emplace<4>(protocol::Owned<protocol::v2::DtoOptionalContentTree3List>{
+        protocol::v2::DtoOptionalContentTree3List{}});
+    --lists;
+  }
+  for (int i = 0; i < lists; ++i) {
+    protocol::v2::DtoOptionalContentTree3List list;
+    list.items.push_back(std::move(tree));
+    tree = Tree{};
+    tree.value.emplace<4>(
+        protocol::Owned<protocol::v2::DtoOptionalContentTree3List>{std::move(list)});
+  }
+  return tree;
 }
 
 }  // namespace wendle::editor::codec::testing

@@ -18,6 +18,7 @@ namespace {
 
 namespace v2 = protocol::v2;
 using testing::refused;
+using testing::tree_chain;
 
 // Whether both paths accept `reply` under `name`, checking that they agree; on disagreement the
 // test fails.
@@ -42,18 +43,6 @@ bool paths_agree(std::string_view name, const M& reply) {
   }
   EXPECT_TRUE(same_json(text->recorded, recorded)) << text->recorded.dump();
   return true;
-}
-
-v2::DtoOptionalContentTree tree_chain(int lists) {
-  using Tree = v2::DtoOptionalContentTree;
-  Tree tree{.value = Tree::Value{std::in_place_index<1>, "leaf"}};
-  for (int i = 0; i < lists; ++i) {
-    v2::DtoOptionalContentTree3List list;
-    list.items.push_back(std::move(tree));
-    tree = Tree{};
-    tree.value.emplace<4>(protocol::Owned<v2::DtoOptionalContentTree3List>{std::move(list)});
-  }
-  return tree;
 }
 
 TEST(ReplyText, AgreesWithTheTreeOnTheReplyEdgeCases) {
@@ -127,8 +116,8 @@ TEST(ReplyText, AgreesWithTheTreeOnTheReplyEdgeCases) {
   EXPECT_FALSE(paths_agree("DtoEditorPageCommitResult", without_undo));
 
   // 24 lists put the innermost tree at depth 48; 25 at 49.
-  EXPECT_TRUE(paths_agree("DtoOptionalContentTree", tree_chain(24)));
-  EXPECT_FALSE(paths_agree("DtoOptionalContentTree", tree_chain(25)));
+  EXPECT_TRUE(paths_agree("DtoOptionalContentTree", tree_chain(24, false)));
+  EXPECT_FALSE(paths_agree("DtoOptionalContentTree", tree_chain(25, false)));
 }
 
 TEST(ReplyText, RecordsTheTopLevelMembersASessionRouteReads) {

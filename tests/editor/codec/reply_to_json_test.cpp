@@ -15,6 +15,7 @@ namespace {
 namespace v2 = protocol::v2;
 using testing::gives;
 using testing::refused;
+using testing::tree_chain;
 
 TEST(ReplyToJson, UnknownNamesFail) {
   const v2::AgentRun run{};
@@ -157,25 +158,6 @@ TEST(ReplyToJson, TheNamedTypesRulesDecideForSharedBytes) {
                     R"({"canRedo": true, "artifactRevisionId": "r", "modelRevision": 2,
                         "fileSize": 10})"));
   EXPECT_TRUE(refused(bridge_to_json("DtoEditorPageCommitResult", without_undo)));
-}
-
-// A chain of optional-content trees: each tree (at an even depth) holds a list (at the next odd
-// depth) of one tree, down to the innermost tree.
-v2::DtoOptionalContentTree tree_chain(int lists, bool innermost_list_empty) {
-  using Tree = v2::DtoOptionalContentTree;
-  Tree tree{.value = Tree::Value{std::in_place_index<1>, "leaf"}};
-  if (innermost_list_empty) {
-    tree.value.emplace<4>(
-        protocol::Owned<v2::DtoOptionalContentTree3List>{v2::DtoOptionalContentTree3List{}});
-    --lists;
-  }
-  for (int i = 0; i < lists; ++i) {
-    v2::DtoOptionalContentTree3List list;
-    list.items.push_back(std::move(tree));
-    tree = Tree{};
-    tree.value.emplace<4>(protocol::Owned<v2::DtoOptionalContentTree3List>{std::move(list)});
-  }
-  return tree;
 }
 
 TEST(ReplyToJson, MessagesConvertFortyEightLevelsDeep) {
