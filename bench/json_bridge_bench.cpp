@@ -2,21 +2,25 @@
 // text units, built as the message-code benchmark builds its page, with the members and allowed
 // values that the schema's bridge options require of a reply) and on a small text-preview
 // request with a few operations, in both directions:
-//   ours: bridge_to_json_text, the path a route's reply takes (compact text written straight
-//         from the struct, with the members a session route records beside it);
-//         the strict text reader + bridge_from_json;
+//   ours: what a session route does with a reply once its call returns: bridge_to_json_text (the
+//         compact text written straight from the struct, with the members the route records
+//         beside it), then finish_recorded_route (the session table check and record, the
+//         instance check, the text handed over as the answer); the router's body reader (the
+//         strict text reader at the router's nesting limit) + bridge_from_json, the tree then
+//         dropped as the router drops a body;
 //   peer: util::MessageToJsonString / util::JsonStringToMessage on libprotobuf's generated
 //         classes holding the same message, each side reading and writing its own JSON text.
-// Prints RATIO json_bridge <peer time / our time>, the lowest of the four ratios. It also prints,
-// outside the ratio, the page reply through the value tree (bridge_to_json + the compact writer +
-// dropping the tree), the road the routers' run_route_call still takes.
+// Prints RATIO json_bridge <peer time / our time>, the lowest of the four ratios.
 #include <benchmark/benchmark.h>
 #include <google/protobuf/util/json_util.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,9 @@
 #include "base/json_tree_drop.hpp"
 #include "base/json_writer.hpp"
 #include "editor/grpc/codec/bridge_json.hpp"
+#include "editor/grpc/router/parsed_route_request.hpp"
+#include "editor/grpc/router/route_operation.hpp"
+#include "editor/sidecar/sidecar_client.hpp"
 #include "kelvor/sidecar/v2/models.pb.h"
 #include "page_model.hpp"
 #include "protocol/messages/models.hpp"
@@ -34,6 +41,8 @@ namespace {
 namespace v2 = wendle::protocol::v2;
 namespace pb = kelvor::sidecar::v2;
 namespace codec = wendle::editor::codec;
+namespace router = wendle::editor::router;
+namespace sidecar = wendle::editor::sidecar;
 namespace util = google::protobuf::util;
 
 // A text-preview request as the front end sends it: a few operations of different kinds.
@@ -108,23 +117,32 @@ Subjects& subjects() {
   return instance;
 }
 
-template <class M>
-void ours_to_json(benchmark::State& state, std::string_view name, const M& message) {
-  for (auto _ : state) {
-    auto reply = codec::bridge_to_json_text(name, message);
-    if (!reply) state.SkipWithError("bridge_to_json_text failed");
-    benchmark::DoNotOptimize(reply->text.data());
+// A client with its tables and no sidecar behind it, holding the session the replies are about at
+// the revision they were asked against: the route's ending makes no call.
+struct RouteEnd {
+  sidecar::SidecarClient client;
+  v2::SnapshotRef snapshot{.session_id = "s-bench", .artifact_revision_id = "r-bench"};
+
+  RouteEnd() {
+    client.instance_counter = std::make_shared<std::atomic<std::uint64_t>>(1);
+    client.instance_number = 1;
+    client.session_cache = std::make_shared<sidecar::SessionRevisionCache>();
+    client.preview_cache = std::make_shared<sidecar::PreviewCandidateCache>();
+    v2::SessionSummary session;
+    session.session_id = snapshot.session_id;
+    session.artifact_revision_id = snapshot.artifact_revision_id;
+    client.session_cache->sessions.insert_or_assign(session.session_id, session);
   }
-}
+};
 
 template <class M>
-void ours_to_json_tree(benchmark::State& state, std::string_view name, const M& message) {
+void ours_to_json(benchmark::State& state, std::string_view name, const M& message) {
+  static const RouteEnd end;
   for (auto _ : state) {
-    auto json = codec::bridge_to_json(name, message);
-    if (!json) state.SkipWithError("bridge_to_json failed");
-    auto text = wendle::base::write_json(*json);
-    benchmark::DoNotOptimize(text.data());
-    wendle::base::drop_json_tree(std::move(*json));
+    auto answer = router::finish_recorded_route(end.client, end.snapshot,
+                                                codec::bridge_to_json_text(name, message));
+    if (!answer) state.SkipWithError("the route's reply path failed");
+    benchmark::DoNotOptimize(answer);
   }
 }
 
@@ -140,11 +158,13 @@ void peer_to_json(benchmark::State& state, const P& message) {
 template <class M>
 void ours_from_json(benchmark::State& state, std::string_view name, const std::string& text) {
   for (auto _ : state) {
-    auto json = wendle::base::parse_json_value(text);
+    auto json = wendle::base::parse_json_value(text, router::kBodyMaxLevels);
     if (!json) state.SkipWithError("parse failed");
     auto message = codec::bridge_from_json<M>(name, *json);
     if (!message) state.SkipWithError("bridge_from_json failed");
     benchmark::DoNotOptimize(message);
+    // As the router drops a request's body once it has answered.
+    wendle::base::drop_json_tree(std::move(*json));
   }
 }
 
@@ -159,9 +179,6 @@ void peer_from_json(benchmark::State& state, const std::string& text) {
 
 void page_to_json_ours(benchmark::State& s) {
   ours_to_json(s, "DtoEditorPageResult", subjects().page);
-}
-void page_to_json_tree(benchmark::State& s) {
-  ours_to_json_tree(s, "DtoEditorPageResult", subjects().page);
 }
 void page_to_json_peer(benchmark::State& s) { peer_to_json(s, subjects().peer_page); }
 void page_from_json_ours(benchmark::State& s) {
@@ -187,7 +204,6 @@ void request_from_json_peer(benchmark::State& s) {
 constexpr int kRepetitions = 5;
 BENCHMARK(page_to_json_ours)->Repetitions(kRepetitions);
 BENCHMARK(page_to_json_peer)->Repetitions(kRepetitions);
-BENCHMARK(page_to_json_tree)->Repetitions(kRepetitions);
 BENCHMARK(page_from_json_ours)->Repetitions(kRepetitions);
 BENCHMARK(page_from_json_peer)->Repetitions(kRepetitions);
 BENCHMARK(request_to_json_ours)->Repetitions(kRepetitions);
@@ -216,9 +232,6 @@ int main(int argc, char** argv) {
   };
   const double lowest = std::min({ratio("page", "to_json"), ratio("page", "from_json"),
                                   ratio("request", "to_json"), ratio("request", "from_json")});
-  const double tree = reporter.times["page_to_json_tree"];
-  std::printf("page to_json through the value tree (not in the ratio): libprotobuf / ours = %.2f\n",
-              tree > 0 ? reporter.times["page_to_json_peer"] / tree : 0.0);
   std::printf("RATIO json_bridge %.2f\n", lowest);
   benchmark::Shutdown();
   return 0;

@@ -54,6 +54,34 @@ TEST(RequestFromJson, ObjectsTakeExactlyTheirJsonNames) {
   }
 }
 
+// The members' names sort as "context" < "pages" < "sourceIds" < "sources", against their numbers
+// (1, 3, 4, 2): of the oneof branches given, the one of the highest number is kept, and a key
+// that names no member is refused wherever it sorts among the names.
+TEST(RequestFromJson, ObjectMembersAreReadInNumberOrderWhateverTheirNamesOrder) {
+  using Request = v2::MergeOutputRequest;
+  using Selection = Request::Selection;
+  const struct {
+    const char* body;
+    std::size_t kept;
+  } kept_cases[] = {
+      {R"({"sources": {"sources": []}, "pages": {"pages": []}})", Selection::pages},
+      {R"({"sources": {"sources": []}, "sourceIds": {"sourceIds": []}})", Selection::source_ids},
+      {R"({"pages": {"pages": []}, "sourceIds": {"sourceIds": []}, "sources": {"sources": []}})",
+       Selection::source_ids},
+      {R"({"context": {"requestId": "q"}, "sources": {"sources": []}})", Selection::sources},
+  };
+  for (const auto& c : kept_cases) {
+    const auto request = bridge_from_json<Request>("MergeOutputRequest", json(c.body));
+    ASSERT_TRUE(request.has_value()) << c.body;
+    EXPECT_EQ(request->selection.index(), c.kept) << c.body;
+  }
+  for (const char* key : {"a", "d", "pagez", "sourceids", "sourcesX", "~"}) {
+    auto body = json(R"({"context": {"requestId": "q"}, "pages": {"pages": []}})");
+    body[key] = 1;
+    EXPECT_TRUE(refused(bridge_from_json<Request>("MergeOutputRequest", body))) << key;
+  }
+}
+
 TEST(RequestFromJson, RequiredMembersMustAppearAndNullIsNeverAbsence) {
   using Commit = v2::DtoEditorTextCommitRequest;
   const auto bare =

@@ -7,20 +7,21 @@
 #include "editor/grpc/codec/sidecar_plans.hpp"
 #include "editor/grpc/codec/struct_to_json.hpp"
 
-namespace wendle::editor::codec::detail {
-namespace {
+namespace wendle::editor::codec {
 
-// The recorded members of a reply already written as a tree.
-base::JsonValue recorded_of(const base::JsonValue& reply) {
+ReplyText reply_text_of_tree(const base::JsonValue& reply) {
   base::JsonValue recorded = base::JsonValue::object();
-  if (!reply.is_object()) return recorded;
-  for (const std::string_view name : kRecordedReplyMembers) {
-    if (const auto it = reply.find(name); it != reply.end()) recorded[std::string{name}] = *it;
+  if (reply.is_object()) {
+    for (const std::string_view name : kRecordedReplyMembers) {
+      if (const auto it = reply.find(name); it != reply.end()) recorded[std::string{name}] = *it;
+    }
   }
-  return recorded;
+  return ReplyText{base::write_json(reply), std::move(recorded)};
 }
 
-}  // namespace
+}  // namespace wendle::editor::codec
+
+namespace wendle::editor::codec::detail {
 
 base::Result<base::JsonValue> reply_to_json(std::string_view name, const std::type_info& type,
                                             const void* reply, EncodeFn encode) {
@@ -43,7 +44,7 @@ base::Result<ReplyText> reply_to_text(std::string_view name, const std::type_inf
     // Another type's bytes under this name: rare and small, so through the tree.
     base::JsonValue json;
     if (!entry.bytes_to_json(*plan, encode(reply), json)) return base::fail(kPayloadInvalid);
-    return ReplyText{base::write_json(json), recorded_of(json)};
+    return reply_text_of_tree(json);
   }
   base::JsonWriter writer;
   base::JsonValue recorded = base::JsonValue::object();

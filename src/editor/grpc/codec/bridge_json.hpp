@@ -45,6 +45,9 @@ struct ReplyText {
   base::JsonValue recorded;
 };
 
+// A reply that was built as a value tree, as its compact text and its recorded members.
+[[nodiscard]] ReplyText reply_text_of_tree(const base::JsonValue& reply);
+
 namespace detail {
 
 using EncodeFn = std::vector<std::uint8_t> (*)(const void* message);

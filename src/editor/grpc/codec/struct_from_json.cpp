@@ -1,8 +1,10 @@
 #include "editor/grpc/codec/struct_from_json.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -79,6 +81,41 @@ class StructReader {
   // oneof come in ascending number order, so of several given the highest is kept.
   bool object(const MessagePlan& plan, const base::JsonValue& json, unsigned depth, char* base) {
     if (!json.is_object() || !plan.members_planned) return false;
+    const std::size_t count = plan.members.size();
+    if (count > kPairedMembers) return object_by_lookup(plan, json, depth, base);
+    std::array<const base::JsonValue*, kPairedMembers> given{};
+    if (!pair_keys(plan, json.get_ref<const base::JsonValue::object_t&>(), given)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const MemberSlot& slot = plan.members[i];
+      if (given[i] == nullptr) {
+        if (slot.field->required) return false;
+        continue;
+      }
+      if (!slot_from_json(slot, *slot.field, *given[i], depth, base)) return false;
+    }
+    return true;
+  }
+
+  // The members an object's keys are paired with in one pass, not looked up one by one.
+  static constexpr std::size_t kPairedMembers = 64;
+
+  // The keys and plan.members_by_name both come in ascending byte order, so one merge gives each
+  // member the value under its name (or none); false when a key names no member.
+  static bool pair_keys(const MessagePlan& plan, const base::JsonValue::object_t& keys,
+                        std::span<const base::JsonValue*> given) {
+    auto key = keys.begin();
+    for (const std::uint32_t index : plan.members_by_name) {
+      const std::string& name = plan.members[index].field->json_name;
+      if (key == keys.end()) break;
+      if (key->first < name) return false;
+      if (key->first == name) given[index] = &(key++)->second;
+    }
+    return key == keys.end();
+  }
+
+  // The same reading for a struct with more members than the pairing holds.
+  bool object_by_lookup(const MessagePlan& plan, const base::JsonValue& json, unsigned depth,
+                        char* base) {
     std::size_t used = 0;
     for (const MemberSlot& slot : plan.members) {
       const FieldPlan& field = *slot.field;

@@ -18,6 +18,14 @@ base::Result<JsonReply> map_reply_encode_error(const base::JsonValue& reply) {
   return JsonReply{std::move(text)};
 }
 
+RouteAnswer finish_text_route(const sidecar::SidecarClient& client,
+                              base::Result<codec::ReplyText> reply) {
+  if (!reply) return base::fail(std::move(reply.error()));
+  if (auto current = sidecar::check_sidecar_instance(client); !current)
+    return base::fail(std::move(current.error()));
+  return RouteReply{JsonReply{std::move(reply->text)}};
+}
+
 RouteAnswer finish_json_route(const sidecar::SidecarClient& client,
                               base::Result<base::JsonValue> reply) {
   if (!reply) return base::fail(std::move(reply.error()));

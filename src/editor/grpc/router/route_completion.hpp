@@ -1,9 +1,10 @@
-// How routes end: the one "not found" failure, and the JSON ending of the routes the top router
-// serves itself.
+// How routes end: the one "not found" failure, the text ending of the routes whose reply the codec
+// wrote, and the JSON ending of the routes that build their reply as a value tree.
 #pragma once
 
 #include "base/json_value.hpp"
 #include "base/result.hpp"
+#include "editor/grpc/codec/bridge_json.hpp"
 #include "editor/grpc/router/route_request.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 
@@ -16,9 +17,15 @@ namespace wendle::editor::router {
 // dropped) when it cannot be written as JSON, that is when a text in it is not UTF-8.
 [[nodiscard]] base::Result<JsonReply> map_reply_encode_error(const base::JsonValue& reply);
 
-// The ending of the inline and session-less JSON routes: a handler's failure as it is; a reply
-// only while the client's sidecar is still the current one ("sidecar_instance_changed" when it
-// changed during the call), written by map_reply_encode_error.
+// The ending of a reply the codec wrote: a failure as it is; the text only while the client's
+// sidecar is still the current one ("sidecar_instance_changed" when it changed during the call).
+// The codec refuses texts that are not UTF-8, so its text needs no second look.
+[[nodiscard]] RouteAnswer finish_text_route(const sidecar::SidecarClient& client,
+                                            base::Result<codec::ReplyText> reply);
+
+// The ending of the routes that build their reply as a value tree (the lifecycle routes): a
+// handler's failure as it is; a reply only while the client's sidecar is still the current one
+// ("sidecar_instance_changed" when it changed during the call), written by map_reply_encode_error.
 [[nodiscard]] RouteAnswer finish_json_route(const sidecar::SidecarClient& client,
                                             base::Result<base::JsonValue> reply);
 

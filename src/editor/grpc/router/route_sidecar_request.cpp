@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json_tree_drop.hpp"
 #include "editor/grpc/route_arguments.hpp"
 #include "editor/grpc/router/lifecycle_routes.hpp"
 #include "editor/grpc/router/parsed_route_request.hpp"
@@ -41,13 +42,13 @@ RouteAnswer run_top_route(TopRoute route, const SidecarRouteRequest& request,
     case TopRoute::health:
       return finish_json_route(client, route_health(client));
     case TopRoute::fonts:
-      return finish_json_route(client, route_fonts(client, request.deadline));
+      return finish_text_route(client, route_fonts(client, request.deadline));
     case TopRoute::system_fonts:
-      return finish_json_route(client, route_system_fonts(client, request.deadline));
+      return finish_text_route(client, route_system_fonts(client, request.deadline));
     case TopRoute::icon_search:
-      return finish_json_route(client, route_icon_search(client, parsed.query, request.deadline));
+      return finish_text_route(client, route_icon_search(client, parsed.query, request.deadline));
     case TopRoute::icon:
-      return finish_json_route(client, route_icon(client, segments[3], request.deadline));
+      return finish_text_route(client, route_icon(client, segments[3], request.deadline));
     case TopRoute::font_bytes:
       return byte_answer(route_asset_bytes(client, sidecar::AssetKind::font, segments[3],
                                            parsed.range, request.deadline));
@@ -55,7 +56,7 @@ RouteAnswer run_top_route(TopRoute route, const SidecarRouteRequest& request,
       return byte_answer(route_asset_bytes(client, sidecar::AssetKind::image, segments[3],
                                            parsed.range, request.deadline));
     case TopRoute::image_info:
-      return finish_json_route(client, route_image_info(client, segments[3], request.deadline));
+      return finish_text_route(client, route_image_info(client, segments[3], request.deadline));
   }
   return rpc_not_found_error();
 }
@@ -80,18 +81,25 @@ RouteAnswer run_session_route(const SessionPath& path, const SidecarRouteRequest
   return run_session_module(*module, request.client, route);
 }
 
+RouteAnswer run_parsed_route(const SidecarRouteRequest& request, const ParsedRouteRequest& parsed) {
+  // Views into the parsed URL, which stays where it is until the answer is returned.
+  const std::vector<std::string_view> segments = split_path_segments(parsed.url.path);
+  if (auto top = find_top_route(request.method, segments))
+    return run_top_route(*top, request, parsed, segments);
+  if (auto session = find_session_path(segments))
+    return run_session_route(*session, request, parsed);
+  return rpc_not_found_error();
+}
+
 }  // namespace
 
 RouteAnswer route_sidecar_request(const SidecarRouteRequest& request) {
   auto parsed = parse_route_request(request);
   if (!parsed) return base::fail(std::move(parsed.error()));
-  // Views into the parsed URL, which stays where it is until the answer is returned.
-  const std::vector<std::string_view> segments = split_path_segments(parsed->url.path);
-  if (auto top = find_top_route(request.method, segments))
-    return run_top_route(*top, request, *parsed, segments);
-  if (auto session = find_session_path(segments))
-    return run_session_route(*session, request, *parsed);
-  return rpc_not_found_error();
+  RouteAnswer answer = run_parsed_route(request, *parsed);
+  // A large body is a tree of many values; drop it the cheap way.
+  base::drop_json_tree(std::move(parsed->body));
+  return answer;
 }
 
 }  // namespace wendle::editor::router

@@ -41,28 +41,28 @@ std::string icon_name(std::string_view segment) {
 
 }  // namespace
 
-base::Result<base::JsonValue> route_fonts(const sidecar::SidecarClient& client,
-                                          std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_fonts(const sidecar::SidecarClient& client,
+                                           std::chrono::nanoseconds deadline) {
   return run_route_call<Resources::ListFonts>(client, v2::EmptyResourceRequest{}, "FontListReply",
                                               deadline);
 }
 
-base::Result<base::JsonValue> route_system_fonts(const sidecar::SidecarClient& client,
-                                                 std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_system_fonts(const sidecar::SidecarClient& client,
+                                                  std::chrono::nanoseconds deadline) {
   return run_route_call<Resources::ListSystemFonts>(client, v2::EmptyResourceRequest{},
                                                     "SystemFontListReply", deadline);
 }
 
-base::Result<base::JsonValue> route_image_info(const sidecar::SidecarClient& client,
-                                               std::string_view asset_segment,
-                                               std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_image_info(const sidecar::SidecarClient& client,
+                                                std::string_view asset_segment,
+                                                std::chrono::nanoseconds deadline) {
   const v2::AssetRequest request{.asset_id = std::string{asset_segment}};
   return run_route_call<Resources::GetImageInfo>(client, request, "ImageInfoReply", deadline);
 }
 
-base::Result<base::JsonValue> route_icon_search(const sidecar::SidecarClient& client,
-                                                const QueryMap& query,
-                                                std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_icon_search(const sidecar::SidecarClient& client,
+                                                 const QueryMap& query,
+                                                 std::chrono::nanoseconds deadline) {
   const auto offset = optional_query_number(query, "offset");
   if (!offset) return base::fail(offset.error());
   const v2::IconSearchRequest request{
@@ -75,9 +75,9 @@ base::Result<base::JsonValue> route_icon_search(const sidecar::SidecarClient& cl
                                                 deadline);
 }
 
-base::Result<base::JsonValue> route_icon(const sidecar::SidecarClient& client,
-                                         std::string_view name_segment,
-                                         std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_icon(const sidecar::SidecarClient& client,
+                                          std::string_view name_segment,
+                                          std::chrono::nanoseconds deadline) {
   const v2::IconRequest request{.name = icon_name(name_segment)};
   return run_route_call<Resources::GetIcon>(client, request, "DtoIconifyIcon", deadline);
 }

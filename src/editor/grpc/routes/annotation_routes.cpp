@@ -29,10 +29,10 @@ base::Result<std::optional<std::uint32_t>> page_to_list(const base::JsonValue& b
   return static_cast<std::uint32_t>(value);
 }
 
-base::Result<base::JsonValue> route_annotations(const sidecar::SidecarClient& client,
-                                                const v2::SnapshotRef& snapshot,
-                                                const base::JsonValue& body,
-                                                std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_annotations(const sidecar::SidecarClient& client,
+                                                 const v2::SnapshotRef& snapshot,
+                                                 const base::JsonValue& body,
+                                                 std::chrono::nanoseconds deadline) {
   const auto page = page_to_list(body);
   if (!page) return base::fail(page.error());
   const v2::AnnotationListRequest request{.snapshot = snapshot, .page = *page};
@@ -40,10 +40,10 @@ base::Result<base::JsonValue> route_annotations(const sidecar::SidecarClient& cl
                                                       deadline);
 }
 
-base::Result<base::JsonValue> route_stamps(const sidecar::SidecarClient& client,
-                                           const v2::OperationContext& context,
-                                           const base::JsonValue& body,
-                                           std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_stamps(const sidecar::SidecarClient& client,
+                                            const v2::OperationContext& context,
+                                            const base::JsonValue& body,
+                                            std::chrono::nanoseconds deadline) {
   auto command =
       codec::bridge_from_json<v2::DtoStampLibraryRequest>("DtoStampLibraryRequest", body);
   if (!command) return base::fail(std::move(command.error()));

@@ -19,6 +19,7 @@
 
 #include "base/json_value.hpp"
 #include "base/result.hpp"
+#include "editor/grpc/codec/bridge_json.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"
 
@@ -34,53 +35,53 @@ struct EditingTarget {
 };
 
 // text/preflight: Preflight with the whole body as DtoEditorTextPreflightRequest.
-[[nodiscard]] base::Result<base::JsonValue> route_text_preflight(const EditingTarget& target,
-                                                                 const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_text_preflight(const EditingTarget& target,
+                                                                  const base::JsonValue& body);
 
 // text/preview: Preview with the whole body as DtoEditorTextPreviewRequest.
-[[nodiscard]] base::Result<base::JsonValue> route_text_preview(const EditingTarget& target,
-                                                               const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_text_preview(const EditingTarget& target,
+                                                                const base::JsonValue& body);
 
 // text/commit: Commit with the whole body as DtoEditorTextCommitRequest.
-[[nodiscard]] base::Result<base::JsonValue> route_text_commit(const EditingTarget& target,
-                                                              const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_text_commit(const EditingTarget& target,
+                                                               const base::JsonValue& body);
 
 // delete/preview: PreviewDelete with the whole body as DtoEditorDeletePreviewRequest.
-[[nodiscard]] base::Result<base::JsonValue> route_delete_preview(const EditingTarget& target,
-                                                                 const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_delete_preview(const EditingTarget& target,
+                                                                  const base::JsonValue& body);
 
 // text/source-check without "operations": CheckSource with the whole body as
 // DtoEditorSourceTextCheckRequest.
-[[nodiscard]] base::Result<base::JsonValue> route_text_source_check(const EditingTarget& target,
-                                                                    const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_text_source_check(const EditingTarget& target,
+                                                                     const base::JsonValue& body);
 
 // text/source-check with an "operations" array, already converted item by item: CheckSources
 // with those operations in order (none for an empty array).
-[[nodiscard]] base::Result<base::JsonValue> route_text_source_checks(
+[[nodiscard]] base::Result<codec::ReplyText> route_text_source_checks(
     const EditingTarget& target,
     std::vector<protocol::v2::DtoEditorTextPreviewRequestOperationsItemChoice> operations);
 
 // sources/delete/prepare: PrepareSourceDelete for "page" (a whole JSON number up to 2^32 - 1),
 // "sourceId" and "revision" (the source index's revision; strings, empty ones included).
-[[nodiscard]] base::Result<base::JsonValue> route_source_delete_prepare(
+[[nodiscard]] base::Result<codec::ReplyText> route_source_delete_prepare(
     const EditingTarget& target, const base::JsonValue& body);
 
 // sources/delete/commit: CommitSourceDelete for "confirmationId" (a string) and "confirmed" (a
 // JSON boolean, false passed on as it is: the sidecar decides).
-[[nodiscard]] base::Result<base::JsonValue> route_source_delete_commit(const EditingTarget& target,
-                                                                       const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_source_delete_commit(
+    const EditingTarget& target, const base::JsonValue& body);
 
 // sources/unicode/inspect: InspectUnicode for the members of a delete preparation, read alike.
-[[nodiscard]] base::Result<base::JsonValue> route_unicode_inspect(const EditingTarget& target,
-                                                                  const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_unicode_inspect(const EditingTarget& target,
+                                                                   const base::JsonValue& body);
 
 // sources/unicode/preview: PreviewUnicode with the whole body as DtoUnknownUnicodePreviewRequest.
-[[nodiscard]] base::Result<base::JsonValue> route_unicode_preview(const EditingTarget& target,
-                                                                  const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_unicode_preview(const EditingTarget& target,
+                                                                   const base::JsonValue& body);
 
 // sources/unicode/commit: CommitUnicode for "previewId" (a string) and "acceptWarnings", which is
 // true only when it is JSON true and never refused.
-[[nodiscard]] base::Result<base::JsonValue> route_unicode_commit(const EditingTarget& target,
-                                                                 const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_unicode_commit(const EditingTarget& target,
+                                                                  const base::JsonValue& body);
 
 }  // namespace wendle::editor::router

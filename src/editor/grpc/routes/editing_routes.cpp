@@ -15,12 +15,12 @@
 namespace wendle::editor::router {
 namespace {
 
-using EditingOperation = base::Result<base::JsonValue> (*)(const EditingTarget&,
-                                                           const base::JsonValue& body);
+using EditingOperation = base::Result<codec::ReplyText> (*)(const EditingTarget&,
+                                                            const base::JsonValue& body);
 
 // text/source-check: the single check, or the batch check of an "operations" array.
-base::Result<base::JsonValue> route_text_source_check_of_body(const EditingTarget& target,
-                                                              const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_text_source_check_of_body(const EditingTarget& target,
+                                                               const base::JsonValue& body) {
   // A body that is no object has no "operations" either.
   if (!body.contains("operations")) return route_text_source_check(target, body);
   const base::JsonValue& operations = body_member(body, "operations");

@@ -36,8 +36,8 @@ base::Result<SourceOnPage> source_on_page(const base::JsonValue& body) {
 
 }  // namespace
 
-base::Result<base::JsonValue> route_source_delete_prepare(const EditingTarget& target,
-                                                          const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_source_delete_prepare(const EditingTarget& target,
+                                                           const base::JsonValue& body) {
   auto source = source_on_page(body);
   if (!source) return base::fail(std::move(source.error()));
   const v2::SourceDeletePrepareRequest request{
@@ -49,8 +49,8 @@ base::Result<base::JsonValue> route_source_delete_prepare(const EditingTarget& t
       target.client, request, "DtoSourceDeletePreparation", target.deadline);
 }
 
-base::Result<base::JsonValue> route_source_delete_commit(const EditingTarget& target,
-                                                         const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_source_delete_commit(const EditingTarget& target,
+                                                          const base::JsonValue& body) {
   auto confirmation_id = calls::required_json_string(body, "confirmationId");
   if (!confirmation_id) return base::fail(std::move(confirmation_id.error()));
   const auto confirmed = required_json_bool(body, "confirmed");
@@ -62,8 +62,8 @@ base::Result<base::JsonValue> route_source_delete_commit(const EditingTarget& ta
                                                      "DtoSourceDeleteCommit", target.deadline);
 }
 
-base::Result<base::JsonValue> route_unicode_inspect(const EditingTarget& target,
-                                                    const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_unicode_inspect(const EditingTarget& target,
+                                                     const base::JsonValue& body) {
   auto source = source_on_page(body);
   if (!source) return base::fail(std::move(source.error()));
   const v2::UnicodeInspectRequest request{.snapshot = target.snapshot,
@@ -74,8 +74,8 @@ base::Result<base::JsonValue> route_unicode_inspect(const EditingTarget& target,
                                                  "DtoUnknownUnicodeInspection", target.deadline);
 }
 
-base::Result<base::JsonValue> route_unicode_preview(const EditingTarget& target,
-                                                    const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_unicode_preview(const EditingTarget& target,
+                                                     const base::JsonValue& body) {
   auto command = codec::bridge_from_json<v2::DtoUnknownUnicodePreviewRequest>(
       "DtoUnknownUnicodePreviewRequest", body);
   if (!command) return base::fail(std::move(command.error()));
@@ -85,8 +85,8 @@ base::Result<base::JsonValue> route_unicode_preview(const EditingTarget& target,
                                                  "DtoEditorTextPreviewResult", target.deadline);
 }
 
-base::Result<base::JsonValue> route_unicode_commit(const EditingTarget& target,
-                                                   const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_unicode_commit(const EditingTarget& target,
+                                                    const base::JsonValue& body) {
   auto preview_id = calls::required_json_string(body, "previewId");
   if (!preview_id) return base::fail(std::move(preview_id.error()));
   const v2::UnicodeCommitRequest request{.context = target.context,

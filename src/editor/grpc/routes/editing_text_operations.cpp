@@ -14,8 +14,8 @@ using Editing = v2::rpc::EditingService;
 
 }  // namespace
 
-base::Result<base::JsonValue> route_text_preflight(const EditingTarget& target,
-                                                   const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_text_preflight(const EditingTarget& target,
+                                                    const base::JsonValue& body) {
   auto command = codec::bridge_from_json<v2::DtoEditorTextPreflightRequest>(
       "DtoEditorTextPreflightRequest", body);
   if (!command) return base::fail(std::move(command.error()));
@@ -25,8 +25,8 @@ base::Result<base::JsonValue> route_text_preflight(const EditingTarget& target,
                                             target.deadline);
 }
 
-base::Result<base::JsonValue> route_text_preview(const EditingTarget& target,
-                                                 const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_text_preview(const EditingTarget& target,
+                                                  const base::JsonValue& body) {
   auto command =
       codec::bridge_from_json<v2::DtoEditorTextPreviewRequest>("DtoEditorTextPreviewRequest", body);
   if (!command) return base::fail(std::move(command.error()));
@@ -35,8 +35,8 @@ base::Result<base::JsonValue> route_text_preview(const EditingTarget& target,
                                           target.deadline);
 }
 
-base::Result<base::JsonValue> route_text_commit(const EditingTarget& target,
-                                                const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_text_commit(const EditingTarget& target,
+                                                 const base::JsonValue& body) {
   auto command =
       codec::bridge_from_json<v2::DtoEditorTextCommitRequest>("DtoEditorTextCommitRequest", body);
   if (!command) return base::fail(std::move(command.error()));
@@ -45,8 +45,8 @@ base::Result<base::JsonValue> route_text_commit(const EditingTarget& target,
                                          target.deadline);
 }
 
-base::Result<base::JsonValue> route_delete_preview(const EditingTarget& target,
-                                                   const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_delete_preview(const EditingTarget& target,
+                                                    const base::JsonValue& body) {
   auto command = codec::bridge_from_json<v2::DtoEditorDeletePreviewRequest>(
       "DtoEditorDeletePreviewRequest", body);
   if (!command) return base::fail(std::move(command.error()));
@@ -55,8 +55,8 @@ base::Result<base::JsonValue> route_delete_preview(const EditingTarget& target,
                                                 "DtoEditorTextPreviewResult", target.deadline);
 }
 
-base::Result<base::JsonValue> route_text_source_check(const EditingTarget& target,
-                                                      const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_text_source_check(const EditingTarget& target,
+                                                       const base::JsonValue& body) {
   auto command = codec::bridge_from_json<v2::DtoEditorSourceTextCheckRequest>(
       "DtoEditorSourceTextCheckRequest", body);
   if (!command) return base::fail(std::move(command.error()));
@@ -65,7 +65,7 @@ base::Result<base::JsonValue> route_text_source_check(const EditingTarget& targe
                                               "DtoEditorSourceTextCheckResult", target.deadline);
 }
 
-base::Result<base::JsonValue> route_text_source_checks(
+base::Result<codec::ReplyText> route_text_source_checks(
     const EditingTarget& target,
     std::vector<v2::DtoEditorTextPreviewRequestOperationsItemChoice> operations) {
   const v2::SourceChecksRequest request{.snapshot = target.snapshot,

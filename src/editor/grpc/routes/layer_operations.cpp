@@ -33,20 +33,20 @@ constexpr std::string_view kDragCommand = "DtoEditorDragLayersRequest";
 
 }  // namespace
 
-base::Result<base::JsonValue> route_optional_content(const sidecar::SidecarClient& client,
-                                                     const v2::SnapshotRef& snapshot,
-                                                     const QueryMap& query,
-                                                     std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_optional_content(const sidecar::SidecarClient& client,
+                                                      const v2::SnapshotRef& snapshot,
+                                                      const QueryMap& query,
+                                                      std::chrono::nanoseconds deadline) {
   return base::and_then(listed_page(query), [&](std::uint32_t page) {
     const v2::LayerListRequest request{.snapshot = snapshot, .page = page};
     return run_route_call<Layers::ListLayers>(client, request, kLayerState, deadline);
   });
 }
 
-base::Result<base::JsonValue> route_optional_content_view(const sidecar::SidecarClient& client,
-                                                          const v2::OperationContext& context,
-                                                          const base::JsonValue& body,
-                                                          std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_optional_content_view(const sidecar::SidecarClient& client,
+                                                           const v2::OperationContext& context,
+                                                           const base::JsonValue& body,
+                                                           std::chrono::nanoseconds deadline) {
   return base::and_then(
       codec::bridge_from_json<v2::DtoOptionalContentViewRequest>(kViewCommand, body),
       [&](v2::DtoOptionalContentViewRequest command) {
@@ -55,10 +55,10 @@ base::Result<base::JsonValue> route_optional_content_view(const sidecar::Sidecar
       });
 }
 
-base::Result<base::JsonValue> route_optional_content_preview(const sidecar::SidecarClient& client,
-                                                             const v2::OperationContext& context,
-                                                             const base::JsonValue& body,
-                                                             std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_optional_content_preview(const sidecar::SidecarClient& client,
+                                                              const v2::OperationContext& context,
+                                                              const base::JsonValue& body,
+                                                              std::chrono::nanoseconds deadline) {
   return base::and_then(
       codec::bridge_from_json<v2::DtoOptionalContentUpdateRequest>(kUpdateCommand, body),
       [&](v2::DtoOptionalContentUpdateRequest command) {
@@ -67,10 +67,10 @@ base::Result<base::JsonValue> route_optional_content_preview(const sidecar::Side
       });
 }
 
-base::Result<base::JsonValue> route_drag_layers(const sidecar::SidecarClient& client,
-                                                const v2::SnapshotRef& snapshot,
-                                                const base::JsonValue& body,
-                                                std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_drag_layers(const sidecar::SidecarClient& client,
+                                                 const v2::SnapshotRef& snapshot,
+                                                 const base::JsonValue& body,
+                                                 std::chrono::nanoseconds deadline) {
   return base::and_then(
       codec::bridge_from_json<v2::DtoEditorDragLayersRequest>(kDragCommand, body),
       [&](v2::DtoEditorDragLayersRequest command) {

@@ -30,7 +30,7 @@ enum class LayerRoute { list, view, preview, drag_layers };
   return std::nullopt;
 }
 
-[[nodiscard]] base::Result<base::JsonValue> run_layer_route(
+[[nodiscard]] base::Result<codec::ReplyText> run_layer_route(
     LayerRoute matched, const sidecar::SidecarClient& client, const SessionRouteContext& route,
     const protocol::v2::OperationContext& context) {
   switch (matched) {

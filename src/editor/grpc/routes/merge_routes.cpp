@@ -23,10 +23,10 @@ constexpr std::string_view kOutputReply = "PageOutputReply";
 
 }  // namespace
 
-base::Result<base::JsonValue> route_merge_import(const sidecar::SidecarClient& client,
-                                                 const v2::OperationContext& context,
-                                                 const base::JsonValue& body,
-                                                 std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_merge_import(const sidecar::SidecarClient& client,
+                                                  const v2::OperationContext& context,
+                                                  const base::JsonValue& body,
+                                                  std::chrono::nanoseconds deadline) {
   return base::and_then(read_merge_import_paths(body), [&](std::vector<std::string> paths) {
     const v2::MergeImportRequest request{.context = context,
                                          .authorized_pdf_paths = std::move(paths),
@@ -35,20 +35,20 @@ base::Result<base::JsonValue> route_merge_import(const sidecar::SidecarClient& c
   });
 }
 
-base::Result<base::JsonValue> route_merge_remove(const sidecar::SidecarClient& client,
-                                                 const v2::OperationContext& context,
-                                                 const base::JsonValue& body,
-                                                 std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_merge_remove(const sidecar::SidecarClient& client,
+                                                  const v2::OperationContext& context,
+                                                  const base::JsonValue& body,
+                                                  std::chrono::nanoseconds deadline) {
   return base::and_then(calls::required_json_string(body, "sourceId"), [&](std::string source_id) {
     const v2::MergeRemoveRequest request{.context = context, .source_id = std::move(source_id)};
     return run_route_call<Pages::RemoveMergeSource>(client, request, kRemoveReply, deadline);
   });
 }
 
-base::Result<base::JsonValue> route_merge_output(const sidecar::SidecarClient& client,
-                                                 const v2::OperationContext& context,
-                                                 MergeSelection selection,
-                                                 std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_merge_output(const sidecar::SidecarClient& client,
+                                                  const v2::OperationContext& context,
+                                                  MergeSelection selection,
+                                                  std::chrono::nanoseconds deadline) {
   v2::MergeOutputRequest request{.context = context};
   std::visit([&](auto& kind) { request.selection = std::move(kind); }, selection);
   return run_route_call<Pages::PrepareMerge>(client, request, kOutputReply, deadline);

@@ -11,6 +11,7 @@
 
 #include "base/json_value.hpp"
 #include "base/result.hpp"
+#include "editor/grpc/codec/bridge_json.hpp"
 #include "editor/grpc/routes/merge_body.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"
@@ -20,19 +21,19 @@ namespace wendle::editor::router {
 // POST pages/merge/import: PageService.ImportMergeSources with the body's "pdfPaths" and
 // "reset" (read_merge_import_paths, read_merge_reset). A refused "pdfPaths" is
 // "sidecar_request_invalid", and nothing is sent.
-[[nodiscard]] base::Result<base::JsonValue> route_merge_import(
+[[nodiscard]] base::Result<codec::ReplyText> route_merge_import(
     const sidecar::SidecarClient& client, const protocol::v2::OperationContext& context,
     const base::JsonValue& body, std::chrono::nanoseconds deadline);
 
 // POST pages/merge/remove: PageService.RemoveMergeSource with the body's "sourceId" string (the
 // empty string included). Any other "sourceId" is "sidecar_request_invalid", and nothing is sent.
-[[nodiscard]] base::Result<base::JsonValue> route_merge_remove(
+[[nodiscard]] base::Result<codec::ReplyText> route_merge_remove(
     const sidecar::SidecarClient& client, const protocol::v2::OperationContext& context,
     const base::JsonValue& body, std::chrono::nanoseconds deadline);
 
 // POST pages/merge/output: PageService.PrepareMerge with the selection the router read, in the
 // branch of its kind, set even when its list is empty.
-[[nodiscard]] base::Result<base::JsonValue> route_merge_output(
+[[nodiscard]] base::Result<codec::ReplyText> route_merge_output(
     const sidecar::SidecarClient& client, const protocol::v2::OperationContext& context,
     MergeSelection selection, std::chrono::nanoseconds deadline);
 

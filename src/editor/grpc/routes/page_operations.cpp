@@ -27,10 +27,10 @@ constexpr std::string_view kBookmarkSummary = "DtoEditorBookmarkSummary";
 
 }  // namespace
 
-base::Result<base::JsonValue> route_pages_preview(const sidecar::SidecarClient& client,
-                                                  const v2::OperationContext& context,
-                                                  const base::JsonValue& body,
-                                                  std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_pages_preview(const sidecar::SidecarClient& client,
+                                                   const v2::OperationContext& context,
+                                                   const base::JsonValue& body,
+                                                   std::chrono::nanoseconds deadline) {
   return base::and_then(
       codec::bridge_from_json<v2::EditorPageMutationRequestChoice>(kMutationCommand, body),
       [&](v2::EditorPageMutationRequestChoice command) {
@@ -39,10 +39,10 @@ base::Result<base::JsonValue> route_pages_preview(const sidecar::SidecarClient& 
       });
 }
 
-base::Result<base::JsonValue> route_pages_commit(const sidecar::SidecarClient& client,
-                                                 const v2::OperationContext& context,
-                                                 const base::JsonValue& body,
-                                                 std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_pages_commit(const sidecar::SidecarClient& client,
+                                                  const v2::OperationContext& context,
+                                                  const base::JsonValue& body,
+                                                  std::chrono::nanoseconds deadline) {
   return base::and_then(
       codec::bridge_from_json<v2::DtoEditorTextCommitRequest>(kCommitCommand, body),
       [&](v2::DtoEditorTextCommitRequest command) {
@@ -51,10 +51,10 @@ base::Result<base::JsonValue> route_pages_commit(const sidecar::SidecarClient& c
       });
 }
 
-base::Result<base::JsonValue> route_pages_output(const sidecar::SidecarClient& client,
-                                                 const v2::OperationContext& context,
-                                                 const base::JsonValue& body,
-                                                 std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_pages_output(const sidecar::SidecarClient& client,
+                                                  const v2::OperationContext& context,
+                                                  const base::JsonValue& body,
+                                                  std::chrono::nanoseconds deadline) {
   return base::and_then(
       codec::bridge_from_json<v2::EditorPageOutputRequestChoice>(kOutputCommand, body),
       [&](v2::EditorPageOutputRequestChoice command) {
@@ -63,19 +63,19 @@ base::Result<base::JsonValue> route_pages_output(const sidecar::SidecarClient& c
       });
 }
 
-base::Result<base::JsonValue> route_pages_history(const sidecar::SidecarClient& client,
-                                                  const v2::OperationContext& context,
-                                                  const base::JsonValue& body,
-                                                  std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_pages_history(const sidecar::SidecarClient& client,
+                                                   const v2::OperationContext& context,
+                                                   const base::JsonValue& body,
+                                                   std::chrono::nanoseconds deadline) {
   return base::and_then(calls::required_json_string(body, "action"), [&](std::string action) {
     const v2::PageHistoryRequest request{.context = context, .action = std::move(action)};
     return run_route_call<Pages::RestoreHistory>(client, request, kHistoryResult, deadline);
   });
 }
 
-base::Result<base::JsonValue> route_pages_bookmarks(const sidecar::SidecarClient& client,
-                                                    const v2::SnapshotRef& snapshot,
-                                                    std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_pages_bookmarks(const sidecar::SidecarClient& client,
+                                                     const v2::SnapshotRef& snapshot,
+                                                     std::chrono::nanoseconds deadline) {
   const v2::BookmarksRequest request{.snapshot = snapshot};
   return run_route_call<Pages::GetBookmarks>(client, request, kBookmarkSummary, deadline);
 }

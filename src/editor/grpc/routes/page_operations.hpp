@@ -1,5 +1,5 @@
 // The five page route operations outside merging, each one unary PageService call whose reply
-// comes back as the front end's JSON value. Preview, commit, output and history change something
+// comes back as the front end's JSON text. Preview, commit, output and history change something
 // (a candidate, the document, a prepared output): they carry the operation context, so a reply
 // lost on the way is looked up and the identical request sent once more when the sidecar's
 // receipt allows it. The bookmark summary only reads: it carries the snapshot and no request id,
@@ -18,6 +18,7 @@
 
 #include "base/json_value.hpp"
 #include "base/result.hpp"
+#include "editor/grpc/codec/bridge_json.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"
 
@@ -25,18 +26,18 @@ namespace wendle::editor::router {
 
 // POST pages/preview: PageService.Preview with the whole body as an
 // EditorPageMutationRequestChoice (delete, reorder, insert_blank, duplicate or rotate).
-[[nodiscard]] base::Result<base::JsonValue> route_pages_preview(
+[[nodiscard]] base::Result<codec::ReplyText> route_pages_preview(
     const sidecar::SidecarClient& client, const protocol::v2::OperationContext& context,
     const base::JsonValue& body, std::chrono::nanoseconds deadline);
 
 // POST pages/commit: PageService.Commit with the whole body as a DtoEditorTextCommitRequest.
-[[nodiscard]] base::Result<base::JsonValue> route_pages_commit(
+[[nodiscard]] base::Result<codec::ReplyText> route_pages_commit(
     const sidecar::SidecarClient& client, const protocol::v2::OperationContext& context,
     const base::JsonValue& body, std::chrono::nanoseconds deadline);
 
 // POST pages/output: PageService.PrepareOutput with the whole body as an
 // EditorPageOutputRequestChoice (an extract or one of the five splits).
-[[nodiscard]] base::Result<base::JsonValue> route_pages_output(
+[[nodiscard]] base::Result<codec::ReplyText> route_pages_output(
     const sidecar::SidecarClient& client, const protocol::v2::OperationContext& context,
     const base::JsonValue& body, std::chrono::nanoseconds deadline);
 
@@ -44,12 +45,12 @@ namespace wendle::editor::router {
 // sidecar decides which actions exist). A body whose "action" is missing or not a string is
 // "sidecar_request_invalid", and nothing is sent. A reply naming a restored action outside the
 // schema's list is "sidecar_protocol_payload_invalid".
-[[nodiscard]] base::Result<base::JsonValue> route_pages_history(
+[[nodiscard]] base::Result<codec::ReplyText> route_pages_history(
     const sidecar::SidecarClient& client, const protocol::v2::OperationContext& context,
     const base::JsonValue& body, std::chrono::nanoseconds deadline);
 
 // GET pages/bookmarks: PageService.GetBookmarks for the snapshot, sent once.
-[[nodiscard]] base::Result<base::JsonValue> route_pages_bookmarks(
+[[nodiscard]] base::Result<codec::ReplyText> route_pages_bookmarks(
     const sidecar::SidecarClient& client, const protocol::v2::SnapshotRef& snapshot,
     std::chrono::nanoseconds deadline);
 

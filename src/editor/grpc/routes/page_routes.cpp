@@ -49,7 +49,7 @@ enum class PageRoute {
   return std::nullopt;
 }
 
-[[nodiscard]] base::Result<base::JsonValue> run_page_route(
+[[nodiscard]] base::Result<codec::ReplyText> run_page_route(
     PageRoute matched, const sidecar::SidecarClient& client, const SessionRouteContext& route,
     const protocol::v2::OperationContext& context) {
   switch (matched) {

@@ -26,8 +26,8 @@ base::Result<std::uint32_t> page_number(std::string_view segment) {
 
 }  // namespace
 
-base::Result<base::JsonValue> route_pages_batch(const ReadingTarget& target,
-                                                const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_pages_batch(const ReadingTarget& target,
+                                                 const base::JsonValue& body) {
   auto pages = calls::required_json_u32_list(body, "pages");
   if (!pages) return base::fail(std::move(pages.error()));
   const v2::PagesRequest request{.snapshot = target.snapshot, .pages = std::move(*pages)};
@@ -35,8 +35,8 @@ base::Result<base::JsonValue> route_pages_batch(const ReadingTarget& target,
                                            target.deadline);
 }
 
-base::Result<base::JsonValue> route_search(const ReadingTarget& target,
-                                           const base::JsonValue& body) {
+base::Result<codec::ReplyText> route_search(const ReadingTarget& target,
+                                            const base::JsonValue& body) {
   auto pages = calls::required_json_u32_list(body, "pages");
   if (!pages) return base::fail(std::move(pages.error()));
   auto query = calls::required_json_string(body, "query");
@@ -46,8 +46,8 @@ base::Result<base::JsonValue> route_search(const ReadingTarget& target,
   return run_route_call<Reading::Search>(target.client, request, "SearchReply", target.deadline);
 }
 
-base::Result<base::JsonValue> route_page(const ReadingTarget& target,
-                                         std::string_view page_segment) {
+base::Result<codec::ReplyText> route_page(const ReadingTarget& target,
+                                          std::string_view page_segment) {
   const auto page = page_number(page_segment);
   if (!page) return base::fail(page.error());
   const v2::PageRequest request{.snapshot = target.snapshot, .page = *page};
@@ -55,9 +55,9 @@ base::Result<base::JsonValue> route_page(const ReadingTarget& target,
                                           target.deadline);
 }
 
-base::Result<base::JsonValue> route_page_properties(const ReadingTarget& target,
-                                                    std::string_view page_segment,
-                                                    std::string_view unit_segment) {
+base::Result<codec::ReplyText> route_page_properties(const ReadingTarget& target,
+                                                     std::string_view page_segment,
+                                                     std::string_view unit_segment) {
   const auto page = page_number(page_segment);
   if (!page) return base::fail(page.error());
   const v2::PropertiesRequest request{
@@ -66,9 +66,9 @@ base::Result<base::JsonValue> route_page_properties(const ReadingTarget& target,
                                                 target.deadline);
 }
 
-base::Result<base::JsonValue> route_page_sources(const ReadingTarget& target,
-                                                 std::string_view page_segment,
-                                                 const QueryMap& query) {
+base::Result<codec::ReplyText> route_page_sources(const ReadingTarget& target,
+                                                  std::string_view page_segment,
+                                                  const QueryMap& query) {
   const auto page = page_number(page_segment);
   if (!page) return base::fail(page.error());
   const auto offset = optional_query_number(query, "offset");
@@ -88,10 +88,10 @@ base::Result<base::JsonValue> route_page_sources(const ReadingTarget& target,
                                               target.deadline);
 }
 
-base::Result<base::JsonValue> route_page_source(const ReadingTarget& target,
-                                                std::string_view page_segment,
-                                                std::string_view source_segment,
-                                                const QueryMap& query) {
+base::Result<codec::ReplyText> route_page_source(const ReadingTarget& target,
+                                                 std::string_view page_segment,
+                                                 std::string_view source_segment,
+                                                 const QueryMap& query) {
   const auto page = page_number(page_segment);
   if (!page) return base::fail(page.error());
   const auto offset = optional_query_number(query, "offset");

@@ -12,6 +12,7 @@
 
 #include "base/json_value.hpp"
 #include "base/result.hpp"
+#include "editor/grpc/codec/bridge_json.hpp"
 #include "editor/grpc/router/query_map.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"
@@ -27,33 +28,33 @@ struct ReadingTarget {
 
 // POST pages/batch: GetPages for the body's "pages", passed on as listed (empty, repeated or
 // unordered alike).
-[[nodiscard]] base::Result<base::JsonValue> route_pages_batch(const ReadingTarget& target,
-                                                              const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_pages_batch(const ReadingTarget& target,
+                                                               const base::JsonValue& body);
 
 // POST search: Search for the body's "pages" and then its "query" (any string, unchanged).
-[[nodiscard]] base::Result<base::JsonValue> route_search(const ReadingTarget& target,
-                                                         const base::JsonValue& body);
+[[nodiscard]] base::Result<codec::ReplyText> route_search(const ReadingTarget& target,
+                                                          const base::JsonValue& body);
 
 // GET pages/{page}: GetPage.
-[[nodiscard]] base::Result<base::JsonValue> route_page(const ReadingTarget& target,
-                                                       std::string_view page_segment);
+[[nodiscard]] base::Result<codec::ReplyText> route_page(const ReadingTarget& target,
+                                                        std::string_view page_segment);
 
 // GET pages/{page}/properties/{unitId}: GetProperties for the unit id segment as it stands.
-[[nodiscard]] base::Result<base::JsonValue> route_page_properties(const ReadingTarget& target,
-                                                                  std::string_view page_segment,
-                                                                  std::string_view unit_segment);
+[[nodiscard]] base::Result<codec::ReplyText> route_page_properties(const ReadingTarget& target,
+                                                                   std::string_view page_segment,
+                                                                   std::string_view unit_segment);
 
 // GET pages/{page}/sources: ListSources from the query's "offset" (0 when absent), "limit" (unset
 // when absent) and "revision" (the source index's revision, unset when absent).
-[[nodiscard]] base::Result<base::JsonValue> route_page_sources(const ReadingTarget& target,
-                                                               std::string_view page_segment,
-                                                               const QueryMap& query);
+[[nodiscard]] base::Result<codec::ReplyText> route_page_sources(const ReadingTarget& target,
+                                                                std::string_view page_segment,
+                                                                const QueryMap& query);
 
 // GET pages/{page}/sources/{sourceId}: GetSource for the source id segment as it stands, the
 // query's "offset" (0 when absent) and its required "revision".
-[[nodiscard]] base::Result<base::JsonValue> route_page_source(const ReadingTarget& target,
-                                                              std::string_view page_segment,
-                                                              std::string_view source_segment,
-                                                              const QueryMap& query);
+[[nodiscard]] base::Result<codec::ReplyText> route_page_source(const ReadingTarget& target,
+                                                               std::string_view page_segment,
+                                                               std::string_view source_segment,
+                                                               const QueryMap& query);
 
 }  // namespace wendle::editor::router

@@ -14,7 +14,7 @@ namespace {
 using Segments = std::span<const std::string_view>;
 
 // The reading operation for the method and rest segments, or none when no row matches.
-std::optional<base::Result<base::JsonValue>> run_reading_operation(
+std::optional<base::Result<codec::ReplyText>> run_reading_operation(
     const ReadingTarget& target, const SessionRouteContext& route) {
   const Segments rest = route.rest;
   const std::size_t n = rest.size();

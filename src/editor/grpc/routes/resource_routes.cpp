@@ -16,12 +16,15 @@ namespace {
 namespace v2 = protocol::v2;
 using Segments = std::span<const std::string_view>;
 
-// GetSession under its own fixed deadline, whatever the request's.
-base::Result<base::JsonValue> session_summary(const sidecar::SidecarClient& client,
-                                              const SessionRouteContext& route) {
+// GetSession under its own fixed deadline, whatever the request's. The session object is built
+// here as a value tree, not written by the codec.
+base::Result<codec::ReplyText> session_summary(const sidecar::SidecarClient& client,
+                                               const SessionRouteContext& route) {
   auto summary = sidecar::get_session_summary(client, route.snapshot.session_id);
   if (!summary) return base::fail(std::move(summary.error()));
-  return sidecar::session_summary_json(client, *summary);
+  return base::transform(
+      sidecar::session_summary_json(client, *summary),
+      [](const base::JsonValue& session) { return codec::reply_text_of_tree(session); });
 }
 
 RouteAnswer route_get(const sidecar::SidecarClient& client, const SessionRouteContext& route) {
@@ -66,10 +69,10 @@ RouteAnswer route_resource_requests(const sidecar::SidecarClient& client,
   return rpc_not_found_error();
 }
 
-base::Result<base::JsonValue> route_image_asset(const sidecar::SidecarClient& client,
-                                                const v2::SnapshotRef& snapshot,
-                                                std::string_view element_id,
-                                                std::chrono::nanoseconds deadline) {
+base::Result<codec::ReplyText> route_image_asset(const sidecar::SidecarClient& client,
+                                                 const v2::SnapshotRef& snapshot,
+                                                 std::string_view element_id,
+                                                 std::chrono::nanoseconds deadline) {
   const v2::SourceImageRequest request{.snapshot = snapshot, .element_id = std::string{element_id}};
   return run_route_call<v2::rpc::ResourceService::ExtractSourceImage>(client, request,
                                                                       "ImageInfoReply", deadline);

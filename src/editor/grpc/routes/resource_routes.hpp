@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string_view>
 
-#include "base/json_value.hpp"
 #include "base/result.hpp"
+#include "editor/grpc/codec/bridge_json.hpp"
 #include "editor/grpc/router/route_request.hpp"
 #include "editor/grpc/router/session_route_context.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
@@ -26,7 +26,7 @@ namespace wendle::editor::router {
 
 // ExtractSourceImage of the element in the snapshot's document: the image asset the sidecar made
 // of it ("assetId", "width", "height", all three required). A read: never looked up or re-sent.
-[[nodiscard]] base::Result<base::JsonValue> route_image_asset(
+[[nodiscard]] base::Result<codec::ReplyText> route_image_asset(
     const sidecar::SidecarClient& client, const protocol::v2::SnapshotRef& snapshot,
     std::string_view element_id, std::chrono::nanoseconds deadline);
 
