@@ -254,9 +254,9 @@ grpc::Status get_drag_layers(const LayerStores& stores, const v2::DragLayersRequ
 }  // namespace
 
 void add_optional_content_methods(MethodTable& table, const ChangingStores& changing,
-                                  std::shared_ptr<CandidateStore> candidates) {
-  const LayerStores stores{changing.sessions, std::move(candidates),
-                           std::make_shared<OptionalContentStore>()};
+                                  std::shared_ptr<CandidateStore> candidates,
+                                  std::shared_ptr<OptionalContentStore> views) {
+  const LayerStores stores{changing.sessions, std::move(candidates), std::move(views)};
   table.emplace(
       path_of<v2::OptionalContentService>("ListLayers"),
       typed_method<v2::LayerListRequest, v2::DtoOptionalContentState>(

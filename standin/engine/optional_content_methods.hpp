@@ -17,7 +17,9 @@
 
 namespace wendle::standin {
 
+// `views` is the store the resource reads of layer views share.
 void add_optional_content_methods(MethodTable& table, const ChangingStores& changing,
-                                  std::shared_ptr<CandidateStore> candidates);
+                                  std::shared_ptr<CandidateStore> candidates,
+                                  std::shared_ptr<OptionalContentStore> views);
 
 }  // namespace wendle::standin

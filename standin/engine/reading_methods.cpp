@@ -1,8 +1,11 @@
 #include "standin/engine/reading_methods.hpp"
 
+#include <algorithm>
 #include <span>
 
+#include "base/utf8.hpp"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
+#include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/snapshot_check.hpp"
 
@@ -40,6 +43,75 @@ void fill_empty_page(v2::DtoEditorPagePayload& page) {
 }
 
 void set_null(v2::DtoIconifySearchResultNextOffsetChoice& choice) { choice.mutable_case_1(); }
+
+void set_point(v2::DtoEditorAgentSourceRefPointChoice& choice, const TextSource& source) {
+  choice.mutable_case_2()->set_item_1(source.origin_x);
+  choice.mutable_case_2()->set_item_2(source.origin_y);
+}
+
+// The snapshot's revision, which the reading wrapper has checked is kept.
+KeptRevision checked_revision(const SessionStore& sessions, const v2::SnapshotRef& snapshot) {
+  return *sessions.kept(snapshot.session_id(), snapshot.artifact_revision_id());
+}
+
+// The page's sources from `offset` on, at most `limit` of them; the source index's revision is
+// the snapshot's.
+void list_sources(const SessionStore& sessions, const v2::SourcesRequest& request,
+                  v2::DtoEditorSourceInventory& reply) {
+  const auto sources = page_sources(checked_revision(sessions, request.snapshot()), request.page());
+  reply.set_revision(request.snapshot().artifact_revision_id());
+  reply.set_total(sources.size());
+  auto& items = *reply.mutable_items();
+  std::size_t end = sources.size();
+  if (request.has_limit())
+    end = std::min<std::size_t>(end, std::size_t{request.offset()} + request.limit());
+  for (std::size_t index = request.offset(); index < end; ++index) {
+    const TextSource& source = sources[index];
+    const std::string text = base::lossy_utf8(source.text());
+    auto& item = *items.add_items();
+    item.set_source_id(source.source_id);
+    item.set_text_preview(leading_characters(text, kExcerptCharacters));
+    item.set_text_truncated(item.text_preview().size() < text.size());
+    item.set_decoding("decoded");
+    item.set_location("baseline_only");
+    item.set_paint_intent("paint");
+    item.set_metric_page_relation("unknown");
+    set_point(*item.mutable_origin(), source);
+    item.set_read_only(false);
+  }
+  if (end < sources.size()) {
+    reply.mutable_next_offset()->set_case_2(static_cast<double>(end));
+  } else {
+    set_null(*reply.mutable_next_offset());
+  }
+}
+
+// The source's text from `offset` (in characters) on; a source the page does not have has no
+// text and no place.
+void source_detail(const SessionStore& sessions, const v2::SourceRequest& request,
+                   v2::DtoEditorSourceDetail& reply) {
+  reply.set_revision(request.snapshot().artifact_revision_id());
+  reply.set_source_id(request.source_id());
+  reply.set_offset(request.offset());
+  set_null(*reply.mutable_next_offset());
+  auto source = find_source(checked_revision(sessions, request.snapshot()), request.page(),
+                            request.source_id());
+  if (!source) {
+    reply.mutable_text()->mutable_case_1();
+    set_null(*reply.mutable_text_length());
+    reply.mutable_origin()->mutable_case_1();
+    reply.mutable_locate_point()->mutable_case_1();
+    reply.set_read_only(true);
+    return;
+  }
+  const std::string text = base::lossy_utf8(source->text());
+  const std::string before = leading_characters(text, request.offset());
+  reply.mutable_text()->set_case_2(text.substr(before.size()));
+  reply.mutable_text_length()->set_case_2(character_count(text));
+  set_point(*reply.mutable_origin(), *source);
+  set_point(*reply.mutable_locate_point(), *source);
+  reply.set_read_only(false);
+}
 
 // Registers a reading method whose request names a snapshot and the pages `pages_of` lists; the
 // body runs only once the snapshot and pages passed.
@@ -102,25 +174,13 @@ void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore>
       });
   add_reading<v2::SourcesRequest, v2::DtoEditorSourceInventory>(
       table, sessions, "ListSources", one_page<v2::SourcesRequest>,
-      [](const v2::SourcesRequest& request, v2::DtoEditorSourceInventory& reply) {
-        reply.set_revision(request.snapshot().artifact_revision_id());
-        reply.set_total(0);
-        reply.mutable_items();
-        set_null(*reply.mutable_next_offset());
+      [sessions](const v2::SourcesRequest& request, v2::DtoEditorSourceInventory& reply) {
+        list_sources(*sessions, request, reply);
       });
   add_reading<v2::SourceRequest, v2::DtoEditorSourceDetail>(
       table, sessions, "GetSource", one_page<v2::SourceRequest>,
-      [](const v2::SourceRequest& request, v2::DtoEditorSourceDetail& reply) {
-        // The page has no sources, so whatever the id names has no text and no place.
-        reply.set_revision(request.snapshot().artifact_revision_id());
-        reply.set_source_id(request.source_id());
-        reply.mutable_text()->mutable_case_1();
-        set_null(*reply.mutable_text_length());
-        reply.set_offset(request.offset());
-        set_null(*reply.mutable_next_offset());
-        reply.mutable_origin()->mutable_case_1();
-        reply.mutable_locate_point()->mutable_case_1();
-        reply.set_read_only(true);
+      [sessions](const v2::SourceRequest& request, v2::DtoEditorSourceDetail& reply) {
+        source_detail(*sessions, request, reply);
       });
 }
 

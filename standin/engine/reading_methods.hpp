@@ -1,6 +1,6 @@
-// ReadingService on kept revisions: the engine parses no page content, so it answers small replies
-// of the protocol's shape (empty page models, no sources, no matches) for any snapshot it keeps,
-// and refuses unknown sessions, revisions and pages as the real engine does.
+// ReadingService on kept revisions: small replies of the protocol's shape (empty page models, no
+// matches) for any snapshot it keeps, with the page's text sources from the source model
+// (source_model.hpp), and refuses unknown sessions, revisions and pages as the real engine does.
 #pragma once
 
 #include <memory>

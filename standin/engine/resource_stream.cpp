@@ -65,6 +65,37 @@ Content annotation_view_content(const ResourceStores& stores, const v2::Resource
   return document->content;
 }
 
+// A view of another view revision would show layers the caller does not see.
+Content layer_view_content(const ResourceStores& stores, const v2::ResourceRequest& request) {
+  const auto& requested = request.layer_view();
+  auto document = snapshot_document(stores, request.snapshot());
+  if (!document) return std::unexpected(document.error());
+  const LayerView view = stores.views->view(request.snapshot().session_id());
+  if (requested.view_revision() != view.view_revision) {
+    auto detail = error_detail("editor_revision_conflict");
+    detail.set_field("layer_view.view_revision");
+    detail.set_expected_revision(requested.view_revision());
+    detail.set_actual_revision(view.view_revision);
+    return std::unexpected(detailed_status(grpc::StatusCode::FAILED_PRECONDITION,
+                                           "the view revision is not the current one", detail));
+  }
+  SharedContent shown = document->content;
+  if (requested.has_preview_id()) {
+    const auto candidate =
+        stores.candidates->find(request.snapshot().session_id(), requested.preview_id());
+    if (!candidate || candidate->kind != CandidateKind::layer ||
+        candidate->base_revision_id != request.snapshot().artifact_revision_id())
+      return std::unexpected(not_found("editor_preview_not_found", "layer_view.preview_id"));
+    shown = candidate->revision.content;
+  }
+  std::string line = "% kelvor stand-in layer view " + view.view_revision + ":";
+  for (std::size_t index = 0; index < kFixedLayers.size(); ++index) {
+    line += std::string(" ") + kFixedLayers[index].layer_id +
+            (view.shown[index] ? " shown" : " hidden");
+  }
+  return appended_content(std::move(shown), line + "\n");
+}
+
 // "current" is the snapshot's document; any other id a source staged for the session.
 Content merge_thumbnail_content(const ResourceStores& stores, const v2::ResourceRequest& request) {
   const auto& thumbnail = request.merge_thumbnail();
@@ -103,6 +134,8 @@ Content content_of(const ResourceStores& stores, const v2::ResourceRequest& requ
       return page_output_content(stores, request);
     case v2::ResourceRequest::kAnnotationView:
       return annotation_view_content(stores, request);
+    case v2::ResourceRequest::kLayerView:
+      return layer_view_content(stores, request);
     case v2::ResourceRequest::kMergeThumbnail:
       return merge_thumbnail_content(stores, request);
     case v2::ResourceRequest::RESOURCE_NOT_SET:

@@ -2,8 +2,9 @@
 // request's snapshot and, for a preview, the candidate's revision: a library font or image by its
 // asset id (resource_assets.hpp), a preview's candidate document, a prepared page output, an
 // annotation view (the engine keeps no annotations, so every view is the document it is made of)
-// and a merge thumbnail (every page drawn as the same one-pixel PNG). Layer views are served only
-// when the script gives "resourceBytes", which stands in for any resource.
+// a merge thumbnail (every page drawn as the same one-pixel PNG) and a layer view: under the
+// session's current view revision, the snapshot's document (or a layer candidate of it) with a
+// comment line naming which layers the view shows.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "standin/engine/candidate_store.hpp"
 #include "standin/engine/merge_source_store.hpp"
 #include "standin/engine/method_table.hpp"
+#include "standin/engine/optional_content_store.hpp"
 #include "standin/engine/output_store.hpp"
 #include "standin/engine/session_store.hpp"
 
@@ -22,6 +24,7 @@ struct ResourceStores {
   std::shared_ptr<const CandidateStore> candidates;
   std::shared_ptr<const OutputStore> outputs;
   std::shared_ptr<const MergeSourceStore> merge_sources;
+  std::shared_ptr<const OptionalContentStore> views;
 };
 
 // Adds ReadResource.

@@ -16,7 +16,9 @@
 #include "platform/fd_io.hpp"
 #include "standin/engine/annotation_methods.hpp"
 #include "standin/engine/call_log.hpp"
-#include "standin/engine/commit_method.hpp"
+#include "standin/engine/editing_candidates.hpp"
+#include "standin/engine/editing_checks.hpp"
+#include "standin/engine/editing_source_delete.hpp"
 #include "standin/engine/engine_script.hpp"
 #include "standin/engine/engine_service.hpp"
 #include "standin/engine/handshake_line.hpp"
@@ -117,16 +119,19 @@ int serve(const ServeCommand& command) {
   add_reading_methods(methods, sessions);
   add_resource_list_methods(methods);
   const ChangingStores changing{sessions, operations, &pool};
-  add_commit_method(methods, sessions, changing);
   const PageStores pages{sessions, std::make_shared<CandidateStore>(),
                          std::make_shared<OutputStore>(), std::make_shared<MergeSourceStore>()};
+  add_editing_checks(methods, sessions);
+  add_editing_candidates(methods, changing, sessions, pages.candidates);
+  add_editing_source_delete(methods, changing, sessions, std::make_shared<DeleteTicketStore>());
   add_page_methods(methods, changing, pages);
   add_merge_methods(methods, changing, pages);
-  add_optional_content_methods(methods, changing, pages.candidates);
+  auto views = std::make_shared<OptionalContentStore>();
+  add_optional_content_methods(methods, changing, pages.candidates, views);
   add_annotation_methods(methods, changing, std::make_shared<StampLibrary>());
   add_source_image_method(methods, sessions);
-  add_resource_stream(
-      methods, ResourceStores{sessions, pages.candidates, pages.outputs, pages.merge_sources});
+  add_resource_stream(methods, ResourceStores{sessions, pages.candidates, pages.outputs,
+                                              pages.merge_sources, views});
   auto tasks = std::make_shared<TaskStore>(*instance_id);
   add_task_start_methods(methods, sessions, operations, tasks);
   add_task_methods(methods, operations, tasks);

@@ -39,22 +39,6 @@ std::optional<v2::SessionSummary> SessionStore::summary(const std::string& sessi
   return found->second.summary;
 }
 
-std::expected<HistoryStep, StepRefusal> SessionStore::commit_text(
-    const std::string& session_id, const std::string& base_revision) {
-  std::lock_guard lock(mutex_);
-  Session& session = sessions_.at(session_id);
-  const std::string& current = session.summary.artifact_revision_id();
-  if (current != base_revision) {
-    return std::unexpected(StepRefusal{StepRefusal::Reason::revision_conflict, current});
-  }
-  const KeptRevision& kept = session.revisions.at(current);
-  std::string line = "% kelvor stand-in commit " + std::to_string(session.revision_count) + "\n";
-  // A text replacement is what a text commit is to the page history.
-  return add_step(session_id, session,
-                  KeptRevision{appended_content(kept.content, std::move(line)), kept.page_count},
-                  "unknown_replace");
-}
-
 std::expected<HistoryStep, StepRefusal> SessionStore::commit_revision(
     const std::string& session_id, const std::string& base_revision, KeptRevision revision,
     std::string action) {

@@ -57,12 +57,6 @@ class SessionStore {
 
   std::optional<kelvor::sidecar::v2::SessionSummary> summary(const std::string& session_id) const;
 
-  // A text commit made on `base_revision`: a new revision (the current bytes with a comment line
-  // appended, so a reader still reads the document and every revision has a digest of its own).
-  // The session must exist; `base_revision` must be the current one.
-  std::expected<HistoryStep, StepRefusal> commit_text(const std::string& session_id,
-                                                      const std::string& base_revision);
-
   // A change made on `base_revision` whose new bytes are `content`, of `page_count` pages; `action`
   // is the kind of edit ("rotate", ...). The session must exist; `base_revision` must be the
   // current one.

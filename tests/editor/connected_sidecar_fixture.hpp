@@ -78,6 +78,25 @@ class ConnectedSidecarTest : public StandInTest {
     return summary ? *summary : v2::SessionSummary{};
   }
 
+  // The preview id of a text candidate made on `session`'s revision: the engine commits only a
+  // candidate it made. Previewing the same revision again answers the same candidate.
+  std::string preview_text_edit(const v2::SessionSummary& session) {
+    v2::DtoEditorTextPreviewOperation15 operation;
+    operation.operation = "delete";
+    operation.target_element_id = "element-1";
+    v2::DtoEditorTextPreviewRequest command;
+    command.operations.emplace().items.push_back({.value = std::move(operation)});
+    v2::TextPreviewRequest request;
+    request.context =
+        v2::OperationContext{"preview-" + session.artifact_revision_id,
+                             v2::SnapshotRef{session.session_id, session.artifact_revision_id}};
+    request.command = std::move(command);
+    auto preview =
+        calls::call_unary<rpc::EditingService::Preview>(client_->channel, prepared(request));
+    EXPECT_TRUE(preview) << (preview ? "" : preview.error().message);
+    return preview ? preview->preview_id.value_or("") : "";
+  }
+
   std::size_t calls_of(std::string_view path) const {
     std::size_t count = 0;
     for (const auto& call : logged_calls()) count += call["method"] == path ? 1 : 0;

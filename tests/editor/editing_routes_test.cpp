@@ -1,7 +1,7 @@
 // The editing and annotation routes against the real stand-in engine: which bodies become which
 // requests (as the engine's call log shows them), which are refused before any call, and how a
-// lost reply is recovered. The engine serves EditingService.Commit itself; the script answers the
-// other methods with replies that fit their schema types.
+// lost reply is recovered. The script answers the methods with replies that fit their schema types,
+// except where a lost reply meets the engine's own receipts.
 #include "editor/grpc/routes/editing_routes.hpp"
 
 #include <gtest/gtest.h>
@@ -58,6 +58,8 @@ const std::string kScriptedReplies =
     kPreviewReply + R"(],
       "/kelvor.sidecar.v2.EditingService/PreviewUnicode": [)" +
     kPreviewReply + R"(],
+      "/kelvor.sidecar.v2.EditingService/Commit": [)" +
+    kCommitReply + R"(],
       "/kelvor.sidecar.v2.EditingService/CommitUnicode": [)" +
     kCommitReply + R"(],
       "/kelvor.sidecar.v2.EditingService/PrepareSourceDelete": [{"reply": {
@@ -214,7 +216,6 @@ TEST_F(EditingRoutes, TextBodiesAreConvertedWholeOrRefusedBeforeAnyCall) {
        "sidecar_protocol_payload_invalid",
        "",
        {}},
-      // Last: the engine's own commit moves the session to a new revision.
       {"text/commit",
        R"({"previewId":"preview-1","acceptWarnings":true})",
        "",
@@ -420,16 +421,16 @@ TEST_F(EditingRoutes, ALostReplyIsLookedUpAndTheSameRequestSentOnceMore) {
   const std::string stamps = annotation("ManageStamps");
   const LostCase cases[] = {
       // The engine's own commit keeps a receipt: completed, so the re-send gets its answer.
-      {"text/commit", R"({"previewId":"p"})", editing("Commit"),
+      {"text/commit", R"({"previewId":"preview-1"})", editing("Commit"),
        R"("/kelvor.sidecar.v2.EditingService/Commit": [{"calls": 1, "loseReply": "unavailable"}])",
        "", 2, 1},
-      {"text/commit", R"({"previewId":"p"})", editing("Commit"),
+      {"text/commit", R"({"previewId":"preview-1"})", editing("Commit"),
        R"("/kelvor.sidecar.v2.EditingService/Commit": [{"calls": 1, "loseReply": "unavailable"},
            {"calls": 1, "loseReply": "deadline-exceeded"}])",
        "sidecar_operation_response_lost:reason_code=sidecar_response_timeout:request_id={id}:"
        "outcome=completed:rpc_status=4",
        2, 2},
-      {"text/commit", R"({"previewId":"p"})", editing("Commit"),
+      {"text/commit", R"({"previewId":"preview-1"})", editing("Commit"),
        R"("/kelvor.sidecar.v2.EditingService/Commit": [{"calls": 1, "status": {"code": 14,
            "errorDetail": {"reasonCode": "editor_source_locked"}}}])",
        "editor_source_locked", 1, 0},
@@ -456,6 +457,12 @@ TEST_F(EditingRoutes, ALostReplyIsLookedUpAndTheSameRequestSentOnceMore) {
   for (const LostCase& c : cases) {
     SCOPED_TRACE(c.script);
     start(c.script);
+    // The engine commits only a candidate it made: its first preview is "preview-1".
+    if (c.route == "text/commit") {
+      ASSERT_EQ(error_of(post("text/preview",
+                              R"({"operations":[{"operation":"delete","targetElementId":"e"}]})")),
+                "");
+    }
     const auto answer = post(c.route, c.body);
     std::vector<json> sent;
     for (const json& call : logged_calls()) {

@@ -150,7 +150,7 @@ TEST_F(ExportArtifactToFile, ASessionThatMovedOnDuringTheExportIsStale) {
   v2::TextCommitRequest commit;
   commit.context = v2::OperationContext{
       "commit-1", v2::SnapshotRef{session_.session_id, session_.artifact_revision_id}};
-  commit.command = v2::DtoEditorTextCommitRequest{};
+  commit.command = v2::DtoEditorTextCommitRequest{.preview_id = preview_text_edit(session_)};
   auto committed = calls::call_unary<v2::rpc::EditingService::Commit>(client_->channel,
                                                                       prepared(std::move(commit)));
   ASSERT_TRUE(committed) << committed.error().message;

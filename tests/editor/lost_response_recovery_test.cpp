@@ -17,21 +17,22 @@ constexpr std::string_view kLookupPath = "/kelvor.sidecar.v2.TaskService/GetOper
 
 class LostResponseRecovery : public ConnectedSidecarTest {
  protected:
-  // Connects with these script entries for Commit (and, when given, for GetOperation), and
-  // opens a session to commit to.
+  // Connects with these script entries for Commit (and, when given, for GetOperation), opens a
+  // session to commit to and previews the text edit its commits take.
   void start(const std::string& commit_entries, const std::string& lookup_entries = {}) {
     std::string methods = R"("/kelvor.sidecar.v2.EditingService/Commit": [)" + commit_entries + "]";
     if (!lookup_entries.empty())
       methods += R"(, "/kelvor.sidecar.v2.TaskService/GetOperation": [)" + lookup_entries + "]";
     connect(methods);
     session_ = open_session();
+    preview_id_ = preview_text_edit(session_);
   }
 
   v2::TextCommitRequest commit_request(const std::string& request_id = "commit-1") const {
     v2::TextCommitRequest request;
     request.context = v2::OperationContext{
         request_id, v2::SnapshotRef{session_.session_id, session_.artifact_revision_id}};
-    request.command = v2::DtoEditorTextCommitRequest{};
+    request.command = v2::DtoEditorTextCommitRequest{.preview_id = preview_id_};
     return request;
   }
 
@@ -46,6 +47,7 @@ class LostResponseRecovery : public ConnectedSidecarTest {
   }
 
   v2::SessionSummary session_;
+  std::string preview_id_;
 };
 
 // Each way of losing the reply of a commit that was carried out: the receipt says completed, the

@@ -205,7 +205,7 @@ TEST_F(SessionTableWithSidecar, ALateReplyIsStaleAndAContradictingSummaryConflic
   v2::TextCommitRequest request;
   request.context =
       v2::OperationContext{"commit-1", v2::SnapshotRef{base.session_id, base.artifact_revision_id}};
-  request.command = v2::DtoEditorTextCommitRequest{};
+  request.command = v2::DtoEditorTextCommitRequest{.preview_id = preview_text_edit(opened)};
   auto committed =
       send_unary_call<v2::rpc::EditingService::Commit>(*client_, std::move(request), 10s);
   ASSERT_TRUE(committed) << committed.error().code;

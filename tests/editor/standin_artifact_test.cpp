@@ -136,6 +136,7 @@ TEST_F(StandInArtifact, ARangeAndAnEarlierRevisionReadTheirOwnBytes) {
   pb::TextCommitRequest commit;
   commit.mutable_context()->set_request_id("commit-1");
   *commit.mutable_context()->mutable_snapshot() = whole(session_).snapshot();
+  commit.mutable_command()->set_preview_id(preview_text_edit(session_));
   pb::DtoEditorTextCommitResult committed;
   ASSERT_TRUE(stub<pb::EditingService>()->Commit(context().get(), commit, &committed).ok());
   StreamRead old = read(whole(session_));

@@ -18,8 +18,8 @@ namespace pb = kelvor::sidecar::v2;
 
 class StandInRecovery : public test_support::StandInClientTest {
  protected:
-  // Starts the engine with `commit_script` as the entries of EditingService/Commit and opens one
-  // session.
+  // Starts the engine with `commit_script` as the entries of EditingService/Commit, opens one
+  // session and previews the text edit its commits take.
   void start_with_commit_script(const std::string& commit_script) {
     start_engine(R"({"methods": {"/kelvor.sidecar.v2.EditingService/Commit": )" + commit_script +
                  "}}");
@@ -28,6 +28,7 @@ class StandInRecovery : public test_support::StandInClientTest {
     request.set_request_id("open-1");
     request.set_authorized_pdf_path((dir_.path() / "doc.pdf").string());
     ASSERT_TRUE(stub<pb::SessionService>()->OpenSession(context().get(), request, &session_).ok());
+    preview_id_ = preview_text_edit(session_);
   }
 
   pb::TextCommitRequest commit_request(const std::string& request_id) const {
@@ -36,6 +37,7 @@ class StandInRecovery : public test_support::StandInClientTest {
     *request.mutable_context()->mutable_snapshot()->mutable_session_id() = session_.session_id();
     *request.mutable_context()->mutable_snapshot()->mutable_artifact_revision_id() =
         session_.artifact_revision_id();
+    request.mutable_command()->set_preview_id(preview_id_);
     return request;
   }
 
@@ -65,6 +67,7 @@ class StandInRecovery : public test_support::StandInClientTest {
   }
 
   pb::SessionSummary session_;
+  std::string preview_id_;
 };
 
 // Each way of losing the reply of a commit that was carried out: the client sees the transport
@@ -174,7 +177,7 @@ TEST_F(StandInRecovery, AnOperationItCannotPlaceIsUnknown) {
 
   // A request id is bound to its input.
   auto other_input = commit_request("commit-1");
-  other_input.mutable_command()->set_preview_id("preview-1");
+  other_input.mutable_command()->set_preview_id("preview-other");
   auto refused = commit(other_input, result);
   EXPECT_EQ(refused.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
   ASSERT_TRUE(test_support::detail_of(refused));

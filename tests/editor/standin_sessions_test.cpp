@@ -50,6 +50,7 @@ class StandInSessions : public test_support::StandInClientTest {
     request.mutable_context()->mutable_snapshot()->set_session_id(base.session_id());
     request.mutable_context()->mutable_snapshot()->set_artifact_revision_id(
         base.artifact_revision_id());
+    request.mutable_command()->set_preview_id(preview_text_edit(base));
     return stub<pb::EditingService>()->Commit(context().get(), request, &result);
   }
 };

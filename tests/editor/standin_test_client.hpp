@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kelvor/sidecar/v2/common.pb.h"
+#include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "sidecar_test_support.hpp"
 
@@ -71,6 +72,25 @@ class StandInClientTest : public StandInTest {
     auto status = reader->Finish();
     EXPECT_TRUE(status.ok()) << status.error_message();
     return bytes;
+  }
+
+  // The preview id of a text candidate made on `session`'s revision: the engine commits only a
+  // candidate it made. Previewing the same revision again answers the same candidate.
+  std::string preview_text_edit(const kelvor::sidecar::v2::SessionSummary& session) {
+    kelvor::sidecar::v2::TextPreviewRequest request;
+    request.mutable_context()->set_request_id("preview-" + session.artifact_revision_id());
+    request.mutable_context()->mutable_snapshot()->set_session_id(session.session_id());
+    request.mutable_context()->mutable_snapshot()->set_artifact_revision_id(
+        session.artifact_revision_id());
+    auto& operation =
+        *request.mutable_command()->mutable_operations()->add_items()->mutable_case_15();
+    operation.set_operation("delete");
+    operation.set_target_element_id("element-1");
+    kelvor::sidecar::v2::DtoEditorTextPreviewResult result;
+    auto status =
+        stub<kelvor::sidecar::v2::EditingService>()->Preview(context().get(), request, &result);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return result.preview_id();
   }
 
   void stop_engine() {

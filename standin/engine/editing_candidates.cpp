@@ -1,0 +1,180 @@
+#include "standin/engine/editing_candidates.hpp"
+
+#include "kelvor/sidecar/v2/editing.grpc.pb.h"
+#include "standin/engine/editing_font_check.hpp"
+#include "standin/engine/editing_source_lookup.hpp"
+#include "standin/engine/page_methods.hpp"
+#include "standin/engine/revision_check.hpp"
+
+namespace wendle::standin {
+namespace {
+
+namespace v2 = kelvor::sidecar::v2;
+
+struct EditingStores {
+  std::shared_ptr<SessionStore> sessions;
+  std::shared_ptr<CandidateStore> candidates;
+};
+
+// What a preview made of the base revision: its kind, the edit the history will name, and the
+// comment line its bytes carry.
+struct CandidateEdit {
+  CandidateKind kind;
+  std::string action;
+  std::string note;
+};
+
+ChangeOutcome<v2::DtoEditorTextPreviewResult> register_candidate(
+    const EditingStores& stores, const v2::OperationContext& context, const KeptRevision& base,
+    const CandidateEdit& edit) {
+  Candidate candidate = stores.candidates->add(Candidate{
+      {},
+      {},
+      context.snapshot().session_id(),
+      context.snapshot().artifact_revision_id(),
+      edit.kind,
+      edit.action,
+      KeptRevision{appended_content(base.content, "% kelvor stand-in " + edit.note + "\n"),
+                   base.page_count}});
+  v2::DtoEditorTextPreviewResult reply;
+  reply.set_preview_id(candidate.preview_id);
+  reply.set_candidate_artifact_revision_id(candidate.candidate_revision_id);
+  reply.set_file_size(candidate.revision.content->size());
+  reply.set_verification_status("pass");
+  reply.mutable_verification_issues();
+  reply.mutable_adaptations();
+  reply.set_schema_version(2);
+  return Change<v2::DtoEditorTextPreviewResult>{std::move(reply), std::nullopt};
+}
+
+// The current revision named by the context's snapshot.
+std::expected<KeptRevision, DetailedRefusal> current_base(const SessionStore& sessions,
+                                                          const v2::OperationContext& context) {
+  if (auto conflict = revision_conflict(sessions, context)) return std::unexpected(*conflict);
+  return snapshot_revision(sessions, context);
+}
+
+DetailedRefusal invalid(const v2::OperationContext& context, std::string field) {
+  return detailed_refusal(grpc::StatusCode::INVALID_ARGUMENT, "the value is not usable",
+                          "editor_request_invalid", context.request_id(), std::move(field));
+}
+
+ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& stores,
+                                                      const v2::TextPreviewRequest& request) {
+  const auto& context = request.context();
+  auto base = current_base(*stores.sessions, context);
+  if (!base) return std::unexpected(base.error());
+  const auto& operations = request.command().operations().items();
+  if (operations.empty()) return std::unexpected(invalid(context, "command.operations"));
+  for (int index = 0; index < operations.size(); ++index) {
+    if (operations[index].value_case() ==
+        v2::DtoEditorTextPreviewRequestOperationsItemChoice::VALUE_NOT_SET) {
+      auto refused = invalid(context, "command.operations");
+      refused.detail.set_operation_index(static_cast<std::uint32_t>(index));
+      return std::unexpected(refused);
+    }
+  }
+  return register_candidate(stores, context, *base,
+                            {CandidateKind::text, "unknown_replace",
+                             "text edit of " + std::to_string(operations.size()) + " operations"});
+}
+
+ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_delete(
+    const EditingStores& stores, const v2::DeletePreviewRequest& request) {
+  const auto& context = request.context();
+  auto base = current_base(*stores.sessions, context);
+  if (!base) return std::unexpected(base.error());
+  if (request.command().element_id().empty()) {
+    return std::unexpected(invalid(context, "command.element_id"));
+  }
+  // The element id stays out of the bytes: it is the caller's text.
+  return register_candidate(stores, context, *base,
+                            {CandidateKind::text, "delete", "element deletion"});
+}
+
+ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_unicode(
+    const EditingStores& stores, const v2::UnicodePreviewRequest& request) {
+  const auto& context = request.context();
+  auto base = current_base(*stores.sessions, context);
+  if (!base) return std::unexpected(base.error());
+  const auto& command = request.command();
+  auto source = find_requested_source(
+      *base,
+      SourceQuery{command.page(), command.source_id(), command.revision(),
+                  context.snapshot().artifact_revision_id(), context.request_id(), "command."});
+  if (!source) return std::unexpected(source.error());
+  if (auto refused = font_asset_refusal(command.font_asset_id(), context.request_id(),
+                                        "command.font_asset_id")) {
+    return std::unexpected(*refused);
+  }
+  return register_candidate(stores, context, *base,
+                            {CandidateKind::unicode, "confirm_unicode", "character mapping"});
+}
+
+// Commits the candidate `preview_id` of `kind` made on the context's snapshot, which must be the
+// current revision.
+ChangeOutcome<v2::DtoEditorTextCommitResult> commit_candidate(const EditingStores& stores,
+                                                              const v2::OperationContext& context,
+                                                              const std::string& preview_id,
+                                                              CandidateKind kind,
+                                                              const std::string& field) {
+  auto candidate = stores.candidates->find(context.snapshot().session_id(), preview_id);
+  if (!candidate || candidate->kind != kind) {
+    return std::unexpected(detailed_refusal(
+        grpc::StatusCode::NOT_FOUND, "no such preview of this session for this commit",
+        "editor_preview_not_found", context.request_id(), field));
+  }
+  // A candidate made on another revision would undo whatever changed since.
+  if (candidate->base_revision_id != context.snapshot().artifact_revision_id()) {
+    auto refused = revision_conflict_refusal(context, candidate->base_revision_id);
+    refused.detail.set_field(field);
+    return std::unexpected(refused);
+  }
+  auto step = stores.sessions->commit_revision(context.snapshot().session_id(),
+                                               context.snapshot().artifact_revision_id(),
+                                               candidate->revision, candidate->action);
+  if (!step) {
+    return std::unexpected(revision_conflict_refusal(context, step.error().current_revision));
+  }
+  v2::DtoEditorTextCommitResult reply;
+  reply.set_can_undo(step->can_undo);
+  reply.set_can_redo(step->can_redo);
+  reply.set_artifact_revision_id(step->summary.artifact_revision_id());
+  reply.set_model_revision(step->summary.model_revision());
+  reply.set_file_size(step->summary.file_size());
+  return Change<v2::DtoEditorTextCommitResult>{std::move(reply),
+                                               step->summary.artifact_revision_id()};
+}
+
+}  // namespace
+
+void add_editing_candidates(MethodTable& table, const ChangingStores& changing,
+                            std::shared_ptr<SessionStore> sessions,
+                            std::shared_ptr<CandidateStore> candidates) {
+  const EditingStores stores{std::move(sessions), std::move(candidates)};
+  using Preview = v2::DtoEditorTextPreviewResult;
+  using Committed = v2::DtoEditorTextCommitResult;
+  add_changing_method<v2::EditingService, v2::TextPreviewRequest, Preview>(
+      table, "Preview", changing,
+      [stores](const v2::TextPreviewRequest& request) { return preview(stores, request); });
+  add_changing_method<v2::EditingService, v2::DeletePreviewRequest, Preview>(
+      table, "PreviewDelete", changing, [stores](const v2::DeletePreviewRequest& request) {
+        return preview_delete(stores, request);
+      });
+  add_changing_method<v2::EditingService, v2::UnicodePreviewRequest, Preview>(
+      table, "PreviewUnicode", changing, [stores](const v2::UnicodePreviewRequest& request) {
+        return preview_unicode(stores, request);
+      });
+  add_changing_method<v2::EditingService, v2::TextCommitRequest, Committed>(
+      table, "Commit", changing, [stores](const v2::TextCommitRequest& request) {
+        return commit_candidate(stores, request.context(), request.command().preview_id(),
+                                CandidateKind::text, "command.preview_id");
+      });
+  add_changing_method<v2::EditingService, v2::UnicodeCommitRequest, Committed>(
+      table, "CommitUnicode", changing, [stores](const v2::UnicodeCommitRequest& request) {
+        return commit_candidate(stores, request.context(), request.preview_id(),
+                                CandidateKind::unicode, "preview_id");
+      });
+}
+
+}  // namespace wendle::standin

@@ -1,0 +1,40 @@
+// The text sources the engine finds on a page of a kept revision: every text object (BT ... ET)
+// of the page's content streams, read with libqpdf, is one source. Its text is the bytes of the
+// strings its show operators (Tj, TJ, ', ") draw, each string one operand; its origin the last
+// position a Td, TD or Tm inside it set. The reading, checking, deleting and character-mapping
+// methods all use this one model, so the ids they answer agree.
+//
+// A source id is the SHA-256 (64 lower-case hex digits) of "<document digest>:<page>:<index>":
+// the same revision gives the same ids every time, and another revision's bytes give others. The
+// revision of a page's source index is the artifact revision it was read from. Documents qpdf
+// cannot read as a PDF, and pages without text objects, have no sources.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/engine/session_store.hpp"
+
+namespace wendle::standin {
+
+struct TextSource {
+  std::string source_id;
+  // The bytes of each string operand, in content-stream order.
+  std::vector<std::string> operands;
+  double origin_x = 0;
+  double origin_y = 0;
+
+  // The operands joined: the source's text as the engine shows it.
+  std::string text() const;
+};
+
+// The sources of page `page` (0-based) of `revision`, in content-stream order.
+std::vector<TextSource> page_sources(const KeptRevision& revision, std::uint32_t page);
+
+// The source `source_id` of that page; none when the page has no such source.
+std::optional<TextSource> find_source(const KeptRevision& revision, std::uint32_t page,
+                                      const std::string& source_id);
+
+}  // namespace wendle::standin
