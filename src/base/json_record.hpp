@@ -49,6 +49,7 @@ struct FieldSpec {
   Member (*make_default)();
   bool absent_past_array_end = false;  // see absent_at_array_end()
   bool written = true;                 // see never_written()
+  std::string_view alias;              // see also_read_as()
 
   bool absent_in(const Record& r) const {
     if constexpr (requires(const Member& m) { m.has_value(); }) {
@@ -124,6 +125,15 @@ constexpr auto never_written(FieldSpec<Record, Member, Codec> field) {
   return field;
 }
 
+// The same field, also read under a second key: one member that a server sends under either
+// spelling. Both keys count as the one field, so either key twice, or both keys, is a duplicate of
+// the declared key; only the declared key is ever written.
+template <class Record, class Member, class Codec>
+constexpr auto also_read_as(FieldSpec<Record, Member, Codec> field, std::string_view alias) {
+  field.alias = alias;
+  return field;
+}
+
 template <class Record, class... Fields>
 struct RecordSpec {
   std::string_view name;
@@ -134,6 +144,11 @@ struct RecordSpec {
   constexpr std::array<std::string_view, size> keys() const {
     return std::apply([](const auto&... f) { return std::array<std::string_view, size>{f.key...}; },
                       fields);
+  }
+  // Each field's second key, empty where it has none.
+  constexpr std::array<std::string_view, size> aliases() const {
+    return std::apply(
+        [](const auto&... f) { return std::array<std::string_view, size>{f.alias...}; }, fields);
   }
 };
 
@@ -164,8 +179,9 @@ template <JsonRecordType Record>
 KeyMatch match_key(std::string_view key) {
   constexpr auto& spec = JsonRecord<Record>::spec;
   static constexpr auto keys = spec.keys();
+  static constexpr auto aliases = spec.aliases();
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == key) return {i};
+    if (keys[i] == key || (!aliases[i].empty() && aliases[i] == key)) return {i};
   }
   if (spec.unknown == UnknownKeys::ignore) return {std::monostate{}};
   return {unknown_field_text(key, keys)};
@@ -273,6 +289,10 @@ struct RecordCodec {
       KeyMatch match = match_key<Record>(key);
       if (match.is_ignored()) continue;
       if (!match.is_field()) return json_fail(match.failure());
+      // A tree holds each key once, so only a field's two keys can meet here.
+      if (seen[match.index()]) {
+        return json_fail(duplicate_field_text(spec().keys()[match.index()]));
+      }
       auto read = on_field(match.index(), [&](const auto& field) {
         using Codec = typename std::remove_cvref_t<decltype(field)>::codec;
         return store_result(out.*field.member, detail::value_from_tree<Codec, Tree>(member));

@@ -1,4 +1,4 @@
-// The signed-in account as the front end sees it, and the start of a QR-code sign-in.
+// The signed-in account as the front end sees it, and the records of a QR-code sign-in.
 #pragma once
 
 #include <optional>
@@ -29,18 +29,31 @@ struct WechatLoginPayload {
   friend bool operator==(const WechatLoginPayload&, const WechatLoginPayload&) = default;
 };
 
+// The answer of the login poll once the QR code has been scanned.
+struct LoginResponse {
+  std::string token;
+  AccountInfo account;
+  friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
+};
+
+// Compact text for the front end.
+std::string encode_auth_session(const AuthSession& session);
+std::string encode_wechat_login_payload(const WechatLoginPayload& payload);
+
 }  // namespace wendle::types
 
 namespace wendle::base {
 
 // clang-format off
+// Every field may be missing, also from the end of the array form. Some of the maker's replies
+// spell the avatar's key in snake case.
 template <>
 struct JsonRecord<types::AccountInfo> {
   using R = types::AccountInfo;
   static constexpr auto spec = record<R>("AccountInfo", UnknownKeys::ignore,
-      optional("id", &R::id),
-      optional("name", &R::name),
-      optional("avatarUrl", &R::avatar_url));
+      absent_at_array_end(optional("id", &R::id)),
+      absent_at_array_end(optional("name", &R::name)),
+      also_read_as(absent_at_array_end(optional("avatarUrl", &R::avatar_url)), "avatar_url"));
 };
 
 // Signed out, `account` is left out rather than written as null.
@@ -58,6 +71,15 @@ struct JsonRecord<types::WechatLoginPayload> {
   static constexpr auto spec = record<R>("WechatLoginPayload", UnknownKeys::ignore,
       required("ticket", &R::ticket),
       required("qrcode", &R::qrcode));
+};
+
+// A login without its account is no login: a null account is refused.
+template <>
+struct JsonRecord<types::LoginResponse> {
+  using R = types::LoginResponse;
+  static constexpr auto spec = record<R>("LoginResponse", UnknownKeys::ignore,
+      required("token", &R::token),
+      required("account", &R::account));
 };
 // clang-format on
 

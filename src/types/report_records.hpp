@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/json_record.hpp"
 #include "types/record_io.hpp"
@@ -25,6 +26,13 @@ struct ReportResult {
 // Read out of the reply value in object or array form. The value is used up: its strings move
 // into the record.
 [[nodiscard]] base::JsonResult<ReportResult> decode_report_result(base::JsonValue&& value);
+
+// Reads the whole text of the remembered problem's file: one record, then only white space.
+[[nodiscard]] base::JsonResult<ReportInput> parse_report_input(std::string_view text);
+
+// Compact text: the remembered problem's file, and the submission's result.
+std::string encode_report_input(const ReportInput& input);
+std::string encode_report_result(const ReportResult& result);
 
 }  // namespace wendle::types
 

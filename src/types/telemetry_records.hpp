@@ -1,14 +1,22 @@
-// Telemetry events: as queued in the local queue file, and as sent in a batch to the maker's API.
+// Telemetry: the switch and the event queue as kept in their local files, the batch sent to the
+// maker's API, and the API's answer to it.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json_record.hpp"
 
 namespace wendle::types {
+
+// The whole of "settings.json".
+struct TelemetrySettings {
+  bool enabled = true;  // on until the user switches it off, also without the file
+  friend bool operator==(const TelemetrySettings&, const TelemetrySettings&) = default;
+};
 
 // Event properties; the map keeps its keys in ascending byte order, as they are written.
 using TelemetryProperties = std::map<std::string, base::JsonValue>;
@@ -21,6 +29,12 @@ struct QueueEntry {
   TelemetryProperties properties;
   std::int64_t queued_at = 0;  // seconds since 1970, for pruning
   friend bool operator==(const QueueEntry&, const QueueEntry&) = default;
+};
+
+// The whole of "events.json", oldest entry first.
+struct QueueFile {
+  std::vector<QueueEntry> events;
+  friend bool operator==(const QueueFile&, const QueueFile&) = default;
 };
 
 // One event of an upload batch: a queued event without its queue time.
@@ -44,11 +58,41 @@ struct TelemetryBatchBody {
   friend bool operator==(const TelemetryBatchBody&, const TelemetryBatchBody&) = default;
 };
 
+struct RejectedEvent {
+  std::string event_id;
+  std::string code;  // the server's reason; a blank one leaves the event queued
+  friend bool operator==(const RejectedEvent&, const RejectedEvent&) = default;
+};
+
+// What the server took of a batch; a list it leaves out is empty.
+struct BatchResponse {
+  std::vector<std::string> accepted_event_ids;
+  std::vector<std::string> duplicated_event_ids;
+  std::vector<RejectedEvent> rejected;
+  friend bool operator==(const BatchResponse&, const BatchResponse&) = default;
+};
+
+// The files' whole text: one record, then only white space.
+[[nodiscard]] base::JsonResult<TelemetrySettings> parse_telemetry_settings(std::string_view text);
+[[nodiscard]] base::JsonResult<QueueFile> parse_queue_file(std::string_view text);
+
+// Compact text: the files' content, and the body of an upload.
+std::string encode_telemetry_settings(const TelemetrySettings& settings);
+std::string encode_queue_file(const QueueFile& queue);
+std::string encode_telemetry_batch(const TelemetryBatchBody& batch);
+
 }  // namespace wendle::types
 
 namespace wendle::base {
 
 // clang-format off
+template <>
+struct JsonRecord<types::TelemetrySettings> {
+  using R = types::TelemetrySettings;
+  static constexpr auto spec = record<R>("TelemetrySettings", UnknownKeys::ignore,
+      required("enabled", &R::enabled));
+};
+
 template <>
 struct JsonRecord<types::QueueEntry> {
   using R = types::QueueEntry;
@@ -58,6 +102,13 @@ struct JsonRecord<types::QueueEntry> {
       required("occurredAt", &R::occurred_at),
       required("properties", &R::properties),
       required("queuedAt", &R::queued_at));
+};
+
+template <>
+struct JsonRecord<types::QueueFile> {
+  using R = types::QueueFile;
+  static constexpr auto spec = record<R>("QueueFile", UnknownKeys::ignore,
+      required("events", &R::events));
 };
 
 template <>
@@ -81,6 +132,26 @@ struct JsonRecord<types::TelemetryBatchBody> {
       required("arch", &R::arch),
       required("locale", &R::locale),
       required("events", &R::events));
+};
+
+template <>
+struct JsonRecord<types::RejectedEvent> {
+  using R = types::RejectedEvent;
+  static constexpr auto spec = record<R>("RejectedEvent", UnknownKeys::ignore,
+      required("eventId", &R::event_id),
+      required("code", &R::code));
+};
+
+// An absent list, also past the end of the array form, is empty; null is refused.
+template <>
+struct JsonRecord<types::BatchResponse> {
+  using R = types::BatchResponse;
+  static constexpr auto spec = record<R>("BatchResponse", UnknownKeys::ignore,
+      defaulted("acceptedEventIds", &R::accepted_event_ids,
+                +[] { return std::vector<std::string>(); }),
+      defaulted("duplicatedEventIds", &R::duplicated_event_ids,
+                +[] { return std::vector<std::string>(); }),
+      defaulted("rejected", &R::rejected, +[] { return std::vector<types::RejectedEvent>(); }));
 };
 // clang-format on
 

@@ -1,9 +1,10 @@
-// An available upgrade and the answer of the update check.
+// The maker's answer to the update check, and the check's result for the front end.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/json_record.hpp"
 
@@ -19,11 +20,29 @@ struct Upgrade {
   friend bool operator==(const Upgrade&, const Upgrade&) = default;
 };
 
+struct CheckData {
+  bool is_upgrade = false;
+  std::optional<Upgrade> upgrade;
+  friend bool operator==(const CheckData&, const CheckData&) = default;
+};
+
+struct CheckResponse {
+  std::int64_t code = 0;  // 0 is success
+  std::optional<CheckData> data;
+  friend bool operator==(const CheckResponse&, const CheckResponse&) = default;
+};
+
 struct UpdateCheckResult {
   std::string current_version;
   std::optional<Upgrade> upgrade;  // none when no upgrade is offered
   friend bool operator==(const UpdateCheckResult&, const UpdateCheckResult&) = default;
 };
+
+// Reads a whole reply body: one record, then only white space.
+[[nodiscard]] base::JsonResult<CheckResponse> parse_check_response(std::string_view body);
+
+// Compact text for the front end, without the download link.
+std::string encode_update_check_result(const UpdateCheckResult& result);
 
 }  // namespace wendle::types
 
@@ -38,8 +57,24 @@ struct JsonRecord<types::Upgrade> {
       required("version_num", &R::version_num),
       required("bundle", &R::bundle),
       never_written(required("download_url", &R::download_url)),
-      required("prompt", &R::prompt),
-      required("force", &R::force));
+      defaulted("prompt", &R::prompt, +[] { return std::string(); }),
+      defaulted("force", &R::force, +[] { return false; }));
+};
+
+template <>
+struct JsonRecord<types::CheckData> {
+  using R = types::CheckData;
+  static constexpr auto spec = record<R>("CheckData", UnknownKeys::ignore,
+      required("is_upgrade", &R::is_upgrade),
+      optional("upgrade", &R::upgrade));
+};
+
+template <>
+struct JsonRecord<types::CheckResponse> {
+  using R = types::CheckResponse;
+  static constexpr auto spec = record<R>("CheckResponse", UnknownKeys::ignore,
+      required("code", &R::code),
+      optional("data", &R::data));
 };
 
 template <>
