@@ -14,5 +14,9 @@ inline constexpr std::string_view kProgramPathHasNoFolder = "program path has no
 inline constexpr std::string_view kNoChildProcess = "no child process";
 // A path that was opened as a regular file names something else.
 inline constexpr std::string_view kNotARegularFile = "not a regular file";
+// A folder meant for secrets that is a link, not a folder, or another user's.
+inline constexpr std::string_view kNotAPrivateFolder = "not a private folder";
+// A file longer than its reader accepts.
+inline constexpr std::string_view kFileTooLarge = "file too large";
 
 }  // namespace wendle::platform
