@@ -1,0 +1,115 @@
+#include "default_paths.hpp"
+
+#include <string>
+
+namespace wendle::standin::maker {
+namespace {
+
+constexpr std::string_view kBundle = "com.velmora.brannock";
+// A 1 x 1 PNG: the sign-in panel shows the QR code as an image source.
+constexpr std::string_view kQrCodeImage =
+    "data:image/png;base64,"
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg"
+    "==";
+
+ScriptedReply refusal(int status, std::string_view message) {
+  return json_reply(status, {{"code", status}, {"message", message}});
+}
+
+ScriptedReply success(nlohmann::json data) {
+  return json_reply(200, {{"code", 0}, {"data", std::move(data)}});
+}
+
+// The body as JSON, or null when it is not.
+nlohmann::json body_json(const httplib::Request& request) {
+  auto value = nlohmann::json::parse(request.body, nullptr, false);
+  return value.is_discarded() ? nlohmann::json() : value;
+}
+
+// The member `key` of an object, or null.
+nlohmann::json member(const nlohmann::json& value, const char* key) {
+  return value.is_object() ? value.value(key, nlohmann::json()) : nlohmann::json();
+}
+
+ScriptedReply token_info(const httplib::Request& request, MakerAccounts& accounts) {
+  auto account = accounts.account_of(request.get_header_value("Authorization"));
+  if (!account) return refusal(401, "token refused");
+  return success(std::move(*account));
+}
+
+ScriptedReply qr_code(MakerAccounts& accounts) {
+  return success({{"ticket", accounts.issue_ticket()}, {"qrcode", kQrCodeImage}});
+}
+
+ScriptedReply login_ticket(const httplib::Request& request, MakerAccounts& accounts) {
+  auto login = accounts.login_of(request.get_param_value("ticket"));
+  if (!login) return refusal(404, "login pending");
+  return success(std::move(*login));
+}
+
+ScriptedReply event_batch(const httplib::Request& request, MakerAccounts& accounts) {
+  const auto body = body_json(request);
+  if (!member(body, "events").is_array()) {
+    return refusal(400, "events missing");
+  }
+  nlohmann::json accepted = nlohmann::json::array();
+  nlohmann::json duplicated = nlohmann::json::array();
+  nlohmann::json rejected = nlohmann::json::array();
+  for (const auto& event : body["events"]) {
+    const auto id = member(event, "eventId");
+    if (!id.is_string()) {
+      rejected.push_back({{"eventId", ""}, {"code", "event_id_missing"}});
+    } else if (accounts.store_event(id.get<std::string>())) {
+      accepted.push_back(id);
+    } else {
+      duplicated.push_back(id);
+    }
+  }
+  return success({{"acceptedEventIds", std::move(accepted)},
+                  {"duplicatedEventIds", std::move(duplicated)},
+                  {"rejected", std::move(rejected)}});
+}
+
+ScriptedReply version_check(const httplib::Request& request) {
+  const auto body = body_json(request);
+  if (member(body, "bundle") != std::string(kBundle) ||
+      !member(body, "version_num").is_number_unsigned()) {
+    return refusal(400, "bundle or version_num missing");
+  }
+  return success({{"is_upgrade", false}, {"upgrade", nullptr}});
+}
+
+ScriptedReply problem_report(const httplib::Request& request, MakerAccounts& accounts) {
+  if (!accounts.account_of(request.get_header_value("Authorization"))) {
+    return json_reply(200, {{"code", 401}, {"message", "report_login_required"}});
+  }
+  const auto body = body_json(request);
+  if (!member(body, "id").is_string()) {
+    return refusal(400, "report id missing");
+  }
+  return success({{"id", body["id"]}, {"attachmentStatus", "none"}});
+}
+
+}  // namespace
+
+ScriptedReply default_reply(const httplib::Request& request, std::string_view api_path,
+                            MakerAccounts& accounts) {
+  const bool get = request.method == "GET";
+  const bool post = request.method == "POST";
+  const bool bundled = request.get_header_value("bundle") == kBundle;
+  if (api_path == "/api/account/token/info" && get) {
+    return bundled ? token_info(request, accounts) : refusal(400, "bundle missing");
+  }
+  if (api_path == "/api/wechat/subscribe/qrcode" && get) {
+    return bundled ? qr_code(accounts) : refusal(400, "bundle missing");
+  }
+  if (api_path == "/api/account/login/ticket" && get) {
+    return bundled ? login_ticket(request, accounts) : refusal(400, "bundle missing");
+  }
+  if (api_path == "/api/tracking/events/batch" && post) return event_batch(request, accounts);
+  if (api_path == "/api/sdk-version/check" && post) return version_check(request);
+  if (api_path == "/api/pdf-reports" && post) return problem_report(request, accounts);
+  return refusal(404, "not found");
+}
+
+}  // namespace wendle::standin::maker

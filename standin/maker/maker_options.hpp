@@ -1,0 +1,20 @@
+// The stand-in's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wendle::standin::maker {
+
+struct MakerOptions {
+  std::string prefix;  // the API paths are served under it ("/p" serves "/p/api/...")
+  // HTTPS with this certificate chain and key (PEM files); plain HTTP without them.
+  std::string tls_certificate;
+  std::string tls_key;
+};
+
+// --prefix <path>, --tls-cert <file>, --tls-key <file>; none when the arguments are not that.
+std::optional<MakerOptions> parse_maker_options(const std::vector<std::string>& arguments);
+
+}  // namespace wendle::standin::maker
