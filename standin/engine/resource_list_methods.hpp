@@ -1,5 +1,5 @@
-// ResourceService lists: the engine keeps no font library and no icon set, so the font lists and
-// every icon search are empty.
+// ResourceService lists: the engine keeps no font library and no icon set, so the font list and
+// every icon search are empty; the system font list is the installed fonts.
 #pragma once
 
 #include "standin/engine/method_table.hpp"

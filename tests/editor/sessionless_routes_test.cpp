@@ -79,7 +79,8 @@ TEST_F(SessionlessRoutes, FontListsAnswerTheirRecordsAndRefuseOnesTheSchemaDoesN
   EXPECT_EQ(error_of(get("/v1/editor/fonts")), "sidecar_protocol_payload_invalid");
   // The engine's own answer: no fonts.
   EXPECT_EQ(text_of(get("/v1/editor/fonts")), R"({"fonts":[]})");
-  EXPECT_EQ(text_of(get("/v1/editor/system-fonts")), R"({"fonts":[]})");
+  // The engine lists the installed fonts, which differ from machine to machine.
+  EXPECT_TRUE(json::parse(text_of(get("/v1/editor/system-fonts")))["fonts"].is_array());
   EXPECT_EQ(calls_of(kListFonts), 4u);
 }
 

@@ -10,6 +10,8 @@
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/resources.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "platform/system_font_folders.hpp"
+#include "platform/system_font_list.hpp"
 #include "protocol/message_codec.hpp"
 #include "protocol/messages/all.hpp"
 #include "standin_test_client.hpp"
@@ -227,7 +229,7 @@ TEST_F(StandInPdfSessions, ReadingRefusesUnknownSessionsRevisionsAndPages) {
   }
 }
 
-TEST_F(StandInPdfSessions, FontListsAndIconSearchesAreEmpty) {
+TEST_F(StandInPdfSessions, LibraryFontsAndIconSearchesAreEmptyAndSystemFontsAreTheInstalledOnes) {
   start_engine();
   auto resources = stub<pb::ResourceService>();
   pb::FontListReply fonts;
@@ -236,7 +238,14 @@ TEST_F(StandInPdfSessions, FontListsAndIconSearchesAreEmpty) {
   pb::SystemFontListReply system_fonts;
   ASSERT_TRUE(
       resources->ListSystemFonts(context().get(), pb::EmptyResourceRequest(), &system_fonts).ok());
-  EXPECT_EQ(system_fonts.fonts_size(), 0);
+  // The engine lists what the shell's own scan of the same folders finds, under the same ids.
+  std::vector<std::string> listed_ids;
+  for (const auto& font : system_fonts.fonts()) listed_ids.push_back(font.font_id());
+  std::vector<std::string> installed_ids;
+  for (const auto& path : platform::list_system_fonts(
+           platform::system_font_folders(platform::UserFolders::from_environment())))
+    installed_ids.push_back(platform::system_font_id(path));
+  EXPECT_EQ(listed_ids, installed_ids);
   pb::IconSearchRequest query;
   query.set_query("home");
   pb::DtoIconifySearchResult icons;
