@@ -7,6 +7,8 @@
 #include "app/commands/command_table.hpp"
 #include "command_test_support.hpp"
 #include "fake_shell_port.hpp"
+#include "platform/default_pdf_app.hpp"
+#include "process_test_support.hpp"
 
 namespace wendle::app {
 namespace {
@@ -125,6 +127,8 @@ constexpr Known kKnown[] = {
 
 class CommandDispatch : public ::testing::Test {
  protected:
+  // Calls to the maker's API fail before anything is sent.
+  testing::ScopedEnvironmentVariable api_base{"TARVO_API_BASE_URL", ""};
   testing::FakeShellPort port;
   std::unique_ptr<Application> app = std::move(*Application::create(port, {"wendle"}));
 
@@ -136,6 +140,15 @@ class CommandDispatch : public ::testing::Test {
   static std::string answer_without_arguments(std::string_view name) {
     if (name == "document_open_inbox") return R"({"requests":[],"notice":null})";
     if (name == "document_open_pick") return "null";  // the fake shell's dialog is cancelled
+    if (name == "default_pdf_settings") return "error:default_settings_failed";  // none on PATH
+    if (name == "report_last") return "error:report_storage_failed";             // no data folder
+    if (name == "update_check") return "error:UPDATE_INVALID_ENDPOINT";  // the empty API base
+    if (name == "update_open_download") return "error:UPDATE_NO_DOWNLOAD";
+    if (name == "default_pdf_status") {
+      return "\"" +
+             std::string(platform::default_pdf_status_text(platform::query_default_pdf_status())) +
+             "\"";
+    }
     return "error:command_unavailable";
   }
 };
@@ -178,6 +191,8 @@ TEST_F(CommandDispatch, AnyOtherNameIsNotFoundWithTheNameAsSent) {
 }
 
 TEST_F(CommandDispatch, MainThreadCommandsAnswerInsideTheCallAndTasksFromThePool) {
+  // No desktop settings program may start from this test.
+  testing::ScopedEnvironmentVariable path("PATH", "/nonexistent");
   for (const auto& command : kKnown) {
     auto result = call(std::string(command.name), "{}");
     ASSERT_TRUE(result.known) << command.name;

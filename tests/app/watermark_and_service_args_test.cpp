@@ -79,7 +79,7 @@ TEST_F(RecordArguments, AgentAndReportArgumentsAreReadAsTheirRecords) {
        "error:invalid args `selection` for command `editor_agent_chat`: invalid value: integer "
        "`-1`, expected u64"},
       {"report_remember", R"({"input":{"id":"i","stage":"save","details":"d"}})",
-       "error:command_unavailable"},
+       "error:report_invalid"},
       {"report_submit", R"({"input":{"id":"i","stage":"save"}})",
        "error:invalid args `input` for command `report_submit`: missing field `details`"},
       {"report_remember", R"({"input":7})",

@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "app/document_open/document_open_commands.hpp"
+#include "app/reports/report_commands.hpp"
+#include "app/shell/default_pdf_commands.hpp"
+#include "app/update/update_commands.hpp"
 #include "types/agent_records.hpp"
 #include "types/drag_layers_request.hpp"
 #include "types/iconify_request.hpp"
@@ -39,8 +42,8 @@ constexpr CommandEntry kCommands[] = {
     command<"auth_wechat_poll", task, json, kNotYet, States<Auth, Telemetry>,
             Arg<"ticket", Text>>(),
     command<"auth_wechat_start", task, json, kNotYet, States<Auth>>(),
-    command<"default_pdf_settings", main_thread, json, kNotYet, States<>>(),
-    command<"default_pdf_status", task, json, kNotYet, States<>>(),
+    command<"default_pdf_settings", main_thread, json, &default_pdf_settings, States<>>(),
+    command<"default_pdf_status", task, json, &default_pdf_status, States<>>(),
 
     // The document-open queue.
     command<"document_open_ack", main_thread, json, &document_open_ack, States<DocumentOpen>,
@@ -49,7 +52,8 @@ constexpr CommandEntry kCommands[] = {
     command<"document_open_pick", task, json, &document_open_pick, States<>>(),
     command<"document_open_release", main_thread, json, &document_open_release,
             States<DocumentOpen>, Arg<"id", Text>, Arg<"delivery", Unsigned64>>(),
-    command<"document_open_session", task, json, kNotYet, States<>, Arg<"id", Text>>(),
+    command<"document_open_session", task, json, &document_open_session, States<>,
+            Arg<"id", Text>>(),
 
     // The AI agent.
     command<"editor_agent_chat", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
@@ -190,16 +194,16 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_word_style", task, json, kNotYet, States<>, Arg<"sessionId", Text>>(),
 
     // Reports, telemetry and updates.
-    command<"report_last", main_thread, json, kNotYet, States<>>(),
-    command<"report_remember", main_thread, json, kNotYet, States<>,
+    command<"report_last", main_thread, json, &report_last, States<>>(),
+    command<"report_remember", main_thread, json, &report_remember, States<>,
             Arg<"input", RecordIo<types::ReportInput>>>(),
-    command<"report_submit", task, json, kNotYet, States<>,
+    command<"report_submit", task, json, &report_submit, States<>,
             Arg<"input", RecordIo<types::ReportInput>>>(),
     command<"telemetry_set_enabled", task, json, kNotYet, States<Auth, Telemetry>,
             Arg<"enabled", Boolean>>(),
     command<"telemetry_settings", main_thread, json, kNotYet, States<Telemetry>>(),
-    command<"update_check", task, json, kNotYet, States<Update>>(),
-    command<"update_open_download", task, json, kNotYet, States<Update>>(),
+    command<"update_check", task, json, &update_check, States<Update>>(),
+    command<"update_open_download", task, json, &update_open_download, States<Update>>(),
 
     // The metered AI model service.
     command<"watermark_ai_agent_grant", task, json, kNotYet, States<>, Arg<"sessionId", Text>,

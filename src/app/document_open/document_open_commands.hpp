@@ -1,5 +1,5 @@
 // The bodies of the document-open queue's commands: the inbox, acknowledge and release run on the
-// main thread, the open dialog as a task.
+// main thread, the open dialog and the open in the sidecar as tasks.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,13 @@ JsonResult document_open_release(Application& app, DocumentOpenState& state, std
 // null, also when the user cancels (nothing is queued, no event); "open_dialog_failed" when the
 // dialog ended without an answer. Blocks while the dialog is open: a task, never the main thread.
 JsonResult document_open_pick(Application& app);
+// Opens the queued request `id` in the sidecar (reopening the session it was opened as before, if
+// any), records the session in its entry and answers it as {"sessionId", "documentId",
+// "artifactRevisionId", "pageCount", "fileSize"}. One open runs at a time, later ones wait in
+// arrival order. The first open of an entry records "pdf_opened" or "pdf_open_failed". Errors:
+// "open_state_unavailable", "open_request_expired" (also when the entry was released while the
+// sidecar opened it), "open_import_failed", and those of open_editor_session. A task, never the
+// main thread.
+JsonResult document_open_session(Application& app, std::string id);
 
 }  // namespace wendle::app
