@@ -1,6 +1,7 @@
 #include "standin/engine/editing_candidates.hpp"
 
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
+#include "standin/engine/candidate_changes.hpp"
 #include "standin/engine/editing_font_check.hpp"
 #include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/page_methods.hpp"
@@ -36,15 +37,7 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> register_candidate(
       edit.action,
       KeptRevision{appended_content(base.content, "% kelvor stand-in " + edit.note + "\n"),
                    base.page_count}});
-  v2::DtoEditorTextPreviewResult reply;
-  reply.set_preview_id(candidate.preview_id);
-  reply.set_candidate_artifact_revision_id(candidate.candidate_revision_id);
-  reply.set_file_size(candidate.revision.content->size());
-  reply.set_verification_status("pass");
-  reply.mutable_verification_issues();
-  reply.mutable_adaptations();
-  reply.set_schema_version(2);
-  return Change<v2::DtoEditorTextPreviewResult>{std::move(reply), std::nullopt};
+  return preview_change(candidate);
 }
 
 // The current revision named by the context's snapshot.
@@ -118,32 +111,10 @@ ChangeOutcome<v2::DtoEditorTextCommitResult> commit_candidate(const EditingStore
                                                               const std::string& preview_id,
                                                               CandidateKind kind,
                                                               const std::string& field) {
-  auto candidate = stores.candidates->find(context.snapshot().session_id(), preview_id);
-  if (!candidate || candidate->kind != kind) {
-    return std::unexpected(detailed_refusal(
-        grpc::StatusCode::NOT_FOUND, "no such preview of this session for this commit",
-        "editor_preview_not_found", context.request_id(), field));
-  }
-  // A candidate made on another revision would undo whatever changed since.
-  if (candidate->base_revision_id != context.snapshot().artifact_revision_id()) {
-    auto refused = revision_conflict_refusal(context, candidate->base_revision_id);
-    refused.detail.set_field(field);
-    return std::unexpected(refused);
-  }
-  auto step = stores.sessions->commit_revision(context.snapshot().session_id(),
-                                               context.snapshot().artifact_revision_id(),
-                                               candidate->revision, candidate->action);
-  if (!step) {
-    return std::unexpected(revision_conflict_refusal(context, step.error().current_revision));
-  }
-  v2::DtoEditorTextCommitResult reply;
-  reply.set_can_undo(step->can_undo);
-  reply.set_can_redo(step->can_redo);
-  reply.set_artifact_revision_id(step->summary.artifact_revision_id());
-  reply.set_model_revision(step->summary.model_revision());
-  reply.set_file_size(step->summary.file_size());
-  return Change<v2::DtoEditorTextCommitResult>{std::move(reply),
-                                               step->summary.artifact_revision_id()};
+  auto step = commit_named_candidate(*stores.sessions, *stores.candidates, context, preview_id,
+                                     kind, field);
+  if (!step) return std::unexpected(step.error());
+  return commit_change<v2::DtoEditorTextCommitResult>(*step);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "kelvor/sidecar/v2/optional_content.grpc.pb.h"
+#include "standin/engine/candidate_changes.hpp"
 #include "standin/engine/detailed_refusal.hpp"
 #include "standin/engine/optional_content_state.hpp"
 #include "standin/engine/page_methods.hpp"
@@ -198,15 +199,7 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_update(
                                                          CandidateKind::layer,
                                                          command.action(),
                                                          std::move(revision)});
-  v2::DtoEditorTextPreviewResult reply;
-  reply.set_preview_id(candidate.preview_id);
-  reply.set_candidate_artifact_revision_id(candidate.candidate_revision_id);
-  reply.set_file_size(candidate.revision.content->size());
-  reply.set_verification_status("pass");
-  reply.mutable_verification_issues();
-  reply.mutable_adaptations();
-  reply.set_schema_version(2);
-  return Change<v2::DtoEditorTextPreviewResult>{std::move(reply), std::nullopt};
+  return preview_change(candidate);
 }
 
 void add_drag_layer(v2::DtoEditorDragLayers& reply, const std::string* key, int z) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelvor/sidecar/v2/pages.grpc.pb.h"
+#include "standin/engine/candidate_changes.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/page_documents.hpp"
 #include "standin/engine/page_rules.hpp"
@@ -36,47 +37,16 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const PageStores& stores,
                                                          CandidateKind::page,
                                                          edit->action,
                                                          std::move(*made)});
-  v2::DtoEditorTextPreviewResult reply;
-  reply.set_preview_id(candidate.preview_id);
-  reply.set_candidate_artifact_revision_id(candidate.candidate_revision_id);
-  reply.set_file_size(candidate.revision.content->size());
-  reply.set_verification_status(kVerified);
-  reply.mutable_verification_issues();
-  reply.mutable_adaptations();
-  reply.set_schema_version(2);
-  return Change<v2::DtoEditorTextPreviewResult>{std::move(reply), std::nullopt};
+  return preview_change(candidate);
 }
 
 ChangeOutcome<v2::DtoEditorPageCommitResult> commit(const PageStores& stores,
                                                     const v2::TextCommitRequest& request) {
-  const auto& context = request.context();
-  auto candidate =
-      stores.candidates->find(context.snapshot().session_id(), request.command().preview_id());
-  if (!candidate || candidate->kind != CandidateKind::page) {
-    return std::unexpected(
-        detailed_refusal(grpc::StatusCode::NOT_FOUND, "no page preview of this session has that id",
-                         "editor_preview_not_found", context.request_id(), "command.preview_id"));
-  }
-  // A candidate made on another revision would undo whatever changed since.
-  if (candidate->base_revision_id != context.snapshot().artifact_revision_id()) {
-    auto refused = revision_conflict_refusal(context, candidate->base_revision_id);
-    refused.detail.set_field("command.preview_id");
-    return std::unexpected(refused);
-  }
-  auto step = stores.sessions->commit_revision(context.snapshot().session_id(),
-                                               context.snapshot().artifact_revision_id(),
-                                               candidate->revision, candidate->action);
-  if (!step) {
-    return std::unexpected(revision_conflict_refusal(context, step.error().current_revision));
-  }
-  v2::DtoEditorPageCommitResult reply;
-  reply.set_can_undo(step->can_undo);
-  reply.set_can_redo(step->can_redo);
-  reply.set_artifact_revision_id(step->summary.artifact_revision_id());
-  reply.set_model_revision(step->summary.model_revision());
-  reply.set_file_size(step->summary.file_size());
-  return Change<v2::DtoEditorPageCommitResult>{std::move(reply),
-                                               step->summary.artifact_revision_id()};
+  auto step = commit_named_candidate(*stores.sessions, *stores.candidates, request.context(),
+                                     request.command().preview_id(), CandidateKind::page,
+                                     "command.preview_id");
+  if (!step) return std::unexpected(step.error());
+  return commit_change<v2::DtoEditorPageCommitResult>(*step);
 }
 
 ChangeOutcome<v2::DtoEditorPageHistoryResult> restore_history(
