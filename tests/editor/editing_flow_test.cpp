@@ -14,10 +14,14 @@
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
 #include "route_answer_text.hpp"
+#include "session_routes.hpp"
 
 // A namespace of its own: the test files are compiled several to a unit.
 namespace wendle::editor::router::editing_flow_test {
 namespace {
+
+using wendle::editor::router::route_steps::open_session_route;
+using wendle::editor::router::route_steps::session_route;
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -64,23 +68,13 @@ class EditingFlow : public ConnectedSidecarTest {
     const std::string font = "stand-in font bytes";
     std::ofstream(dir_.path() / "fonts" / (base::sha256_hex(font) + ".ttf")) << font;
     font_ = "font-local-" + base::sha256_hex(font);
-    const auto opened =
-        route_sidecar_request({.client = *client_,
-                               .method = "POST",
-                               .path = "/v1/editor/sessions",
-                               .body = json{{"pdfPath", (dir_.path() / "doc.pdf").string()}}.dump(),
-                               .deadline = 10s});
+    const auto opened = open_session_route(*client_, dir_.path() / "doc.pdf");
     ASSERT_TRUE(opened) << opened.error().code;
   }
 
   RouteAnswer route(std::string_view verb, std::string_view rest,
                     std::optional<std::string> body = std::nullopt) {
-    return route_sidecar_request({.client = *client_,
-                                  .method = verb,
-                                  .path = "/v1/editor/sessions/" + std::string(kSession) +
-                                          (rest.empty() ? "" : "/" + std::string(rest)),
-                                  .body = body,
-                                  .deadline = 10s});
+    return session_route(*client_, kSession, verb, rest, body);
   }
 
   json post(std::string_view rest, const json& body) {

@@ -11,10 +11,14 @@
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
 #include "route_answer_text.hpp"
+#include "session_routes.hpp"
 
 // A namespace of its own: unity batches put other test files' helpers beside these.
 namespace wendle::editor::router::layer_routes_test {
 namespace {
+
+using wendle::editor::router::route_steps::open_session_route;
+using wendle::editor::router::route_steps::session_route;
 
 using route_answer_text::error_of;
 
@@ -92,20 +96,13 @@ class LayerRoutes : public ConnectedSidecarTest {
     std::string pdf = "%PDF-1.7\n";
     for (int page = 0; page < 8; ++page) pdf += "<< /Type /Page >>\n";
     std::ofstream(dir_.path() / "eight.pdf") << pdf << "%%EOF\n";
-    const auto opened = route_sidecar_request(
-        {.client = *client_,
-         .method = "POST",
-         .path = "/v1/editor/sessions",
-         .body = json{{"pdfPath", (dir_.path() / "eight.pdf").string()}}.dump(),
-         .deadline = 10s});
+    const auto opened = open_session_route(*client_, dir_.path() / "eight.pdf");
     ASSERT_EQ(json_of(opened).value("artifactRevisionId", ""), kRevision) << json_of(opened);
   }
 
   RouteAnswer route(std::string_view method, std::string_view rest,
                     std::optional<std::string_view> body = std::nullopt) {
-    const std::string path = "/v1/editor/sessions/session-1/" + std::string(rest);
-    return route_sidecar_request(
-        {.client = *client_, .method = method, .path = path, .body = body, .deadline = 10s});
+    return session_route(*client_, "session-1", method, rest, body);
   }
 
   std::vector<json> requests_of(std::string_view path) const {

@@ -13,10 +13,13 @@
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
 #include "route_answer_text.hpp"
+#include "session_routes.hpp"
 #include "test_pdf.hpp"
 
 namespace wendle::editor::router::page_routes_test {
 namespace {
+
+using wendle::editor::router::route_steps::session_route;
 
 using route_answer_text::error_of;
 using route_answer_text::text_of;
@@ -115,10 +118,7 @@ class PageRoutes : public ConnectedSidecarTest {
 
   RouteAnswer route(std::string_view verb, std::string_view rest,
                     std::optional<std::string_view> body = std::nullopt) {
-    const std::string path =
-        "/v1/editor/sessions/" + std::string(kSession) + "/" + std::string(rest);
-    return route_sidecar_request(
-        {.client = *client_, .method = verb, .path = path, .body = body, .deadline = 10s});
+    return session_route(*client_, kSession, verb, rest, body);
   }
 
   // The requests of the calls to the method at `path` so far, in order, as protobuf JSON.

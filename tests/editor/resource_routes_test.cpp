@@ -15,10 +15,14 @@
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
 #include "route_answer_text.hpp"
+#include "session_routes.hpp"
 
 // A namespace of its own: the test files are compiled several to a unit.
 namespace wendle::editor::router::resource_routes_test {
 namespace {
+
+using wendle::editor::router::route_steps::open_session_route;
+using wendle::editor::router::route_steps::session_route;
 
 using route_answer_text::error_of;
 
@@ -51,12 +55,7 @@ class ResourceRoutes : public ConnectedSidecarTest {
     connect(methods);
     document_ = document;
     std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << document_;
-    const auto opened =
-        route_sidecar_request({.client = *client_,
-                               .method = "POST",
-                               .path = "/v1/editor/sessions",
-                               .body = json{{"pdfPath", (dir_.path() / "doc.pdf").string()}}.dump(),
-                               .deadline = 10s});
+    const auto opened = open_session_route(*client_, dir_.path() / "doc.pdf");
     ASSERT_TRUE(opened) << opened.error().code;
   }
 
@@ -74,14 +73,7 @@ class ResourceRoutes : public ConnectedSidecarTest {
   RouteAnswer route(std::string_view verb, std::string_view rest,
                     std::optional<std::string_view> body = std::nullopt,
                     std::optional<std::string_view> range = std::nullopt) {
-    std::string path = "/v1/editor/sessions/" + std::string(kSession);
-    if (!rest.empty()) path += "/" + std::string(rest);
-    return route_sidecar_request({.client = *client_,
-                                  .method = verb,
-                                  .path = path,
-                                  .body = body,
-                                  .range = range,
-                                  .deadline = 10s});
+    return session_route(*client_, kSession, verb, rest, body, range);
   }
 
   json last_request_of(std::string_view path) const {

@@ -14,11 +14,14 @@
 
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
+#include "session_routes.hpp"
 #include "types/optional_content_request.hpp"
 
 // A namespace of its own: unity batches put other test files' helpers beside these.
 namespace wendle::editor::sidecar::sidecar_bodies_test {
 namespace {
+
+using wendle::editor::router::route_steps::open_session_route;
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -42,12 +45,7 @@ class SidecarBodies : public ConnectedSidecarTest {
   void connect_with_session(const std::string& methods = {}) {
     connect(methods);
     std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
-    const auto opened = router::route_sidecar_request(
-        {.client = *client_,
-         .method = "POST",
-         .path = "/v1/editor/sessions",
-         .body = json{{"pdfPath", (dir_.path() / "doc.pdf").string()}}.dump(),
-         .deadline = 10s});
+    const auto opened = open_session_route(*client_, dir_.path() / "doc.pdf");
     ASSERT_TRUE(opened) << opened.error().code;
   }
 

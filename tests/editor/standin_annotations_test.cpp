@@ -11,9 +11,13 @@
 #include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
 #include "route_answer_text.hpp"
+#include "session_routes.hpp"
 
 namespace wendle::editor::router::standin_annotations_test {
 namespace {
+
+using wendle::editor::router::route_steps::open_session_route;
+using wendle::editor::router::route_steps::session_route;
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -29,22 +33,13 @@ class StandInAnnotations : public ConnectedSidecarTest {
   void open(const std::string& methods = {}) {
     connect(methods);
     std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
-    const auto opened =
-        route_sidecar_request({.client = *client_,
-                               .method = "POST",
-                               .path = "/v1/editor/sessions",
-                               .body = json{{"pdfPath", (dir_.path() / "doc.pdf").string()}}.dump(),
-                               .deadline = 10s});
+    const auto opened = open_session_route(*client_, dir_.path() / "doc.pdf");
     ASSERT_TRUE(opened) << opened.error().code;
   }
 
   RouteAnswer route(std::string_view verb, std::string_view rest,
                     std::optional<std::string> body = std::nullopt) {
-    return route_sidecar_request({.client = *client_,
-                                  .method = verb,
-                                  .path = "/v1/editor/sessions/session-1/" + std::string(rest),
-                                  .body = body,
-                                  .deadline = 10s});
+    return session_route(*client_, "session-1", verb, rest, body);
   }
 
   // The library as a stamps route answers it; null for a refusal.
