@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii_case.hpp"
 #include "platform/find_program_on_path.hpp"
 #include "platform/spawn_process.hpp"
 
@@ -20,16 +21,6 @@ struct AppInfoUnref {
   void operator()(GAppInfo* info) const { g_object_unref(info); }
 };
 using AppInfoHolder = std::unique_ptr<GAppInfo, AppInfoUnref>;
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 // Waits for the child on a thread of its own, so that it is reaped whenever it ends while nobody
 // waits for it here. The error's code is the system's text when no thread can be had (the child
@@ -65,8 +56,8 @@ DefaultPdfStatus query_default_pdf_status() {
   const char* id = g_app_info_get_id(handler.get());
   // An application that GIO knows by no desktop file cannot be this program.
   if (id == nullptr) return DefaultPdfStatus::other;
-  return equals_ignoring_ascii_case(id, kOwnDesktopId) ? DefaultPdfStatus::is_default
-                                                       : DefaultPdfStatus::other;
+  return base::equals_ignoring_ascii_case(id, kOwnDesktopId) ? DefaultPdfStatus::is_default
+                                                             : DefaultPdfStatus::other;
 }
 
 base::Result<> open_default_apps_settings() {

@@ -10,21 +10,16 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/ascii_case.hpp"
 #include "platform/fd_io.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace wendle::standin {
 namespace {
 
-std::string lower(std::string text) {
-  std::ranges::transform(text, text.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 bool is_font_file(const std::filesystem::path& path) {
   static constexpr std::array<std::string_view, 4> extensions{".ttf", ".otf", ".ttc", ".otc"};
-  std::string extension = lower(path.extension().string());
+  std::string extension = base::ascii_lowercase(path.extension().string());
   return std::ranges::find(extensions, extension) != extensions.end();
 }
 
@@ -36,7 +31,7 @@ bool names_chinese_font(const std::filesystem::path& path) {
       "notosanstc", "arphic",     "uming",      "ukai",
       "simsun",     "simhei",     "simkai",     "simfang",
       "msyh",       "yahei",      "fangsong",   "lxgw"};
-  std::string name = lower(path.filename().string());
+  std::string name = base::ascii_lowercase(path.filename().string());
   return std::ranges::any_of(
       marks, [&](std::string_view mark) { return name.find(mark) != std::string::npos; });
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/ascii_case.hpp"
 #include "platform/environment_variable.hpp"
 #include "standin/engine/error_status.hpp"
 
@@ -33,9 +34,7 @@ std::string digits_of(std::string_view id, std::string_view prefix) {
   std::string digits{id.substr(prefix.size())};
   if (!std::ranges::all_of(digits, [](unsigned char c) { return std::isxdigit(c) != 0; }))
     return {};
-  std::ranges::transform(digits, digits.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return digits;
+  return base::ascii_lowercase(std::move(digits));
 }
 
 grpc::Status not_found() {

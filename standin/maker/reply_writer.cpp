@@ -5,13 +5,13 @@
 #include <memory>
 #include <string_view>
 
+#include "base/ascii_case.hpp"
+
 namespace wendle::standin::maker {
 namespace {
 
 bool is_content_type(std::string_view name) {
-  constexpr std::string_view kName = "content-type";
-  return std::ranges::equal(name, kName,
-                            [](unsigned char a, unsigned char b) { return std::tolower(a) == b; });
+  return base::equals_ignoring_ascii_case(name, "content-type");
 }
 
 std::string content_type_of(const ScriptedReply& reply) {

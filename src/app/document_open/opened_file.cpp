@@ -4,19 +4,14 @@
 #include <system_error>
 
 #include "app/app_errors.hpp"
+#include "base/ascii_case.hpp"
 #include "platform/platform_errors.hpp"
 
 namespace wendle::app {
 
 bool has_pdf_extension(const std::filesystem::path& path) {
   // extension() is empty for a name such as ".pdf" that only begins with a dot.
-  const std::string extension = path.extension().string();
-  if (extension.size() != 4) return false;
-  const char* expected = ".pdf";
-  for (std::size_t i = 1; i < 4; ++i) {
-    if (std::tolower(static_cast<unsigned char>(extension[i])) != expected[i]) return false;
-  }
-  return true;
+  return base::equals_ignoring_ascii_case(path.extension().string(), ".pdf");
 }
 
 base::Result<OpenedFile> open_pdf_for_queue(const std::filesystem::path& path) {

@@ -3,21 +3,12 @@
 #include <string>
 
 #include "app/app_errors.hpp"
+#include "base/ascii_case.hpp"
 #include "platform/find_program_on_path.hpp"
 #include "platform/run_to_end.hpp"
 
 namespace wendle::app {
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 // Runs the opener for a web link; `failure_code` when the link is refused, the opener is missing
 // or cannot run, or it ends with a status other than 0.
@@ -39,7 +30,8 @@ bool is_web_link(std::string_view link) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
   }
   for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
-    if (starts_with_ignoring_case(link, scheme) && link.size() > scheme.size()) return true;
+    if (base::starts_with_ignoring_ascii_case(link, scheme) && link.size() > scheme.size())
+      return true;
   }
   return false;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii_case.hpp"
+
 namespace wendle::editor::sidecar {
 namespace {
 
@@ -9,8 +11,6 @@ std::string_view without_trailing_slashes(std::string_view path) {
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
   return path;
 }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -45,8 +45,7 @@ std::string_view stem_of(std::string_view file_name) {
 bool has_extension(std::string_view path, std::string_view expected) {
   const auto name = file_name_of(path);
   const auto extension = name ? extension_of(*name) : std::nullopt;
-  return extension && std::ranges::equal(*extension, expected,
-                                         [](char a, char b) { return ascii_lower(a) == b; });
+  return extension && base::equals_ignoring_ascii_case(*extension, expected);
 }
 
 std::optional<std::string_view> parent_of(std::string_view path) {

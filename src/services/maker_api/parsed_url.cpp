@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 
+#include "base/ascii_case.hpp"
 #include "services/maker_api/maker_api_errors.hpp"
 
 namespace wendle::services::maker_api {
@@ -15,12 +16,6 @@ struct UrlHandleFree {
   void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlHandleFree>;
-
-std::string lower_case(std::string text) {
-  std::ranges::transform(text, text.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 bool read_part(CURLU* handle, CURLUPart part, unsigned flags, std::string& out) {
   char* value = nullptr;
@@ -38,8 +33,8 @@ base::Result<ParsedUrl> take_apart(CURLU* handle) {
       !read_part(handle, CURLUPART_PORT, CURLU_DEFAULT_PORT, url.port)) {
     return base::fail(kUrlInvalid);
   }
-  url.scheme = lower_case(std::move(url.scheme));
-  url.host = lower_case(std::move(url.host));
+  url.scheme = base::ascii_lowercase(std::move(url.scheme));
+  url.host = base::ascii_lowercase(std::move(url.host));
   return url;
 }
 

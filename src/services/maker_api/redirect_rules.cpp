@@ -4,13 +4,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "base/ascii_case.hpp"
+
 namespace wendle::services::maker_api {
 namespace {
 
 bool is_authorization(std::string_view name) {
-  constexpr std::string_view kName = "authorization";
-  return std::ranges::equal(name, kName,
-                            [](unsigned char a, unsigned char b) { return std::tolower(a) == b; });
+  return base::equals_ignoring_ascii_case(name, "authorization");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/ascii_case.hpp"
 #include "services/maker_api/loopback_host.hpp"
 #include "services/maker_api/redirect_rules.hpp"
 
@@ -45,8 +46,7 @@ int status_of_line(std::string_view line) {
 
 bool names_header(std::string_view line, std::string_view lower_name) {
   if (line.size() <= lower_name.size() || line[lower_name.size()] != ':') return false;
-  return std::ranges::equal(line.substr(0, lower_name.size()), lower_name,
-                            [](unsigned char a, unsigned char b) { return std::tolower(a) == b; });
+  return base::equals_ignoring_ascii_case(line.substr(0, lower_name.size()), lower_name);
 }
 
 std::string_view trimmed(std::string_view text) {

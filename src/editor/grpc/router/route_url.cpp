@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "base/ascii_case.hpp"
 #include "base/utf8.hpp"
 #include "editor/grpc/call_errors.hpp"
 #include "editor/grpc/router/percent_encoding.hpp"
@@ -19,19 +20,15 @@ bool in_path_percent_encode_set(unsigned char byte) {
          kPathSetPunctuation.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  return std::ranges::equal(
-      text, lower, [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 bool is_single_dot(std::string_view segment) {
-  return segment == "." || equals_ignoring_case(segment, "%2e");
+  return segment == "." || base::equals_ignoring_ascii_case(segment, "%2e");
 }
 
 bool is_double_dot(std::string_view segment) {
   static constexpr std::array<std::string_view, 4> kForms = {"..", ".%2e", "%2e.", "%2e%2e"};
-  return std::ranges::any_of(
-      kForms, [&](std::string_view form) { return equals_ignoring_case(segment, form); });
+  return std::ranges::any_of(kForms, [&](std::string_view form) {
+    return base::equals_ignoring_ascii_case(segment, form);
+  });
 }
 
 // The standard's clean-up of the URL text before parsing. The origin has no such bytes, so only
