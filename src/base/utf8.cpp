@@ -94,4 +94,23 @@ bool is_unicode_white_space(char32_t c) {
          c == 0x3000;
 }
 
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const Utf8Char c = decode_utf8(text, begin);
+    if (!c.valid || !is_unicode_white_space(c.code_point)) break;
+    begin += c.length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    // Back from `end` to the start of the last character: past its continuation bytes.
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const Utf8Char c = decode_utf8(text.substr(0, end), start);
+    if (!c.valid || !is_unicode_white_space(c.code_point)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
 }  // namespace wendle::base

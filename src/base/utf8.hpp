@@ -32,4 +32,7 @@ std::string lossy_utf8(std::string_view bytes);
 // space, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 bool is_unicode_white_space(char32_t code_point);
 
+// The text without the Unicode white space at both ends. The text must be valid UTF-8.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
 }  // namespace wendle::base

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf8.hpp"
+
 namespace wendle::editor::sidecar {
 namespace {
 
 TEST(UnicodeText, TrimsEveryKindOfWhiteSpaceAtBothEndsOnly) {
-  EXPECT_EQ(trim_unicode_whitespace(
+  EXPECT_EQ(base::trim_unicode_whitespace(
                 " \t\r\n\v\f\u0085\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000"
                 "a b\u3000c"
                 "\u3000 \r\n"),
             "a b\u3000c");
-  EXPECT_EQ(trim_unicode_whitespace("\u200b x \u200b"),
+  EXPECT_EQ(base::trim_unicode_whitespace("\u200b x \u200b"),
             "\u200b x \u200b");  // zero width space is not white space
-  EXPECT_EQ(trim_unicode_whitespace(" \u3000 "), "");
+  EXPECT_EQ(base::trim_unicode_whitespace(" \u3000 "), "");
 }
 
 TEST(UnicodeText, CutsByCharactersAndFindsBoundaries) {

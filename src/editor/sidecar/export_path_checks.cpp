@@ -61,7 +61,7 @@ base::Result<std::filesystem::path> validate_page_output_directory(std::string_v
 
 base::Result<std::string> validate_page_output_base_name(std::string_view text) {
   if (!base::is_valid_utf8(text)) return base::fail(kPageOutputBaseNameInvalid);
-  const std::string_view name = trim_unicode_whitespace(text);
+  const std::string_view name = base::trim_unicode_whitespace(text);
   if (name.empty() || name.size() > kBaseNameMaxBytes || name == "." || name == ".." ||
       name.find_first_of("/\\") != std::string_view::npos || !is_system_path_text(name))
     return base::fail(kPageOutputBaseNameInvalid);

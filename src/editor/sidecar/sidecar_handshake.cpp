@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/utf8.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
 #include "editor/sidecar/unicode_text.hpp"
 
@@ -33,7 +34,7 @@ HostKind classify_host(const std::string& host) {
 }  // namespace
 
 [[nodiscard]] base::Result<SidecarHandshake> parse_sidecar_handshake(std::string_view line) {
-  std::string_view trimmed = trim_unicode_whitespace(line);
+  std::string_view trimmed = base::trim_unicode_whitespace(line);
   if (trimmed.empty()) return base::fail(kHandshakeEmpty);
   auto handshake = base::decode_from_text<SidecarHandshake>(trimmed);
   if (!handshake) {

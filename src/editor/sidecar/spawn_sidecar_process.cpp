@@ -3,6 +3,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/utf8.hpp"
 #include "editor/sidecar/one_shot_channel.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
 #include "editor/sidecar/sidecar_output_readers.hpp"
@@ -37,7 +38,7 @@ void clean_up_failed_start(platform::ChildProcess& child, platform::UniqueFd& st
     // Only a tail that is already there: a sidecar that still holds its standard error open is
     // not waited for.
     if (auto tail = try_receive(error_tail)) {
-      auto trimmed = trim_unicode_whitespace(*tail);
+      auto trimmed = base::trim_unicode_whitespace(*tail);
       if (!trimmed.empty()) return base::fail(with_reason(kHandshakeTimeout, trimmed));
     }
     return base::fail(kHandshakeTimeout);
@@ -49,9 +50,9 @@ void clean_up_failed_start(platform::ChildProcess& child, platform::UniqueFd& st
   }
 
   std::string line = redact_secret(std::move(**received), secret);
-  if (trim_unicode_whitespace(line).empty()) {
+  if (base::trim_unicode_whitespace(line).empty()) {
     if (auto tail = receive_for(error_tail, std::chrono::seconds(1))) {
-      auto text = first_characters(trim_unicode_whitespace(*tail), kStartupFailureCharacters);
+      auto text = first_characters(base::trim_unicode_whitespace(*tail), kStartupFailureCharacters);
       if (!text.empty() && options.diagnostics) {
         options.diagnostics("kelvor sidecar startup failed:\n" + std::string(text) + "\n");
       }

@@ -20,23 +20,6 @@ std::size_t last_character_start(std::string_view text, std::size_t begin, std::
 
 }  // namespace
 
-std::string_view trim_unicode_whitespace(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const base::Utf8Char c = base::decode_utf8(text, begin);
-    if (!c.valid || !base::is_unicode_white_space(c.code_point)) break;
-    begin += c.length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    const std::size_t start = last_character_start(text, begin, end);
-    const base::Utf8Char c = base::decode_utf8(text.substr(0, end), start);
-    if (!c.valid || !base::is_unicode_white_space(c.code_point)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 std::string_view first_characters(std::string_view text, std::size_t count) {
   std::size_t index = 0;
   for (std::size_t n = 0; n < count && index < text.size(); ++n) {

@@ -6,11 +6,6 @@
 
 namespace wendle::editor::sidecar {
 
-// Removes Unicode white space (the White_Space property: tab to carriage return, space, U+0085,
-// U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) at both ends.
-// The text must be valid UTF-8.
-std::string_view trim_unicode_whitespace(std::string_view text);
-
 // The first `count` characters of valid UTF-8 text (all of it when it is shorter).
 std::string_view first_characters(std::string_view text, std::size_t count);
 

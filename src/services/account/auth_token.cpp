@@ -17,23 +17,6 @@ namespace {
 // Far beyond any token or its protected form; a larger file is not a token file.
 constexpr std::size_t kMaxTokenFileBytes = 64 * 1024;
 
-// Valid UTF-8 without the Unicode white space at its ends.
-std::string trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const auto next = base::decode_utf8(text, begin);
-    if (!base::is_unicode_white_space(next.code_point)) break;
-    begin += next.length;
-  }
-  std::size_t end = begin;
-  for (std::size_t at = begin; at < text.size();) {
-    const auto next = base::decode_utf8(text, at);
-    at += next.length;
-    if (!base::is_unicode_white_space(next.code_point)) end = at;
-  }
-  return std::string(text.substr(begin, end - begin));
-}
-
 // The protected form of `token` in place of whatever the file held.
 [[nodiscard]] base::Result<> store_protected(const AuthTokenStorage& storage,
                                              const std::filesystem::path& path,
@@ -50,7 +33,7 @@ std::string trim_white_space(std::string_view text) {
 // A token that an earlier version stored in plain text: taken once, then kept protected.
 std::string adopt_plain_token(const AuthTokenStorage& storage, const std::filesystem::path& path,
                               std::string_view content) {
-  std::string token = trim_white_space(content);
+  std::string token = std::string(base::trim_unicode_whitespace(content));
   if (!token.empty()) (void)store_protected(storage, path, token);
   return token;
 }
@@ -72,7 +55,7 @@ base::Result<std::string> read_auth_token(const AuthTokenStorage& storage) {
     auto text = storage.protector.unprotect(**content);
     if (!text) return base::fail(kAuthStorageReadFailed, text.error().code);
     if (!base::is_valid_utf8(*text)) return base::fail(kAuthStorageReadFailed, "not UTF-8");
-    return trim_white_space(*text);
+    return std::string(base::trim_unicode_whitespace(*text));
   }
   if (!base::is_valid_utf8(**content)) return base::fail(kAuthStorageReadFailed, "not UTF-8");
   return adopt_plain_token(storage, *path, **content);
