@@ -38,6 +38,14 @@ std::string adopt_plain_token(const AuthTokenStorage& storage, const std::filesy
   return token;
 }
 
+// The token in a protected blob, white space trimmed.
+base::Result<std::string> open_protected(const AuthTokenStorage& storage, std::string_view blob) {
+  auto text = storage.protector.unprotect(blob);
+  if (!text) return base::fail(kAuthStorageReadFailed, text.error().code);
+  if (!base::is_valid_utf8(*text)) return base::fail(kAuthStorageReadFailed, "not UTF-8");
+  return std::string(base::trim_unicode_whitespace(*text));
+}
+
 }  // namespace
 
 base::Result<std::filesystem::path> auth_token_path(const AuthTokenStorage& storage) {
@@ -45,20 +53,37 @@ base::Result<std::filesystem::path> auth_token_path(const AuthTokenStorage& stor
   return *storage.app_data_dir / kAuthTokenFileName;
 }
 
-base::Result<std::string> read_auth_token(const AuthTokenStorage& storage) {
+base::Result<std::optional<std::string>> read_sealed_auth_token(const AuthTokenStorage& storage) {
   auto path = auth_token_path(storage);
   if (!path) return base::fail(path.error());
   auto content = platform::read_file_if_present(*path, kMaxTokenFileBytes);
   if (!content) return base::fail(kAuthStorageReadFailed, content.error().code);
+  return std::move(*content);
+}
+
+base::Result<std::string> read_auth_token(const AuthTokenStorage& storage) {
+  auto content = read_sealed_auth_token(storage);
+  if (!content) return base::fail(std::move(content.error()));
   if (!*content) return std::string();
   if (platform::TokenProtector::looks_protected(**content)) {
-    auto text = storage.protector.unprotect(**content);
-    if (!text) return base::fail(kAuthStorageReadFailed, text.error().code);
-    if (!base::is_valid_utf8(*text)) return base::fail(kAuthStorageReadFailed, "not UTF-8");
-    return std::string(base::trim_unicode_whitespace(*text));
+    return open_protected(storage, **content);
   }
   if (!base::is_valid_utf8(**content)) return base::fail(kAuthStorageReadFailed, "not UTF-8");
-  return adopt_plain_token(storage, *path, **content);
+  return adopt_plain_token(storage, *auth_token_path(storage), **content);
+}
+
+std::optional<std::string> unseal_auth_token(const AuthTokenStorage& storage,
+                                             std::string_view content) {
+  std::string token;
+  if (platform::TokenProtector::looks_protected(content)) {
+    auto opened = open_protected(storage, content);
+    if (!opened) return std::nullopt;
+    token = std::move(*opened);
+  } else if (base::is_valid_utf8(content)) {
+    token = std::string(base::trim_unicode_whitespace(content));
+  }
+  if (token.empty()) return std::nullopt;
+  return token;
 }
 
 std::optional<std::string> stored_auth_token(const AuthTokenStorage& storage) {

@@ -39,6 +39,18 @@ struct AuthTokenStorage {
 // The token, or none for every error of read_auth_token and for an empty token.
 std::optional<std::string> stored_auth_token(const AuthTokenStorage& storage);
 
+// The token file's content as it lies on disk, unopened; none when there is no file. Never uses
+// the protector, so any thread may call it: sign-out reads the departing token so on the main
+// thread and leaves its unsealing to a worker. Errors: "auth_storage_unavailable",
+// "auth_storage_read_failed".
+[[nodiscard]] base::Result<std::optional<std::string>> read_sealed_auth_token(
+    const AuthTokenStorage& storage);
+
+// The token that `content` (as read_sealed_auth_token gave it) holds, or none when it holds none
+// or cannot be opened. Unlike read_auth_token it never rewrites the file. Worker threads only.
+std::optional<std::string> unseal_auth_token(const AuthTokenStorage& storage,
+                                             std::string_view content);
+
 // Stores `token` as passed (not trimmed), by temporary file and rename, mode 0600, in the data
 // folder made private (0700). Worker threads only. Errors: "auth_storage_unavailable",
 // "auth_storage_write_failed"; on failure the previous file is as it was.
