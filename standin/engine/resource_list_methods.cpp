@@ -4,6 +4,7 @@
 #include "kelvor/sidecar/v2/resources.grpc.pb.h"
 #include "platform/system_font_folders.hpp"
 #include "platform/system_font_list.hpp"
+#include "standin/engine/font_catalog.hpp"
 
 namespace wendle::standin {
 
@@ -30,10 +31,12 @@ void list_system_font_candidates(v2::SystemFontListReply& reply) {
 }  // namespace
 
 void add_resource_list_methods(MethodTable& table) {
-  table.emplace(
-      path_of<v2::ResourceService>("ListFonts"),
-      typed_method<v2::EmptyResourceRequest, v2::FontListReply>(
-          [](const v2::EmptyResourceRequest&, v2::FontListReply&) { return grpc::Status::OK; }));
+  table.emplace(path_of<v2::ResourceService>("ListFonts"),
+                typed_method<v2::EmptyResourceRequest, v2::FontListReply>(
+                    [](const v2::EmptyResourceRequest&, v2::FontListReply& reply) {
+                      list_catalog_fonts(reply);
+                      return grpc::Status::OK;
+                    }));
   table.emplace(path_of<v2::ResourceService>("ListSystemFonts"),
                 typed_method<v2::EmptyResourceRequest, v2::SystemFontListReply>(
                     [](const v2::EmptyResourceRequest&, v2::SystemFontListReply& reply) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "kelvor/sidecar/v2/resources.pb.h"
+#include "standin/engine/builtin_font.hpp"
 #include "standin/engine/byte_stream_call.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/resource_assets.hpp"
@@ -125,6 +126,7 @@ Content content_of(const ResourceStores& stores, const v2::ResourceRequest& requ
   if (script.resource_bytes) return generated_content(*script.resource_bytes);
   switch (request.resource_case()) {
     case v2::ResourceRequest::kFont:
+      if (request.font().asset_id() == kBuiltinFontAssetId) return builtin_font_content();
       return library_asset(AssetFolder::fonts, request.font().asset_id());
     case v2::ResourceRequest::kImage:
       return library_asset(AssetFolder::images, request.image().asset_id());

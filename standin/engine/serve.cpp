@@ -22,6 +22,7 @@
 #include "standin/engine/engine_script.hpp"
 #include "standin/engine/engine_service.hpp"
 #include "standin/engine/handshake_line.hpp"
+#include "standin/engine/image_info_method.hpp"
 #include "standin/engine/lifecycle_methods.hpp"
 #include "standin/engine/operation_log.hpp"
 #include "standin/engine/optional_content_methods.hpp"
@@ -130,6 +131,7 @@ int serve(const ServeCommand& command) {
   add_optional_content_methods(methods, changing, pages.candidates, views);
   add_annotation_methods(methods, changing, std::make_shared<StampLibrary>());
   add_source_image_method(methods, sessions);
+  add_image_info_method(methods);
   add_resource_stream(methods, ResourceStores{sessions, pages.candidates, pages.outputs,
                                               pages.merge_sources, views});
   auto tasks = std::make_shared<TaskStore>(*instance_id);

@@ -77,8 +77,10 @@ TEST_F(SessionlessRoutes, FontListsAnswerTheirRecordsAndRefuseOnesTheSchemaDoesN
   EXPECT_EQ(last_request(kListFonts), json::object());
   EXPECT_EQ(error_of(get("/v1/editor/fonts")), "sidecar_protocol_payload_invalid");
   EXPECT_EQ(error_of(get("/v1/editor/fonts")), "sidecar_protocol_payload_invalid");
-  // The engine's own answer: no fonts.
-  EXPECT_EQ(text_of(get("/v1/editor/fonts")), R"({"fonts":[]})");
+  // The engine's own answer: its built-in font alone, as no font folder is given.
+  const json own = json::parse(text_of(get("/v1/editor/fonts")));
+  ASSERT_EQ(own["fonts"].size(), 1u);
+  EXPECT_EQ(own["fonts"][0]["assetId"], "font-noto-sans-cjk-sc");
   // The engine lists the installed fonts, which differ from machine to machine.
   EXPECT_TRUE(json::parse(text_of(get("/v1/editor/system-fonts")))["fonts"].is_array());
   EXPECT_EQ(calls_of(kListFonts), 4u);

@@ -87,7 +87,8 @@ TEST_F(SidecarBodies, OnlyTheExactFontListPathIsGivenTwoMinutes) {
       const auto answer = get(*state_, setup_, row.path);
       ASSERT_TRUE(answer) << row.path << ": " << answer.error().code;
       if (row.method == kListFonts) {
-        EXPECT_EQ(*answer, R"({"fonts":[]})");
+        // The engine's built-in font; no font folder is given.
+        EXPECT_EQ(json::parse(*answer)["fonts"].size(), 1u) << *answer;
       }
       EXPECT_EQ(deadline_seconds_of(row.method), row.seconds) << row.path;
     }

@@ -234,7 +234,9 @@ TEST_F(StandInPdfSessions, LibraryFontsAndIconSearchesAreEmptyAndSystemFontsAreT
   auto resources = stub<pb::ResourceService>();
   pb::FontListReply fonts;
   ASSERT_TRUE(resources->ListFonts(context().get(), pb::EmptyResourceRequest(), &fonts).ok());
-  EXPECT_EQ(fonts.fonts_size(), 0);
+  // No font folder is given: the built-in font alone.
+  ASSERT_EQ(fonts.fonts_size(), 1);
+  EXPECT_EQ(fonts.fonts(0).asset_id(), "font-noto-sans-cjk-sc");
   pb::SystemFontListReply system_fonts;
   ASSERT_TRUE(
       resources->ListSystemFonts(context().get(), pb::EmptyResourceRequest(), &system_fonts).ok());

@@ -187,7 +187,7 @@ TEST_F(StandInScript, ScriptedRepliesServeMethodsTheEngineDoesNotHave) {
   auto listed =
       stub<pb::ResourceService>()->ListFonts(context().get(), pb::EmptyResourceRequest(), &fonts);
   EXPECT_TRUE(listed.ok()) << listed.error_message();
-  EXPECT_EQ(fonts.fonts_size(), 0);
+  EXPECT_EQ(fonts.fonts_size(), 1) << "an empty entry leaves the engine's own answer";
 
   pb::SearchReply found;
   ASSERT_TRUE(

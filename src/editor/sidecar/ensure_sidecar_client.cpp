@@ -25,27 +25,36 @@ bool child_running(RunningSidecar& record) {
   return exited && !*exited;
 }
 
-// The stored client, when there is one whose child still runs. A record whose child has exited is
-// taken out of the slot (into `ended`, which the caller drops after the lock is released) and the
-// counter moves on.
-[[nodiscard]] base::Result<std::optional<SidecarClient>> stored_client(
-    SidecarManagerState& state, std::optional<RunningSidecar>& ended) {
-  auto [slot, poisoned] = state.process_slot.lock();
-  if (poisoned) return base::fail(kStatePoisoned);
-  if (!slot->has_value()) return std::optional<SidecarClient>{};
-  if (!child_running(**slot)) {
-    state.instance_counter->fetch_add(1, std::memory_order_acq_rel);
-    ended = std::move(*slot);
-    slot->reset();
-    return std::optional<SidecarClient>{};
-  }
-  return (*slot)->client;
+// Under the slot lock: when the stored record's child has exited (and, with `instance_id`, it is
+// that instance), takes it out into `ended`, which the caller drops after the lock is released,
+// and moves the counter on.
+bool take_out_exited(SidecarManagerState& state, std::optional<RunningSidecar>& slot,
+                     std::optional<RunningSidecar>& ended,
+                     std::optional<std::string_view> instance_id) {
+  if (!slot.has_value() || child_running(*slot)) return false;
+  if (instance_id && slot->process.handshake().instance_id != *instance_id) return false;
+  state.instance_counter->fetch_add(1, std::memory_order_acq_rel);
+  ended = std::move(slot);
+  slot.reset();
+  return true;
 }
 
+// The stored client, when there is one whose child still runs; a record whose child has exited
+// is removed first, and the setup hears of it.
 [[nodiscard]] base::Result<std::optional<SidecarClient>> live_stored_client(
-    SidecarManagerState& state) {
+    SidecarManagerState& state, const SidecarStartSetup& setup) {
   std::optional<RunningSidecar> ended;
-  return stored_client(state, ended);
+  std::optional<SidecarClient> client;
+  bool removed = false;
+  {
+    auto [slot, poisoned] = state.process_slot.lock();
+    if (poisoned) return base::fail(kStatePoisoned);
+    removed = take_out_exited(state, *slot, ended, std::nullopt);
+    if (slot->has_value()) client = (*slot)->client;
+  }
+  ended.reset();
+  if (removed && setup.exited_sidecar_removed) setup.exited_sidecar_removed();
+  return client;
 }
 
 [[nodiscard]] base::Result<SidecarClient> connect(const SidecarProcess& process,
@@ -74,7 +83,10 @@ bool child_running(RunningSidecar& record) {
                        setup.task_event_sink,
                        handshake,
                        state.in_flight_work,
-                       [&state] { forget_exited_sidecar(state); }};
+                       [&state, removed_hook = setup.exited_sidecar_removed] {
+                         auto removed = remove_exited_sidecar(state);
+                         if (removed && *removed && removed_hook) removed_hook();
+                       }};
 }
 
 [[nodiscard]] base::Result<SidecarClient> start_and_store(SidecarManagerState& state,
@@ -124,19 +136,28 @@ bool child_running(RunningSidecar& record) {
 
 }  // namespace
 
-void forget_exited_sidecar(SidecarManagerState& state) { (void)live_stored_client(state); }
+base::Result<bool> remove_exited_sidecar(SidecarManagerState& state,
+                                         std::optional<std::string_view> instance_id) {
+  // Declared before the lock, so the record is dropped after the lock is released.
+  std::optional<RunningSidecar> ended;
+  auto [slot, poisoned] = state.process_slot.lock();
+  if (poisoned) return base::fail(kStatePoisoned);
+  return take_out_exited(state, *slot, ended, instance_id);
+}
+
+void forget_exited_sidecar(SidecarManagerState& state) { (void)remove_exited_sidecar(state); }
 
 [[nodiscard]] base::Result<SidecarClient> ensure_sidecar_client(SidecarManagerState& state,
                                                                 const SidecarStartSetup& setup) {
   if (setup.shutting_down()) return base::fail(kClosed);
-  auto stored = live_stored_client(state);
+  auto stored = live_stored_client(state, setup);
   if (!stored) return base::fail(stored.error());
   if (*stored) return std::move(**stored);
 
   std::unique_lock start{state.start_lock};
   // A caller that waited for the lock while the program began to end starts nothing.
   if (setup.shutting_down()) return base::fail(kClosed);
-  stored = live_stored_client(state);
+  stored = live_stored_client(state, setup);
   if (!stored) return base::fail(stored.error());
   if (*stored) return std::move(**stored);
   return start_and_store(state, setup);

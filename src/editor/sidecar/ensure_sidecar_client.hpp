@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "base/result.hpp"
 #include "base/worker_pool.hpp"
@@ -28,6 +30,10 @@ struct SidecarStartSetup {
   std::function<bool()> shutting_down;
   // Stops discarded children without making the caller wait. Must outlive the call.
   base::WorkerPool* blocking_pool = nullptr;
+  // Told, after the fact, that a sidecar whose child had exited was removed (by a start or by a
+  // client whose call found it gone), so that the front end learns its sessions are gone. May be
+  // empty.
+  std::function<void()> exited_sidecar_removed;
   std::chrono::milliseconds connect_timeout{2000};
   std::chrono::milliseconds identity_deadline{3000};
 };
@@ -45,11 +51,16 @@ struct SidecarStartSetup {
 [[nodiscard]] base::Result<SidecarClient> ensure_sidecar_client(SidecarManagerState& state,
                                                                 const SidecarStartSetup& setup);
 
-// When the stored sidecar's child has exited (or cannot be asked), removes its record and moves
-// the instance counter on, so that every copy of its client refuses further calls: the port it
-// listened on is free, and whatever binds it next must not receive the secret. Never waits for
-// the child. Any thread that holds neither of the state's locks; the clients made by
-// ensure_sidecar_client call it after a call failed UNAVAILABLE, and so `state` must outlive them.
+// When the stored sidecar's child has exited (or cannot be asked), and with `instance_id` only
+// when it is that instance, removes its record and moves the instance counter on, so that every
+// copy of its client refuses further calls: the port it listened on is free, and whatever binds it
+// next must not receive the secret. True when a record was removed. Never waits for a running
+// child. Any thread that does not hold the slot lock; the clients made by ensure_sidecar_client
+// call it after a call failed UNAVAILABLE, and so `state` must outlive them.
+[[nodiscard]] base::Result<bool> remove_exited_sidecar(
+    SidecarManagerState& state, std::optional<std::string_view> instance_id = std::nullopt);
+
+// remove_exited_sidecar without an instance, its outcome dropped.
 void forget_exited_sidecar(SidecarManagerState& state);
 
 }  // namespace wendle::editor::sidecar

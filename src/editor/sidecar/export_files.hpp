@@ -8,6 +8,7 @@
 #include <span>
 
 #include "base/result.hpp"
+#include "editor/sidecar/temp_file_guard.hpp"
 
 namespace wendle::editor::sidecar {
 
@@ -33,5 +34,22 @@ struct WrittenOutput {
 // those of next_page_output_path.
 [[nodiscard]] base::Result<WrittenOutput> write_split_output_file(
     const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// A split file written beside the name settled for it, its writeback begun, not yet flushed or
+// named. Dropping it removes the temporary file.
+struct StagedSplitOutput {
+  OpenTempFile file;
+  std::filesystem::path target;
+  std::uint64_t size = 0;
+};
+
+// write_split_output_file in two halves, so that several files can be written before the first is
+// flushed and named: the bytes in a new temporary file ("editor_export_directory_missing",
+// "editor_export_temp_create_failed", "editor_export_write_failed")...
+[[nodiscard]] base::Result<StagedSplitOutput> stage_split_output(
+    const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// ...then flushed ("editor_export_write_failed") and published as write_split_output_file does.
+[[nodiscard]] base::Result<WrittenOutput> publish_split_output(StagedSplitOutput staged);
 
 }  // namespace wendle::editor::sidecar

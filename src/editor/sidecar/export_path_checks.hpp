@@ -28,8 +28,8 @@ namespace wendle::editor::sidecar {
     std::string_view path);
 
 // Trimmed of Unicode white space: 1 to 120 bytes of UTF-8, neither "." nor "..", no "/", no "\"
-// and no NUL (which would cut the name short unnoticed); else "page_output_base_name_invalid".
-// Other characters a file name cannot hold are left to the write.
+// and no control character (C0, DEL, C1; a NUL would cut the name short unnoticed); else
+// "page_output_base_name_invalid". Other characters a file name cannot hold are left to the write.
 [[nodiscard]] base::Result<std::string> validate_page_output_base_name(std::string_view text);
 
 }  // namespace wendle::editor::sidecar

@@ -15,8 +15,8 @@ namespace wendle::editor::sidecar {
 
 // The 1-based, inclusive pages of one prepared output, as the sidecar reports them.
 struct OutputPageRange {
-  std::uint32_t start_page = 0;
-  std::uint32_t end_page = 0;
+  std::uint64_t start_page = 0;
+  std::uint64_t end_page = 0;
 };
 
 // "<base>-<page>.pdf" for one page, "<base>-<first>-<last>.pdf" for a range.

@@ -6,6 +6,7 @@
 #include "base/sha256.hpp"
 #include "editor/grpc/call_errors.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
+#include "platform/huge_page_hint.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -29,6 +30,8 @@ SidecarByteStream::SidecarByteStream(std::string expected_sha256,
       end_(end),
       total_length_(total_length) {
   bytes_.reserve(end - start);
+  // A large transfer is written into fresh memory; huge pages spare one fault per 4 KiB of it.
+  platform::advise_huge_pages(bytes_.data(), bytes_.capacity());
 }
 
 base::Result<SidecarByteStream> open_byte_stream(std::uint64_t total_length, std::uint64_t offset,
