@@ -9,8 +9,12 @@ base::Result<std::unique_ptr<Application>> Application::create(ShellPort& shell,
                                                                base::WorkerPoolOptions workers) {
   auto session_id = base::new_uuid_text();
   if (!session_id) return base::fail(std::move(session_id.error()));
-  return std::unique_ptr<Application>(
+  std::unique_ptr<Application> app(
       new Application(shell, std::move(arguments), std::move(*session_id), workers));
+  if (!app->states().telemetry.http_client) {
+    return base::fail("telemetry HTTP client configuration must be valid");
+  }
+  return app;
 }
 
 Application::~Application() {

@@ -142,6 +142,13 @@ class CommandDispatch : public ::testing::Test {
     if (name == "document_open_pick") return "null";  // the fake shell's dialog is cancelled
     if (name == "default_pdf_settings") return "error:default_settings_failed";  // none on PATH
     if (name == "report_last") return "error:report_storage_failed";             // no data folder
+    if (name == "auth_logout" || name == "auth_session") return "error:auth_storage_unavailable";
+    if (name == "auth_wechat_start") return "error:auth_configuration_invalid";  // the empty base
+    if (name == "telemetry_settings") return "error:telemetry_storage_unavailable";  // the same
+    if (name == "editor_create_blank_session" || name == "editor_sidecar_health" ||
+        name == "editor_fonts" || name == "editor_system_fonts") {
+      return "error:kelvor_service_onedir_missing";  // no engine beside the test program
+    }
     if (name == "update_check") return "error:UPDATE_INVALID_ENDPOINT";  // the empty API base
     if (name == "update_open_download") return "error:UPDATE_NO_DOWNLOAD";
     if (name == "default_pdf_status") {
@@ -239,9 +246,10 @@ TEST_F(CommandDispatch, ArgumentsFollowTheirTypes) {
        "error:invalid args `pages` for command `editor_pages`: invalid value: integer `-2`, "
        "expected usize"},
       // An optional argument may be absent or null; a required one may not be absent.
-      {"editor_sources", R"({"sessionId":"s","page":0,"offset":0})", "error:command_unavailable"},
+      {"editor_sources", R"({"sessionId":"s","page":0,"offset":0})",
+       "error:kelvor_service_onedir_missing"},
       {"editor_sources", R"({"sessionId":"s","page":0,"offset":0,"revision":null})",
-       "error:command_unavailable"},
+       "error:kelvor_service_onedir_missing"},
       {"editor_sources", R"({"sessionId":"s","page":0,"revision":"r"})",
        "error:invalid args `offset` for command `editor_sources`: command editor_sources missing "
        "required key offset"},
@@ -265,7 +273,7 @@ TEST_F(CommandDispatch, ArgumentsFollowTheirTypes) {
        "a sequence"},
       // Optional 32-bit page.
       {"editor_annotations", R"({"sessionId":"s","expectedRevision":"r","page":4294967295})",
-       "error:command_unavailable"},
+       "error:kelvor_service_onedir_missing"},
       {"editor_annotations", R"({"sessionId":"s","expectedRevision":"r","page":4294967296})",
        "error:invalid args `page` for command `editor_annotations`: invalid value: integer "
        "`4294967296`, expected u32"},
@@ -273,7 +281,8 @@ TEST_F(CommandDispatch, ArgumentsFollowTheirTypes) {
       {"editor_page", R"({"sessionId":"s","page":1.5})",
        "error:invalid args `page` for command `editor_page`: invalid type: floating point `1.5`, "
        "expected usize"},
-      {"editor_page", R"({"sessionId":"s","page":3,"requestId":"x"})", "error:command_unavailable"},
+      {"editor_page", R"({"sessionId":"s","page":3,"requestId":"x"})",
+       "error:kelvor_service_onedir_missing"},
       {"editor_merge_import", R"({"sessionId":"s","pdfPaths":["a.pdf"],"reset":"yes"})",
        "error:invalid args `reset` for command `editor_merge_import`: invalid type: string "
        "\"yes\", expected a "
@@ -307,8 +316,9 @@ TEST_F(CommandDispatch, AFailedByteCommandAnswersATextNotBytes) {
       {"editor_optional_content_pdf", R"({"sessionId":"s","revision":"r","viewRevision":"v"})"},
       {"editor_annotations_view", R"({"sessionId":"s","expectedRevision":"r"})"},
   };
+  // Whatever each fails with (no engine beside the test program, or a malformed id), it is text.
   for (const auto& [name, payload] : calls) {
-    EXPECT_EQ(answer_text(call(name, payload).answer), "error:command_unavailable") << name;
+    EXPECT_TRUE(answer_text(call(name, payload).answer).starts_with("error:")) << name;
   }
 }
 

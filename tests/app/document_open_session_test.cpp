@@ -92,12 +92,14 @@ class DocumentOpenSession : public ::testing::Test {
     return {{name, std::move(properties)}};
   }
 
-  // Each usage event as {"name": properties}.
+  // Each usage event of the queue file as {"name": properties}.
   std::vector<nlohmann::json> usage_events() {
     std::vector<nlohmann::json> out;
-    for (const auto& event : *app->states().telemetry.queue.lock().guard) {
-      out.push_back({{event.name, event.properties}});
-    }
+    std::ifstream in(*port.data_dir / "telemetry" / "events.json");
+    auto queue = nlohmann::json::parse(in, nullptr, false);
+    if (queue.is_discarded()) return out;
+    for (const auto& entry : queue["events"])
+      out.push_back({{entry["event"], entry["properties"]}});
     return out;
   }
 
@@ -126,6 +128,8 @@ class DocumentOpenSession : public ::testing::Test {
   ScopedEnvironmentVariable call_log{"KELVOR_STANDIN_CALL_LOG",
                                      (dir.path() / "calls.jsonl").string()};
   std::optional<ScopedEnvironmentVariable> script_variable;
+  // Uploads of recorded events go nowhere.
+  ScopedEnvironmentVariable api_base{"TARVO_API_BASE_URL", ""};
   std::unique_ptr<Application> app = std::move(*Application::create(port, {"wendle"}));
 };
 

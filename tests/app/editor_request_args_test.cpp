@@ -69,8 +69,11 @@ TEST_F(EditorRequestArgs, AGoodRequestReachesTheBody) {
        R"({"expectedRevision":"r","action":"rename","layerId":"L","name":"n"})"},
       {"editor_icons", "{}"},
   };
+  // The body runs: it answers its own code (no body yet, or no engine beside the test program),
+  // never an argument error.
   for (const auto& [command, request] : good) {
-    EXPECT_EQ(answer(command, request, rest_of(command)), "error:command_unavailable") << command;
+    EXPECT_FALSE(answer(command, request, rest_of(command)).starts_with("error:invalid args"))
+        << command;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "app/application.hpp"
@@ -25,11 +26,22 @@ class SetupApp : public ::testing::Test {
     return std::move(*Application::create(port, std::move(arguments)));
   }
 
-  static std::vector<UsageEvent> recorded(Application& app) {
-    return *app.states().telemetry.queue.lock().guard;
+  // The events of the queue file, each as {"event", "properties"}.
+  std::vector<nlohmann::json> recorded() const {
+    std::vector<nlohmann::json> out;
+    if (!port.data_dir) return out;
+    std::ifstream in(*port.data_dir / "telemetry" / "events.json");
+    auto queue = nlohmann::json::parse(in, nullptr, false);
+    if (queue.is_discarded()) return out;
+    for (const auto& entry : queue["events"]) {
+      out.push_back({{"event", entry["event"]}, {"properties", entry["properties"]}});
+    }
+    return out;
   }
 
   testing::FakeShellPort port;
+  // Uploads of recorded events go nowhere.
+  testing::ScopedEnvironmentVariable api_base{"TARVO_API_BASE_URL", ""};
 };
 
 TEST_F(SetupApp, QueuesTheFilteredLaunchPathsAndAnnouncesThemOnce) {
@@ -56,6 +68,8 @@ TEST_F(SetupApp, QueuesTheFilteredLaunchPathsAndAnnouncesThemOnce) {
 }
 
 TEST_F(SetupApp, SwitchesDecorationsOffAndRecordsTheStart) {
+  wendle::test::TempDir dir;
+  port.data_dir = dir.path();
   auto app = start({"wendle"});
   ASSERT_TRUE(setup_app(*app).has_value());
   EXPECT_TRUE(port.wait_for_events(1));  // an empty launch list is announced as well
@@ -63,10 +77,9 @@ TEST_F(SetupApp, SwitchesDecorationsOffAndRecordsTheStart) {
   const std::vector<std::pair<std::string, WindowRequest>> requests = {
       {"main", WindowRequest::remove_decorations}};
   EXPECT_EQ(port.window_requests(), requests);
-  auto events = recorded(*app);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].name, "app_started");
-  EXPECT_EQ(events[0].properties, base::JsonValue::object({{"launchSource", "desktop"}}));
+  EXPECT_EQ(recorded(),
+            (std::vector<nlohmann::json>{
+                {{"event", "app_started"}, {"properties", {{"launchSource", "desktop"}}}}}));
 }
 
 TEST_F(SetupApp, FailsWithoutTheMainWindowOrWhenTheShellRefuses) {
@@ -77,7 +90,7 @@ TEST_F(SetupApp, FailsWithoutTheMainWindowOrWhenTheShellRefuses) {
   EXPECT_EQ(missing.error().code, "main window not found");
   EXPECT_EQ(setup_failure_text(missing.error().code),
             "Failed to setup app: error encountered during setup hook: main window not found");
-  EXPECT_TRUE(recorded(*app).empty());
+  EXPECT_TRUE(recorded().empty());
 
   port.windows.insert("main");
   port.refuse_decorations = "window is gone";

@@ -1,5 +1,6 @@
 #include "app/reports/report_commands.hpp"
 
+#include "app/account/account_gate.hpp"
 #include "app/app_version.hpp"
 #include "app/application.hpp"
 #include "app/states/api_base_url.hpp"
@@ -7,13 +8,6 @@
 #include "services/reports/report_submission.hpp"
 
 namespace wendle::app {
-namespace {
-
-// The account layer does not hand the application its stored token yet: until it does, every
-// submission reads as signed out and keeps its local copy.
-base::Result<std::string> stored_account_token() { return std::string(); }
-
-}  // namespace
 
 JsonResult report_last(Application& app) {
   auto last = services::reports::report_last(app.shell().app_data_dir());
@@ -28,11 +22,14 @@ JsonResult report_remember(Application& app, types::ReportInput input) {
   return json_null();
 }
 
-JsonResult report_submit(Application& app, types::ReportInput input) {
+JsonResult report_submit(Application& app, AuthState& auth, types::ReportInput input) {
+  auto read_token = [&] {
+    return services::account::read_auth_token(auth_token_storage(app, auth));
+  };
   auto result = services::reports::submit_report({.app_data_dir = app.shell().app_data_dir(),
                                                   .api_base_url = api_base_url_from_environment(),
                                                   .app_version = std::string(app_version()),
-                                                  .read_token = stored_account_token},
+                                                  .read_token = read_token},
                                                  input);
   if (!result) return base::fail(std::move(result.error()));
   return JsonText{types::encode_report_result(*result)};

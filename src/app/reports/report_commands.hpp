@@ -8,6 +8,7 @@
 namespace wendle::app {
 
 class Application;
+struct AuthState;
 
 // The remembered problem as {"id", "stage", "details"}, or null. Errors: "report_storage_failed".
 JsonResult report_last(Application& app);
@@ -18,6 +19,6 @@ JsonResult report_remember(Application& app, types::ReportInput input);
 
 // Sends the report to the maker and answers {"id", "attachmentStatus"}; a local copy stays in the
 // data folder until the maker confirms it. Errors: those of services::reports::submit_report.
-JsonResult report_submit(Application& app, types::ReportInput input);
+JsonResult report_submit(Application& app, AuthState& auth, types::ReportInput input);
 
 }  // namespace wendle::app

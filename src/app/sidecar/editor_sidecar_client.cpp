@@ -10,7 +10,7 @@
 
 namespace wendle::app {
 
-base::Result<editor::sidecar::SidecarClient> ensure_sidecar_client(Application& app) {
+editor::sidecar::SidecarStartSetup sidecar_start_setup(Application& app) {
   auto& state = app.states().get<EditorSidecarState>();
   editor::sidecar::SidecarStartSetup setup;
   setup.locate_binary = [] { return editor::sidecar::locate_sidecar_binary(); };
@@ -21,9 +21,17 @@ base::Result<editor::sidecar::SidecarClient> ensure_sidecar_client(Application& 
       [&app](const base::JsonValue& payload) {
         (void)app.shell().emit(kSidecarTaskEvent, payload);
       });
+  setup.exited_sidecar_removed = [&app] {
+    (void)app.shell().emit(kSidecarInstanceChangedEvent, base::JsonValue{});
+  };
   setup.shutting_down = [&state] { return state.shutting_down.is_set(); };
   setup.blocking_pool = &app.workers();
-  return editor::sidecar::ensure_sidecar_client(state, setup);
+  return setup;
+}
+
+base::Result<editor::sidecar::SidecarClient> ensure_sidecar_client(Application& app) {
+  return editor::sidecar::ensure_sidecar_client(app.states().get<EditorSidecarState>(),
+                                                sidecar_start_setup(app));
 }
 
 }  // namespace wendle::app

@@ -3,6 +3,7 @@
 // the sidecar manager) and the shutting-down flag. Built once at start-up; lives until the end.
 #pragma once
 
+#include "app/states/image_import_locks.hpp"
 #include "app/states/shutdown_flag.hpp"
 #include "editor/sidecar/sidecar_manager_state.hpp"
 
@@ -16,6 +17,8 @@ struct EditorSidecarState : editor::sidecar::SidecarManagerState {
   // Set when the program begins to end, never cleared. While it is set no sidecar starts and the
   // system font import ends (killing its child).
   ShutdownFlag shutting_down;
+  // Imports of one image into the image library, one at a time.
+  ImageImportLocks image_imports;
 };
 
 }  // namespace wendle::app

@@ -1,31 +1,39 @@
 // The telemetry service's managed state: where the maker's API is, the random session id of this
-// run and the queue of usage events. Until the telemetry service lands (settings, the persisted
-// queue and its upload), recorded events stay in memory for the life of the run.
+// run, the HTTP client of the uploads and the lock over the queue file "events.json". The client
+// and the lock are shared with the uploads still running, which may outlive a command.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "app/states/api_base_url.hpp"
-#include "base/json_value.hpp"
-#include "base/poisonable_mutex.hpp"
+#include "services/maker_api/http_client.hpp"
+#include "services/telemetry/telemetry_http_client.hpp"
+#include "services/telemetry/telemetry_queue_lock.hpp"
 
 namespace wendle::app {
 
-struct UsageEvent {
-  std::string name;
-  base::JsonValue properties;  // a JSON object
-};
-
 struct TelemetryState {
   explicit TelemetryState(std::string session_id)
-      : api_base_url(api_base_url_from_environment()), session_id(std::move(session_id)) {}
+      : api_base_url(api_base_url_from_environment()),
+        session_id(std::move(session_id)),
+        http_client(make_upload_client()),
+        queue_lock(std::make_shared<services::telemetry::TelemetryQueueLock>()) {}
   TelemetryState(const TelemetryState&) = delete;
   TelemetryState& operator=(const TelemetryState&) = delete;
 
   const std::string api_base_url;
   const std::string session_id;  // a UUID text, new for every run
-  base::PoisonableMutex<std::vector<UsageEvent>> queue;
+  // Null only when the HTTP library could not be set up, which stops start-up.
+  const std::shared_ptr<const services::maker_api::HttpClient> http_client;
+  const std::shared_ptr<services::telemetry::TelemetryQueueLock> queue_lock;
+
+ private:
+  static std::shared_ptr<const services::maker_api::HttpClient> make_upload_client() {
+    auto client = services::maker_api::make_http_client(
+        services::telemetry::telemetry_http_client_settings());
+    return client ? std::move(*client) : nullptr;
+  }
 };
 
 }  // namespace wendle::app

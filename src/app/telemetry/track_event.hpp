@@ -11,9 +11,10 @@ class Application;
 struct AuthState;
 struct TelemetryState;
 
-// Queues `event` with its properties (a JSON object). The account state is where the upload that
-// the telemetry service starts will find the login token; the queue is dropped silently when its
-// lock is broken, since usage events must never fail the work that records them.
+// Appends `event` with its properties (a JSON object) to "events.json" when telemetry is on, and
+// then starts one background upload under the account stored at that time. An event that cannot
+// be kept (telemetry off, a broken queue, a full disk) is dropped silently: usage events must never
+// fail the work that records them. Any thread.
 void track_event(Application& app, AuthState& auth, TelemetryState& telemetry,
                  std::string_view event, base::JsonValue properties);
 

@@ -1,0 +1,87 @@
+#include "commands/command_frame.hpp"
+
+#include <memory>
+#include <string>
+
+#include "app/application.hpp"
+#include "app/sidecar/editor_sidecar_client.hpp"
+#include "base/json_text_reader.hpp"
+#include "editor/grpc/router/route_sidecar_request.hpp"
+#include "editor/sidecar/one_shot_channel.hpp"
+#include "editor/sidecar/output_ids.hpp"
+
+namespace wendle::commands {
+namespace {
+
+// How deep a reply passed on to the front end may nest.
+constexpr int kReplyLevels = 128;
+
+// Runs `body` on the pool and waits for its outcome; `failed_code` when the job ends without one.
+template <class Outcome>
+Outcome run_body_as_job(Application& app, std::string_view failed_code,
+                        std::move_only_function<Outcome()> body) {
+  auto outcome = std::make_shared<editor::sidecar::OneShot<Outcome>>();
+  editor::sidecar::OneShotSender<Outcome> sender(outcome);
+  // A job dropped unrun, or one whose body throws, gives up its sender, which answers nothing.
+  (void)app.workers().submit(
+      [body = std::move(body), sender = std::move(sender)]() mutable { sender.send(body()); });
+  std::optional<Outcome> result = outcome->wait();
+  if (!result) return base::fail(failed_code);
+  return std::move(*result);
+}
+
+}  // namespace
+
+base::Result<> check_route_id(std::string_view id, std::string_view code) {
+  if (!editor::sidecar::is_valid_output_id(id)) return base::fail(code);
+  return {};
+}
+
+editor::router::RouteAnswer send_route(const editor::sidecar::SidecarClient& client,
+                                       const RouteCall& call) {
+  return editor::router::route_sidecar_request(editor::router::SidecarRouteRequest{
+      .client = client,
+      .method = call.method,
+      .path = call.path,
+      .body = call.body,
+      .range = call.range,
+      .deadline = call.deadline,
+  });
+}
+
+editor::router::RouteAnswer route_to_sidecar(Application& app, const RouteCall& call) {
+  auto client = app::ensure_sidecar_client(app);
+  if (!client) return base::fail(std::move(client.error()));
+  return send_route(*client, call);
+}
+
+JsonResult json_reply(editor::router::RouteAnswer answer, std::string_view response_invalid) {
+  if (!answer) return base::fail(std::move(answer.error()));
+  auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
+  if (reply == nullptr) return base::fail(response_invalid);
+  // The router writes compact JSON; what is checked here is that it is one value within the
+  // nesting the front end accepts.
+  if (auto read = base::parse_json_value(reply->text, kReplyLevels); !read) {
+    return base::fail(response_invalid, read.error().display());
+  }
+  return JsonText{std::move(reply->text)};
+}
+
+BytesResult bytes_reply(editor::router::RouteAnswer answer, std::string_view response_invalid) {
+  if (!answer) return base::fail(std::move(answer.error()));
+  auto* bytes = std::get_if<editor::router::ByteReply>(&*answer);
+  if (bytes == nullptr) return base::fail(response_invalid);
+  return std::move(*bytes);
+}
+
+JsonResult run_task_body(Application& app, std::string_view failed_code,
+                         std::move_only_function<JsonResult()> body) {
+  return run_body_as_job(app, failed_code, std::move(body));
+}
+
+BytesResult run_bytes_task_body(Application& app, std::string_view failed_code,
+                                std::move_only_function<BytesResult()> body) {
+  return run_body_as_job(app, failed_code, std::move(body));
+}
+
+}  // namespace wendle::commands

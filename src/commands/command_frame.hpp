@@ -1,0 +1,95 @@
+// What the editor command bodies share: the id check before a value goes into a route path, one
+// internal request to the sidecar through the router, the reading of its reply (as one JSON value
+// kept as it came, or as a typed record), and the task form, which runs a body as a job of its own
+// and answers a fixed code when that job ends without a result.
+//
+// Errors of ensure_sidecar_client, of the router and of task bodies pass through unchanged; the
+// frame never wraps one code in another. Everything here blocks: worker threads only.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "app/commands/invocation.hpp"
+#include "base/json_record.hpp"
+#include "base/result.hpp"
+#include "editor/grpc/router/route_request.hpp"
+#include "editor/sidecar/sidecar_client.hpp"
+
+namespace wendle::app {
+class Application;
+}  // namespace wendle::app
+
+namespace wendle::commands {
+
+using app::Application;
+using app::BytesResult;
+using app::JsonResult;
+using app::JsonText;
+
+// Unless a command names its own: a POST may make the sidecar read or write a whole document.
+inline constexpr std::chrono::seconds kPostDeadline{120};
+inline constexpr std::chrono::seconds kGetDeadline{15};
+
+// `code` unless `id` is 1 to 128 ASCII letters, digits, "-" and "_": the only ids that may enter a
+// route path or a file name.
+[[nodiscard]] base::Result<> check_route_id(std::string_view id, std::string_view code);
+
+// One internal request; the path is built with session_route_path wherever a front-end value goes
+// into it.
+struct RouteCall {
+  std::string_view method;
+  std::string_view path;
+  std::optional<std::string_view> body = std::nullopt;   // JSON text for POST routes
+  std::optional<std::string_view> range = std::nullopt;  // "bytes=START-END"
+  std::chrono::nanoseconds deadline{};
+};
+
+// Sends `call` with the client of the current sidecar.
+[[nodiscard]] editor::router::RouteAnswer send_route(const editor::sidecar::SidecarClient& client,
+                                                     const RouteCall& call);
+
+// ensure_sidecar_client, then send_route.
+[[nodiscard]] editor::router::RouteAnswer route_to_sidecar(Application& app, const RouteCall& call);
+
+// The reply as the command's JSON result: exactly one JSON value, nested at most 128 levels, kept
+// as it came. A byte reply or anything else is `response_invalid`.
+[[nodiscard]] JsonResult json_reply(editor::router::RouteAnswer answer,
+                                    std::string_view response_invalid);
+
+// The reply's bytes as a byte command answers them; a JSON reply is `response_invalid`.
+[[nodiscard]] BytesResult bytes_reply(editor::router::RouteAnswer answer,
+                                      std::string_view response_invalid);
+
+// The reply's JSON text read as `Record`; a reply that does not read is `response_invalid`.
+template <base::JsonRecordType Record>
+[[nodiscard]] base::Result<Record> record_reply(editor::router::RouteAnswer answer,
+                                                std::string_view response_invalid) {
+  if (!answer) return base::fail(std::move(answer.error()));
+  const auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
+  if (reply == nullptr) return base::fail(response_invalid);
+  auto record = base::decode_from_text<Record>(reply->text);
+  if (!record) return base::fail(response_invalid, record.error().display());
+  return std::move(*record);
+}
+
+// A record as the command's JSON result.
+template <base::JsonRecordType Record>
+JsonText record_json(const Record& record) {
+  return JsonText{base::encode_to_text(record)};
+}
+
+// The task form: runs `body` as a job of its own on the application's pool and waits for it. A
+// body that throws, or a job the pool could not run, answers `failed_code`; the pool and the next
+// call are unaffected.
+[[nodiscard]] JsonResult run_task_body(Application& app, std::string_view failed_code,
+                                       std::move_only_function<JsonResult()> body);
+// The same for a body that answers bytes.
+[[nodiscard]] BytesResult run_bytes_task_body(Application& app, std::string_view failed_code,
+                                              std::move_only_function<BytesResult()> body);
+
+}  // namespace wendle::commands
