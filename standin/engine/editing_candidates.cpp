@@ -92,9 +92,9 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_unicode(
   if (!base) return std::unexpected(base.error());
   const auto& command = request.command();
   auto source = find_requested_source(
-      *base,
-      SourceQuery{command.page(), command.source_id(), command.revision(),
-                  context.snapshot().artifact_revision_id(), context.request_id(), "command."});
+      *base, SourceQuery{command.page(), command.source_id(), command.revision(),
+                         context.snapshot().session_id(), context.snapshot().artifact_revision_id(),
+                         context.request_id(), "command."});
   if (!source) return std::unexpected(source.error());
   if (auto refused = font_asset_refusal(command.font_asset_id(), context.request_id(),
                                         "command.font_asset_id")) {

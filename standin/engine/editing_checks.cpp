@@ -156,6 +156,7 @@ grpc::Status inspect_unicode(const SessionStore& sessions, const v2::UnicodeInsp
   auto source = find_requested_source(*kept, SourceQuery{request.page(),
                                                          request.source_id(),
                                                          request.source_revision(),
+                                                         snapshot.session_id(),
                                                          snapshot.artifact_revision_id(),
                                                          {},
                                                          {}});

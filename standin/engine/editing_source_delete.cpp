@@ -28,6 +28,7 @@ ChangeOutcome<v2::DtoSourceDeletePreparation> prepare(
   auto source = find_requested_source(*current, SourceQuery{request.page(),
                                                             request.source_id(),
                                                             request.source_revision(),
+                                                            context.snapshot().session_id(),
                                                             revision_id,
                                                             context.request_id(),
                                                             {}});

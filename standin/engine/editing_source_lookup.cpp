@@ -2,6 +2,21 @@
 
 namespace wendle::standin {
 
+std::optional<DetailedRefusal> stale_source_revision(const std::string& session_id,
+                                                     const std::string& artifact_revision_id,
+                                                     std::uint32_t page,
+                                                     const std::string& source_revision,
+                                                     std::string request_id, std::string field) {
+  const std::string current = source_index_revision(session_id, artifact_revision_id, page);
+  if (source_revision == current) return std::nullopt;
+  auto refused = detailed_refusal(
+      grpc::StatusCode::FAILED_PRECONDITION, "the source index has another revision",
+      "editor_revision_conflict", std::move(request_id), std::move(field));
+  refused.detail.set_expected_revision(source_revision);
+  refused.detail.set_actual_revision(current);
+  return refused;
+}
+
 std::expected<TextSource, DetailedRefusal> find_requested_source(const KeptRevision& revision,
                                                                  const SourceQuery& query) {
   const std::string& prefix = query.field_prefix;
@@ -11,14 +26,10 @@ std::expected<TextSource, DetailedRefusal> find_requested_source(const KeptRevis
     refused.detail.add_affected_page_numbers(query.page);
     return std::unexpected(refused);
   }
-  if (query.source_revision != query.snapshot_revision) {
-    auto refused = detailed_refusal(grpc::StatusCode::FAILED_PRECONDITION,
-                                    "the source index has another revision",
-                                    "editor_revision_conflict", query.request_id,
-                                    prefix.empty() ? "source_revision" : prefix + "revision");
-    refused.detail.set_expected_revision(query.source_revision);
-    refused.detail.set_actual_revision(query.snapshot_revision);
-    return std::unexpected(refused);
+  if (auto stale = stale_source_revision(
+          query.session_id, query.artifact_revision_id, query.page, query.source_revision,
+          query.request_id, prefix.empty() ? "source_revision" : prefix + "revision")) {
+    return std::unexpected(*stale);
   }
   auto source = find_source(revision, query.page, query.source_id);
   if (!source) {

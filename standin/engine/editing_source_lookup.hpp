@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "standin/engine/detailed_refusal.hpp"
@@ -15,17 +16,25 @@ struct SourceQuery {
   std::uint32_t page = 0;
   std::string source_id;
   std::string source_revision;
-  // The artifact revision the request reads, and so the only source-index revision it may name.
-  std::string snapshot_revision;
+  // The snapshot the request reads: the one source index it may name is this revision's.
+  std::string session_id;
+  std::string artifact_revision_id;
   std::string request_id;
   // What the refusals name the request's fields by: "" or "command.".
   std::string field_prefix;
 };
 
-// Refusals: OUT_OF_RANGE `editor_page_out_of_range` (field "page"), FAILED_PRECONDITION
-// `editor_revision_conflict` for a source revision that is not the snapshot's (field
-// "source_revision", or "revision" under a command), NOT_FOUND `editor_source_not_found` (field
-// "source_id").
+// Refuses, FAILED_PRECONDITION `editor_revision_conflict` on `field`, a source revision that is
+// not the revision of page `page`'s source index in the snapshot; none when it is.
+std::optional<DetailedRefusal> stale_source_revision(const std::string& session_id,
+                                                     const std::string& artifact_revision_id,
+                                                     std::uint32_t page,
+                                                     const std::string& source_revision,
+                                                     std::string request_id, std::string field);
+
+// Refusals: OUT_OF_RANGE `editor_page_out_of_range` (field "page"), the stale source revision
+// above (field "source_revision", or "revision" under a command), NOT_FOUND
+// `editor_source_not_found` (field "source_id").
 std::expected<TextSource, DetailedRefusal> find_requested_source(const KeptRevision& revision,
                                                                  const SourceQuery& query);
 

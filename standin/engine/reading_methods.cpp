@@ -1,7 +1,9 @@
 #include "standin/engine/reading_methods.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <type_traits>
 
 #include "base/utf8.hpp"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
@@ -54,12 +56,28 @@ KeptRevision checked_revision(const SessionStore& sessions, const v2::SnapshotRe
   return *sessions.kept(snapshot.session_id(), snapshot.artifact_revision_id());
 }
 
-// The page's sources from `offset` on, at most `limit` of them; the source index's revision is
-// the snapshot's.
-void list_sources(const SessionStore& sessions, const v2::SourcesRequest& request,
-                  v2::DtoEditorSourceInventory& reply) {
-  const auto sources = page_sources(checked_revision(sessions, request.snapshot()), request.page());
-  reply.set_revision(request.snapshot().artifact_revision_id());
+// A source revision the request names that is not the page's source index in the snapshot.
+std::optional<grpc::Status> stale_source_revision_of(const v2::SnapshotRef& snapshot,
+                                                     std::uint32_t page,
+                                                     const std::string& source_revision) {
+  auto stale = stale_source_revision(snapshot.session_id(), snapshot.artifact_revision_id(), page,
+                                     source_revision, {}, "source_revision");
+  if (!stale) return std::nullopt;
+  return status_of(*stale);
+}
+
+// The page's sources from `offset` on, at most `limit` of them, under the revision of the page's
+// source index; a later page of a listing must name that revision.
+grpc::Status list_sources(const SessionStore& sessions, const v2::SourcesRequest& request,
+                          v2::DtoEditorSourceInventory& reply) {
+  const auto& snapshot = request.snapshot();
+  if (request.has_source_revision()) {
+    auto stale = stale_source_revision_of(snapshot, request.page(), request.source_revision());
+    if (stale) return *stale;
+  }
+  const auto sources = page_sources(checked_revision(sessions, snapshot), request.page());
+  reply.set_revision(source_index_revision(snapshot.session_id(), snapshot.artifact_revision_id(),
+                                           request.page()));
   reply.set_total(sources.size());
   auto& items = *reply.mutable_items();
   std::size_t end = sources.size();
@@ -84,13 +102,17 @@ void list_sources(const SessionStore& sessions, const v2::SourcesRequest& reques
   } else {
     set_null(*reply.mutable_next_offset());
   }
+  return grpc::Status::OK;
 }
 
-// The source's text from `offset` (in characters) on; a source the page does not have has no
-// text and no place.
-void source_detail(const SessionStore& sessions, const v2::SourceRequest& request,
-                   v2::DtoEditorSourceDetail& reply) {
-  reply.set_revision(request.snapshot().artifact_revision_id());
+// The source's text from `offset` (in characters) on, under the source revision it was listed
+// by; a source the page does not have has no text and no place.
+grpc::Status source_detail(const SessionStore& sessions, const v2::SourceRequest& request,
+                           v2::DtoEditorSourceDetail& reply) {
+  auto stale =
+      stale_source_revision_of(request.snapshot(), request.page(), request.source_revision());
+  if (stale) return *stale;
+  reply.set_revision(request.source_revision());
   reply.set_source_id(request.source_id());
   reply.set_offset(request.offset());
   set_null(*reply.mutable_next_offset());
@@ -102,7 +124,7 @@ void source_detail(const SessionStore& sessions, const v2::SourceRequest& reques
     reply.mutable_origin()->mutable_case_1();
     reply.mutable_locate_point()->mutable_case_1();
     reply.set_read_only(true);
-    return;
+    return grpc::Status::OK;
   }
   const std::string text = base::lossy_utf8(source->text());
   const std::string before = leading_characters(text, request.offset());
@@ -111,10 +133,12 @@ void source_detail(const SessionStore& sessions, const v2::SourceRequest& reques
   set_point(*reply.mutable_origin(), *source);
   set_point(*reply.mutable_locate_point(), *source);
   reply.set_read_only(false);
+  return grpc::Status::OK;
 }
 
 // Registers a reading method whose request names a snapshot and the pages `pages_of` lists; the
-// body runs only once the snapshot and pages passed.
+// body runs only once the snapshot and pages passed, and may refuse on its own by answering a
+// status.
 template <class Request, class Reply, class PagesOf, class Body>
 void add_reading(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
                  const char* method, PagesOf pages_of, Body body) {
@@ -123,8 +147,12 @@ void add_reading(MethodTable& table, std::shared_ptr<const SessionStore> session
                     [sessions, pages_of, body](const Request& request, Reply& reply) {
                       auto checked = check_pages(*sessions, request.snapshot(), pages_of(request));
                       if (!checked.ok()) return checked;
-                      body(request, reply);
-                      return grpc::Status::OK;
+                      if constexpr (std::is_void_v<decltype(body(request, reply))>) {
+                        body(request, reply);
+                        return grpc::Status::OK;
+                      } else {
+                        return body(request, reply);
+                      }
                     }));
 }
 
@@ -175,12 +203,12 @@ void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore>
   add_reading<v2::SourcesRequest, v2::DtoEditorSourceInventory>(
       table, sessions, "ListSources", one_page<v2::SourcesRequest>,
       [sessions](const v2::SourcesRequest& request, v2::DtoEditorSourceInventory& reply) {
-        list_sources(*sessions, request, reply);
+        return list_sources(*sessions, request, reply);
       });
   add_reading<v2::SourceRequest, v2::DtoEditorSourceDetail>(
       table, sessions, "GetSource", one_page<v2::SourceRequest>,
       [sessions](const v2::SourceRequest& request, v2::DtoEditorSourceDetail& reply) {
-        source_detail(*sessions, request, reply);
+        return source_detail(*sessions, request, reply);
       });
 }
 

@@ -43,15 +43,6 @@ void add_resource_list_methods(MethodTable& table) {
                       list_system_font_candidates(reply);
                       return grpc::Status::OK;
                     }));
-  table.emplace(path_of<v2::ResourceService>("SearchIcons"),
-                typed_method<v2::IconSearchRequest, v2::DtoIconifySearchResult>(
-                    [](const v2::IconSearchRequest&, v2::DtoIconifySearchResult& reply) {
-                      reply.mutable_items();
-                      reply.mutable_next_offset()->mutable_case_1();
-                      reply.mutable_translated_terms();
-                      reply.set_unmapped_chinese(false);
-                      return grpc::Status::OK;
-                    }));
 }
 
 }  // namespace wendle::standin

@@ -22,6 +22,7 @@
 #include "standin/engine/engine_script.hpp"
 #include "standin/engine/engine_service.hpp"
 #include "standin/engine/handshake_line.hpp"
+#include "standin/engine/icon_catalogue.hpp"
 #include "standin/engine/image_info_method.hpp"
 #include "standin/engine/lifecycle_methods.hpp"
 #include "standin/engine/operation_log.hpp"
@@ -119,6 +120,7 @@ int serve(const ServeCommand& command) {
   add_session_methods(methods, sessions);
   add_reading_methods(methods, sessions);
   add_resource_list_methods(methods);
+  add_icon_catalogue_methods(methods);
   const ChangingStores changing{sessions, operations, &pool};
   const PageStores pages{sessions, std::make_shared<CandidateStore>(),
                          std::make_shared<OutputStore>(), std::make_shared<MergeSourceStore>()};

@@ -97,6 +97,13 @@ std::vector<TextSource> page_sources(const KeptRevision& revision, std::uint32_t
   return std::move(collector.sources);
 }
 
+std::string source_index_revision(const std::string& session_id,
+                                  const std::string& artifact_revision_id, std::uint32_t page) {
+  // Session and revision ids never hold a line feed, so the joined text names one index only.
+  return base::sha256_hex("source-index\n" + session_id + "\n" + artifact_revision_id + "\n" +
+                          std::to_string(page));
+}
+
 std::optional<TextSource> find_source(const KeptRevision& revision, std::uint32_t page,
                                       const std::string& source_id) {
   for (auto& source : page_sources(revision, page)) {

@@ -6,8 +6,9 @@
 //
 // A source id is the SHA-256 (64 lower-case hex digits) of "<document digest>:<page>:<index>":
 // the same revision gives the same ids every time, and another revision's bytes give others. The
-// revision of a page's source index is the artifact revision it was read from. Documents qpdf
-// cannot read as a PDF, and pages without text objects, have no sources.
+// revision of a page's source index is a digest of its own (see `source_index_revision`), never
+// the artifact revision it was read from. Documents qpdf cannot read as a PDF, and pages without
+// text objects, have no sources.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,12 @@ struct TextSource {
 
 // The sources of page `page` (0-based) of `revision`, in content-stream order.
 std::vector<TextSource> page_sources(const KeptRevision& revision, std::uint32_t page);
+
+// The revision of the source index of page `page` of the session's artifact revision
+// `artifact_revision_id`: the SHA-256 (64 lower-case hex digits) of the three, so that an index
+// read from any other revision, page or session has another one.
+std::string source_index_revision(const std::string& session_id,
+                                  const std::string& artifact_revision_id, std::uint32_t page);
 
 // The source `source_id` of that page; none when the page has no such source.
 std::optional<TextSource> find_source(const KeptRevision& revision, std::uint32_t page,

@@ -136,8 +136,8 @@ TEST_F(AnnotationCommands, TheStampLibrarySavesListsAndSendsOnlyTheMembersGiven)
 }
 
 TEST_F(AnnotationCommands, MalformedSessionIdsAndActionsAreRefusedBeforeTheEngineStarts) {
-  for (const std::string session : {std::string(), std::string(129, 's'), std::string("a.b"),
-                                    std::string("a/b"), std::string("\xc3\xa9")}) {
+  for (const std::string& session : {std::string(), std::string(129, 's'), std::string("a.b"),
+                                     std::string("a/b"), std::string("\xc3\xa9")}) {
     EXPECT_EQ(annotation_code(call("editor_annotations",
                                    {{"sessionId", session}, {"expectedRevision", kRevision}})),
               "annotation_request_invalid");

@@ -186,7 +186,7 @@ TEST_F(EditCommands, EachCommandReachesItsEngineMethodWithItsDeadline) {
         {"offset", 0}},
        "ReadingService/GetSource",
        Deadline::get,
-       "",
+       "editor_",
        "/sourceRevision",
        kHexRevision},
       {"editor_source_delete_prepare",

@@ -3,11 +3,6 @@
 // preview's bytes are read back through the resource route; each commit moves the session.
 #include <gtest/gtest.h>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <regex>
 
 #include "base/sha256.hpp"
@@ -15,6 +10,7 @@
 #include "editor/grpc/router/route_sidecar_request.hpp"
 #include "route_answer_text.hpp"
 #include "session_routes.hpp"
+#include "test_pdf.hpp"
 
 // A namespace of its own: the test files are compiled several to a unit.
 namespace wendle::editor::router::editing_flow_test {
@@ -39,22 +35,9 @@ std::string error_of(const RouteAnswer& answer) {
 
 // One page with two text objects: "Hello world" in one string, "Two parts" in two.
 std::string document_with_text() {
-  QPDF pdf;
-  pdf.emptyPDF();
-  auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-      "<< /Type /Page /MediaBox [0 0 200 300] /Resources << /Font << /F1 << /Type /Font "
-      "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"));
-  page.replaceKey("/Contents",
-                  QPDFObjectHandle::newStream(&pdf,
-                                              "BT /F1 12 Tf 20 250 Td (Hello world) Tj ET\n"
-                                              "BT /F1 12 Tf 20 200 Td [(Two) -250 (parts)] "
-                                              "TJ ET\n"));
-  QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  return test_pdf::make_text_pdf(
+      "BT /F1 12 Tf 20 250 Td (Hello world) Tj ET\n"
+      "BT /F1 12 Tf 20 200 Td [(Two) -250 (parts)] TJ ET\n");
 }
 
 class EditingFlow : public ConnectedSidecarTest {
@@ -122,7 +105,8 @@ class EditingFlow : public ConnectedSidecarTest {
 
 TEST_F(EditingFlow, TheSourcesOfAPageAreItsTextObjectsUnderIdsOfTheRevision) {
   const json listed = sources();
-  EXPECT_EQ(listed["revision"], kRevision);
+  const std::string index = listed["revision"];
+  EXPECT_TRUE(std::regex_match(index, std::regex("[0-9a-f]{64}"))) << index;
   EXPECT_EQ(listed["total"], 2);
   ASSERT_EQ(listed["items"].size(), 2u);
   EXPECT_EQ(listed["items"][0]["textPreview"], "Hello world");
@@ -133,13 +117,28 @@ TEST_F(EditingFlow, TheSourcesOfAPageAreItsTextObjectsUnderIdsOfTheRevision) {
   }
   EXPECT_EQ(sources(), listed) << "the same revision gives the same ids";
 
+  const std::string first_id = listed["items"][0]["sourceId"];
   const auto detail =
-      route("GET", "pages/0/sources/" + listed["items"][0]["sourceId"].get<std::string>() +
-                       "?revision=" + kRevision + "&offset=6");
+      route("GET", "pages/0/sources/" + first_id + "?revision=" + index + "&offset=6");
   ASSERT_TRUE(detail) << text_of(detail);
   const json read = json::parse(std::get<JsonReply>(*detail).text);
+  EXPECT_EQ(read["revision"], index);
   EXPECT_EQ(read["text"], "world");
   EXPECT_EQ(read["textLength"], 11);
+
+  // A later page of the listing names the index it continues; any other index is refused, the
+  // artifact revision included.
+  const auto later = route("GET", "pages/0/sources?offset=1&limit=1&revision=" + index);
+  ASSERT_TRUE(later) << text_of(later);
+  EXPECT_EQ(json::parse(std::get<JsonReply>(*later).text)["items"][0]["sourceId"],
+            listed["items"][1]["sourceId"]);
+  const std::string conflict =
+      "editor_revision_conflict:expected_revision=" + std::string{kRevision} +
+      ":actual_revision=" + index + ":field=source_revision";
+  EXPECT_EQ(error_of(route("GET", "pages/0/sources?offset=1&revision=" + std::string{kRevision})),
+            conflict);
+  EXPECT_EQ(error_of(route("GET", "pages/0/sources/" + first_id + "?revision=" + kRevision)),
+            conflict);
 }
 
 TEST_F(EditingFlow, PreflightMeasuresByTheFixedAdvanceAndSuggestsASizeThatFits) {
@@ -241,8 +240,10 @@ TEST_F(EditingFlow, ATextPreviewIsReadableAndItsCommitMovesTheSession) {
 }
 
 TEST_F(EditingFlow, UnknownCharactersAreInspectedPreviewedAndCommitted) {
-  const json source = sources()["items"][1];
-  const json target = {{"page", 0}, {"sourceId", source["sourceId"]}, {"revision", kRevision}};
+  const json listed = sources();
+  const json source = listed["items"][1];
+  const json target = {
+      {"page", 0}, {"sourceId", source["sourceId"]}, {"revision", listed["revision"]}};
   const json inspected = post("sources/unicode/inspect", target);
   EXPECT_EQ(inspected["sourceId"], source["sourceId"]);
   EXPECT_EQ(inspected["codesByOperand"],
@@ -263,16 +264,18 @@ TEST_F(EditingFlow, UnknownCharactersAreInspectedPreviewedAndCommitted) {
   EXPECT_EQ(committed["artifactRevisionId"], "revision-1-2");
   EXPECT_EQ(current_revision(), "revision-1-2");
 
-  // The ids belong to the revision they were issued under.
+  // The ids belong to the index they were issued under, and the index to its revision.
+  const std::string fresh = sources()["revision"];
+  EXPECT_NE(fresh, listed["revision"]);
   json stale = target;
-  stale["revision"] = "revision-1-2";
+  stale["revision"] = fresh;
   EXPECT_EQ(error_of(route("POST", "sources/unicode/inspect", stale.dump())),
             "editor_source_not_found:field=source_id");
   const std::pair<json, std::string> refusals[] = {
-      {{{"page", 0}, {"sourceId", source["sourceId"]}, {"revision", kRevision}},
-       "editor_revision_conflict:expected_revision=revision-1-1:actual_revision=revision-1-2:"
-       "field=source_revision"},
-      {{{"page", 3}, {"sourceId", source["sourceId"]}, {"revision", "revision-1-2"}},
+      {target,
+       "editor_revision_conflict:expected_revision=" + listed["revision"].get<std::string>() +
+           ":actual_revision=" + fresh + ":field=source_revision"},
+      {{{"page", 3}, {"sourceId", source["sourceId"]}, {"revision", fresh}},
        "editor_page_out_of_range:affected_page_numbers=3:field=page"},
   };
   for (const auto& [request, code] : refusals) {
@@ -281,10 +284,11 @@ TEST_F(EditingFlow, UnknownCharactersAreInspectedPreviewedAndCommitted) {
 }
 
 TEST_F(EditingFlow, ASourceIsDeletedOnlyWithALiveTicketAndTheUsersConfirmation) {
-  const json source = sources()["items"][0];
+  const json listed = sources();
   const json prepared =
-      post("sources/delete/prepare",
-           {{"page", 0}, {"sourceId", source["sourceId"]}, {"revision", kRevision}});
+      post("sources/delete/prepare", {{"page", 0},
+                                      {"sourceId", listed["items"][0]["sourceId"]},
+                                      {"revision", listed["revision"]}});
   EXPECT_EQ(prepared["textPreview"], "Hello world");
   EXPECT_EQ(prepared["textLength"], 11);
   EXPECT_EQ(prepared["artifactRevisionId"], kRevision);

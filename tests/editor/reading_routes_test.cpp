@@ -84,6 +84,8 @@ class ReadingRoutes : public ConnectedSidecarTest {
     std::optional<std::string_view> body;
     json sent;
     std::string refusal = {};
+    // Sent as it stands, but the engine refuses it: a source index revision it never issued.
+    bool unknown_source_index = false;
   };
 
   // Each accepted row sends exactly `sent` (and the engine answers it); each refused row ends with
@@ -98,7 +100,11 @@ class ReadingRoutes : public ConnectedSidecarTest {
         EXPECT_EQ(reading_calls(), before);
         continue;
       }
-      EXPECT_TRUE(answer) << answer.error().code;
+      if (row.unknown_source_index) {
+        EXPECT_EQ(error_of(answer).rfind("editor_revision_conflict:", 0), 0u) << error_of(answer);
+      } else {
+        EXPECT_TRUE(answer) << answer.error().code;
+      }
       EXPECT_EQ(reading_calls(), before + 1);
       EXPECT_EQ(last_reading_request(), row.sent);
     }
@@ -156,8 +162,15 @@ TEST_F(ReadingRoutes, SourceAndPropertyQueriesSendExactlyWhatTheyName) {
       {"GET",
        "pages/1/sources?offset=10&limit=50&revision=abc&other=x",
        {},
-       {{"page", 1}, {"offset", 10}, {"limit", 50}, {"sourceRevision", "abc"}}},
-      {"GET", "pages/0/sources?limit=0&revision=", {}, {{"limit", 0}, {"sourceRevision", ""}}},
+       {{"page", 1}, {"offset", 10}, {"limit", 50}, {"sourceRevision", "abc"}},
+       {},
+       true},
+      {"GET",
+       "pages/0/sources?limit=0&revision=",
+       {},
+       {{"limit", 0}, {"sourceRevision", ""}},
+       {},
+       true},
       {"GET", "pages/0/sources?offset=%2B7&limit=007", {}, {{"offset", 7}, {"limit", 7}}},
       {"GET", "pages/0/sources?limit=4294967295", {}, {{"limit", 4294967295u}}},
       {"GET", "pages/0/sources?offset=", {}, {}, invalid},
@@ -170,8 +183,15 @@ TEST_F(ReadingRoutes, SourceAndPropertyQueriesSendExactlyWhatTheyName) {
       {"GET",
        "pages/2/sources/S%201?revision=R",
        {},
-       {{"page", 2}, {"sourceId", "S%201"}, {"sourceRevision", "R"}}},
-      {"GET", "pages/0/sources/S1?revision=&offset=3", {}, {{"sourceId", "S1"}, {"offset", 3}}},
+       {{"page", 2}, {"sourceId", "S%201"}, {"sourceRevision", "R"}},
+       {},
+       true},
+      {"GET",
+       "pages/0/sources/S1?revision=&offset=3",
+       {},
+       {{"sourceId", "S1"}, {"offset", 3}},
+       {},
+       true},
       {"GET", "pages/0/sources/S1", {}, {}, invalid},
       {"GET", "pages/0/sources/S1?offset=3", {}, {}, invalid},
       {"GET", "pages/0/sources/S1?revision=R&offset=x", {}, {}, invalid},

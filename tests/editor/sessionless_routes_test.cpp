@@ -92,25 +92,27 @@ TEST_F(SessionlessRoutes, IconSearchQueriesSendExactlyWhatTheyName) {
   struct Row {
     std::string_view query;
     json sent;
+    // Icons on the answered page of the engine's catalogue.
+    std::size_t found = 0;
     std::string refusal = {};
   };
   // Protobuf JSON leaves out an empty query and offset 0, but shows a prefix or style set empty.
   const Row rows[] = {
-      {"", json::object()},
-      {"?prefix=", {{"prefix", ""}}},
+      {"", json::object(), 4},
+      {"?prefix=", {{"prefix", ""}}, 4},
       {"?style=&prefix=mdi&query=%E5%AE%B6+1&x=y",
        {{"query", "家 1"}, {"prefix", "mdi"}, {"style", ""}}},
       {"?style=no-such-style", {{"style", "no-such-style"}}},
-      {"?offset=%2B7", {{"offset", 7}}},
-      {"?offset=007", {{"offset", 7}}},
+      {"?offset=%2B7", {{"offset", 7}}, 2},
+      {"?offset=007", {{"offset", 7}}, 2},
       {"?offset=4294967295", {{"offset", 4294967295u}}},
-      {"?offset=+7", {}, invalid},
-      {"?offset=4294967296", {}, invalid},
-      {"?offset=-1", {}, invalid},
-      {"?offset=-0", {}, invalid},
-      {"?offset=1.0", {}, invalid},
-      {"?offset=%2B", {}, invalid},
-      {"?offset=", {}, invalid},
+      {"?offset=+7", {}, 0, invalid},
+      {"?offset=4294967296", {}, 0, invalid},
+      {"?offset=-1", {}, 0, invalid},
+      {"?offset=-0", {}, 0, invalid},
+      {"?offset=1.0", {}, 0, invalid},
+      {"?offset=%2B", {}, 0, invalid},
+      {"?offset=", {}, 0, invalid},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.query);
@@ -121,8 +123,12 @@ TEST_F(SessionlessRoutes, IconSearchQueriesSendExactlyWhatTheyName) {
       EXPECT_EQ(calls_of(kSearchIcons), before);
       continue;
     }
-    EXPECT_EQ(text_of(answer),
-              R"({"items":[],"nextOffset":null,"translatedTerms":[],"unmappedChinese":false})");
+    if (row.found == 0) {
+      EXPECT_EQ(text_of(answer),
+                R"({"items":[],"nextOffset":null,"translatedTerms":[],"unmappedChinese":false})");
+    } else {
+      EXPECT_EQ(json::parse(text_of(answer))["items"].size(), row.found);
+    }
     EXPECT_EQ(last_request(kSearchIcons), row.sent);
   }
 }

@@ -187,6 +187,7 @@ TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRev
   pb::SourceRequest source;
   *source.mutable_snapshot() = snapshot_of(blank);
   source.set_source_id("S1");
+  source.set_source_revision(inventory.revision());
   pb::DtoEditorSourceDetail detail;
   ASSERT_TRUE(reading->GetSource(context().get(), source, &detail).ok());
   auto detail_json = bridged<ours::DtoEditorSourceDetail>("DtoEditorSourceDetail", detail);
@@ -229,7 +230,8 @@ TEST_F(StandInPdfSessions, ReadingRefusesUnknownSessionsRevisionsAndPages) {
   }
 }
 
-TEST_F(StandInPdfSessions, LibraryFontsAndIconSearchesAreEmptyAndSystemFontsAreTheInstalledOnes) {
+TEST_F(StandInPdfSessions,
+       TheLibraryFontIsBuiltInIconsAreTheCatalogueAndSystemFontsAreTheInstalledOnes) {
   start_engine();
   auto resources = stub<pb::ResourceService>();
   pb::FontListReply fonts;
@@ -254,7 +256,11 @@ TEST_F(StandInPdfSessions, LibraryFontsAndIconSearchesAreEmptyAndSystemFontsAreT
   ASSERT_TRUE(resources->SearchIcons(context().get(), query, &icons).ok());
   auto icons_json = bridged<protocol::v2::DtoIconifySearchResult>("DtoIconifySearchResult", icons);
   ASSERT_TRUE(icons_json.has_value());
-  EXPECT_EQ((*icons_json)["items"], base::JsonValue::array());
+  // The catalogue's two collections each hold a home icon.
+  ASSERT_EQ(icons.items().items_size(), 2);
+  EXPECT_EQ(icons.items().items(0).name(), "tabler:home");
+  EXPECT_EQ(icons.items().items(1).name(), "mdi:home");
+  EXPECT_EQ((*icons_json)["nextOffset"], base::JsonValue());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/base64.hpp"
+#include "kelvor/sidecar/v2/agent.grpc.pb.h"
 #include "kelvor/sidecar/v2/lifecycle.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/resources.grpc.pb.h"
@@ -202,10 +203,11 @@ TEST_F(StandInScript, ScriptedRepliesServeMethodsTheEngineDoesNotHave) {
   ASSERT_TRUE(task->GetOperation(context().get(), pb::OperationRef(), &receipt).ok());
   EXPECT_EQ(receipt.state(), pb::OPERATION_STATE_UNSPECIFIED);
 
-  pb::DtoIconifyIcon icon;
-  EXPECT_EQ(
-      stub<pb::ResourceService>()->GetIcon(context().get(), pb::IconRequest(), &icon).error_code(),
-      grpc::StatusCode::UNIMPLEMENTED)
+  pb::AgentMemory memory;
+  EXPECT_EQ(stub<pb::AgentService>()
+                ->GetMemory(context().get(), pb::AgentSessionRequest(), &memory)
+                .error_code(),
+            grpc::StatusCode::UNIMPLEMENTED)
       << "a method neither served nor scripted";
 }
 

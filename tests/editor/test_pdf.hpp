@@ -40,4 +40,21 @@ inline std::string make_test_pdf(int pages, TestPdfForm form = {}) {
   return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
+// A document of one 200 x 300 page whose content stream is `content`, with Helvetica as font
+// /F1, so that its text objects read as text.
+inline std::string make_text_pdf(const std::string& content) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /Page /MediaBox [0 0 200 300] /Resources << /Font << /F1 << /Type /Font "
+      "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"));
+  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+  QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
 }  // namespace wendle::editor::test_pdf
