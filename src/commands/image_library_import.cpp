@@ -106,7 +106,7 @@ base::Result<bool> place_library_image(const fs::path& library_file, std::string
   if (!published) {
     // The sidecar may have placed the same bytes meanwhile: theirs, and this import's result.
     if (is_regular(library_file)) return false;
-    return base::fail(std::string(kEditorImageImportFailed) + ": " + published.error().code);
+    return base::fail(kEditorImageImportFailed, published.error().code);
   }
   if (*published == platform::PublishOutcome::name_taken) return false;
   sync_folder(library_file.parent_path());
