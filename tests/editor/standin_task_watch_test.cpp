@@ -163,7 +163,9 @@ TEST_F(StandInTaskWatch, APauseLongerThanTheStartDeadlineDoesNotCutTheStream) {
   const auto started = Clock::now();
   auto events = watch(0, 300ms);
   EXPECT_EQ(state_of(next_event(events)), v2::TASK_COMPLETED);
-  EXPECT_GE(Clock::now() - started, 1000ms);
+  // The engine times its pause from its own start of it, which a busy machine may put a little
+  // before `started`: the point is only that the event came well after the 300 ms deadline.
+  EXPECT_GE(Clock::now() - started, 900ms);
 }
 
 TEST_F(StandInTaskWatch, AReadRacedAgainstATimePointStaysInFlightAndGetsTheEvent) {
