@@ -81,12 +81,17 @@ class ArtifactBenchEngine {
         editor::calls::call_unary<ours::rpc::SessionService::OpenSession>(client->channel, *call);
     if (!opened) return "open failed: " + opened.error().message;
     session = std::move(*opened);
+    stub = peer::ArtifactService::NewStub(stub_channel());
+    return std::nullopt;
+  }
+
+  // A connection of its own to the engine for a plain generated-stub client, with the shell's
+  // receive limit.
+  std::shared_ptr<grpc::Channel> stub_channel() const {
     grpc::ChannelArguments arguments;
     arguments.SetMaxReceiveMessageSize(4 * 1024 * 1024);
-    stub = peer::ArtifactService::NewStub(
-        grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(client->handshake.port),
-                                  grpc::InsecureChannelCredentials(), arguments));
-    return std::nullopt;
+    return grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(client->handshake.port),
+                                     grpc::InsecureChannelCredentials(), arguments);
   }
 
   // The plain client's call of the session's artifact, with the shell's identity entries.

@@ -126,11 +126,7 @@ int main() {
     std::fprintf(stderr, "page_output_bench: %s\n", failed->c_str());
     return 1;
   }
-  grpc::ChannelArguments arguments;
-  arguments.SetMaxReceiveMessageSize(4 * 1024 * 1024);
-  auto stub = peer::ResourceService::NewStub(
-      grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(engine.client->handshake.port),
-                                grpc::InsecureChannelCredentials(), arguments));
+  auto stub = peer::ResourceService::NewStub(engine.stub_channel());
   const std::string expected =
       R"({"outputCount":8,"totalPageCount":8,"totalFileSize":)" + std::to_string(kTotalBytes) + "}";
   return run_paired_rounds({

@@ -61,11 +61,7 @@ int main() {
     std::fprintf(stderr, "resource_route_bench: %s\n", failed->c_str());
     return 1;
   }
-  grpc::ChannelArguments arguments;
-  arguments.SetMaxReceiveMessageSize(4 * 1024 * 1024);
-  auto stub = peer::ResourceService::NewStub(
-      grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(engine.client->handshake.port),
-                                grpc::InsecureChannelCredentials(), arguments));
+  auto stub = peer::ResourceService::NewStub(engine.stub_channel());
   const std::string path =
       "/v1/editor/sessions/" + engine.session.session_id + "/page-outputs/output-1/pdf";
 
