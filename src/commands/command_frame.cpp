@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/application.hpp"
+#include "app/commands/run_in_own_job.hpp"
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "base/json_text_reader.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
-#include "editor/sidecar/one_shot_channel.hpp"
 #include "editor/sidecar/output_ids.hpp"
 
 namespace wendle::commands {
@@ -20,12 +20,7 @@ constexpr int kReplyLevels = 128;
 template <class Outcome>
 Outcome run_body_as_job(Application& app, std::string_view failed_code,
                         std::move_only_function<Outcome()> body) {
-  auto outcome = std::make_shared<editor::sidecar::OneShot<Outcome>>();
-  editor::sidecar::OneShotSender<Outcome> sender(outcome);
-  // A job dropped unrun, or one whose body throws, gives up its sender, which answers nothing.
-  (void)app.workers().submit(
-      [body = std::move(body), sender = std::move(sender)]() mutable { sender.send(body()); });
-  std::optional<Outcome> result = outcome->wait();
+  std::optional<Outcome> result = app::run_in_own_job(app.workers(), std::move(body));
   if (!result) return base::fail(failed_code);
   return std::move(*result);
 }

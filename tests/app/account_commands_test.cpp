@@ -17,7 +17,7 @@
 #include "fake_shell_port.hpp"
 #include "maker_standin.hpp"
 #include "process_test_support.hpp"
-#include "services/account/account_request_errors.hpp"
+#include "services/account/auth_errors.hpp"
 
 namespace wendle::app {
 namespace account_commands_test {

@@ -2,8 +2,8 @@
 
 #include "app/account/account_api.hpp"
 #include "app/application.hpp"
-#include "services/account/account_request_errors.hpp"
 #include "services/account/account_session.hpp"
+#include "services/account/auth_errors.hpp"
 
 namespace wendle::app {
 namespace {

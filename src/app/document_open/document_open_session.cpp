@@ -7,12 +7,12 @@
 
 #include "app/app_errors.hpp"
 #include "app/application.hpp"
+#include "app/commands/run_in_own_job.hpp"
 #include "app/document_open/document_open_commands.hpp"
 #include "app/document_open/document_open_state.hpp"
 #include "app/document_open/first_open_event.hpp"
 #include "app/document_open/open_editor_session.hpp"
 #include "app/document_open/open_session_errors.hpp"
-#include "editor/sidecar/one_shot_channel.hpp"
 
 namespace wendle::app {
 namespace {
@@ -55,14 +55,9 @@ base::Result<> record_entry_session(DocumentOpenState& state, std::string_view i
 // Runs the open as a job of its own, so that a failure escaping it ends only that job. None when
 // the job ended without a result: it failed so, or no worker could be had to run it.
 std::optional<OpenOutcome> open_in_own_job(Application& app, QueuedOpen queued) {
-  auto outcome = std::make_shared<editor::sidecar::OneShot<OpenOutcome>>();
-  editor::sidecar::OneShotSender<OpenOutcome> sender(outcome);
-  // A job dropped unrun, or one that throws, gives up its sender, which answers "nothing".
-  (void)app.workers().submit(
-      [&app, queued = std::move(queued), sender = std::move(sender)]() mutable {
-        sender.send(open_editor_session(app, queued.path, queued.previous_session_id));
-      });
-  return outcome->wait();
+  return run_in_own_job<OpenOutcome>(app.workers(), [&app, queued = std::move(queued)] {
+    return open_editor_session(app, queued.path, queued.previous_session_id);
+  });
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "base/result.hpp"
 #include "services/account/account_client_settings.hpp"
-#include "services/account/account_request_errors.hpp"
+#include "services/account/auth_errors.hpp"
 #include "services/maker_api/http_client.hpp"
 #include "types/tea_response.hpp"
 

@@ -14,4 +14,11 @@ inline constexpr std::string_view kAuthStorageWriteFailed = "auth_storage_write_
 // The token file exists but cannot be deleted.
 inline constexpr std::string_view kAuthStorageClearFailed = "auth_storage_clear_failed";
 
+// The account's requests to the maker's API.
+inline constexpr std::string_view kAuthConfigurationInvalid = "auth_configuration_invalid";
+inline constexpr std::string_view kAuthNetworkFailed = "auth_network_failed";
+inline constexpr std::string_view kAuthRequestFailed = "auth_request_failed";
+inline constexpr std::string_view kAuthResponseInvalid = "auth_response_invalid";
+inline constexpr std::string_view kAuthRequired = "auth_required";
+
 }  // namespace wendle::services::account
