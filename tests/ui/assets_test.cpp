@@ -36,10 +36,22 @@ TEST(WebAssets, EveryFileOfTheWebFolderIsEmbeddedWithItsTypeAndUnpacksToItsBytes
     EXPECT_EQ(*bytes, read_file(root / asset.path)) << asset.path;
   }
   EXPECT_EQ(embedded, files);
-  ASSERT_NE(find_asset(web_assets(), "index.html"), nullptr);
-  EXPECT_EQ(find_asset(web_assets(), "index.html")->mime_type, "text/html");
-  EXPECT_EQ(find_asset(web_assets(), "bridge.js")->mime_type, "text/javascript");
-  EXPECT_EQ(find_asset(web_assets(), "style.css")->mime_type, "text/css");
+  // The page, its bundle and style sheet, the pdf.js worker, 169 packed CMaps (with their
+  // licence) and 16 standard-font files (with their two licences).
+  EXPECT_EQ(web_assets().size(), 189u);
+  struct Expected {
+    std::string_view path;
+    std::string_view mime;
+  };
+  for (const Expected& e : {Expected{"index.html", "text/html"}, Expected{"app.js", "text/javascript"},
+                            Expected{"app.css", "text/css"},
+                            Expected{"pdf.worker.min.mjs", "text/javascript"},
+                            Expected{"cmaps/UniGB-UCS2-H.bcmap", "application/octet-stream"},
+                            Expected{"standard_fonts/FoxitSerif.pfb", "application/x-font-type1"}}) {
+    const EmbeddedAsset* asset = find_asset(web_assets(), e.path);
+    ASSERT_NE(asset, nullptr) << e.path;
+    EXPECT_EQ(asset->mime_type, e.mime) << e.path;
+  }
 }
 
 std::string_view compressed_hello() noexcept {

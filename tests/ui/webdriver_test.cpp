@@ -16,15 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 using base::JsonValue;
 
-// Waits for the app page, then calls arguments[0] through the bridge module's invoke and ends
-// with {ok, value} or {ok, error}.
+// Waits for the app page, then posts arguments[0] with no arguments to the command bridge as the
+// page's bridge module does, and ends with {ok, value} or {ok, error}.
 constexpr std::string_view kInvokeScript = R"js(
 const [command, done] = arguments;
 const loaded = () => location.protocol === 'wendle:' && document.readyState === 'complete';
 while (!loaded()) await new Promise((resolve) => setTimeout(resolve, 20));
-const { invoke } = await import(new URL('/bridge.js', location.href).href);
 try {
-  done({ ok: true, value: await invoke(command) });
+  const reply = await window.webkit.messageHandlers.wendle.postMessage({ command, payload: {} });
+  done('json' in reply ? { ok: true, value: reply.json } : { ok: false, error: reply.error });
 } catch (error) {
   done({ ok: false, error: String(error) });
 }

@@ -1,0 +1,45 @@
+// The shapes the workbench's parts share. Replies of the shell keep the keys it sends (camelCase,
+// except the page model, which is snake_case); these types name only what the front end reads.
+
+// One open document: a tab of the workspace.
+export interface OpenDocument {
+  // Stable while the tab lives: the file's path, or the session id of a document never saved.
+  key: string;
+  sessionId: string;
+  // The artifact revision the document stands at; every edit and read names it.
+  revisionId: string;
+  fileName: string;
+  path: string | null;
+  pageCount: number;
+  canUndo: boolean;
+  canRedo: boolean;
+  // Committed edits not yet written to disk.
+  dirty: boolean;
+}
+
+// A candidate shown in place of the committed PDF until it is committed or dropped.
+export interface ShownPreview {
+  previewId: string;
+  // What made it: the commit command that turns it into a revision.
+  kind: 'text' | 'delete' | 'unknown-unicode';
+}
+
+// What a commit answers: the new revision and whether undo and redo are possible.
+export interface CommitReply {
+  artifactRevisionId: string;
+  canUndo: boolean;
+  canRedo: boolean;
+}
+
+// A rectangle on a page in PDF points, origin at the page's lower left: [x0, y0, x1, y1].
+export type PdfRect = [number, number, number, number];
+
+export interface SearchHit {
+  pageIndex: number; // 0-based
+  rects: PdfRect[];
+}
+
+// Calls a command on behalf of one document. Resolves undefined when the answer arrived for a
+// session or revision the document has since left (the answer is dropped); rejects with the
+// command's error otherwise.
+export type DocumentCaller = <T>(command: string, args: Record<string, unknown>) => Promise<T | undefined>;

@@ -1,0 +1,60 @@
+// Builds the front end into the exact set of files the shell embeds: index.html, one script
+// bundle (app.js), one style sheet (app.css), the pdf.js worker and pdf.js's packed CMaps and
+// standard fonts. Nothing else may appear in the output: the shell serves every file it finds
+// there and the asset table is fixed at build time.
+import { cpSync, mkdirSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { defineConfig } from 'vite';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const pdfjs = resolve(here, 'node_modules/pdfjs-dist');
+
+// pdf.js loads its worker, CMaps and standard fonts at run time by URL, so they are copied
+// beside the bundle as they ship rather than bundled.
+function pdfjsRuntimeFiles() {
+  return {
+    name: 'pdfjs-runtime-files',
+    apply: 'build',
+    writeBundle(options) {
+      const out = options.dir;
+      mkdirSync(out, { recursive: true });
+      cpSync(resolve(pdfjs, 'build/pdf.worker.min.mjs'), resolve(out, 'pdf.worker.min.mjs'));
+      cpSync(resolve(pdfjs, 'cmaps'), resolve(out, 'cmaps'), { recursive: true });
+      cpSync(resolve(pdfjs, 'standard_fonts'), resolve(out, 'standard_fonts'), { recursive: true });
+    },
+  };
+}
+
+export default defineConfig({
+  base: '/',
+  // Two switches, both off in the product: the watermark-removal workspace and the agent panel.
+  define: {
+    __WENDLE_WATERMARK_WORKSPACE__: JSON.stringify(process.env.WENDLE_WATERMARK_WORKSPACE === '1'),
+    __WENDLE_AGENT_PANEL__: JSON.stringify(process.env.WENDLE_AGENT_PANEL === '1'),
+  },
+  esbuild: { jsx: 'automatic' },
+  plugins: [pdfjsRuntimeFiles()],
+  build: {
+    outDir: process.env.WENDLE_WEB_OUT ?? 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    cssCodeSplit: false,
+    modulePreload: false,
+    // Anything a style or module refers to (an icon, a font) travels inside the bundle or the
+    // style sheet rather than as a file of its own.
+    assetsInlineLimit: Number.MAX_SAFE_INTEGER,
+    chunkSizeWarningLimit: 4096,
+    rollupOptions: {
+      output: {
+        entryFileNames: 'app.js',
+        assetFileNames: 'app[extname]',
+        inlineDynamicImports: true,
+      },
+    },
+  },
+  test: {
+    environment: 'node',
+    include: ['src/**/*.test.ts'],
+  },
+});
