@@ -46,6 +46,12 @@ export default defineConfig({
     assetsInlineLimit: Number.MAX_SAFE_INTEGER,
     chunkSizeWarningLimit: 4096,
     rollupOptions: {
+      // lucide-react marks its modules "use client" for server rendering, which a client bundle
+      // has no use for; rollup drops the directive and would say so for every such module.
+      onwarn(warning, warn) {
+        if (warning.code === 'MODULE_LEVEL_DIRECTIVE' && /"use client"/.test(warning.message)) return;
+        warn(warning);
+      },
       output: {
         entryFileNames: 'app.js',
         assetFileNames: 'app[extname]',

@@ -1,8 +1,5 @@
 import './app.css';
 import { createRoot } from 'react-dom/client';
-
-function App() {
-  return <p>Wendle</p>;
-}
+import { App } from './app/App';
 
 createRoot(document.getElementById('root')!).render(<App />);

@@ -15,6 +15,10 @@ export interface OpenDocument {
   canRedo: boolean;
   // Committed edits not yet written to disk.
   dirty: boolean;
+  // Bytes of the revision's PDF, as the open, blank-session, commit and undo/redo replies give it
+  // ("fileSize"). The page view reads the PDF by ranges and needs its length; without it the
+  // length is found by probing, which costs a few extra reads.
+  fileSize?: number;
 }
 
 // A candidate shown in place of the committed PDF until it is committed or dropped.
@@ -22,6 +26,8 @@ export interface ShownPreview {
   previewId: string;
   // What made it: the commit command that turns it into a revision.
   kind: 'text' | 'delete' | 'unknown-unicode';
+  // Bytes of the candidate PDF, as the preview reply gives it ("fileSize"); see OpenDocument.
+  fileSize?: number;
 }
 
 // What a commit answers: the new revision and whether undo and redo are possible.
@@ -31,7 +37,9 @@ export interface CommitReply {
   canRedo: boolean;
 }
 
-// A rectangle on a page in PDF points, origin at the page's lower left: [x0, y0, x1, y1].
+// A rectangle on a page in the page model's coordinates, as the page model's boxes and the search
+// matches' "bbox" give it: points of the unrotated page, origin at its top left, y growing
+// downward, [x0, y0, x1, y1] = top-left and bottom-right corners.
 export type PdfRect = [number, number, number, number];
 
 export interface SearchHit {

@@ -1,0 +1,54 @@
+// The right-hand panel: search, sources, unknown characters and properties, one at a time.
+import { useState } from 'react';
+import type { CommitReply, DocumentCaller, OpenDocument, SearchHit, ShownPreview } from '../documents/types';
+import { PropertiesPanel, SearchPanel, SourcesPanel, UnknownCharsPanel } from '../panels';
+
+type PanelName = 'search' | 'sources' | 'unknown' | 'properties';
+
+const kPanels: { name: PanelName; label: string }[] = [
+  { name: 'search', label: '搜索' },
+  { name: 'sources', label: '文字源' },
+  { name: 'unknown', label: '未知字符' },
+  { name: 'properties', label: '属性' },
+];
+
+interface SidePanelProps {
+  doc: OpenDocument;
+  call: DocumentCaller;
+  pageIndex: number;
+  selectedUnitId: string | null;
+  onPreview(p: ShownPreview | null): void;
+  onCommitted(r: CommitReply): void;
+  onHighlights(h: SearchHit[]): void;
+  onGoToPage(i: number): void;
+}
+
+export function SidePanel(props: SidePanelProps) {
+  const [shown, setShown] = useState<PanelName>('search');
+  const { pageIndex, selectedUnitId, ...common } = props;
+  return (
+    <aside className="sidepanel">
+      <div className="sidepanel-tabs" role="tablist">
+        {kPanels.map((panel) => (
+          <button
+            key={panel.name}
+            type="button"
+            role="tab"
+            aria-selected={shown === panel.name}
+            className={shown === panel.name ? 'sidepanel-tab active' : 'sidepanel-tab'}
+            data-panel={panel.name}
+            onClick={() => setShown(panel.name)}
+          >
+            {panel.label}
+          </button>
+        ))}
+      </div>
+      <div className="sidepanel-body">
+        {shown === 'search' && <SearchPanel {...common} />}
+        {shown === 'sources' && <SourcesPanel {...common} pageIndex={pageIndex} />}
+        {shown === 'unknown' && <UnknownCharsPanel {...common} pageIndex={pageIndex} />}
+        {shown === 'properties' && <PropertiesPanel {...common} pageIndex={pageIndex} selectedUnitId={selectedUnitId} />}
+      </div>
+    </aside>
+  );
+}

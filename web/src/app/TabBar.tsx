@@ -1,0 +1,49 @@
+// The open documents, one tab each; a dot marks unsaved edits.
+import { LoaderCircle, X } from 'lucide-react';
+import type { Tab } from './tabs';
+
+interface TabBarProps {
+  tabs: Tab[];
+  activeKey: string | null;
+  onSelect(key: string): void;
+  onClose(tab: Tab): void;
+}
+
+export function TabBar({ tabs, activeKey, onSelect, onClose }: TabBarProps) {
+  if (tabs.length === 0) return null;
+  return (
+    <div className="tabbar" role="tablist">
+      {tabs.map((tab) => {
+        const name = tab.doc?.fileName ?? tab.title;
+        const busy = tab.status === 'opening' || tab.status === 'reopening';
+        return (
+          <div
+            key={tab.key}
+            role="tab"
+            aria-selected={tab.key === activeKey}
+            className={tab.key === activeKey ? 'tabbar-tab active' : 'tabbar-tab'}
+            data-tab-key={tab.key}
+            title={tab.doc?.path ?? name}
+            onClick={() => onSelect(tab.key)}
+          >
+            {busy && <LoaderCircle className="spin" size={12} aria-hidden />}
+            <span className="tabbar-name">{name}</span>
+            {tab.doc?.dirty && <span className="tabbar-dirty" aria-label="有未保存的修改" />}
+            <button
+              type="button"
+              className="tabbar-close"
+              aria-label="关闭"
+              data-action="close-tab"
+              onClick={(event) => {
+                event.stopPropagation();
+                onClose(tab);
+              }}
+            >
+              <X size={12} aria-hidden />
+            </button>
+          </div>
+        );
+      })}
+    </div>
+  );
+}

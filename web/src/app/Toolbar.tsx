@@ -1,0 +1,139 @@
+// The workbench's toolbar: files, history, the view's zoom and page controls, the page count and
+// the side panels' switches.
+import { FilePlus, FolderOpen, PanelLeft, PanelRight, Redo2, Save, SaveAll, Undo2 } from 'lucide-react';
+import type { ReactNode } from 'react';
+import type { OpenDocument } from '../documents/types';
+import { ViewControls } from '../view';
+import type { Zoom } from '../view';
+
+interface ToolbarProps {
+  doc: OpenDocument | null;
+  busy: boolean;
+  zoom: Zoom;
+  currentPage: number;
+  showThumbnails: boolean;
+  showPanel: boolean;
+  onOpen(): void;
+  onCreate(): void;
+  onSave(): void;
+  onSaveAs(): void;
+  onUndo(): void;
+  onRedo(): void;
+  onZoomChange(z: Zoom): void;
+  onGoToPage(i: number): void;
+  onToggleThumbnails(): void;
+  onTogglePanel(): void;
+}
+
+const ICON = { size: 16, strokeWidth: 1.75 };
+
+interface ToolButtonProps {
+  action: string;
+  label: string;
+  keys?: string;
+  disabled?: boolean;
+  pressed?: boolean;
+  onClick(): void;
+  children: ReactNode;
+}
+
+function ToolButton(props: ToolButtonProps) {
+  const title = props.keys ? `${props.label}（${props.keys}）` : props.label;
+  return (
+    <button
+      type="button"
+      className={props.pressed ? 'toolbar-button pressed' : 'toolbar-button'}
+      data-action={props.action}
+      title={title}
+      aria-label={props.label}
+      aria-pressed={props.pressed}
+      disabled={props.disabled}
+      onClick={props.onClick}
+    >
+      {props.children}
+    </button>
+  );
+}
+
+export function Toolbar(props: ToolbarProps) {
+  const { doc, busy } = props;
+  return (
+    <header className="toolbar">
+      <div className="toolbar-group">
+        <ToolButton action="open" label="打开" keys="Ctrl+O" onClick={props.onOpen}>
+          <FolderOpen {...ICON} />
+        </ToolButton>
+        <ToolButton action="create-blank" label="新建空白文档" onClick={props.onCreate}>
+          <FilePlus {...ICON} />
+        </ToolButton>
+        <ToolButton action="save" label="保存" keys="Ctrl+S" disabled={!doc || busy} onClick={props.onSave}>
+          <Save {...ICON} />
+        </ToolButton>
+        <ToolButton
+          action="save-as"
+          label="另存为"
+          keys="Ctrl+Shift+S"
+          disabled={!doc || busy}
+          onClick={props.onSaveAs}
+        >
+          <SaveAll {...ICON} />
+        </ToolButton>
+      </div>
+      <span className="toolbar-separator" />
+      <div className="toolbar-group">
+        <ToolButton
+          action="undo"
+          label="撤销"
+          keys="Ctrl+Z"
+          disabled={!doc?.canUndo || busy}
+          onClick={props.onUndo}
+        >
+          <Undo2 {...ICON} />
+        </ToolButton>
+        <ToolButton
+          action="redo"
+          label="重做"
+          keys="Ctrl+Y"
+          disabled={!doc?.canRedo || busy}
+          onClick={props.onRedo}
+        >
+          <Redo2 {...ICON} />
+        </ToolButton>
+      </div>
+      {doc && <span className="toolbar-separator" />}
+      {doc && (
+        <ViewControls
+          zoom={props.zoom}
+          onZoomChange={props.onZoomChange}
+          currentPage={props.currentPage}
+          pageCount={doc.pageCount}
+          onGoToPage={props.onGoToPage}
+        />
+      )}
+      <span className="toolbar-pages" data-page-count={doc ? doc.pageCount : 0}>
+        {doc ? `共 ${doc.pageCount} 页` : ''}
+      </span>
+      <span className="toolbar-spacer" />
+      <div className="toolbar-group">
+        <ToolButton
+          action="toggle-thumbnails"
+          label="缩略图"
+          pressed={props.showThumbnails}
+          disabled={!doc}
+          onClick={props.onToggleThumbnails}
+        >
+          <PanelLeft {...ICON} />
+        </ToolButton>
+        <ToolButton
+          action="toggle-panel"
+          label="侧边面板"
+          pressed={props.showPanel}
+          disabled={!doc}
+          onClick={props.onTogglePanel}
+        >
+          <PanelRight {...ICON} />
+        </ToolButton>
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,42 @@
+import { describe, expect, it } from 'vitest';
+import { createRevisionGate } from '../documents/revisionGate';
+import { createDocumentCaller } from './documentCaller';
+
+// A bridge whose answers the test releases one at a time.
+function callerTestBridge() {
+  const waiting: { resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = [];
+  const invoke = <T>() => new Promise<T>((resolve, reject) => waiting.push({ resolve: resolve as (v: unknown) => void, reject }));
+  return { invoke, waiting };
+}
+
+describe('createDocumentCaller', () => {
+  it('passes answers and errors on while the document stays at its revision', async () => {
+    const gate = createRevisionGate();
+    gate.set('s1', 'r1');
+    const bridge = callerTestBridge();
+    const call = createDocumentCaller(gate, bridge.invoke);
+    const answered = call('editor_page', { sessionId: 's1', page: 0 });
+    const failed = call('editor_page', { sessionId: 's1', page: 1 });
+    bridge.waiting[0].resolve({ ok: true });
+    bridge.waiting[1].reject(new Error('editor_page_out_of_range'));
+    await expect(answered).resolves.toEqual({ ok: true });
+    await expect(failed).rejects.toThrow('editor_page_out_of_range');
+  });
+
+  it.each([
+    ['a new revision', 's1', 'r2'],
+    ['a new session', 's2', 'r1'],
+  ])('drops answers and errors asked before %s', async (_name, session, revision) => {
+    const gate = createRevisionGate();
+    gate.set('s1', 'r1');
+    const bridge = callerTestBridge();
+    const call = createDocumentCaller(gate, bridge.invoke);
+    const answered = call('editor_text_preview', {});
+    const failed = call('editor_text_preview', {});
+    gate.set(session, revision);
+    bridge.waiting[0].resolve({ previewId: 'p' });
+    bridge.waiting[1].reject(new Error('editor_revision_conflict'));
+    await expect(answered).resolves.toBeUndefined();
+    await expect(failed).resolves.toBeUndefined();
+  });
+});

@@ -1,0 +1,73 @@
+// Turning the shell's answers into the workspace's documents.
+import type { CommitReply, OpenDocument } from '../documents/types';
+
+// The `EditorSession` of document_open_session and editor_create_blank_session.
+export interface EditorSession {
+  sessionId: string;
+  documentId: string;
+  artifactRevisionId: string;
+  pageCount: number;
+  fileSize: number;
+}
+
+// A queued file is known to the page by its name only (the shell keeps the path), so its
+// drafts are kept under the name; a blank document under its first session.
+export function documentFromSession(session: EditorSession, fileName: string | null): OpenDocument {
+  return {
+    key: fileName === null ? `blank:${session.sessionId}` : `file:${fileName}`,
+    sessionId: session.sessionId,
+    revisionId: session.artifactRevisionId,
+    fileName: fileName ?? '未命名.pdf',
+    path: null,
+    pageCount: session.pageCount,
+    fileSize: session.fileSize,
+    canUndo: false,
+    canRedo: false,
+    dirty: false,
+  };
+}
+
+// The document of a tab opened again in a new session: its edits went with the old one, and a
+// file saved elsewhere since is not what opens again (the queue opens the file it was given), so
+// the tab shows the opened file's name and has no file of its own to save to.
+export function reopenedDocument(doc: OpenDocument, session: EditorSession, fileName: string | null): OpenDocument {
+  return {
+    ...documentFromSession(session, fileName),
+    key: doc.key,
+  };
+}
+
+// A commit, undo or redo moved the document to another revision of the same session; it is
+// unsaved unless that is the revision last written to disk (an undo back to it).
+export function movedDocument(
+  doc: OpenDocument,
+  reply: CommitReply & { pageCount?: number; fileSize?: number },
+  savedRevisionId: string | null,
+): Partial<OpenDocument> {
+  return {
+    revisionId: reply.artifactRevisionId,
+    canUndo: reply.canUndo,
+    canRedo: reply.canRedo,
+    dirty: reply.artifactRevisionId !== savedRevisionId,
+    pageCount: reply.pageCount ?? doc.pageCount,
+    // The page view reads the new revision by ranges and needs its length.
+    fileSize: reply.fileSize,
+  };
+}
+
+// After a save: clean, and named after the file it went to.
+export function savedDocument(path: string | null): Partial<OpenDocument> {
+  if (path === null) return { dirty: false };
+  return { dirty: false, path, fileName: baseName(path) };
+}
+
+export function baseName(path: string): string {
+  const parts = path.split(/[\\/]/);
+  return parts[parts.length - 1] || path;
+}
+
+// What save-as proposes: the document's name, always ending in ".pdf".
+export function defaultSaveName(fileName: string): string {
+  const name = fileName.trim() || '未命名.pdf';
+  return /\.pdf$/i.test(name) ? name : `${name}.pdf`;
+}

@@ -1,0 +1,15 @@
+import { describe, expect, it } from 'vitest';
+import { newReportId, saveProblem } from './problemReport';
+
+describe('problem report', () => {
+  it('makes version-4 UUIDs the shell accepts', () => {
+    expect(newReportId((b) => b.fill(0xff))).toBe('ffffffff-ffff-4fff-bfff-ffffffffffff');
+    expect(newReportId((b) => b.fill(0))).toBe('00000000-0000-4000-8000-000000000000');
+  });
+
+  it('remembers a failed save as an export problem with its code, cut to a safe length', () => {
+    const input = saveProblem('editor_export_failed:io', 'a.pdf', () => 'id-1');
+    expect(input).toEqual({ id: 'id-1', stage: 'export', details: '保存失败\n文件：a.pdf\n错误：editor_export_failed:io' });
+    expect(saveProblem('x'.repeat(20000), 'a.pdf', () => 'id').details.length).toBe(4000);
+  });
+});

@@ -1,0 +1,76 @@
+// The workspace's tabs: which documents are open, which one is shown, and where each stands on
+// its way from a queued request to an editable document. Pure: the App keeps it in a reducer.
+import type { OpenDocument } from '../documents/types';
+
+export type TabStatus = 'opening' | 'ready' | 'failed' | 'reopening' | 'lost';
+
+export interface Tab {
+  key: string;
+  title: string;
+  // The document-open request the tab holds, with the delivery recorded for it; none for a
+  // document made blank here.
+  requestId: string | null;
+  delivery: number;
+  // The file name the queue knows the document by; none for a document made blank here.
+  queuedName: string | null;
+  // The revision last written to disk (or opened from it); an undo back to it leaves nothing
+  // unsaved.
+  savedRevisionId: string | null;
+  status: TabStatus;
+  doc: OpenDocument | null;
+  error: string | null;
+}
+
+export interface Workspace {
+  tabs: Tab[];
+  activeKey: string | null;
+}
+
+export type TabAction =
+  | { type: 'add'; tab: Tab }
+  | { type: 'update'; key: string; change: Partial<Tab> }
+  | { type: 'doc'; key: string; change: Partial<OpenDocument> }
+  | { type: 'remove'; key: string }
+  | { type: 'select'; key: string };
+
+export const emptyWorkspace: Workspace = { tabs: [], activeKey: null };
+
+export function reduceTabs(state: Workspace, action: TabAction): Workspace {
+  switch (action.type) {
+    case 'add':
+      if (state.tabs.some((t) => t.key === action.tab.key)) return { ...state, activeKey: action.tab.key };
+      return { tabs: [...state.tabs, action.tab], activeKey: action.tab.key };
+    case 'update':
+      return mapTab(state, action.key, (t) => ({ ...t, ...action.change }));
+    case 'doc':
+      return mapTab(state, action.key, (t) => (t.doc ? { ...t, doc: { ...t.doc, ...action.change } } : t));
+    case 'remove':
+      return removeTab(state, action.key);
+    case 'select':
+      return state.tabs.some((t) => t.key === action.key) ? { ...state, activeKey: action.key } : state;
+  }
+}
+
+function mapTab(state: Workspace, key: string, change: (t: Tab) => Tab): Workspace {
+  let changed = false;
+  const tabs = state.tabs.map((t) => {
+    if (t.key !== key) return t;
+    changed = true;
+    return change(t);
+  });
+  return changed ? { ...state, tabs } : state;
+}
+
+// Closing the shown tab shows its right-hand neighbour, else the one to its left.
+function removeTab(state: Workspace, key: string): Workspace {
+  const index = state.tabs.findIndex((t) => t.key === key);
+  if (index < 0) return state;
+  const tabs = state.tabs.filter((t) => t.key !== key);
+  if (state.activeKey !== key) return { ...state, tabs };
+  const next = tabs[Math.min(index, tabs.length - 1)];
+  return { tabs, activeKey: next ? next.key : null };
+}
+
+export function activeTab(state: Workspace): Tab | null {
+  return state.tabs.find((t) => t.key === state.activeKey) ?? null;
+}

@@ -1,0 +1,192 @@
+// The workspace's side of opening documents: following the shell's open queue into tabs, the open
+// dialog, blank documents, closing tabs, and opening every document again when the engine was
+// replaced (its sessions are gone with it).
+import { useCallback, useEffect, useRef, useState, type Dispatch } from 'react';
+import { invoke } from '../bridge/bridge';
+import { errorMessage } from '../errors/messages';
+import { documentFromSession, reopenedDocument, type EditorSession } from './documentSession';
+import type { TabCallers } from './documentCallers';
+import {
+  emptyInboxMemory,
+  noticeMessage,
+  planInbox,
+  releaseRequest,
+  serialRunner,
+  type OpenInbox,
+  type OpenRequest,
+  type WaitingTab,
+} from './openInbox';
+import type { Tab, TabAction } from './tabs';
+import { useBridgeEvent } from './useBridgeEvent';
+
+interface DocumentOpenDeps {
+  tabs: Tab[];
+  dispatch: Dispatch<TabAction>;
+  callers: TabCallers;
+  onError(error: unknown): void;
+  onNotice(message: string): void;
+}
+
+function newTab(key: string, title: string, change: Partial<Tab>): Tab {
+  return {
+    key, title, requestId: null, delivery: 0, queuedName: null, savedRevisionId: null,
+    status: 'opening', doc: null, error: null, ...change,
+  };
+}
+
+export function useDocumentOpen(deps: DocumentOpenDeps) {
+  const { dispatch, callers } = deps;
+  const latest = useRef(deps);
+  latest.current = deps;
+  const memory = useRef(emptyInboxMemory);
+  const blanks = useRef(0);
+  // Tabs whose queued file was given back to the queue, kept here rather than read from the
+  // rendered tabs: the shell's announcement of the renewed entry may come before the next render.
+  const waiting = useRef<WaitingTab[]>([]);
+
+  const showSession = useCallback(
+    (tabKey: string, session: EditorSession, fileName: string | null) => {
+      const tab = latest.current.tabs.find((t) => t.key === tabKey);
+      const doc = tab?.doc
+        ? reopenedDocument(tab.doc, session, fileName)
+        : documentFromSession(session, fileName);
+      callers.get(tabKey).gate.set(session.sessionId, session.artifactRevisionId);
+      dispatch({
+        type: 'update',
+        key: tabKey,
+        change: { doc, status: 'ready', error: null, savedRevisionId: session.artifactRevisionId },
+      });
+    },
+    [callers, dispatch],
+  );
+
+  const openRequest = useCallback(
+    async (tabKey: string, request: OpenRequest) => {
+      dispatch({ type: 'update', key: tabKey, change: { status: 'opening', error: null } });
+      try {
+        const session = await invoke<EditorSession>('document_open_session', { id: request.id });
+        showSession(tabKey, session, request.fileName);
+      } catch (error) {
+        dispatch({ type: 'update', key: tabKey, change: { status: 'failed', error: errorMessage(error) } });
+        latest.current.onError(error);
+      }
+    },
+    [dispatch, showSession],
+  );
+
+  const [fetchInbox] = useState(() =>
+    serialRunner(async () => {
+      const { tabs, onNotice, onError } = latest.current;
+      let inbox: OpenInbox;
+      try {
+        inbox = await invoke<OpenInbox>('document_open_inbox');
+      } catch (error) {
+        onError(error);
+        return;
+      }
+      if (inbox.notice) onNotice(noticeMessage(inbox.notice));
+      const held = new Set(tabs.flatMap((t) => (t.requestId ? [t.requestId] : [])));
+      const plan = planInbox(inbox, memory.current, held, waiting.current);
+      memory.current = plan.memory;
+      const taken = new Set(plan.open.map((o) => o.tabKey));
+      waiting.current = waiting.current.filter((w) => !taken.has(w.tabKey));
+      const tabOf = new Map(tabs.flatMap((t) => (t.requestId ? [[t.requestId, t.key] as const] : [])));
+      for (const { request, tabKey } of plan.open) {
+        const change = { requestId: request.id, delivery: request.delivery, queuedName: request.fileName };
+        const key = tabKey ?? `request:${request.id}`;
+        if (tabKey) dispatch({ type: 'update', key, change });
+        else dispatch({ type: 'add', tab: newTab(key, request.fileName, change) });
+        tabOf.set(request.id, key);
+        void openRequest(key, request);
+      }
+      for (const request of plan.acknowledge) {
+        const tabKey = tabOf.get(request.id);
+        if (tabKey) dispatch({ type: 'update', key: tabKey, change: { delivery: request.delivery } });
+        invoke('document_open_ack', { id: request.id, delivery: request.delivery }).catch(onError);
+      }
+      const selected = plan.select === null ? undefined : tabOf.get(plan.select);
+      if (selected) dispatch({ type: 'select', key: selected });
+    }),
+  );
+
+  useEffect(() => {
+    void fetchInbox();
+  }, [fetchInbox]);
+  useBridgeEvent('document-open-changed', () => void fetchInbox());
+
+  const pick = useCallback(() => {
+    invoke('document_open_pick').catch(latest.current.onError);
+  }, []);
+
+  const createBlank = useCallback(async () => {
+    try {
+      const session = await invoke<EditorSession>('editor_create_blank_session');
+      // Session ids start again with a new engine; a tab's key must not.
+      blanks.current += 1;
+      const key = `blank-${blanks.current}`;
+      dispatch({ type: 'add', tab: newTab(key, '未命名.pdf', {}) });
+      showSession(key, session, null);
+    } catch (error) {
+      latest.current.onError(error);
+    }
+  }, [dispatch, showSession]);
+
+  const close = useCallback(
+    (tab: Tab) => {
+      if (tab.requestId) {
+        const released = releaseRequest(memory.current, tab.requestId);
+        memory.current = released.memory;
+        invoke('document_open_release', { id: tab.requestId, delivery: released.delivery }).catch(
+          latest.current.onError,
+        );
+      }
+      waiting.current = waiting.current.filter((w) => w.tabKey !== tab.key);
+      callers.drop(tab.key);
+      dispatch({ type: 'remove', key: tab.key });
+    },
+    [callers, dispatch],
+  );
+
+  // The engine was replaced: its sessions are gone. A queued file is given back to the queue
+  // with a delivery below its own, which renews the entry without a session, so that it opens
+  // from the file again and comes back to the tab waiting for it; a blank document starts blank
+  // again; a document known only by the path it was saved to cannot be opened from here.
+  const reopenAll = useCallback(() => {
+    for (const tab of latest.current.tabs) {
+      if (tab.requestId) {
+        memory.current = releaseRequest(memory.current, tab.requestId).memory;
+        if (tab.queuedName !== null) waiting.current.push({ tabKey: tab.key, fileName: tab.queuedName });
+        const change = { status: 'reopening', requestId: null, error: null } as const;
+        dispatch({ type: 'update', key: tab.key, change });
+        invoke('document_open_release', { id: tab.requestId, delivery: 0 }).catch(latest.current.onError);
+      } else if (tab.doc && tab.doc.path === null) {
+        dispatch({ type: 'update', key: tab.key, change: { status: 'reopening', error: null } });
+        invoke<EditorSession>('editor_create_blank_session')
+          .then((session) => showSession(tab.key, session, null))
+          .catch((error) => {
+            const change = { status: 'failed', error: errorMessage(error) } as const;
+            dispatch({ type: 'update', key: tab.key, change });
+          });
+      } else {
+        dispatch({
+          type: 'update',
+          key: tab.key,
+          change: { status: 'lost', error: 'PDF 引擎已重新启动，请关闭此标签页后从文件重新打开。' },
+        });
+      }
+    }
+  }, [dispatch, showSession]);
+  useBridgeEvent('sidecar-instance-changed', reopenAll);
+
+  const retry = useCallback(
+    (tab: Tab) => {
+      if (tab.requestId && tab.queuedName) {
+        const request = { id: tab.requestId, fileName: tab.queuedName, delivery: tab.delivery, pending: false };
+        void openRequest(tab.key, request);
+      }
+    },
+    [openRequest],
+  );
+
+  return { pick, createBlank, close, retry };
+}

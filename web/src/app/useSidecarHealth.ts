@@ -1,0 +1,27 @@
+// The engine's health as the start screen and the status bar show it, asked now and then. The
+// shell notices a dead engine only when asked, and then announces "sidecar-instance-changed".
+import { useCallback, useEffect, useState } from 'react';
+import { invoke } from '../bridge/bridge';
+import { errorMessage } from '../errors/messages';
+
+export type SidecarHealth =
+  | { state: 'checking' }
+  | { state: 'ok'; serviceVersion: string }
+  | { state: 'failed'; message: string };
+
+const kHealthEveryMs = 20_000;
+
+export function useSidecarHealth(): { health: SidecarHealth; recheck(): void } {
+  const [health, setHealth] = useState<SidecarHealth>({ state: 'checking' });
+  const recheck = useCallback(() => {
+    invoke<{ status: string; serviceVersion: string }>('editor_sidecar_health')
+      .then((answer) => setHealth({ state: 'ok', serviceVersion: answer.serviceVersion }))
+      .catch((error) => setHealth({ state: 'failed', message: errorMessage(error) }));
+  }, []);
+  useEffect(() => {
+    recheck();
+    const timer = window.setInterval(recheck, kHealthEveryMs);
+    return () => window.clearInterval(timer);
+  }, [recheck]);
+  return { health, recheck };
+}

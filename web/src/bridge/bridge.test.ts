@@ -1,0 +1,186 @@
+import { describe, expect, it, vi } from 'vitest';
+import { CommandError, createBridge, type BridgeChannel, type FetchBytes } from './bridge';
+
+interface BridgeRig {
+  posted: unknown[];
+  hook: Record<string, unknown>;
+  fetched: string[];
+}
+
+// A bridge whose channel answers with `reply(message)` and whose byte fetch answers `body`.
+function bridgeRig(
+  reply: (message: unknown) => unknown,
+  body: { ok?: boolean; bytes?: number; fail?: boolean } = {},
+) {
+  const rig: BridgeRig = { posted: [], hook: {}, fetched: [] };
+  const channel: BridgeChannel = {
+    postMessage(message) {
+      rig.posted.push(message);
+      return reply(message);
+    },
+  };
+  const fetchFn: FetchBytes = async (url) => {
+    rig.fetched.push(url);
+    if (body.fail) throw new TypeError('Load failed');
+    return {
+      ok: body.ok ?? true,
+      status: body.ok === false ? 404 : 200,
+      arrayBuffer: async () => new ArrayBuffer(body.bytes ?? 0),
+    };
+  };
+  return { rig, bridge: createBridge(channel, fetchFn, rig.hook) };
+}
+
+function nested(depth: number): unknown {
+  let value: unknown = {};
+  for (let i = 1; i < depth; i += 1) value = { a: value };
+  return value;
+}
+
+async function failure(promise: Promise<unknown>): Promise<CommandError> {
+  const error = await promise.then(
+    () => null,
+    (e: unknown) => e,
+  );
+  expect(error).toBeInstanceOf(CommandError);
+  return error as CommandError;
+}
+
+describe('bridge calls', () => {
+  it('posts the envelope and resolves with the JSON answer, null included', async () => {
+    const { rig, bridge } = bridgeRig(async () => ({ json: null }));
+    await expect(bridge.invoke('dialog:open', { multiple: true })).resolves.toBeNull();
+    await expect(bridge.invoke('editor_undo')).resolves.toBeNull();
+    expect(rig.posted).toEqual([
+      { command: 'dialog:open', payload: { multiple: true } },
+      { command: 'editor_undo', payload: {} },
+    ]);
+  });
+
+  it('rejects with the shell error text as the code', async () => {
+    const { bridge } = bridgeRig(async () => ({ error: 'editor_stale_revision: r1' }));
+    const error = await failure(bridge.invoke('editor_text_commit', { a: 1 }));
+    expect(error.code).toBe('editor_stale_revision: r1');
+    expect(error.command).toBe('editor_text_commit');
+  });
+
+  it.each([
+    ['a reply of unknown shape', async () => ({ answer: 1 }), 'bridge_reply_invalid'],
+    ['no reply at all', async () => undefined, 'bridge_reply_invalid'],
+    [
+      'bytes with a bad length',
+      async () => ({ bytes: { ticket: 't', length: -1 } }),
+      'bridge_reply_invalid',
+    ],
+    [
+      'a bytes answer to a JSON call',
+      async () => ({ bytes: { ticket: 't', length: 0 } }),
+      'bridge_reply_invalid',
+    ],
+    ['a rejected post', async () => Promise.reject(new Error('gone')), 'bridge_post_failed: gone'],
+    [
+      'a post that throws',
+      () => {
+        throw new Error('DataCloneError');
+      },
+      'bridge_post_failed: DataCloneError',
+    ],
+  ])('rejects on %s', async (_name, reply, code) => {
+    const { bridge } = bridgeRig(reply);
+    expect((await failure(bridge.invoke('x'))).code.startsWith(code)).toBe(true);
+  });
+
+  it('rejects when there is no channel', async () => {
+    const bridge = createBridge(null, async () => Promise.reject(new Error()), {});
+    expect((await failure(bridge.invoke('x'))).code).toBe('bridge_unavailable');
+  });
+});
+
+describe('bridge argument refusal', () => {
+  const cycle: Record<string, unknown> = { name: 'c' };
+  cycle.self = { back: cycle };
+  const shared = { v: 1 };
+
+  it.each([
+    ['a function', { cb: () => 1 }, 'args.cb is a function'],
+    ['a symbol', { list: [1, Symbol('s')] }, 'args.list[1] is a symbol'],
+    ['a bigint', { n: 10n }, 'args.n is a bigint'],
+    ['NaN', { deep: { x: Number.NaN } }, 'args.deep.x is NaN'],
+    ['Infinity', { 'odd key': Infinity }, 'args["odd key"] is Infinity'],
+    ['undefined in an array', { list: [undefined] }, 'args.list[0] is undefined inside an array'],
+    ['a cycle', cycle, 'args.self.back refers back to itself'],
+    ['a Map', { m: new Map() }, 'args.m is a Map'],
+    ['nesting of 127', nested(127), 'nests deeper than 126'],
+  ])('refuses %s without posting', async (_name, args, text) => {
+    const { rig, bridge } = bridgeRig(async () => ({ json: 1 }));
+    const error = await failure(bridge.invoke('editor_search', args as Record<string, unknown>));
+    expect(error.code.startsWith('invalid bridge message: ')).toBe(true);
+    expect(error.code).toContain(text);
+    expect(rig.posted).toEqual([]);
+  });
+
+  it('passes nesting of 126, repeated values and undefined members', async () => {
+    const { rig, bridge } = bridgeRig(async () => ({ json: 'ok' }));
+    await expect(bridge.invoke('x', nested(126) as Record<string, unknown>)).resolves.toBe('ok');
+    const repeated = { a: shared, b: [shared, shared], c: undefined };
+    await expect(bridge.invoke('x', repeated)).resolves.toBe('ok');
+    expect(rig.posted).toHaveLength(2);
+  });
+});
+
+describe('bridge bytes', () => {
+  it('fetches the ticket and resolves with its bytes', async () => {
+    const reply = async () => ({ bytes: { ticket: 'a/b', length: 5 } });
+    const { rig, bridge } = bridgeRig(reply, { bytes: 5 });
+    const bytes = await bridge.invokeBytes('editor_pdf_range', { offset: 0 });
+    expect(bytes.byteLength).toBe(5);
+    expect(rig.fetched).toEqual(['/__bridge/bytes/a%2Fb']);
+  });
+
+  it.each([
+    ['a failed fetch', { fail: true }, 'bridge_bytes_failed: Load failed'],
+    ['an HTTP error', { ok: false }, 'bridge_bytes_failed: HTTP 404'],
+    ['a short body', { bytes: 3 }, 'bridge_bytes_failed: 3 of 5 bytes arrived'],
+  ])('rejects on %s', async (_name, body, code) => {
+    const { bridge } = bridgeRig(async () => ({ bytes: { ticket: 't', length: 5 } }), body);
+    expect((await failure(bridge.invokeBytes('editor_pdf_range'))).code).toBe(code);
+  });
+
+  it('rejects a JSON answer to a bytes call and passes error replies through', async () => {
+    const json = bridgeRig(async () => ({ json: {} })).bridge;
+    expect((await failure(json.invokeBytes('x'))).code).toContain('bridge_reply_invalid');
+    const failed = bridgeRig(async () => ({ error: 'editor_range_invalid' })).bridge;
+    expect((await failure(failed.invokeBytes('x'))).code).toBe('editor_range_invalid');
+  });
+});
+
+describe('bridge events', () => {
+  it('delivers payloads by name, isolates failing handlers and stops on unlisten', () => {
+    const { rig, bridge } = bridgeRig(async () => ({ json: null }));
+    const hook = rig.hook.__wendleEvent as (name: unknown, payload: unknown) => void;
+    const seen: unknown[] = [];
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    bridge.listen('sidecar-task', () => {
+      throw new Error('boom');
+    });
+    const stop = bridge.listen('sidecar-task', (p) => seen.push(p));
+    bridge.listen('other', (p) => seen.push(['other', p]));
+
+    hook('sidecar-task', { taskId: 't' });
+    stop();
+    stop();
+    hook('sidecar-task', { taskId: 'u' });
+    hook('unheard', 1);
+    expect(seen).toEqual([{ taskId: 't' }]);
+    expect(errors).toHaveBeenCalledTimes(2);
+    errors.mockRestore();
+  });
+
+  it('fixes the hook once', () => {
+    const { rig } = bridgeRig(async () => ({ json: null }));
+    expect(() => {
+      rig.hook.__wendleEvent = () => {};
+    }).toThrow(TypeError);
+    expect(() => createBridge(null, async () => Promise.reject(new Error()), rig.hook)).toThrow();
+  });
+});

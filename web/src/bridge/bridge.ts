@@ -1,0 +1,226 @@
+// The front end's side of the command bridge to the desktop shell.
+//
+// The page posts {command, payload} to the script message handler "wendle"; the shell replies
+// {json: value}, {bytes: {ticket, length}} (the bytes are then fetched from /__bridge/bytes/ on
+// this origin) or {error: text}. Events arrive as calls of window.__wendleEvent(name, payload).
+// Every call settles: arguments that cannot travel as JSON, a post that fails, a reply of
+// unknown shape and a failed byte fetch all reject with a CommandError.
+import { jsonProblem } from './jsonCheck';
+
+// The shell's wording for a message it cannot read; a refusal here is the same fault, found
+// before the message leaves the page.
+export const ARGS_INVALID_PREFIX = 'invalid bridge message: ';
+export const BRIDGE_UNAVAILABLE = 'bridge_unavailable';
+export const BRIDGE_POST_FAILED = 'bridge_post_failed';
+export const BRIDGE_REPLY_INVALID = 'bridge_reply_invalid';
+export const BRIDGE_BYTES_FAILED = 'bridge_bytes_failed';
+
+export const BYTES_PATH_PREFIX = '/__bridge/bytes/';
+export const EVENT_HOOK_NAME = '__wendleEvent';
+
+// A failed call. `code` is the whole error text the shell (or this module) gave: an error code
+// such as "editor_stale_revision", possibly followed by ":" and detail.
+export class CommandError extends Error {
+  readonly code: string;
+  readonly command: string;
+
+  constructor(command: string, code: string) {
+    super(code);
+    this.name = 'CommandError';
+    this.code = code;
+    this.command = command;
+  }
+}
+
+export interface BridgeChannel {
+  postMessage(message: unknown): unknown;
+}
+
+export interface FetchedBytes {
+  ok: boolean;
+  status: number;
+  arrayBuffer(): Promise<ArrayBuffer>;
+}
+
+export type FetchBytes = (url: string) => Promise<FetchedBytes>;
+
+export interface Bridge {
+  invoke<T>(command: string, args?: Record<string, unknown>): Promise<T>;
+  invokeBytes(command: string, args?: Record<string, unknown>): Promise<ArrayBuffer>;
+  listen<P>(event: string, handler: (payload: P) => void): () => void;
+}
+
+type Reply = { kind: 'json'; value: unknown } | { kind: 'bytes'; ticket: string; length: number };
+
+function errorText(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  return typeof error === 'string' ? error : String(error);
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+// The reply envelope, or the error text it carries; anything else is of unknown shape.
+function readReply(command: string, reply: unknown): Reply {
+  if (isRecord(reply)) {
+    if (typeof reply.error === 'string') throw new CommandError(command, reply.error);
+    if ('json' in reply) return { kind: 'json', value: reply.json };
+    const bytes = reply.bytes;
+    if (
+      isRecord(bytes) &&
+      typeof bytes.ticket === 'string' &&
+      typeof bytes.length === 'number' &&
+      Number.isSafeInteger(bytes.length) &&
+      bytes.length >= 0
+    ) {
+      return { kind: 'bytes', ticket: bytes.ticket, length: bytes.length };
+    }
+  }
+  throw new CommandError(command, `${BRIDGE_REPLY_INVALID}: the reply to ${command} has no answer`);
+}
+
+export function createBridge(
+  channel: BridgeChannel | null | undefined,
+  fetchFn: FetchBytes,
+  hookTarget: object,
+): Bridge {
+  const listeners = new Map<string, Set<(payload: unknown) => void>>();
+
+  async function call(command: string, args: Record<string, unknown> | undefined): Promise<Reply> {
+    const payload = args ?? {};
+    let problem: string | null;
+    try {
+      problem = jsonProblem(payload);
+    } catch (error) {
+      // A getter that throws, or a proxy that refuses to be read.
+      problem = `args cannot be read: ${errorText(error)}`;
+    }
+    if (problem) throw new CommandError(command, ARGS_INVALID_PREFIX + problem);
+    if (!channel) throw new CommandError(command, BRIDGE_UNAVAILABLE);
+    let reply: unknown;
+    try {
+      reply = await channel.postMessage({ command, payload });
+    } catch (error) {
+      throw new CommandError(command, `${BRIDGE_POST_FAILED}: ${errorText(error)}`);
+    }
+    return readReply(command, reply);
+  }
+
+  async function fetchBytes(command: string, ticket: string, length: number): Promise<ArrayBuffer> {
+    let buffer: ArrayBuffer;
+    try {
+      const response = await fetchFn(BYTES_PATH_PREFIX + encodeURIComponent(ticket));
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      buffer = await response.arrayBuffer();
+    } catch (error) {
+      throw new CommandError(command, `${BRIDGE_BYTES_FAILED}: ${errorText(error)}`);
+    }
+    // A short read would hand a truncated PDF range to its reader as if it were whole.
+    if (buffer.byteLength !== length) {
+      throw new CommandError(
+        command,
+        `${BRIDGE_BYTES_FAILED}: ${buffer.byteLength} of ${length} bytes arrived`,
+      );
+    }
+    return buffer;
+  }
+
+  async function invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
+    const reply = await call(command, args);
+    if (reply.kind !== 'json') {
+      const text = `${BRIDGE_REPLY_INVALID}: ${command} answered bytes, not JSON`;
+      throw new CommandError(command, text);
+    }
+    return reply.value as T;
+  }
+
+  async function invokeBytes(
+    command: string,
+    args?: Record<string, unknown>,
+  ): Promise<ArrayBuffer> {
+    const reply = await call(command, args);
+    if (reply.kind !== 'bytes') {
+      const text = `${BRIDGE_REPLY_INVALID}: ${command} answered JSON, not bytes`;
+      throw new CommandError(command, text);
+    }
+    return fetchBytes(command, reply.ticket, reply.length);
+  }
+
+  function listen<P>(event: string, handler: (payload: P) => void): () => void {
+    let handlers = listeners.get(event);
+    if (!handlers) {
+      handlers = new Set();
+      listeners.set(event, handlers);
+    }
+    // A wrapper of its own, so the same handler listening twice is two listeners.
+    const entry = (payload: unknown) => handler(payload as P);
+    handlers.add(entry);
+    return () => {
+      handlers.delete(entry);
+    };
+  }
+
+  // One handler's failure must not keep the event from the others.
+  function dispatch(event: unknown, payload: unknown): void {
+    if (typeof event !== 'string') return;
+    for (const handler of [...(listeners.get(event) ?? [])]) {
+      try {
+        handler(payload);
+      } catch (error) {
+        console.error(`handler of ${event} failed`, error);
+      }
+    }
+  }
+
+  // Fixed once: nothing later on the page can take the shell's events over.
+  Object.defineProperty(hookTarget, EVENT_HOOK_NAME, {
+    value: dispatch,
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+
+  return { invoke, invokeBytes, listen };
+}
+
+interface ShellWindow {
+  webkit?: { messageHandlers?: { wendle?: BridgeChannel } };
+}
+
+function shellChannel(): BridgeChannel | null {
+  const handler = (window as unknown as ShellWindow).webkit?.messageHandlers?.wendle;
+  // Called through the handler object: postMessage needs it as `this`.
+  return handler ? { postMessage: (message) => handler.postMessage(message) } : null;
+}
+
+// The page's one bridge. Outside a page (the unit tests) there is no window and no bridge.
+const pageBridge: Bridge | null =
+  typeof window === 'undefined'
+    ? null
+    : createBridge(shellChannel(), (url) => fetch(url), window);
+
+function page(command: string): Bridge {
+  if (!pageBridge) throw new CommandError(command, BRIDGE_UNAVAILABLE);
+  return pageBridge;
+}
+
+export function invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
+  try {
+    return page(command).invoke<T>(command, args);
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}
+
+export function invokeBytes(command: string, args?: Record<string, unknown>): Promise<ArrayBuffer> {
+  try {
+    return page(command).invokeBytes(command, args);
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}
+
+export function listen<P>(event: string, handler: (payload: P) => void): () => void {
+  return pageBridge ? pageBridge.listen(event, handler) : () => {};
+}

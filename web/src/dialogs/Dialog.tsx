@@ -1,0 +1,31 @@
+// The frame every dialog of the workbench shares: a modal card over a dimmed window, closed by
+// Escape when it may be closed.
+import { useEffect, type ReactNode } from 'react';
+
+interface DialogProps {
+  name: string;
+  title: string;
+  onClose?: () => void;
+  children: ReactNode;
+  actions: ReactNode;
+}
+
+export function Dialog({ name, title, onClose, children, actions }: DialogProps) {
+  useEffect(() => {
+    if (!onClose) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [onClose]);
+  return (
+    <div className="dialog-backdrop">
+      <div className="dialog" role="dialog" aria-modal="true" aria-label={title} data-dialog={name}>
+        <h2 className="dialog-title">{title}</h2>
+        <div className="dialog-body">{children}</div>
+        <div className="dialog-actions">{actions}</div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,28 @@
+// Reads the error code out of whatever a failed call rejected with. Failures reaching the front
+// end are texts: a code such as "editor_revision_conflict", optionally followed by ":" and detail
+// ("code: detail" or "code:key=value:key=value").
+
+// The whole error text, when the failure carries one.
+export function errorText(error: unknown): string | null {
+  if (typeof error === 'string') return error;
+  if (typeof error === 'object' && error !== null) {
+    const code = (error as { code?: unknown }).code;
+    if (typeof code === 'string') return code;
+  }
+  return null;
+}
+
+const CODE = /^(?:[a-z][a-z0-9]*(?:_[a-z0-9]+)+|UPDATE_[A-Z]+(?:_[A-Z]+)*)$/;
+
+// The code at the head of the text, or null when the text does not start with one.
+export function codeOf(text: string): string | null {
+  const colon = text.indexOf(':');
+  const head = (colon < 0 ? text : text.slice(0, colon)).trim();
+  return CODE.test(head) ? head : null;
+}
+
+// The error's code, or null when it has none.
+export function errorCode(error: unknown): string | null {
+  const text = errorText(error);
+  return text === null ? null : codeOf(text);
+}

@@ -1,0 +1,99 @@
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { describe, expect, it } from 'vitest';
+import { CommandError } from '../bridge/bridge';
+import { errorMessage } from './messages';
+import { MESSAGES } from './messageTable';
+
+const shellSources = fileURLToPath(new URL('../../../src', import.meta.url));
+
+// Every error code literal in the shell's sources: snake-case texts ending the way failures are
+// named, and the upper-case update codes. Command names and telemetry categories are not errors.
+function shellErrorCodes(): string[] {
+  const table = readFileSync(join(shellSources, 'app/commands/command_table.cpp'), 'utf8');
+  const commands = new Set([...table.matchAll(/command<"([^"]+)"/g)].map((m) => m[1]));
+  const notErrors = new Set(['bridge_required', 'authentication_failed', 'file_access_failed',
+    'pdf_open_failed', 'pdf_preview_failed', 'pdf_save_failed', 'preview_failed', 'save_failed',
+    'processing_timeout']);
+  const endings = [
+    'invalid', 'failed', 'missing', 'not_found', 'unavailable', 'mismatch', 'poisoned', 'expired',
+    'exhausted', 'timeout', 'closed', 'changed', 'cancelled', 'stale', 'conflict', 'lost',
+    'incomplete', 'empty', 'required', 'too_many', 'denied', 'full', 'unknown', 'unauthenticated',
+    'must_be_[a-z]+', 'not_loopback', 'file',
+  ];
+  const failure = new RegExp(`_(${endings.join('|')})$`);
+  const literal = /"([a-z][a-z0-9]*(?:_[a-z0-9]+)+|UPDATE_[A-Z_]+)(?::[^"]*)?"/g;
+  const codes = new Set<string>();
+  const walk = (dir: string) => {
+    for (const name of readdirSync(dir)) {
+      const path = join(dir, name);
+      if (statSync(path).isDirectory()) walk(path);
+      else if (/\.(hpp|cpp)$/.test(name)) {
+        const text = readFileSync(path, 'utf8');
+        for (const m of text.matchAll(literal)) {
+          const code = m[1];
+          if (commands.has(code) || notErrors.has(code)) continue;
+          if (failure.test(code) || code.startsWith('UPDATE_')) codes.add(code);
+        }
+      }
+    }
+  };
+  for (const dir of ['app', 'commands', 'editor', 'services', 'ui', 'types']) {
+    walk(join(shellSources, dir));
+  }
+  return [...codes].sort();
+}
+
+describe('errorMessage', () => {
+  it('has its own text for every error code the shell sources name', () => {
+    const codes = shellErrorCodes();
+    expect(codes.length).toBeGreaterThan(150);
+    expect(codes.filter((code) => !(code in MESSAGES))).toEqual([]);
+  });
+
+  it.each([
+    ['open_file_not_found', '找不到该文件，它可能已被移动或删除'],
+    ['auth_required', '请先登录'],
+    ['UPDATE_CHECK_FAILED', '检查更新失败，请稍后再试'],
+    ['report_server_failed:http_status=502', '反馈服务暂时不可用，请稍后再试'],
+    ['editor_font_import_publish_failed: Permission denied', '保存字体失败，请重试'],
+    [
+      'sidecar_operation_response_lost:reason_code=sidecar_response_timeout:outcome=unknown',
+      '无法确认操作是否完成，请检查结果后再试',
+    ],
+    ['editor_revision_conflict:expected_revision=r1:actual_revision=r2', '文档已被修改，请刷新后重试'],
+    ['Command editor_frobnicate not found', '此版本不支持该功能'],
+    ['invalid args `page` for command `editor_page`: expected unsigned', '请求参数有误，操作未执行'],
+    ['command editor_page missing required key page', '请求参数有误，操作未执行'],
+    ['invalid bridge message: args.cb is a function', '请求内容无法发送给程序，操作未执行'],
+    ['bridge_bytes_failed: HTTP 404', '读取文件数据失败，请重试'],
+    ['the command bridge answers only the application\'s own page', '此页面无法使用程序功能'],
+  ])('reads %s', (code, text) => {
+    expect(errorMessage(code)).toBe(text);
+    expect(errorMessage(new CommandError('cmd', code))).toBe(text);
+  });
+
+  it.each([
+    ['editor_brand_new_failure', '编辑失败（错误代码：editor_brand_new_failure）'],
+    ['editor_font_new_thing:x=1', '字体操作失败（错误代码：editor_font_new_thing）'],
+    ['sidecar_new', 'PDF 引擎出错（错误代码：sidecar_new）'],
+    ['watermark_ai_new', 'AI 去水印失败（错误代码：watermark_ai_new）'],
+    ['UPDATE_SOMETHING_NEW', '更新失败（错误代码：UPDATE_SOMETHING_NEW）'],
+    ['zebra_stripes_broken', '操作失败（错误代码：zebra_stripes_broken）'],
+  ])('falls back by area for the unknown code %s', (code, text) => {
+    expect(errorMessage(code)).toBe(text);
+  });
+
+  it.each([
+    ['an HTML page', '<html><body><script>alert(1)</script></body></html>'],
+    ['an English sentence', 'something went badly wrong'],
+    ['a plain Error', new TypeError('Load failed')],
+    ['undefined', undefined],
+    ['null', null],
+    ['a number', 42],
+    ['an object without a code', { message: 'x' }],
+  ])('shows only a generic text for %s', (_name, error) => {
+    expect(errorMessage(error)).toBe('操作失败，请重试');
+  });
+});

@@ -1,0 +1,68 @@
+// Turns whatever a failed call rejected with into one short sentence of Simplified Chinese for the
+// status line and dialogs. The result is plain text: it is never read as HTML, and raw text of
+// unknown origin (a server's page, a stack trace) is never passed through.
+import { codeOf, errorText } from './errorCode';
+import { MESSAGES } from './messageTable';
+
+const GENERIC = '操作失败，请重试';
+
+// The shell's and the bridge's own texts, which are sentences rather than codes.
+const SHELL_TEXTS: ReadonlyArray<[RegExp, string]> = [
+  [/^Command .* not found$/s, '此版本不支持该功能'],
+  [/^invalid args /, '请求参数有误，操作未执行'],
+  [/^command .* (missing required key|expected a value for key) /s, '请求参数有误，操作未执行'],
+  [/^invalid bridge message: /, '请求内容无法发送给程序，操作未执行'],
+  [/^invalid options for |^dialog:\w+ expects options/, '文件对话框参数有误'],
+  [/^window .* not found$|^.* not allowed on window /s, '窗口不可用，请重试'],
+  [/^the command bridge answers only the application's own page$/, '此页面无法使用程序功能'],
+  [/^the answer is not valid JSON$/, '程序返回的数据异常，请重试'],
+  [/^the window has closed$/, '窗口已关闭'],
+];
+
+const BRIDGE_MESSAGES: Readonly<Record<string, string>> = {
+  bridge_unavailable: '无法与 Wendle 程序通信，请重启 Wendle',
+  bridge_post_failed: '请求未能发送给程序，请重试',
+  bridge_reply_invalid: '程序返回的数据异常，请重试',
+  bridge_bytes_failed: '读取文件数据失败，请重试',
+};
+
+// Longest prefix first: the first that matches names the area of an unknown code.
+const AREAS: ReadonlyArray<[string, string]> = [
+  ['watermark_ai_', 'AI 去水印失败'],
+  ['unknown_unicode_', '未知字符处理失败'],
+  ['page_output_', '页面导出失败'],
+  ['editor_export_', '保存失败'],
+  ['editor_font_', '字体操作失败'],
+  ['editor_image_', '图片操作失败'],
+  ['editor_save_', '保存失败'],
+  ['editor_', '编辑失败'],
+  ['sidecar_', 'PDF 引擎出错'],
+  ['auth_', '登录失败'],
+  ['open_', '打开文件失败'],
+  ['report_', '问题反馈提交失败'],
+  ['telemetry_', '使用统计出错'],
+  ['conversion_', '转换失败'],
+  ['model_', 'AI 服务出错'],
+  ['agent_', '智能助手出错'],
+  ['merge_', '合并失败'],
+  ['text_', '文字编辑失败'],
+  ['source_', '对象操作失败'],
+  ['annotation_', '注释操作失败'],
+  ['page_', '页面操作失败'],
+  ['bridge_', '与程序通信失败'],
+  ['UPDATE_', '更新失败'],
+];
+
+function unknownCodeMessage(code: string): string {
+  const area = AREAS.find(([prefix]) => code.startsWith(prefix));
+  return `${area ? area[1] : '操作失败'}（错误代码：${code}）`;
+}
+
+export function errorMessage(error: unknown): string {
+  const text = errorText(error);
+  if (text === null) return GENERIC;
+  const code = codeOf(text);
+  if (code !== null) return MESSAGES[code] ?? BRIDGE_MESSAGES[code] ?? unknownCodeMessage(code);
+  const shell = SHELL_TEXTS.find(([pattern]) => pattern.test(text));
+  return shell ? shell[1] : GENERIC;
+}

@@ -1,0 +1,93 @@
+// The properties of the selected text unit: what the page model says of it and what the engine
+// allows to be changed, as one readable table.
+import { useEffect, useState } from 'react';
+import { errorMessage } from '../errors/messages';
+import { outcomeOf } from './callOutcome';
+import { useLatest } from './useLatest';
+import type { PanelProps } from './panelProps';
+import { capabilityRows, findUnit, unitRows, type PropertyRow } from './propertyRows';
+import './panels.css';
+
+export interface PropertiesPanelProps extends PanelProps {
+  selectedUnitId: string | null;
+  pageIndex: number;
+}
+
+interface Shown {
+  unit: PropertyRow[] | null;
+  capabilities: PropertyRow[];
+  error: unknown;
+}
+
+export function PropertiesPanel({ doc, call, selectedUnitId, pageIndex }: PropertiesPanelProps) {
+  const [shown, setShown] = useState<Shown | null>(null);
+  const [loading, setLoading] = useState(false);
+  const caller = useLatest(call);
+
+  useEffect(() => {
+    setShown(null);
+    if (selectedUnitId === null) return;
+    let live = true;
+    setLoading(true);
+    const page = outcomeOf(
+      caller.current<unknown>('editor_page', { sessionId: doc.sessionId, page: pageIndex }),
+    );
+    const properties = outcomeOf(
+      caller.current<unknown>('editor_properties', {
+        sessionId: doc.sessionId,
+        page: pageIndex,
+        unitId: selectedUnitId,
+        revision: doc.revisionId,
+      }),
+    );
+    void Promise.all([page, properties]).then(([pageOutcome, propertiesOutcome]) => {
+      if (!live || pageOutcome === null || propertiesOutcome === null) return;
+      setLoading(false);
+      const unit = pageOutcome.ok ? findUnit(pageOutcome.value, selectedUnitId) : null;
+      const failed = [pageOutcome, propertiesOutcome].find((o) => !o.ok);
+      setShown({
+        unit: unit ? unitRows(unit) : null,
+        capabilities: propertiesOutcome.ok ? capabilityRows(propertiesOutcome.value) : [],
+        error: failed && !failed.ok ? failed.error : null,
+      });
+    });
+    return () => {
+      live = false;
+    };
+  }, [caller, doc.sessionId, doc.revisionId, pageIndex, selectedUnitId]);
+
+  return (
+    <section className="panel properties-panel" aria-label="属性">
+      <h3 className="panel__title">属性</h3>
+      {selectedUnitId === null && <p className="panel__note">选择页面上的文本以查看其属性。</p>}
+      {selectedUnitId !== null && loading && !shown && <p className="panel__note">正在读取…</p>}
+      {shown?.error != null && <p className="panel__error">{errorMessage(shown.error)}</p>}
+      {shown && !shown.unit && shown.error == null && (
+        <p className="panel__note">在第 {pageIndex + 1} 页上找不到所选文本。</p>
+      )}
+      {shown?.unit && <PropertyTable caption="文本" rows={shown.unit} />}
+      {shown && shown.capabilities.length > 0 && (
+        <PropertyTable caption="可修改的属性" rows={shown.capabilities} />
+      )}
+    </section>
+  );
+}
+
+function PropertyTable({ caption, rows }: { caption: string; rows: PropertyRow[] }) {
+  return (
+    <table className="properties-panel__table">
+      <caption>{caption}</caption>
+      <tbody>
+        {rows.map((row) => (
+          <tr key={row.label}>
+            <th scope="row">{row.label}</th>
+            <td>
+              {row.value}
+              {row.note && <div className="panel__muted">{row.note}</div>}
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}

@@ -1,0 +1,100 @@
+import { describe, expect, it } from 'vitest';
+import { CommandError } from '../bridge/bridge';
+import { saveWithSignIn } from './saveFlow';
+
+type Script = {
+  session: Array<boolean | Error>;
+  signIn: Array<boolean | Error>;
+  save: Array<string | Error>;
+};
+
+// Runs the flow against scripted answers and records the order of the calls.
+async function runSaveScript(script: Script) {
+  const calls: string[] = [];
+  const next = <T>(name: string, answers: Array<T | Error>) => async () => {
+    calls.push(name);
+    const answer = answers.shift();
+    if (answer === undefined) throw new Error(`${name} called more often than scripted`);
+    if (answer instanceof Error) throw answer;
+    return answer;
+  };
+  const outcome = await saveWithSignIn({
+    isSignedIn: next('session', script.session),
+    signIn: next('signIn', script.signIn),
+    save: next('save', script.save),
+  });
+  return { outcome, calls };
+}
+
+const signedOut = new CommandError('editor_save_pdf', 'auth_required');
+const networkDown = new CommandError('auth_session', 'auth_network_failed');
+const writeFailed = new CommandError('editor_save_pdf', 'editor_export_write_failed');
+
+describe('save after sign-in', () => {
+  it.each([
+    [
+      'signed in',
+      { session: [true], signIn: [], save: ['ok'] },
+      { status: 'saved', result: 'ok' },
+      ['session', 'save'],
+    ],
+    [
+      'signed out, then signed in',
+      { session: [false], signIn: [true], save: ['ok'] },
+      { status: 'saved', result: 'ok' },
+      ['session', 'signIn', 'save'],
+    ],
+    [
+      'the check answering auth_required',
+      { session: [signedOut], signIn: [true], save: ['ok'] },
+      { status: 'saved', result: 'ok' },
+      ['session', 'signIn', 'save'],
+    ],
+    [
+      'sign-in cancelled',
+      { session: [false], signIn: [false], save: [] },
+      { status: 'cancelled' },
+      ['session', 'signIn'],
+    ],
+    [
+      'the check failing otherwise',
+      { session: [networkDown], signIn: [], save: [] },
+      { status: 'failed', error: networkDown },
+      ['session'],
+    ],
+    [
+      'sign-in failing',
+      { session: [false], signIn: [networkDown], save: [] },
+      { status: 'failed', error: networkDown },
+      ['session', 'signIn'],
+    ],
+    [
+      'the save failing',
+      { session: [true], signIn: [], save: [writeFailed] },
+      { status: 'failed', error: writeFailed },
+      ['session', 'save'],
+    ],
+    [
+      'the session ending before the save',
+      { session: [true], signIn: [true], save: [signedOut, 'ok'] },
+      { status: 'saved', result: 'ok' },
+      ['session', 'save', 'signIn', 'save'],
+    ],
+    [
+      'the session ending before the save, sign-in cancelled',
+      { session: [true], signIn: [false], save: [signedOut] },
+      { status: 'cancelled' },
+      ['session', 'save', 'signIn'],
+    ],
+    [
+      'signed out again right after signing in',
+      { session: [false], signIn: [true], save: [signedOut] },
+      { status: 'failed', error: signedOut },
+      ['session', 'signIn', 'save'],
+    ],
+  ])('%s', async (_name, script, outcome, calls) => {
+    const run = await runSaveScript(script as Script);
+    expect(run.outcome).toEqual(outcome);
+    expect(run.calls).toEqual(calls);
+  });
+});

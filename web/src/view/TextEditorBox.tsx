@@ -1,0 +1,79 @@
+// The in-place editor: a text box over the selected unit, in the unit's size and colour, covering
+// the text it replaces and turned with the page, so that it runs along the text. It grows with its
+// text (measured in the box's own font, which need not be the PDF's) rather than clipping it.
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import type { UnitFrame } from './pageGeometry';
+
+interface Props {
+  frame: UnitFrame;
+  fontPx: number;
+  color: number;
+  text: string;
+  onChange(text: string): void;
+}
+
+const LINE_HEIGHT = 1.2;
+// Room for the caret and the box's border and padding.
+const SLACK = 12;
+
+function cssColor(packed: number): string {
+  const rgb = Number.isInteger(packed) && packed >= 0 ? packed & 0xffffff : 0;
+  return `#${rgb.toString(16).padStart(6, '0')}`;
+}
+
+// The width of the longest line as the text area draws it.
+function textWidth(area: HTMLTextAreaElement, lines: string[]): number {
+  const context = document.createElement('canvas').getContext('2d');
+  if (!context) return 0;
+  const style = getComputedStyle(area);
+  context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+  return Math.max(0, ...lines.map((line) => context.measureText(line).width));
+}
+
+export function TextEditorBox({ frame, fontPx, color, text, onChange }: Props) {
+  const area = useRef<HTMLTextAreaElement | null>(null);
+  const [measured, setMeasured] = useState(0);
+  const lines = text.split('\n');
+  const size = Math.max(6, fontPx);
+
+  useEffect(() => {
+    area.current?.focus({ preventScroll: true });
+  }, []);
+  useLayoutEffect(() => {
+    if (area.current) setMeasured(textWidth(area.current, lines));
+    // The lines are the text's.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [text, size]);
+
+  return (
+    <textarea
+      ref={area}
+      className="TextEditorBox"
+      data-text-editor=""
+      value={text}
+      spellCheck={false}
+      onChange={(event) => onChange(event.target.value)}
+      onClick={(event) => event.stopPropagation()}
+      onMouseDown={(event) => event.stopPropagation()}
+      style={{
+        position: 'absolute',
+        left: frame.left,
+        top: frame.top,
+        transform: `rotate(${frame.turn}deg) translate(-2px, -2px)`,
+        transformOrigin: '0 0',
+        width: Math.max(frame.width + 4, measured + SLACK, 48),
+        height: Math.max(frame.height + 4, lines.length * size * LINE_HEIGHT + 6),
+        fontSize: size,
+        lineHeight: LINE_HEIGHT,
+        color: cssColor(color),
+        padding: 1,
+        margin: 0,
+        overflow: 'hidden',
+        zIndex: 3,
+        pointerEvents: 'auto',
+        boxSizing: 'border-box',
+        whiteSpace: 'pre',
+      }}
+    />
+  );
+}
