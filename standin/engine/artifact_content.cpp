@@ -105,4 +105,10 @@ SharedContent appended_content(SharedContent base, std::string suffix) {
   return std::make_shared<AppendedContent>(std::move(base), std::move(suffix));
 }
 
+std::string all_bytes(const ArtifactContent& content) {
+  std::string bytes(content.size(), '\0');
+  content.read(0, bytes);
+  return bytes;
+}
+
 }  // namespace wendle::standin

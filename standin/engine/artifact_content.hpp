@@ -32,6 +32,9 @@ using SharedContent = std::shared_ptr<const ArtifactContent>;
 
 SharedContent stored_content(std::string bytes);
 
+// All the bytes of `content`, for the readers that need a revision whole (qpdf reads from memory).
+std::string all_bytes(const ArtifactContent& content);
+
 // `size` bytes that depend only on the size: the same size always gives the same bytes, so two
 // runs of a test see the same document. Any range is made on demand.
 SharedContent generated_content(std::uint64_t size);

@@ -1,11 +1,14 @@
 #include "standin/engine/editing_candidates.hpp"
 
+#include <optional>
+
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "standin/engine/candidate_changes.hpp"
 #include "standin/engine/editing_font_check.hpp"
 #include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/page_methods.hpp"
 #include "standin/engine/revision_check.hpp"
+#include "standin/engine/text_unit_edit.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -18,25 +21,27 @@ struct EditingStores {
 };
 
 // What a preview made of the base revision: its kind, the edit the history will name, and the
-// comment line its bytes carry.
+// comment line its bytes carry (none when the edit was made for real and nothing else is left).
 struct CandidateEdit {
   CandidateKind kind;
   std::string action;
-  std::string note;
+  std::optional<std::string> note;
 };
 
+// Registers a candidate whose bytes are `made` (the base revision's when not given) with the
+// edit's comment line after them.
 ChangeOutcome<v2::DtoEditorTextPreviewResult> register_candidate(
     const EditingStores& stores, const v2::OperationContext& context, const KeptRevision& base,
-    const CandidateEdit& edit) {
-  Candidate candidate = stores.candidates->add(Candidate{
-      {},
-      {},
-      context.snapshot().session_id(),
-      context.snapshot().artifact_revision_id(),
-      edit.kind,
-      edit.action,
-      KeptRevision{appended_content(base.content, "% kelvor stand-in " + edit.note + "\n"),
-                   base.page_count}});
+    const CandidateEdit& edit, std::optional<std::string> made = std::nullopt) {
+  SharedContent content = made ? stored_content(std::move(*made)) : base.content;
+  if (edit.note) content = appended_content(content, "% kelvor stand-in " + *edit.note + "\n");
+  Candidate candidate = stores.candidates->add(Candidate{{},
+                                                         {},
+                                                         context.snapshot().session_id(),
+                                                         context.snapshot().artifact_revision_id(),
+                                                         edit.kind,
+                                                         edit.action,
+                                                         KeptRevision{content, base.page_count}});
   return preview_change(candidate);
 }
 
@@ -67,9 +72,15 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
       return std::unexpected(refused);
     }
   }
-  return register_candidate(stores, context, *base,
-                            {CandidateKind::text, "unknown_replace",
-                             "text edit of " + std::to_string(operations.size()) + " operations"});
+  // Unit text updates are made for real; what else the batch asks is only noted.
+  auto edits = make_text_unit_edits(*base, request.command().operations(), context.request_id());
+  if (!edits) return std::unexpected(edits.error());
+  std::optional<std::string> note;
+  if (!edits->all_made) {
+    note = "text edit of " + std::to_string(operations.size()) + " operations";
+  }
+  return register_candidate(stores, context, *base, {CandidateKind::text, "unknown_replace", note},
+                            std::move(edits->bytes));
 }
 
 ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_delete(

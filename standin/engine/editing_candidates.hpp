@@ -4,8 +4,11 @@
 // Commit takes a candidate of the first two, CommitUnicode one of the third, by its preview id,
 // and makes its bytes the session's next revision.
 //
-// A candidate's bytes are its base revision's with a comment line naming the edit, so a reader
-// reads it as it reads the base, and every candidate has a digest of its own. Previews and
+// A text preview whose operations are all updates of units the engine derived (see
+// `text_unit_edit.hpp`) has the base revision with those units' text rewritten as its bytes; any
+// other candidate's bytes are its base's (with those rewrites, when the batch has some) followed
+// by a comment line naming the edit, so a reader reads it as it reads the base, and every such
+// candidate has a digest of its own. Previews and
 // commits need the snapshot to name the current revision (`editor_revision_conflict`); a commit
 // also needs the candidate to have been made on it, which it no longer is once anything was
 // committed since.

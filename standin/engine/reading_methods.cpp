@@ -9,16 +9,14 @@
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/page_model_reply.hpp"
 #include "standin/engine/snapshot_check.hpp"
+#include "standin/engine/text_search.hpp"
 
 namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
-
-// The size every page model reports: an A4 page in points (the engine does not read page boxes).
-constexpr double kPageWidth = 595;
-constexpr double kPageHeight = 842;
 
 // OK when the snapshot is kept and every page lies within it.
 grpc::Status check_pages(const SessionStore& sessions, const v2::SnapshotRef& snapshot,
@@ -32,16 +30,6 @@ grpc::Status check_pages(const SessionStore& sessions, const v2::SnapshotRef& sn
     }
   }
   return grpc::Status::OK;
-}
-
-// A page model with nothing on the page.
-void fill_empty_page(v2::DtoEditorPagePayload& page) {
-  page.set_width(kPageWidth);
-  page.set_height(kPageHeight);
-  page.set_rotation(0);
-  page.mutable_observed_text_spans();
-  page.mutable_editable_text_units();
-  page.mutable_editable_images();
 }
 
 void set_null(v2::DtoIconifySearchResultNextOffsetChoice& choice) { choice.mutable_case_1(); }
@@ -171,28 +159,38 @@ std::vector<std::uint32_t> listed_pages(const Request& request) {
 void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore> sessions) {
   add_reading<v2::PageRequest, v2::DtoEditorPageResult>(
       table, sessions, "GetPage", one_page<v2::PageRequest>,
-      [](const v2::PageRequest& request, v2::DtoEditorPageResult& reply) {
+      [sessions](const v2::PageRequest& request, v2::DtoEditorPageResult& reply) {
         reply.set_revision(request.snapshot().artifact_revision_id());
-        fill_empty_page(*reply.mutable_page());
+        const auto pages = one_page(request);
+        const auto models =
+            page_text_models(checked_revision(*sessions, request.snapshot()), pages);
+        fill_page_payload(models.front(), *reply.mutable_page());
       });
   add_reading<v2::PagesRequest, v2::DtoEditorPagesResult>(
       table, sessions, "GetPages", listed_pages<v2::PagesRequest>,
-      [](const v2::PagesRequest& request, v2::DtoEditorPagesResult& reply) {
+      [sessions](const v2::PagesRequest& request, v2::DtoEditorPagesResult& reply) {
         reply.set_revision(request.snapshot().artifact_revision_id());
-        auto& pages = *reply.mutable_pages();
-        for (std::uint32_t page : request.pages()) {
-          auto& item = *pages.add_items();
-          item.set_page_number(page);
-          fill_empty_page(*item.mutable_page());
+        const auto pages = listed_pages(request);
+        const auto models =
+            page_text_models(checked_revision(*sessions, request.snapshot()), pages);
+        auto& items = *reply.mutable_pages();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+          auto& item = *items.add_items();
+          item.set_page_number(pages[i]);
+          fill_page_payload(models[i], *item.mutable_page());
         }
       });
   add_reading<v2::SearchRequest, v2::SearchReply>(
       table, sessions, "Search", listed_pages<v2::SearchRequest>,
-      [](const v2::SearchRequest& request, v2::SearchReply& reply) {
+      [sessions](const v2::SearchRequest& request, v2::SearchReply& reply) {
         reply.set_schema_version(1);
         reply.set_revision(request.snapshot().artifact_revision_id());
-        // Every searched page holds no text.
-        for (std::uint32_t page : request.pages()) reply.add_no_text_pages(page);
+        const auto pages = listed_pages(request);
+        const auto models =
+            page_text_models(checked_revision(*sessions, request.snapshot()), pages);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+          add_page_matches(models[i], pages[i], request.query(), reply);
+        }
       });
   add_reading<v2::PropertiesRequest, v2::PropertiesReply>(
       table, sessions, "GetProperties", one_page<v2::PropertiesRequest>,

@@ -60,12 +60,6 @@ class TextObjectCollector final : public QPDFObjectHandle::ParserCallbacks {
   std::vector<QPDFObjectHandle> operands_;
 };
 
-std::string whole_bytes(const ArtifactContent& content) {
-  std::string bytes(content.size(), '\0');
-  content.read(0, bytes);
-  return bytes;
-}
-
 }  // namespace
 
 std::string TextSource::text() const {
@@ -74,9 +68,13 @@ std::string TextSource::text() const {
   return joined;
 }
 
+std::string source_id_of(const std::string& digest, std::uint32_t page, std::size_t index) {
+  return base::sha256_hex(digest + ":" + std::to_string(page) + ":" + std::to_string(index));
+}
+
 std::vector<TextSource> page_sources(const KeptRevision& revision, std::uint32_t page) {
   if (!revision.content || page >= revision.page_count) return {};
-  const std::string bytes = whole_bytes(*revision.content);
+  const std::string bytes = all_bytes(*revision.content);
   TextObjectCollector collector;
   // qpdf reports unreadable input by throwing; such a document has no sources.
   try {
@@ -91,8 +89,7 @@ std::vector<TextSource> page_sources(const KeptRevision& revision, std::uint32_t
   }
   const std::string& digest = revision.content->sha256();
   for (std::size_t index = 0; index < collector.sources.size(); ++index) {
-    collector.sources[index].source_id =
-        base::sha256_hex(digest + ":" + std::to_string(page) + ":" + std::to_string(index));
+    collector.sources[index].source_id = source_id_of(digest, page, index);
   }
   return std::move(collector.sources);
 }

@@ -80,6 +80,23 @@ TEST_F(PageReadingCommands, PagesAreReadOneOrABatchAtATime) {
             "editor_page_out_of_range:field=page");
 }
 
+TEST_F(PageReadingCommands, APageModelCarriesTheTextUnitsTheEngineFinds) {
+  const auto path = dir.path() / "text.pdf";
+  std::ofstream(path, std::ios::binary)
+      << editor::test_pdf::make_text_pdf("BT /F1 10 Tf 20 250 Td (Hello) Tj ET");
+  ASSERT_EQ(open_session(path)["sessionId"], kSession);
+  const json page = reading_json(call("editor_page", {{"sessionId", kSession}, {"page", 0}}));
+  EXPECT_EQ(page["page"]["width"], 200);
+  EXPECT_EQ(page["page"]["height"], 300);
+  const json& units = page["page"]["editable_text_units"];
+  ASSERT_EQ(units.size(), 1u) << page.dump();
+  EXPECT_EQ(units[0]["text"], "Hello");
+  EXPECT_EQ(units[0]["font_name"], "Helvetica");
+  EXPECT_EQ(units[0]["origin"], json::array({20, 50}));
+  EXPECT_EQ(units[0]["bbox"]["x0"], 20);
+  EXPECT_EQ(units[0]["unit_id"].get<std::string>().size(), 64u);
+}
+
 TEST_F(PageReadingCommands, ASearchSendsItsQueryUntrimmedAndAMissingRevisionAsNone) {
   open_document();
   EXPECT_TRUE(

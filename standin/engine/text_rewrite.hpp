@@ -1,0 +1,29 @@
+// Rewriting the strings of one text object of a page, through libqpdf's content tokenizer: every
+// other byte of the page's content stays as it was, and the document is written again with a
+// document ID derived from its content, so the same edit of the same revision gives the same
+// bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendle::standin {
+
+struct TextObjectRewrite {
+  std::uint32_t page = 0;
+  // The text object's place among all the page's text objects (BT ... ET), from 0.
+  std::size_t text_object = 0;
+  // For each show operator of the object (Tj, ', ", TJ) in order, the codes it draws from now on;
+  // none leaves the operator as it is. A TJ's array becomes one string without adjustments.
+  std::vector<std::optional<std::string>> shows;
+};
+
+// The document `bytes` with the rewrite made; none when qpdf cannot read it or the page does not
+// exist.
+std::optional<std::string> rewrite_text_object(std::string_view bytes,
+                                               const TextObjectRewrite& rewrite);
+
+}  // namespace wendle::standin

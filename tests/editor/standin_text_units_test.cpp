@@ -1,0 +1,339 @@
+// The stand-in engine as a text editor on real PDF files: the page model's size, rotation and
+// text units derived from the content (text, font, colour and boxes), search over those units,
+// and text previews that rewrite a unit's text object into a real new revision, read back with
+// qpdf and through the page model again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "editor/grpc/codec/bridge_json.hpp"
+#include "kelvor/sidecar/v2/pages.grpc.pb.h"
+#include "kelvor/sidecar/v2/reading.grpc.pb.h"
+#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "protocol/message_codec.hpp"
+#include "protocol/messages/all.hpp"
+#include "standin_test_client.hpp"
+
+namespace wendle::editor::sidecar {
+namespace standin_text_units_test {
+
+namespace pb = kelvor::sidecar::v2;
+
+// One 200 x 300 page turned by /Rotate 450 (read as 90) with four text objects: red Helvetica
+// (WinAnsi, standard widths), blue TrueType text with its own /Widths and a TJ gap, text in a
+// Type0 font (not readable, so no unit, but still a source), two lines of Times in one object
+// (a unit each), text in an encoding with /Differences, and text in a symbolic font without
+// /Encoding (its program's own codes: no unit).
+constexpr const char* kContent =
+    "BT /F1 10 Tf 1 0 0 rg 20 250 Td (Hello caf\\351 \\200) Tj ET\n"
+    "BT /F2 20 Tf 0 0 1 rg 10 100 Td [(AB) -1000 (C)] TJ ET\n"
+    "BT /F3 12 Tf 50 50 Td <0001> Tj ET\n"
+    "q 0.5 g BT /F4 12 Tf 30 200 Td (line one) Tj 0 -14 Td (line two) Tj ET Q\n"
+    "BT /F5 10 Tf 20 20 Td (AB) Tj ET\n"
+    "BT /F6 10 Tf 20 10 Td (x) Tj ET\n";
+
+std::string text_units_pdf() {
+  QPDF pdf;
+  pdf.emptyPDF();
+  auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /Page /MediaBox [0 0 200 300] /Rotate 450 /Resources << /Font <<"
+      " /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+      " /F2 << /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Custom /FirstChar 65"
+      " /Widths [600 700 800] /Encoding /WinAnsiEncoding >>"
+      " /F3 << /Type /Font /Subtype /Type0 /BaseFont /Cid /Encoding /Identity-H >>"
+      " /F4 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"
+      " /F5 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding"
+      " /WinAnsiEncoding /Differences [65 /uni4E2D /quoteright] >> >>"
+      " /F6 << /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor << /Flags 4 >> >>"
+      " >> >> >>"));
+  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, kContent));
+  QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+// The page's content streams as qpdf reads them back.
+std::string page_content(const std::string& bytes) {
+  QPDF pdf;
+  pdf.processMemoryFile("read back", bytes.data(), bytes.size());
+  auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+  Pl_Buffer out("content");
+  pages.front().pipeContents(&out);
+  out.finish();
+  auto buffer = out.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+std::vector<std::string> texts_of(const pb::DtoEditorPagePayload& page) {
+  std::vector<std::string> texts;
+  for (const auto& unit : page.editable_text_units().items()) texts.push_back(unit.text());
+  return texts;
+}
+
+std::string reason_of(const grpc::Status& status) {
+  auto detail = test_support::detail_of(status);
+  return detail ? detail->reason_code() : "(no detail)";
+}
+
+class StandInTextUnits : public test_support::StandInClientTest {
+ protected:
+  void open_text_document() {
+    ASSERT_NO_FATAL_FAILURE(start_engine());
+    pb::OpenSessionRequest request;
+    request.set_request_id("open-1");
+    const auto path = dir_.path() / "text.pdf";
+    std::ofstream(path, std::ios::binary) << text_units_pdf();
+    request.set_authorized_pdf_path(path.string());
+    auto status = stub<pb::SessionService>()->OpenSession(context().get(), request, &session_);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+  }
+
+  pb::SnapshotRef snapshot() const {
+    pb::SnapshotRef out;
+    out.set_session_id(session_.session_id());
+    out.set_artifact_revision_id(session_.artifact_revision_id());
+    return out;
+  }
+
+  pb::DtoEditorPagePayload page_model() {
+    pb::PageRequest request;
+    *request.mutable_snapshot() = snapshot();
+    pb::DtoEditorPageResult result;
+    auto status = stub<pb::ReadingService>()->GetPage(context().get(), request, &result);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    const std::string bytes = result.SerializeAsString();
+    auto ours = protocol::wire::decode<protocol::v2::DtoEditorPageResult>(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(ours && codec::bridge_to_json("DtoEditorPageResult", *ours))
+        << "the shell's codec must take the page model";
+    return result.page();
+  }
+
+  // Previews replacing the text of `unit_id` with `text` (on `page` when given).
+  grpc::Status preview_text(const std::string& request_id, const std::string& unit_id,
+                            const std::string& text, pb::DtoEditorTextPreviewResult& out,
+                            std::optional<std::uint32_t> page = 0) {
+    pb::TextPreviewRequest request;
+    request.mutable_context()->set_request_id(request_id);
+    *request.mutable_context()->mutable_snapshot() = snapshot();
+    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
+    update.set_operation("update");
+    update.set_target_unit_id(unit_id);
+    update.set_text(text);
+    if (page) update.set_page(*page);
+    return stub<pb::EditingService>()->Preview(context().get(), request, &out);
+  }
+
+  void commit(const std::string& request_id, const std::string& preview_id) {
+    pb::TextCommitRequest request;
+    request.mutable_context()->set_request_id(request_id);
+    *request.mutable_context()->mutable_snapshot() = snapshot();
+    request.mutable_command()->set_preview_id(preview_id);
+    pb::DtoEditorTextCommitResult result;
+    auto status = stub<pb::EditingService>()->Commit(context().get(), request, &result);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    refresh();
+  }
+
+  void undo(const std::string& request_id) {
+    pb::PageHistoryRequest request;
+    request.mutable_context()->set_request_id(request_id);
+    *request.mutable_context()->mutable_snapshot() = snapshot();
+    request.set_action("undo");
+    pb::DtoEditorPageHistoryResult result;
+    auto status = stub<pb::PageService>()->RestoreHistory(context().get(), request, &result);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    refresh();
+  }
+
+  void refresh() {
+    pb::GetSessionRequest request;
+    request.set_session_id(session_.session_id());
+    auto status = stub<pb::SessionService>()->GetSession(context().get(), request, &session_);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+  }
+
+  pb::SessionSummary session_;
+};
+
+TEST_F(StandInTextUnits, PageModelHasThePagesSizeRotationAndUnitsOfReadableText) {
+  open_text_document();
+  const auto page = page_model();
+  EXPECT_EQ(page.width(), 200);
+  EXPECT_EQ(page.height(), 300);
+  EXPECT_EQ(page.rotation(), 90);
+  // The Type0 text gives no unit; a TJ gap of a whole em reads as a space.
+  ASSERT_EQ(texts_of(page),
+            (std::vector<std::string>{"Hello caf\xc3\xa9 \xe2\x82\xac", "AB C", "line one",
+                                      "line two", "\xe4\xb8\xad\xe2\x80\x99"}));
+
+  const auto& hello = page.editable_text_units().items(0);
+  EXPECT_EQ(hello.font_name(), "Helvetica");
+  EXPECT_EQ(hello.font_size(), 10);
+  EXPECT_EQ(hello.color(), 0xFF0000u);
+  EXPECT_EQ(hello.origin().item_1(), 20);
+  EXPECT_EQ(hello.origin().item_2(), 50) << "y grows downward from the page's top";
+  EXPECT_EQ(hello.capabilities().items(0).operation(), "update");
+  // Helvetica's widths of "Hello caf" (2278 + 278 + 500 + 556 + 278), " " (278), and half an em
+  // for "é" and "€", which the compact table leaves out, at 10 pt.
+  EXPECT_NEAR(hello.bbox().x0(), 20, 1e-9);
+  EXPECT_NEAR(hello.bbox().x1(), 20 + 38.90 + 2.78 + 2 * 5, 1e-9);
+  EXPECT_NEAR(hello.bbox().y0(), 300 - 258, 1e-9);
+  EXPECT_NEAR(hello.bbox().y1(), 300 - 248, 1e-9);
+
+  // The font's own widths (600 + 700, a 1000 gap, 800 at 20 pt).
+  const auto& custom = page.editable_text_units().items(1);
+  EXPECT_EQ(custom.font_name(), "Custom");
+  EXPECT_EQ(custom.color(), 0x0000FFu);
+  EXPECT_NEAR(custom.bbox().x0(), 10, 1e-9);
+  EXPECT_NEAR(custom.bbox().x1(), 72, 1e-9);
+
+  const auto& second_line = page.editable_text_units().items(3);
+  EXPECT_EQ(second_line.color(), 0x808080u);
+  EXPECT_NEAR(second_line.origin().item_2(), 300 - 186, 1e-9);
+  EXPECT_NEAR(second_line.bbox().y1(), 300 - (186 - 2.4), 1e-9) << "Times has no descriptor";
+
+  // A text object of one run is its source, with its id; the runs of one of several have ids of
+  // their own. The unreadable source gives no unit.
+  pb::SourcesRequest sources_request;
+  *sources_request.mutable_snapshot() = snapshot();
+  pb::DtoEditorSourceInventory sources;
+  ASSERT_TRUE(
+      stub<pb::ReadingService>()->ListSources(context().get(), sources_request, &sources).ok());
+  ASSERT_EQ(sources.items().items_size(), 6);
+  EXPECT_EQ(hello.unit_id(), sources.items().items(0).source_id());
+  EXPECT_EQ(custom.unit_id(), sources.items().items(1).source_id());
+  EXPECT_NE(second_line.unit_id(), sources.items().items(3).source_id());
+  EXPECT_NE(second_line.unit_id(), page.editable_text_units().items(2).unit_id());
+}
+
+TEST_F(StandInTextUnits, SearchFindsEveryOccurrenceInTheUnitsWithItsBox) {
+  open_text_document();
+  pb::SearchRequest request;
+  *request.mutable_snapshot() = snapshot();
+  request.add_pages(0);
+  request.set_query("LINE t");
+  pb::SearchReply reply;
+  ASSERT_TRUE(stub<pb::ReadingService>()->Search(context().get(), request, &reply).ok());
+  ASSERT_EQ(reply.matches_size(), 1);
+  const auto& match = reply.matches(0);
+  EXPECT_EQ(match.matched_text(), "line t");
+  EXPECT_EQ(match.match_start(), 0u);
+  EXPECT_EQ(match.before(), "");
+  EXPECT_EQ(match.after(), "wo");
+  EXPECT_NEAR(match.bbox().x0(), 30, 1e-9);
+  EXPECT_NEAR(match.bbox().y0(), 300 - (186 + 9.6), 1e-9);
+  EXPECT_EQ(match.editable_unit().text(), "line two");
+
+  // The euro sign is WinAnsi's code 0x80.
+  request.set_query("\xe2\x82\xac");
+  ASSERT_TRUE(stub<pb::ReadingService>()->Search(context().get(), request, &reply).ok());
+  ASSERT_EQ(reply.matches_size(), 1);
+  EXPECT_EQ(reply.matches(0).match_start(), 11u);
+  EXPECT_EQ(reply.matches(0).match_end(), 12u);
+  EXPECT_TRUE(reply.no_text_pages().empty());
+}
+
+TEST_F(StandInTextUnits, ATextUpdateOfAUnitCommitsARealRevisionThatUndoRestores) {
+  open_text_document();
+  const auto before = page_model();
+  const std::string hello = before.editable_text_units().items(0).unit_id();
+  const std::string lines = before.editable_text_units().items(2).unit_id();
+
+  pb::DtoEditorTextPreviewResult preview;
+  ASSERT_TRUE(preview_text("edit-1", hello, "Bye r\xc3\xa9sum\xc3\xa9", preview).ok());
+  commit("commit-1", preview.preview_id());
+  EXPECT_EQ(session_.artifact_revision_id(), "revision-1-2");
+  const std::string content = page_content(read_artifact(session_));
+  EXPECT_NE(content.find("(Bye r\xe9sum\xe9) Tj"), std::string::npos) << content;
+  EXPECT_EQ(content.find("Hello"), std::string::npos);
+  EXPECT_NE(content.find("[(AB) -1000 (C)] TJ"), std::string::npos) << "other objects stay";
+  EXPECT_EQ(texts_of(page_model()),
+            (std::vector<std::string>{"Bye r\xc3\xa9sum\xc3\xa9", "AB C", "line one", "line two",
+                                      "\xe4\xb8\xad\xe2\x80\x99"}));
+
+  // One run of a text object of two is rewritten alone; the unit is found without a page too.
+  // The ids are the new revision's.
+  const std::string first_line = page_model().editable_text_units().items(2).unit_id();
+  EXPECT_NE(first_line, lines);
+  ASSERT_TRUE(preview_text("edit-2", first_line, "first", preview, std::nullopt).ok());
+  commit("commit-2", preview.preview_id());
+  EXPECT_EQ(texts_of(page_model()),
+            (std::vector<std::string>{"Bye r\xc3\xa9sum\xc3\xa9", "AB C", "first", "line two",
+                                      "\xe4\xb8\xad\xe2\x80\x99"}));
+
+  undo("undo-1");
+  undo("undo-2");
+  EXPECT_EQ(texts_of(page_model()), texts_of(before));
+}
+
+TEST_F(StandInTextUnits, ABatchWithOtherOperationsMakesItsUnitUpdatesAndNotesTheRest) {
+  open_text_document();
+  const auto page = page_model();
+  pb::TextPreviewRequest request;
+  request.mutable_context()->set_request_id("batch");
+  *request.mutable_context()->mutable_snapshot() = snapshot();
+  auto& items = *request.mutable_command()->mutable_operations();
+  auto& update = *items.add_items()->mutable_case_14();
+  update.set_operation("update");
+  update.set_target_unit_id(page.editable_text_units().items(4).unit_id());
+  update.set_text("\xe2\x80\x99\xe4\xb8\xad");
+  auto& other = *items.add_items()->mutable_case_15();
+  other.set_operation("delete");
+  other.set_target_element_id("element-1");
+  pb::DtoEditorTextPreviewResult preview;
+  auto status = stub<pb::EditingService>()->Preview(context().get(), request, &preview);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  commit("batch-commit", preview.preview_id());
+
+  const std::string bytes = read_artifact(session_);
+  EXPECT_TRUE(bytes.ends_with("% kelvor stand-in text edit of 2 operations\n"));
+  EXPECT_NE(page_content(bytes).find("(BA) Tj"), std::string::npos)
+      << "the characters' codes under /Differences";
+  EXPECT_EQ(texts_of(page_model()).back(), "\xe2\x80\x99\xe4\xb8\xad");
+}
+
+TEST_F(StandInTextUnits, TextTheUnitCannotTakeIsRefused) {
+  open_text_document();
+  const auto page = page_model();
+  const std::string hello = page.editable_text_units().items(0).unit_id();
+  const struct {
+    std::string unit;
+    std::string text;
+    std::optional<std::uint32_t> page;
+    grpc::StatusCode code;
+    std::string reason;
+    std::string domain_reason;
+  } cases[] = {
+      {hello, "\xe4\xb8\xad", 0, grpc::StatusCode::INVALID_ARGUMENT, "editor_request_invalid",
+       "unsupported_text"},
+      {hello, "a\nb", 0, grpc::StatusCode::INVALID_ARGUMENT, "editor_request_invalid",
+       "text_overflow"},
+      {std::string(64, 'a'), "x", 0, grpc::StatusCode::NOT_FOUND, "editor_source_not_found", ""},
+      {hello, "x", 1, grpc::StatusCode::OUT_OF_RANGE, "editor_page_out_of_range", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason + " " + c.domain_reason);
+    pb::DtoEditorTextPreviewResult preview;
+    auto status = preview_text("refused-" + std::to_string(n++), c.unit, c.text, preview, c.page);
+    EXPECT_EQ(status.error_code(), c.code);
+    EXPECT_EQ(reason_of(status), c.reason);
+    auto detail = test_support::detail_of(status);
+    ASSERT_TRUE(detail.has_value());
+    EXPECT_EQ(detail->field(), "command.operations");
+    EXPECT_EQ(detail->operation_index(), 0u);
+    EXPECT_EQ(detail->domain_reason(), c.domain_reason);
+  }
+}
+
+}  // namespace standin_text_units_test
+}  // namespace wendle::editor::sidecar
