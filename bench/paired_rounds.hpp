@@ -19,9 +19,10 @@ namespace wendle::bench {
 using BenchRun = std::function<bool(std::string& failure)>;
 
 struct PairedBench {
-  const char* name;       // the RATIO name
-  const char* work;       // what one run does, for the summary ("64 MiB")
-  const char* our_label;  // how the summary names our side
+  const char* name;                        // the RATIO name
+  const char* work;                        // what one run does, for the summary ("64 MiB")
+  const char* our_label;                   // how the summary names our side
+  const char* peer_label = "grpc++ stub";  // how the summary names the peer
   int rounds = 11;
   BenchRun peer;
   BenchRun ours;
@@ -84,12 +85,12 @@ inline int run_paired_rounds(const PairedBench& bench) {
     return 1;
   }
   std::printf(
-      "%s: %s, %d rounds, median (range): grpc++ stub %.3f s (%.3f-%.3f), %s %.3f s "
+      "%s: %s, %d rounds, median (range): %s %.3f s (%.3f-%.3f), %s %.3f s "
       "(%.3f-%.3f), ratio %.2f (%.2f-%.2f)\n",
-      bench.name, bench.work, bench.rounds, median(peer_seconds), std::ranges::min(peer_seconds),
-      std::ranges::max(peer_seconds), bench.our_label, median(our_seconds),
-      std::ranges::min(our_seconds), std::ranges::max(our_seconds), median(ratios),
-      std::ranges::min(ratios), std::ranges::max(ratios));
+      bench.name, bench.work, bench.rounds, bench.peer_label, median(peer_seconds),
+      std::ranges::min(peer_seconds), std::ranges::max(peer_seconds), bench.our_label,
+      median(our_seconds), std::ranges::min(our_seconds), std::ranges::max(our_seconds),
+      median(ratios), std::ranges::min(ratios), std::ranges::max(ratios));
   std::printf("RATIO %s %.2f\n", bench.name, median(ratios));
   return 0;
 }

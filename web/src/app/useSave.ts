@@ -70,26 +70,24 @@ export function useSave(deps: SaveDeps) {
       const doc = tab.doc;
       if (!doc || saving) return;
       // A file opened here has never been saved by this program: its first save names a file.
+      const needsPath = asNewFile || doc.path === null;
       let path: string | null = null;
-      if (asNewFile || doc.path === null) {
-        try {
-          path = await invoke<string | null>('dialog:save', {
-            filters: [{ name: 'PDF', extensions: ['pdf'] }],
-            // A document saved before proposes its own file, so the dialog opens in its folder.
-            defaultPath: doc.path ?? defaultSaveName(doc.fileName),
-            title: '另存为',
-          });
-        } catch (error) {
-          latest.current.onError(error);
-          return;
-        }
-        if (!path) return;
-      }
       const revision = doc.revisionId;
       setSaving(tab.key);
       const outcome = await saveWithSignIn({
         isSignedIn: async () => (await invoke<{ authenticated: boolean }>('auth_session')).authenticated,
         signIn: runSignIn,
+        chooseDestination: needsPath
+          ? async () => {
+              path = await invoke<string | null>('dialog:save', {
+                filters: [{ name: 'PDF', extensions: ['pdf'] }],
+                // A document saved before proposes its own file, so the dialog opens in its folder.
+                defaultPath: doc.path ?? defaultSaveName(doc.fileName),
+                title: '另存为',
+              });
+              return path !== null;
+            }
+          : undefined,
         save: () =>
           path === null
             ? invoke('editor_save_pdf', { sessionId: doc.sessionId })
@@ -97,7 +95,7 @@ export function useSave(deps: SaveDeps) {
       });
       setSaving(null);
       if (outcome.status === 'cancelled') {
-        latest.current.onMessage('已取消保存：需要登录后才能保存。');
+        if (outcome.reason === 'sign-in') latest.current.onMessage('已取消保存：需要登录后才能保存。');
       } else if (outcome.status === 'failed') {
         latest.current.onError(outcome.error);
         void offerReport(outcome.error, doc.fileName);

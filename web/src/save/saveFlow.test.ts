@@ -6,6 +6,7 @@ type Script = {
   session: Array<boolean | Error>;
   signIn: Array<boolean | Error>;
   save: Array<string | Error>;
+  choose?: Array<boolean | Error>;
 };
 
 // Runs the flow against scripted answers and records the order of the calls.
@@ -22,6 +23,7 @@ async function runSaveScript(script: Script) {
     isSignedIn: next('session', script.session),
     signIn: next('signIn', script.signIn),
     save: next('save', script.save),
+    chooseDestination: script.choose ? next('choose', script.choose) : undefined,
   });
   return { outcome, calls };
 }
@@ -53,7 +55,7 @@ describe('save after sign-in', () => {
     [
       'sign-in cancelled',
       { session: [false], signIn: [false], save: [] },
-      { status: 'cancelled' },
+      { status: 'cancelled', reason: 'sign-in' },
       ['session', 'signIn'],
     ],
     [
@@ -83,7 +85,7 @@ describe('save after sign-in', () => {
     [
       'the session ending before the save, sign-in cancelled',
       { session: [true], signIn: [false], save: [signedOut] },
-      { status: 'cancelled' },
+      { status: 'cancelled', reason: 'sign-in' },
       ['session', 'save', 'signIn'],
     ],
     [
@@ -91,6 +93,24 @@ describe('save after sign-in', () => {
       { session: [false], signIn: [true], save: [signedOut] },
       { status: 'failed', error: signedOut },
       ['session', 'signIn', 'save'],
+    ],
+    [
+      'signed out, saving as a new file: sign-in comes before the save dialog',
+      { session: [false], signIn: [true], choose: [true], save: ['ok'] },
+      { status: 'saved', result: 'ok' },
+      ['session', 'signIn', 'choose', 'save'],
+    ],
+    [
+      'the save dialog cancelled',
+      { session: [true], signIn: [], choose: [false], save: [] },
+      { status: 'cancelled', reason: 'destination' },
+      ['session', 'choose'],
+    ],
+    [
+      'the session ending before a save as: the file is not asked for again',
+      { session: [true], signIn: [true], choose: [true], save: [signedOut, 'ok'] },
+      { status: 'saved', result: 'ok' },
+      ['session', 'choose', 'save', 'signIn', 'save'],
     ],
   ])('%s', async (_name, script, outcome, calls) => {
     const run = await runSaveScript(script as Script);

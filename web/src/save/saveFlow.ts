@@ -1,18 +1,22 @@
 // Saving needs a signed-in account. The session is checked before every save; when nobody is
 // signed in, sign-in is offered and the save goes on once it succeeds. A save that finds the
 // account signed out after all (the session ended between the check and the save) signs in and
-// tries once more.
+// tries once more. Where the save goes is asked only once sign-in is settled, so a signed-out
+// user meets the sign-in first and then the save dialog.
 import { errorCode } from '../errors/errorCode';
 
 export type SaveOutcome =
   | { status: 'saved'; result: unknown }
-  | { status: 'cancelled' }
+  | { status: 'cancelled'; reason: 'sign-in' | 'destination' }
   | { status: 'failed'; error: unknown };
 
 export interface SaveDeps {
   isSignedIn(): Promise<boolean>;
   // True once signed in; false when the user gave up.
   signIn(): Promise<boolean>;
+  // Asks where the save goes, once, after sign-in; false when the user gives up. Saves to a
+  // known file need none.
+  chooseDestination?(): Promise<boolean>;
   save(): Promise<unknown>;
 }
 
@@ -41,8 +45,13 @@ export async function saveWithSignIn(deps: SaveDeps): Promise<SaveOutcome> {
   if (!check.ok || !check.value) {
     const signIn = await attempt(() => deps.signIn());
     if (!signIn.ok) return { status: 'failed', error: signIn.error };
-    if (!signIn.value) return { status: 'cancelled' };
+    if (!signIn.value) return { status: 'cancelled', reason: 'sign-in' };
     signedInHere = true;
+  }
+  if (deps.chooseDestination) {
+    const chosen = await attempt(() => deps.chooseDestination!());
+    if (!chosen.ok) return { status: 'failed', error: chosen.error };
+    if (!chosen.value) return { status: 'cancelled', reason: 'destination' };
   }
 
   const saved = await attempt(() => deps.save());
@@ -51,7 +60,7 @@ export async function saveWithSignIn(deps: SaveDeps): Promise<SaveOutcome> {
 
   const again = await attempt(() => deps.signIn());
   if (!again.ok) return { status: 'failed', error: again.error };
-  if (!again.value) return { status: 'cancelled' };
+  if (!again.value) return { status: 'cancelled', reason: 'sign-in' };
   const retried = await attempt(() => deps.save());
   return retried.ok
     ? { status: 'saved', result: retried.value }

@@ -1,0 +1,95 @@
+#include "desktop_player.hpp"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <thread>
+
+#include "platform/environment_variable.hpp"
+#include "platform/spawn_process.hpp"
+
+namespace wendle::ui::testing {
+namespace {
+
+// Runs xdotool with `arguments` and returns what it printed; a failed run is "xdotool_failed".
+// `xdotool search` exits 1 when it found nothing, which is an empty answer, not a failure.
+base::Result<std::string> run_xdotool(std::vector<std::string> arguments) {
+  auto program = find_xdotool();
+  if (!program) return base::fail("xdotool_missing");
+  platform::SpawnRequest request;
+  request.program = *program;
+  request.arguments = std::move(arguments);
+  request.stdin_mode = platform::StdioMode::null;
+  request.stderr_mode = platform::StdioMode::inherit;
+  auto spawned = platform::spawn_process(request);
+  if (!spawned) return base::fail("xdotool_failed", spawned.error().code);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(spawned->stdout_pipe.get(), buffer, sizeof(buffer))) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  auto status =
+      spawned->child.wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+  if (!status || !*status) return base::fail("xdotool_failed", "it did not end");
+  if (!(*status)->exited_normally() || (*status)->exit_code() > 1)
+    return base::fail("xdotool_failed", output);
+  return output;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_xdotool() {
+  const std::string path = platform::environment_variable("PATH").value_or("/usr/bin:/bin");
+  std::istringstream folders(path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(folder) / "xdotool";
+    if (candidate.is_absolute() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+base::Result<std::set<std::string>> visible_windows(pid_t pid) {
+  auto listed = run_xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)});
+  if (!listed) return base::fail(std::move(listed.error()));
+  std::set<std::string> windows;
+  std::istringstream lines(*listed);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) windows.insert(line);
+  }
+  return windows;
+}
+
+base::Result<> answer_save_dialog(pid_t pid, const std::set<std::string>& before,
+                                  const std::filesystem::path& path, std::chrono::seconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  std::string dialog;
+  while (dialog.empty()) {
+    auto windows = visible_windows(pid);
+    if (!windows) return base::fail(std::move(windows.error()));
+    for (const auto& window : *windows) {
+      if (!before.contains(window)) dialog = window;
+    }
+    if (!dialog.empty()) break;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return base::fail("timeout", "no save dialog showed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // Without a window manager on the test display, focus is given directly; the keys then go
+  // through XTEST to the focused window, like a person's. Each step is a run of its own: chained
+  // after windowfocus, xdotool would send the keys to that window as synthetic events, which the
+  // toolkit ignores.
+  const std::vector<std::vector<std::string>> steps = {{"windowfocus", "--sync", dialog},
+                                                       {"key", "--clearmodifiers", "ctrl+a"},
+                                                       {"type", "--delay", "10", path.string()},
+                                                       {"sleep", "0.3", "key", "Return"}};
+  for (const auto& step : steps) {
+    auto played = run_xdotool(step);
+    if (!played) return base::fail(std::move(played.error()));
+  }
+  return {};
+}
+
+}  // namespace wendle::ui::testing

@@ -1,0 +1,96 @@
+#include "webdriver_elements.hpp"
+
+#include <thread>
+
+#include "base/base64.hpp"
+
+namespace wendle::ui::testing {
+namespace {
+
+// The key under which W3C WebDriver hands out element references.
+constexpr const char* kElementKey = "element-6066-11e4-a52e-4f735466cecf";
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+}  // namespace
+
+base::Result<std::string> WebDriverElements::find(std::string_view css) {
+  auto found = driver_.send("POST", session_path_ + "/element",
+                            {{"using", "css selector"}, {"value", std::string(css)}});
+  if (!found) return base::fail(std::move(found.error()));
+  if (!found->is_object() || !found->value(kElementKey, base::JsonValue()).is_string())
+    return base::fail("bad_reply", found->dump());
+  return (*found)[kElementKey].get<std::string>();
+}
+
+// Asking again also after other errors: while the page redraws, the driver may fail a lookup
+// (a stale reference, a script that ran mid-change); only the deadline ends the wait, with the
+// last error.
+base::Result<std::string> WebDriverElements::wait_for(std::string_view css,
+                                                      std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    auto found = find(css);
+    if (found) return found;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (found.error().code == "no such element")
+        return base::fail("timeout", "no element matches " + std::string(css));
+      return base::fail(std::move(found.error()));
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+base::Result<> WebDriverElements::wait_gone(std::string_view css,
+                                            std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    auto found = find(css);
+    if (!found && found.error().code == "no such element") return {};
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (found) return base::fail("timeout", "an element still matches " + std::string(css));
+      return base::fail(std::move(found.error()));
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+base::Result<base::JsonValue> WebDriverElements::attribute(const std::string& element,
+                                                           std::string_view name) {
+  return element_command("GET", element, "attribute/" + std::string(name));
+}
+
+base::Result<> WebDriverElements::click(const std::string& element) {
+  auto clicked = element_command("POST", element, "click");
+  if (!clicked) return base::fail(std::move(clicked.error()));
+  return {};
+}
+
+base::Result<> WebDriverElements::replace_text(const std::string& element, std::string_view text) {
+  // Control+A selects what is there, so the typed text replaces it as a person's would ("Element
+  // Clear" would set the value behind the page script's back). The driver lets the modifier go at
+  // the end of a command, so the text follows in a command of its own.
+  for (const std::string& keys : {std::string("\uE009a"), std::string(text)}) {
+    auto typed = element_command("POST", element, "value", {{"text", keys}});
+    if (!typed) return base::fail(std::move(typed.error()));
+  }
+  return {};
+}
+
+base::Result<std::string> WebDriverElements::screenshot(const std::string& element) {
+  auto picture = element_command("GET", element, "screenshot");
+  if (!picture) return base::fail(std::move(picture.error()));
+  if (!picture->is_string()) return base::fail("bad_reply", picture->dump());
+  auto bytes = base::base64_decode(picture->get<std::string>());
+  if (!bytes) return base::fail("bad_reply", "the screenshot is not Base64");
+  return std::string(bytes->begin(), bytes->end());
+}
+
+base::Result<base::JsonValue> WebDriverElements::element_command(std::string_view method,
+                                                                 const std::string& element,
+                                                                 std::string_view command,
+                                                                 const base::JsonValue& body) {
+  return driver_.send(method, session_path_ + "/element/" + element + "/" + std::string(command),
+                      body);
+}
+
+}  // namespace wendle::ui::testing

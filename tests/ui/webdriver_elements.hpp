@@ -1,0 +1,48 @@
+// The element commands of a WebDriver session that a test playing the user needs: find an element
+// by CSS selector (now, or waiting for it), read an attribute, click it, type into it, and take
+// its picture. Elements are the driver's references to them.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "webdriver_client.hpp"
+
+namespace wendle::ui::testing {
+
+class WebDriverElements {
+ public:
+  WebDriverElements(WebDriver& driver, const WebDriverSession& session)
+      : driver_(driver), session_path_("/session/" + session.id()) {}
+
+  // The first element matching `css`; "no such element" when there is none.
+  [[nodiscard]] base::Result<std::string> find(std::string_view css);
+  // The same, asked again until it appears or `within` has passed (other errors of the driver
+  // are asked past too, until then).
+  [[nodiscard]] base::Result<std::string> wait_for(
+      std::string_view css, std::chrono::milliseconds within = std::chrono::seconds(30));
+  // Waits until no element matches `css`; "timeout" otherwise.
+  [[nodiscard]] base::Result<> wait_gone(
+      std::string_view css, std::chrono::milliseconds within = std::chrono::seconds(30));
+
+  // The attribute's value; none (JSON null) when the element does not have it.
+  [[nodiscard]] base::Result<base::JsonValue> attribute(const std::string& element,
+                                                        std::string_view name);
+  [[nodiscard]] base::Result<> click(const std::string& element);
+  // Selects all of an editable element's text and types `text` over it, as key presses.
+  [[nodiscard]] base::Result<> replace_text(const std::string& element, std::string_view text);
+  // The element's picture as PNG bytes.
+  [[nodiscard]] base::Result<std::string> screenshot(const std::string& element);
+
+ private:
+  [[nodiscard]] base::Result<base::JsonValue> element_command(
+      std::string_view method, const std::string& element, std::string_view command,
+      const base::JsonValue& body = base::JsonValue::object());
+
+  WebDriver& driver_;
+  std::string session_path_;
+};
+
+}  // namespace wendle::ui::testing

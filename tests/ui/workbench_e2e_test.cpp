@@ -1,0 +1,262 @@
+// The workbench as a user meets it, in the real program's window under the test display, driven
+// through WebKitWebDriver: a PDF given on the command line opens and its first page is drawn; a
+// text unit is edited through preview and commit, undone, and the document saved as a new file,
+// after the QR sign-in that a signed-out save asks for first. The program runs with private
+// folders, the stand-in engine beside it and the stand-in maker API in place of the maker's.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "desktop_player.hpp"
+#include "maker_standin.hpp"
+#include "tests/support/child_processes.hpp"
+#include "text_pdf.hpp"
+#include "webdriver_client.hpp"
+#include "webdriver_elements.hpp"
+
+namespace wendle::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFirstPageDrawn = R"(canvas[data-page-number="1"][data-rendered="true"])";
+
+// Evaluates `expression` (a Result) once and fails the test with its error.
+#define WORKBENCH_ASSERT_OK(expression)                                    \
+  do {                                                                     \
+    const auto& workbench_result = (expression);                           \
+    ASSERT_TRUE(workbench_result) << workbench_result.error().code << ": " \
+                                  << workbench_result.error().detail;      \
+  } while (false)
+
+// How much of the paper in a PNG picture of a page is ink: the share of its pixels clearly darker
+// than paper, counted on the rows that show some paper (the driver paints the part of an element
+// outside the window black). None when the bytes are not a picture or show no paper.
+std::optional<double> workbench_ink_share(const std::string& png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return std::nullopt;
+  const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()),
+                                            png.size(), nullptr) &&
+                    gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* picture = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  long ink = 0;
+  long paper_pixels = 0;
+  if (picture && gdk_pixbuf_get_bits_per_sample(picture) == 8) {
+    const int width = gdk_pixbuf_get_width(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const guchar* pixels = gdk_pixbuf_read_pixels(picture);
+    for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
+      long row_ink = 0;
+      bool paper = false;
+      for (int x = 0; x < width; ++x) {
+        const guchar* p = pixels + static_cast<long>(y) * stride + x * channels;
+        const int light = p[0] + p[1] + p[2];
+        row_ink += light < 3 * 128;
+        paper = paper || light > 3 * 230;
+      }
+      if (!paper) continue;
+      ink += row_ink;
+      paper_pixels += width;
+    }
+  }
+  g_object_unref(loader);
+  if (paper_pixels == 0) return std::nullopt;
+  return static_cast<double>(ink) / static_cast<double>(paper_pixels);
+}
+
+// Every page's content streams as one text per page, as qpdf reads the file.
+std::vector<std::string> workbench_page_contents(const fs::path& file) {
+  QPDF pdf;
+  pdf.processFile(file.c_str());
+  std::vector<std::string> pages;
+  for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+    Pl_Buffer buffer("contents");
+    page.pipeContents(&buffer);
+    auto bytes = buffer.getBufferSharedPointer();
+    pages.emplace_back(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+  }
+  return pages;
+}
+
+// The program the driver started for this test: the child named "wendle" of one of this test's
+// own children (the driver).
+std::optional<pid_t> workbench_program_pid() {
+  const auto ours = test::child_pids();
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text) || text.find("(wendle)") == std::string::npos) continue;
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (std::ranges::find(ours, parent) != ours.end())
+      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+  }
+  return std::nullopt;
+}
+
+class Workbench : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!::getenv("DISPLAY"))
+      GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)";
+    if (!find_webkit_webdriver())
+      GTEST_SKIP() << "WebKitWebDriver is not installed (package webkit2gtk-driver)";
+    for (const char* name : {"runtime", "data", "cache", "config", "out"})
+      fs::create_directory(root_ / name);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all);
+    std::ofstream(document_, std::ios::binary)
+        << text_pdf({"Hello Wendle", "Second page", "Third page"});
+
+    auto maker = test::MakerStandin::start();
+    WORKBENCH_ASSERT_OK(maker);
+    maker_ = std::move(*maker);
+    // Private folders: no hand-over to an instance the user runs, nothing written to the home;
+    // no keyring (the token key lives in the data folder) and the maker's API on loopback.
+    auto driver = WebDriver::start({{"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+                                    {"XDG_DATA_HOME", (root_ / "data").string()},
+                                    {"XDG_CACHE_HOME", (root_ / "cache").string()},
+                                    {"XDG_CONFIG_HOME", (root_ / "config").string()},
+                                    {"GSETTINGS_BACKEND", "memory"},
+                                    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
+                                    {"TARVO_API_BASE_URL", maker_->origin()}});
+    WORKBENCH_ASSERT_OK(driver);
+    driver_ = std::move(*driver);
+  }
+
+  // The ticket of the QR sign-in the program is waiting on: the one it polls for.
+  std::optional<std::string> polled_ticket() {
+    const std::regex ticket_query("(^|&)ticket=([^&]+)");
+    std::optional<std::string> ticket;
+    for (const auto& request : maker_->requests()) {
+      std::smatch match;
+      const std::string query = request.value("query", "");
+      if (request.value("path", "") == "/api/account/login/ticket" &&
+          std::regex_search(query, match, ticket_query))
+        ticket = match[2].str();
+    }
+    return ticket;
+  }
+
+  test::TempDir folder_;
+  const fs::path root_ = folder_.path();
+  const fs::path document_ = root_ / "three pages.pdf";
+  std::unique_ptr<test::MakerStandin> maker_;
+  std::unique_ptr<WebDriver> driver_;  // ends before the folder goes
+};
+
+TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
+  auto session = WebDriverSession::create(*driver_, WENDLE_PROGRAM, {document_.string()});
+  WORKBENCH_ASSERT_OK(session);
+  WebDriverElements page(*driver_, *session);
+
+  auto first = page.wait_for(kFirstPageDrawn, std::chrono::seconds(60));
+  WORKBENCH_ASSERT_OK(first);
+  auto count = page.find("[data-page-count]");
+  WORKBENCH_ASSERT_OK(count);
+  auto shown = page.attribute(*count, "data-page-count");
+  WORKBENCH_ASSERT_OK(shown);
+  EXPECT_EQ(*shown, "3");
+
+  auto picture = page.screenshot(*first);
+  WORKBENCH_ASSERT_OK(picture);
+  const auto ink = workbench_ink_share(*picture);
+  ASSERT_TRUE(ink) << "the screenshot is not a PNG picture of paper";
+  // A drawn page is mostly paper with some text on it; a blank one has no ink at all.
+  EXPECT_GT(*ink, 0.001);
+  EXPECT_LT(*ink, 0.5);
+}
+
+TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
+  if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
+  auto session = WebDriverSession::create(*driver_, WENDLE_PROGRAM, {document_.string()});
+  WORKBENCH_ASSERT_OK(session);
+  WebDriverElements page(*driver_, *session);
+  WORKBENCH_ASSERT_OK(page.wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+
+  // Edit: select a text unit, type the new text, preview it, commit it.
+  auto unit = page.wait_for("[data-text-unit-id]");
+  WORKBENCH_ASSERT_OK(unit);
+  WORKBENCH_ASSERT_OK(page.click(*unit));
+  auto editor = page.wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(editor);
+  WORKBENCH_ASSERT_OK(page.replace_text(*editor, "Goodbye Wendle"));
+  auto preview = page.wait_for(R"([data-action="text-preview"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(preview);
+  WORKBENCH_ASSERT_OK(page.click(*preview));
+  WORKBENCH_ASSERT_OK(page.wait_for(R"([data-preview-shown="true"])"));
+  auto commit = page.wait_for(R"([data-action="text-commit"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(commit);
+  WORKBENCH_ASSERT_OK(page.click(*commit));
+  WORKBENCH_ASSERT_OK(page.wait_gone(R"([data-preview-shown="true"])"));
+
+  // Undo, once the commit has made it possible.
+  auto undo = page.wait_for(R"([data-action="undo"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(undo);
+  WORKBENCH_ASSERT_OK(page.click(*undo));
+  WORKBENCH_ASSERT_OK(page.wait_for(R"([data-action="undo"][disabled])"));
+  WORKBENCH_ASSERT_OK(page.wait_for(kFirstPageDrawn));
+
+  // Save as, signed out: the QR sign-in comes first, and only then the native dialog, answered
+  // from outside the program; nothing is written before the maker has the ticket scanned.
+  const auto program = workbench_program_pid();
+  ASSERT_TRUE(program) << "the program the driver started is not found";
+  auto before = visible_windows(*program);
+  WORKBENCH_ASSERT_OK(before);
+  auto save_as = page.find(R"([data-action="save-as"])");
+  WORKBENCH_ASSERT_OK(save_as);
+  WORKBENCH_ASSERT_OK(page.click(*save_as));
+  const fs::path saved = root_ / "out" / "saved copy.pdf";
+  bool signed_in = false;
+  bool named = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(signed_in && named) && std::chrono::steady_clock::now() < deadline) {
+    auto windows = visible_windows(*program);
+    WORKBENCH_ASSERT_OK(windows);
+    const bool dialog_shown = windows->size() > before->size();
+    if (!signed_in) {
+      ASSERT_FALSE(dialog_shown) << "the save dialog came before the sign-in";
+      if (page.find(R"([data-dialog="sign-in"] img[data-qr])")) {
+        EXPECT_FALSE(fs::exists(saved)) << "the copy was written before the sign-in";
+        std::optional<std::string> ticket;
+        for (int i = 0; i < 200 && !(ticket = polled_ticket()); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(ticket) << "the program does not poll for a sign-in ticket";
+        ASSERT_TRUE(maker_->scan(*ticket));
+        WORKBENCH_ASSERT_OK(page.wait_gone(R"([data-dialog="sign-in"])"));
+        signed_in = true;
+      }
+    } else if (!named && dialog_shown) {
+      WORKBENCH_ASSERT_OK(answer_save_dialog(*program, *before, saved));
+      named = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(signed_in) << "the signed-out save showed no QR sign-in";
+  ASSERT_TRUE(named) << "the save showed no native dialog";
+  for (int i = 0; i < 300 && !fs::exists(saved); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The copy is written beside its place and renamed into it: once there, it is whole.
+  ASSERT_TRUE(fs::exists(saved)) << "no file was saved";
+
+  // The undone edit is not in the copy: its first page shows the text the file had.
+  const auto contents = workbench_page_contents(saved);
+  ASSERT_EQ(contents.size(), 3u);
+  EXPECT_NE(contents[0].find("(Hello Wendle)"), std::string::npos) << contents[0];
+  EXPECT_EQ(contents[0].find("Goodbye"), std::string::npos) << contents[0];
+}
+
+}  // namespace
+}  // namespace wendle::ui::testing
