@@ -33,10 +33,6 @@ export function StartScreen({ health, onOpen, onCreate }: StartScreenProps) {
             <span>新建空白文档</span>
           </button>
         </div>
-        <div className="start-recent">
-          <h2>最近打开</h2>
-          <p className="start-empty">暂无最近打开的文件</p>
-        </div>
         <HealthLine health={health} />
       </div>
     </div>
