@@ -43,11 +43,11 @@ TEST(WebAssets, EveryFileOfTheWebFolderIsEmbeddedWithItsTypeAndUnpacksToItsBytes
     std::string_view path;
     std::string_view mime;
   };
-  for (const Expected& e : {Expected{"index.html", "text/html"}, Expected{"app.js", "text/javascript"},
-                            Expected{"app.css", "text/css"},
-                            Expected{"pdf.worker.min.mjs", "text/javascript"},
-                            Expected{"cmaps/UniGB-UCS2-H.bcmap", "application/octet-stream"},
-                            Expected{"standard_fonts/FoxitSerif.pfb", "application/x-font-type1"}}) {
+  for (const Expected& e :
+       {Expected{"index.html", "text/html"}, Expected{"app.js", "text/javascript"},
+        Expected{"app.css", "text/css"}, Expected{"pdf.worker.min.mjs", "text/javascript"},
+        Expected{"cmaps/UniGB-UCS2-H.bcmap", "application/octet-stream"},
+        Expected{"standard_fonts/FoxitSerif.pfb", "application/x-font-type1"}}) {
     const EmbeddedAsset* asset = find_asset(web_assets(), e.path);
     ASSERT_NE(asset, nullptr) << e.path;
     EXPECT_EQ(asset->mime_type, e.mime) << e.path;
