@@ -77,14 +77,26 @@ base::Result<UniqueFd> open_null_device(bool child_reads) {
   return above_standard_streams(std::move(fd));
 }
 
-// One standard stream of the child: the child's end of a pipe (our end goes to `ours`), or the
-// null device. The child's descriptor stays open in `child_ends` until the child has started.
-base::Result<int> plan_stream(StdioMode mode, bool child_reads, UniqueFd& ours,
+// The output file, opened once so that both output streams share one offset and one stream's
+// writes never overwrite the other's.
+base::Result<UniqueFd> open_output_file(const std::filesystem::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600));
+  if (!fd) return base::fail(system_error_text(errno));
+  return above_standard_streams(std::move(fd));
+}
+
+// One standard stream of the child: the child's end of a pipe (our end goes to `ours`), the null
+// device or the output file (`output_file`, open while the child starts). The child's descriptor
+// stays open in `child_ends` until the child has started.
+base::Result<int> plan_stream(StdioMode mode, bool child_reads, int output_file, UniqueFd& ours,
                               std::vector<UniqueFd>& child_ends) {
   UniqueFd child_end;
   switch (mode) {
     case StdioMode::inherit:
       return -1;
+    case StdioMode::file:
+      if (child_reads) return base::fail("standard input cannot be the output file");
+      return output_file;
     case StdioMode::null: {
       auto null_device = open_null_device(child_reads);
       if (!null_device) return base::fail(std::move(null_device.error()));
@@ -139,13 +151,17 @@ int lowered_nice_value() {
   return std::min(own + 10, 19);
 }
 
-[[noreturn]] void fail_in_child(ChildPlan& plan) {
+// The child runs on the small stack start_child hands it, which AddressSanitizer does not know as
+// a stack: instrumented, its first call that does not return makes the sanitizer warn that it
+// ignores the call and that false reports may follow. The two functions that run there are left
+// uninstrumented, as a C library's own spawn code is.
+[[noreturn, gnu::no_sanitize_address]] void fail_in_child(ChildPlan& plan) {
   plan.error = errno;
   ::_exit(127);
 }
 
 // The child's side, from its creation to the exec. Async-signal-safe calls only.
-int child_main(void* argument) {
+[[gnu::no_sanitize_address]] int child_main(void* argument) {
   ChildPlan& plan = *static_cast<ChildPlan*>(argument);
 
   // A handler of this program must not run in the child; ignored signals stay ignored, except
@@ -213,9 +229,15 @@ base::Result<SpawnedProcess> spawn_process(const SpawnRequest& request) {
       {{request.stdin_mode, &out.stdin_pipe},
        {request.stdout_mode, &out.stdout_pipe},
        {request.stderr_mode, &out.stderr_pipe}}};
+  UniqueFd output_file;
+  if (request.stdout_mode == StdioMode::file || request.stderr_mode == StdioMode::file) {
+    auto opened = open_output_file(request.output_file);
+    if (!opened) return base::fail(std::move(opened.error()));
+    output_file = std::move(*opened);
+  }
   for (int target = 0; target < 3; ++target) {
     auto [mode, ours] = streams[target];
-    auto planned = plan_stream(mode, target == STDIN_FILENO, *ours, child_ends);
+    auto planned = plan_stream(mode, target == STDIN_FILENO, output_file.get(), *ours, child_ends);
     if (!planned) return base::fail(std::move(planned.error()));
     plan.streams[target] = *planned;
   }

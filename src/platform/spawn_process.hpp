@@ -17,6 +17,7 @@ enum class StdioMode {
   pipe,     // a pipe to this program
   null,     // the null device
   inherit,  // this program's own stream
+  file,     // SpawnRequest::output_file (standard output and error only)
 };
 
 struct SpawnRequest {
@@ -29,6 +30,9 @@ struct SpawnRequest {
   StdioMode stdin_mode = StdioMode::pipe;
   StdioMode stdout_mode = StdioMode::pipe;
   StdioMode stderr_mode = StdioMode::pipe;
+  // For the output streams in StdioMode::file: created (owner-only) or emptied. Both streams may
+  // go to it; they then share it and their writes land in the order made.
+  std::filesystem::path output_file;
   // Lower scheduling priority: the child's nice value is this program's plus 10.
   bool below_normal_priority = false;
 };

@@ -122,6 +122,13 @@ void GtkShell::Impl::create_window() {
   view = GObjectPtr<WebKitWebView>::hold(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(),
       "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr)));
+  if (options.automation) {
+    // A driven run writes the page's console (its errors, uncaught exceptions and refused
+    // content-security loads among them) to the program's output, so that whoever drives it can
+    // check that the page ran clean. WebKit writes them to standard error, whatever the name.
+    g_object_set(webkit_web_view_get_settings(view.get()),
+                 "enable-write-console-messages-to-stdout", TRUE, nullptr);
+  }
   gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
 
   dialogs = std::make_unique<DialogRunner>(window.get());

@@ -100,6 +100,31 @@ TEST_F(SpawnProcess, NullStreamsAndLowerPriorityFromTheStart) {
   EXPECT_TRUE(status.killed_by_signal());
 }
 
+TEST_F(SpawnProcess, OutputStreamsShareTheOutputFileInTheOrderWritten) {
+  test::TempDir folder;
+  const auto log = folder.path() / "output.log";
+  std::ofstream(log) << "an earlier run's output, longer than this run's\n";
+  auto request = shell("echo one; echo two >&2; echo three");
+  request.stdin_mode = StdioMode::null;
+  request.stdout_mode = request.stderr_mode = StdioMode::file;
+  request.output_file = log;
+  auto spawned = spawn_process(request);
+  ASSERT_TRUE(spawned) << spawned.error().code;
+  EXPECT_FALSE(spawned->stdout_pipe || spawned->stderr_pipe);
+  EXPECT_EQ(wait_for_exit(spawned->child).exit_code(), 0);
+  std::ifstream written(log);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(written)), {}), "one\ntwo\nthree\n");
+
+  // Standard input cannot read it, and a file that cannot be made starts no child.
+  request.stdin_mode = StdioMode::file;
+  EXPECT_FALSE(spawn_process(request));
+  request.stdin_mode = StdioMode::null;
+  request.output_file = folder.path() / "missing" / "output.log";
+  auto unwritable = spawn_process(request);
+  ASSERT_FALSE(unwritable);
+  EXPECT_EQ(unwritable.error().code, "No such file or directory");
+}
+
 TEST_F(SpawnProcess, FailureGivesTheSystemTextAndLeavesNoChild) {
   test::TempDir folder;
   const auto not_executable = folder.path() / "data.txt";

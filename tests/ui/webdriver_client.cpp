@@ -107,6 +107,18 @@ std::optional<std::filesystem::path> find_webkit_webdriver() {
 
 base::Result<std::unique_ptr<WebDriver>> WebDriver::start(const Environment& environment,
                                                           std::chrono::seconds ready_within) {
+  return launch(environment, nullptr, ready_within);
+}
+
+base::Result<std::unique_ptr<WebDriver>> WebDriver::start(const Environment& environment,
+                                                          const std::filesystem::path& output,
+                                                          std::chrono::seconds ready_within) {
+  return launch(environment, &output, ready_within);
+}
+
+base::Result<std::unique_ptr<WebDriver>> WebDriver::launch(const Environment& environment,
+                                                           const std::filesystem::path* output,
+                                                           std::chrono::seconds ready_within) {
   auto program = find_webkit_webdriver();
   if (!program) return base::fail("webdriver_missing", "WebKitWebDriver is not on PATH");
   auto port = free_loopback_port();
@@ -119,8 +131,10 @@ base::Result<std::unique_ptr<WebDriver>> WebDriver::start(const Environment& env
   request.arguments = {program->string(), "--port=" + std::to_string(*port)};
   request.extra_environment = environment;
   request.stdin_mode = platform::StdioMode::null;
-  request.stdout_mode = platform::StdioMode::inherit;
-  request.stderr_mode = platform::StdioMode::inherit;
+  const auto output_mode = output ? platform::StdioMode::file : platform::StdioMode::inherit;
+  request.stdout_mode = output_mode;
+  request.stderr_mode = output_mode;
+  if (output) request.output_file = *output;
   auto spawned = platform::spawn_process(request);
   if (!spawned) return base::fail("webdriver_not_started", spawned.error().code);
   std::unique_ptr<WebDriver> driver(new WebDriver(std::move(spawned->child), *port));

@@ -37,6 +37,11 @@ class WebDriver {
   // /status. Errors: no driver installed, it does not start, or it does not become ready in time.
   [[nodiscard]] static base::Result<std::unique_ptr<WebDriver>> start(
       const Environment& environment, std::chrono::seconds ready_within = std::chrono::seconds(15));
+  // The same, with the driver's standard output and error, and so those of every program it
+  // starts, written to the file `output` (created or emptied) instead of this process's.
+  [[nodiscard]] static base::Result<std::unique_ptr<WebDriver>> start(
+      const Environment& environment, const std::filesystem::path& output,
+      std::chrono::seconds ready_within = std::chrono::seconds(15));
 
   // Ends the driver and every program it started: they run in a process group of their own,
   // which is asked to end (SIGTERM) and, once the driver has gone or after a few seconds, killed.
@@ -54,6 +59,11 @@ class WebDriver {
 
  private:
   WebDriver(platform::ChildProcess driver, int port) : driver_(std::move(driver)), port_(port) {}
+
+  // Standard output and error to the file when one is given, else inherited.
+  [[nodiscard]] static base::Result<std::unique_ptr<WebDriver>> launch(
+      const Environment& environment, const std::filesystem::path* output,
+      std::chrono::seconds ready_within);
 
   platform::ChildProcess driver_;
   int port_;

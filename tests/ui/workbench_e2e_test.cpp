@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -75,6 +76,22 @@ std::optional<double> workbench_ink_share(const std::string& png) {
   return static_cast<double>(ink) / static_cast<double>(paper_pixels);
 }
 
+// The lines of a driven program's output that report a fault in the page: a console message of
+// error level (uncaught exceptions among them) or a load the content-security policy refused.
+// WebKit writes each console message as one line, "[<url>:<line>[:<column>]: ]CONSOLE [<source> ]
+// <level> <text>", the source left out for the page's own console calls.
+std::vector<std::string> workbench_console_faults(const fs::path& output) {
+  static const std::regex error_message(R"((^|: )CONSOLE ([A-Z-]+ )?ERROR )");
+  std::ifstream file(output);
+  std::vector<std::string> faults;
+  for (std::string line; std::getline(file, line);) {
+    if (std::regex_search(line, error_message) ||
+        line.find("Content Security Policy") != std::string::npos)
+      faults.push_back(line);
+  }
+  return faults;
+}
+
 // Every page's content streams as one text per page, as qpdf reads the file.
 std::vector<std::string> workbench_page_contents(const fs::path& file) {
   QPDF pdf;
@@ -131,9 +148,17 @@ class Workbench : public ::testing::Test {
                                     {"XDG_CONFIG_HOME", (root_ / "config").string()},
                                     {"GSETTINGS_BACKEND", "memory"},
                                     {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
-                                    {"TARVO_API_BASE_URL", maker_->origin()}});
+                                    {"TARVO_API_BASE_URL", maker_->origin()}},
+                                   program_output_);
     WORKBENCH_ASSERT_OK(driver);
     driver_ = std::move(*driver);
+  }
+
+  // The program's output goes to a file the test folder takes with it: shown when a test failed.
+  void TearDown() override {
+    if (!HasFailure()) return;
+    std::ifstream output(program_output_);
+    std::cerr << "program output:\n" << std::string(std::istreambuf_iterator<char>(output), {});
   }
 
   // The ticket of the QR sign-in the program is waiting on: the one it polls for.
@@ -153,6 +178,8 @@ class Workbench : public ::testing::Test {
   test::TempDir folder_;
   const fs::path root_ = folder_.path();
   const fs::path document_ = root_ / "three pages.pdf";
+  // The driver's output and so the program's, with the page's console messages.
+  const fs::path program_output_ = root_ / "program output.log";
   std::unique_ptr<test::MakerStandin> maker_;
   std::unique_ptr<WebDriver> driver_;  // ends before the folder goes
 };
@@ -177,6 +204,14 @@ TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
   // A drawn page is mostly paper with some text on it; a blank one has no ink at all.
   EXPECT_GT(*ink, 0.001);
   EXPECT_LT(*ink, 0.5);
+
+  // The page loaded under its content-security policy with a clean console; a moment more lets
+  // late messages (the other pages' drawing, the worker's) arrive.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const auto faults = workbench_console_faults(program_output_);
+  std::string listed;
+  for (const auto& line : faults) listed += "\n  " + line;
+  EXPECT_TRUE(faults.empty()) << "the page's console reports faults:" << listed;
 }
 
 TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
