@@ -411,8 +411,14 @@ JsonResult<JsonValue> JsonTextReader::read_value() {
 }
 
 // Flattened: with the scanners inlined and their output known to be null, a skip compiles to a
-// plain syntax check, every branch that keeps something folded away.
+// plain syntax check, every branch that keeps something folded away. Not in a sanitizer build:
+// there, flattening the instrumented tree-building code costs GCC most of an hour and gigabytes
+// of memory, where the plain function compiles in seconds.
+#if defined(__SANITIZE_ADDRESS__)
+JsonResult<void> JsonTextReader::ignore_value() { return scan_value(nullptr); }
+#else
 [[gnu::flatten]] JsonResult<void> JsonTextReader::ignore_value() { return scan_value(nullptr); }
+#endif
 
 JsonError JsonTextReader::invalid_type(std::string_view expected) {
   const char c = peek().value_or('\0');

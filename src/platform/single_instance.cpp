@@ -68,8 +68,9 @@ std::string encode_launch(const SecondLaunch& launch) {
   return message + body;
 }
 
-// Reads the body; none when it is malformed (lengths beyond the body, bytes left over).
-std::optional<SecondLaunch> decode_launch(std::string_view body) {
+}  // namespace
+
+std::optional<SecondLaunch> decode_launch_body(std::string_view body) {
   auto take_u32 = [&](std::uint32_t& value) {
     if (body.size() < 4) return false;
     value = get_u32(body);
@@ -95,6 +96,8 @@ std::optional<SecondLaunch> decode_launch(std::string_view body) {
   if (!take_text(launch.working_directory) || !body.empty()) return std::nullopt;
   return launch;
 }
+
+namespace {
 
 int remaining_ms(Clock::time_point deadline) {
   const auto left =
@@ -400,7 +403,7 @@ void SingleInstanceGuard::serve_connection(UniqueFd client, LaunchHandler& on_la
   if (length > kMaxBodyBytes) return;
   std::string body(length, '\0');
   if (!read_exact(client.get(), body.data(), body.size(), deadline, wake_.get())) return;
-  auto launch = decode_launch(body);
+  auto launch = decode_launch_body(body);
   if (!launch) return;
   bool taken = false;
   try {

@@ -61,6 +61,10 @@ struct SingleInstanceBases {
 [[nodiscard]] base::Result<std::filesystem::path> single_instance_folder(
     std::string_view identifier);
 
+// Reads a hand-over's body (what follows "WNDL" and its length): none when it is malformed
+// (lengths beyond the body, bytes left over).
+[[nodiscard]] std::optional<SecondLaunch> decode_launch_body(std::string_view body);
+
 // The running (first) instance's side: holds the lock and the listening socket.
 class SingleInstanceGuard {
  public:

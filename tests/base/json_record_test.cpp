@@ -274,6 +274,8 @@ TEST(JsonRecord, NestingBudgetCountsTheRecordItself) {
   EXPECT_TRUE(decode_from_text<Reply>(reply_with_depth(126)));
   EXPECT_EQ(decode_from_text<Reply>(reply_with_depth(127)).error().message,
             "recursion limit exceeded");
+  const std::string million_deep = R"({"id":"i","extra":)" + std::string(1'000'000, '[');
+  EXPECT_EQ(decode_from_text<Reply>(million_deep).error().message, "recursion limit exceeded");
 }
 
 TEST(JsonRecord, WritesDeclarationOrderAndEachAbsentValueAsItsFieldSays) {

@@ -80,6 +80,15 @@ TEST(JsonTextReader, ReadsAtMost127NestedLevels) {
   EXPECT_EQ(failure_of(nested(128)), "recursion limit exceeded at line 1 column 128");
 }
 
+TEST(JsonTextReader, RefusesAMillionOpeningBracketsWithoutRecursingIntoThem) {
+  const std::string deep(1'000'000, '[');
+  EXPECT_EQ(failure_of(deep), "recursion limit exceeded at line 1 column 128");
+  // A skip spends no depth: it meets the end of the text instead.
+  JsonTextReader skipper(deep);
+  EXPECT_EQ(skipper.ignore_value().error().display(),
+            "EOF while parsing a list at line 1 column 1000000");
+}
+
 TEST(JsonTextReader, SkipsValuesWithoutSpendingDepth) {
   std::string deep = std::string(1000, '[') + std::string(1000, ']');
   JsonTextReader reader(deep);

@@ -37,7 +37,10 @@ TEST(SessionRoutePath, RestSegmentsReachTheRouteAsWritten) {
        {"", "src:1", "a.b", "~x", "unit@3", "a+b", "...", "'!$&()*,;="}) {
     auto path = session_route_path("s", {"pages", "0", "properties", segment});
     ASSERT_TRUE(path) << segment;
-    const auto segments = split_path_segments(parse_route_url(*path)->path);
+    // The segments are views into the parsed address, which must outlive them.
+    const auto url = parse_route_url(*path);
+    ASSERT_TRUE(url) << segment;
+    const auto segments = split_path_segments(url->path);
     ASSERT_EQ(segments.size(), 8u) << segment;
     EXPECT_EQ(segments[7], segment);
   }

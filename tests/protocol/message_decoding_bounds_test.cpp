@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "protocol/message_codec.hpp"
 #include "protocol/messages/models.hpp"
 #include "protocol/messages/reading.hpp"
+#include "protocol/messages/resources.hpp"
 #include "wire_bytes.hpp"
 
 namespace {
@@ -88,6 +90,41 @@ TEST(MessageDecodingBounds, ReservesNothingForTheRecordsThatFollowAListInAFullRe
         std::_Exit(read ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST(MessageDecodingBounds, RefusesALengthPrefixOfTwoToThe64MinusOneWithoutAllocatingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // 2^64 - 1 as a varint, then a few bytes: far less than the prefix announces.
+  const std::string huge = " FF FF FF FF FF FF FF FF FF 01 00 00 00";
+  struct Case {
+    const char* what;
+    std::string hex;
+    bool (*decode)(std::span<const std::uint8_t> bytes);
+  };
+  const Case cases[] = {
+      {"message field", "0A" + huge,
+       [](auto bytes) { return wire::decode<v2::SearchRequest>(bytes).has_value(); }},
+      {"packed list", "12" + huge,
+       [](auto bytes) { return wire::decode<v2::SearchRequest>(bytes).has_value(); }},
+      {"string", "1A" + huge,
+       [](auto bytes) { return wire::decode<v2::SearchRequest>(bytes).has_value(); }},
+      {"bytes", "12" + huge,
+       [](auto bytes) { return wire::decode<v2::ResourceData>(bytes).has_value(); }},
+      {"unknown field", "7A" + huge,
+       [](auto bytes) { return wire::decode<v2::SearchRequest>(bytes).has_value(); }},
+  };
+  for (const auto& c : cases) {
+    const auto bytes = bytes_of(c.hex);
+    EXPECT_EXIT(
+        {
+          limit_process(kCpuSeconds, kAddressSpace);
+          std::_Exit(c.decode(bytes) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.what;
+  }
+  EXPECT_EQ(wire::decode<v2::SearchRequest>(bytes_of("1A" + huge)).error().text(),
+            "failed to decode Protobuf message: SearchRequest.query: buffer underflow");
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ struct CommandEntry {
   std::span<const std::string_view> argument_keys;  // payload arguments in order
   // Takes the arguments, runs the body and answers, on the calling thread.
   void (*run)(Application& app, Invocation& call);
+  // Takes the arguments as `run` does and drops them, without running the body: the failure
+  // `run` would answer, or success. Lets the argument taking be checked on its own.
+  base::Result<> (*take_arguments)(const base::InvokePayload& payload);
 };
 
 namespace detail {
@@ -88,6 +91,14 @@ struct CommandRunner<Name, A, Body, States<S...>, ArgTs...> {
   using Result = std::conditional_t<A == Answers::bytes, BytesResult, JsonResult>;
   using Values = std::tuple<std::optional<typename ArgTs::value_type>...>;
   static constexpr bool kAvailable = !std::is_null_pointer_v<decltype(Body)>;
+
+  static base::Result<> take_arguments(const base::InvokePayload& payload) {
+    Values values;
+    std::optional<base::Error> failure;
+    take_all(payload, values, failure, std::index_sequence_for<ArgTs...>());
+    if (failure) return base::fail(std::move(*failure));
+    return {};
+  }
 
   // A body that throws is answered kCommandFailed here, on its own thread, so that no exception
   // leaves for the worker pool or the shell's C callbacks.
@@ -146,8 +157,13 @@ struct CommandRunner<Name, A, Body, States<S...>, ArgTs...> {
 template <FixedString Name, Runs R, Answers A, auto Body, class StateList, class... ArgTs>
 constexpr CommandEntry command() {
   using Runner = detail::CommandRunner<Name, A, Body, StateList, ArgTs...>;
-  return CommandEntry{Name.view(), R, A, Runner::kAvailable, detail::kArgumentKeys<ArgTs...>,
-                      &Runner::run};
+  return CommandEntry{Name.view(),
+                      R,
+                      A,
+                      Runner::kAvailable,
+                      detail::kArgumentKeys<ArgTs...>,
+                      &Runner::run,
+                      &Runner::take_arguments};
 }
 
 // The argument types of the table.

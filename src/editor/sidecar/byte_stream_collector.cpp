@@ -52,18 +52,17 @@ auto& parts_of(v2::ResourceChunk& chunk) { return chunk.chunk; }
 auto& parts_of(v2::ArtifactChunk& chunk) { return chunk.part; }
 
 template <class Chunk>
-base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<Chunk> stream,
-                                                const ByteStreamIdentity& identity,
-                                                const SidecarClient& client) {
+base::Result<std::vector<std::uint8_t>> check_chunks(
+    const ChunkSource<Chunk>& next, const ByteStreamIdentity& identity,
+    const std::shared_ptr<base::ByteBudget>& budget) {
   std::optional<SidecarByteStream> transfer;
   for (;;) {
-    auto read = stream.next();
-    if (!read) return base::fail(failed_call_error(client, read.error(), std::nullopt));
+    auto read = next();
+    if (!read) return base::fail(std::move(read.error()));
     if (!*read) {
       if (!transfer) return base::fail(kBytesMetadataMissing);
       return finish_byte_stream(std::move(*transfer));
     }
-    if (auto current = check_sidecar_instance(client); !current) return base::fail(current.error());
     auto& parts = parts_of(**read);
     using Parts = std::remove_reference_t<decltype(parts)>;
     if (parts.index() == Parts::metadata) {
@@ -71,7 +70,7 @@ base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<Chunk> stream
       auto& metadata = std::get<Parts::metadata>(parts);
       if (!matches_identity(metadata, identity)) return base::fail(kBytesIdentityMismatch);
       auto opened = open_byte_stream(metadata.total_length, metadata.offset, metadata.length,
-                                     std::move(metadata.sha256), client.byte_budget);
+                                     std::move(metadata.sha256), budget);
       if (!opened) return base::fail(opened.error());
       transfer.emplace(std::move(*opened));
     } else if (parts.index() == Parts::data) {
@@ -85,7 +84,33 @@ base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<Chunk> stream
   }
 }
 
+template <class Chunk>
+base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<Chunk> stream,
+                                                const ByteStreamIdentity& identity,
+                                                const SidecarClient& client) {
+  const ChunkSource<Chunk> next = [&]() -> base::Result<std::optional<Chunk>> {
+    auto read = stream.next();
+    if (!read) return base::fail(failed_call_error(client, read.error(), std::nullopt));
+    if (!*read) return std::nullopt;
+    if (auto current = check_sidecar_instance(client); !current) return base::fail(current.error());
+    return std::move(**read);
+  };
+  return check_chunks(next, identity, client.byte_budget);
+}
+
 }  // namespace
+
+base::Result<std::vector<std::uint8_t>> check_byte_chunks(
+    const ChunkSource<v2::ResourceChunk>& next, const ByteStreamIdentity& identity,
+    const std::shared_ptr<base::ByteBudget>& budget) {
+  return check_chunks(next, identity, budget);
+}
+
+base::Result<std::vector<std::uint8_t>> check_byte_chunks(
+    const ChunkSource<v2::ArtifactChunk>& next, const ByteStreamIdentity& identity,
+    const std::shared_ptr<base::ByteBudget>& budget) {
+  return check_chunks(next, identity, budget);
+}
 
 base::Result<std::vector<std::uint8_t>> collect_byte_stream(
     calls::ReplyStream<v2::ResourceChunk> stream, const ByteStreamIdentity& identity,

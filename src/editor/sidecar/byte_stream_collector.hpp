@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/byte_budget.hpp"
 #include "base/result.hpp"
 #include "editor/grpc/call_runner.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
@@ -42,5 +45,19 @@ struct ByteStreamIdentity {
 [[nodiscard]] base::Result<std::vector<std::uint8_t>> collect_byte_stream(
     calls::ReplyStream<protocol::v2::ArtifactChunk> stream, const ByteStreamIdentity& identity,
     const SidecarClient& client);
+
+// Where the checks take a stream's messages from: the next message, none at the stream's end, or
+// the failure that ends the read as it is.
+template <class Chunk>
+using ChunkSource = std::function<base::Result<std::optional<Chunk>>()>;
+
+// The checks of collect_byte_stream over the messages `next` gives, drawing on `budget`;
+// collect_byte_stream is these over a call's stream, each message checked for the instance first.
+[[nodiscard]] base::Result<std::vector<std::uint8_t>> check_byte_chunks(
+    const ChunkSource<protocol::v2::ResourceChunk>& next, const ByteStreamIdentity& identity,
+    const std::shared_ptr<base::ByteBudget>& budget);
+[[nodiscard]] base::Result<std::vector<std::uint8_t>> check_byte_chunks(
+    const ChunkSource<protocol::v2::ArtifactChunk>& next, const ByteStreamIdentity& identity,
+    const std::shared_ptr<base::ByteBudget>& budget);
 
 }  // namespace wendle::editor::sidecar
