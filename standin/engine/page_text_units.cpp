@@ -9,6 +9,7 @@
 
 #include "base/sha256.hpp"
 #include "base/utf8.hpp"
+#include "standin/engine/content_operator_walker.hpp"
 #include "standin/engine/source_model.hpp"
 
 namespace wendle::standin {
@@ -87,22 +88,12 @@ int page_rotation(QPDFPageObjectHelper& page) {
 }
 
 // Walks one page's content and builds a unit of every text object it can read.
-class TextUnitWalker final : public QPDFObjectHandle::ParserCallbacks {
+class TextUnitWalker final : public ContentOperatorWalker {
  public:
   TextUnitWalker(QPDFPageObjectHelper& page, PageBox area) : area_(area) {
     auto resources = page.getAttribute("/Resources", false);
     if (resources.isDictionary()) fonts_ = resources.getKey("/Font");
   }
-
-  void handleObject(QPDFObjectHandle object) override {
-    if (!object.isOperator()) {
-      operands_.push_back(object);
-      return;
-    }
-    take(object.getOperatorValue());
-    operands_.clear();
-  }
-  void handleEOF() override {}
 
   std::vector<TextUnit> units;
 
@@ -139,7 +130,7 @@ class TextUnitWalker final : public QPDFObjectHandle::ParserCallbacks {
     return true;
   }
 
-  void take(const std::string& op) {
+  void take(const std::string& op) override {
     if (op == "q") {
       saved_.push_back(state_);
     } else if (op == "Q") {
@@ -408,7 +399,6 @@ class TextUnitWalker final : public QPDFObjectHandle::ParserCallbacks {
   Matrix text_matrix_;
   Matrix line_matrix_;
   std::optional<OpenObject> open_;
-  std::vector<QPDFObjectHandle> operands_;
   std::size_t text_objects_ = 0;
   std::size_t sources_ = 0;
 };

@@ -6,24 +6,15 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "base/sha256.hpp"
+#include "standin/engine/content_operator_walker.hpp"
 
 namespace wendle::standin {
 namespace {
 
 // Collects the text objects of one page as qpdf hands over its content tokens: operands first,
 // then the operator that takes them.
-class TextObjectCollector final : public QPDFObjectHandle::ParserCallbacks {
+class TextObjectCollector final : public ContentOperatorWalker {
  public:
-  void handleObject(QPDFObjectHandle object) override {
-    if (!object.isOperator()) {
-      operands_.push_back(object);
-      return;
-    }
-    take(object.getOperatorValue());
-    operands_.clear();
-  }
-  void handleEOF() override {}
-
   std::vector<TextSource> sources;
 
  private:
@@ -57,7 +48,6 @@ class TextObjectCollector final : public QPDFObjectHandle::ParserCallbacks {
   }
 
   std::optional<TextSource> open_;
-  std::vector<QPDFObjectHandle> operands_;
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "editor/grpc/codec/bridge_json.hpp"
 #include "kelvor/sidecar/v2/pages.grpc.pb.h"
@@ -18,6 +17,7 @@
 #include "protocol/message_codec.hpp"
 #include "protocol/messages/all.hpp"
 #include "standin_test_client.hpp"
+#include "test_pdf.hpp"
 
 namespace wendle::editor::sidecar {
 namespace standin_text_units_test {
@@ -38,9 +38,7 @@ constexpr const char* kContent =
     "BT /F6 10 Tf 20 10 Td (x) Tj ET\n";
 
 std::string text_units_pdf() {
-  QPDF pdf;
-  pdf.emptyPDF();
-  auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+  return test_pdf::make_one_page_pdf(
       "<< /Type /Page /MediaBox [0 0 200 300] /Rotate 450 /Resources << /Font <<"
       " /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
       " /F2 << /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Custom /FirstChar 65"
@@ -50,14 +48,8 @@ std::string text_units_pdf() {
       " /F5 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding"
       " /WinAnsiEncoding /Differences [65 /uni4E2D /quoteright] >> >>"
       " /F6 << /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor << /Flags 4 >> >>"
-      " >> >> >>"));
-  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, kContent));
-  QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+      " >> >> >>",
+      kContent);
 }
 
 // The page's content streams as qpdf reads them back.

@@ -40,14 +40,13 @@ inline std::string make_test_pdf(int pages, TestPdfForm form = {}) {
   return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
-// A document of one 200 x 300 page whose content stream is `content`, with Helvetica as font
-// /F1, so that its text objects read as text.
-inline std::string make_text_pdf(const std::string& content) {
+// A document of one page: the page dictionary `page_dictionary` (PDF syntax) with `content` as its
+// content stream.
+inline std::string make_one_page_pdf(const std::string& page_dictionary,
+                                     const std::string& content) {
   QPDF pdf;
   pdf.emptyPDF();
-  auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-      "<< /Type /Page /MediaBox [0 0 200 300] /Resources << /Font << /F1 << /Type /Font "
-      "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"));
+  auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(page_dictionary));
   page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
   QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
   QPDFWriter writer(pdf);
@@ -55,6 +54,15 @@ inline std::string make_text_pdf(const std::string& content) {
   writer.write();
   auto buffer = writer.getBufferSharedPointer();
   return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+// A document of one 200 x 300 page whose content stream is `content`, with Helvetica as font
+// /F1, so that its text objects read as text.
+inline std::string make_text_pdf(const std::string& content) {
+  return make_one_page_pdf(
+      "<< /Type /Page /MediaBox [0 0 200 300] /Resources << /Font << /F1 << /Type /Font "
+      "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+      content);
 }
 
 }  // namespace wendle::editor::test_pdf
