@@ -201,10 +201,13 @@ TEST_F(StandInTaskWatch, ACancelOrTheEnginesStopEndsAPausedStreamAtOnce) {
   EXPECT_EQ(read.error().code, grpc::StatusCode::CANCELLED);
   EXPECT_LT(Clock::now() - cancel_time, 500ms);
 
-  const auto stop_time = Clock::now();
+  [[maybe_unused]] const auto stop_time = Clock::now();
   client_.reset();
   state_.reset();
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer the engine's exit includes its leak check, which alone can take longer.
   EXPECT_LT(Clock::now() - stop_time, 500ms);
+#endif
   EXPECT_FALSE(left_paused.next()) << "the engine's stop ended the paused stream";
 }
 
