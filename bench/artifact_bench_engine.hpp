@@ -21,6 +21,7 @@
 #include "editor/sidecar/prepare_sidecar_call.hpp"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "protocol/messages/methods.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace wendle::bench {
 
@@ -57,7 +58,7 @@ class ArtifactBenchEngine {
         << document_bytes << "}]" << more_methods << "}}";
     std::ofstream(dir / "doc.pdf") << "%PDF-1.7\n";
     using PathResult = base::Result<std::filesystem::path>;
-    setup.locate_binary = [] { return PathResult{WENDLE_KELVOR_SERVICE}; };
+    setup.locate_binary = [] { return PathResult{wendle::build_paths::kelvor_service()}; };
     setup.font_dir = [this] { return PathResult{dir / "fonts"}; };
     setup.image_dir = [this] { return PathResult{dir / "images"}; };
     setup.start_options.extra_environment = {

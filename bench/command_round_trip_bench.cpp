@@ -24,6 +24,7 @@
 #include "app/startup/setup_app.hpp"
 #include "base/json_value.hpp"
 #include "paired_rounds.hpp"
+#include "tests/support/build_paths.hpp"
 #include "ui/app_context.hpp"
 #include "ui/embedded_asset.hpp"
 #include "ui/gtk_shell.hpp"
@@ -175,7 +176,7 @@ void use_private_environment(const std::filesystem::path& root) {
   ::setenv("GSETTINGS_BACKEND", "memory", 1);
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
   ::setenv("TARVO_API_BASE_URL", "http://127.0.0.1:9", 1);
-  ::setenv("KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE, 1);
+  ::setenv("KELVOR_SERVICE_BINARY", wendle::build_paths::kelvor_service(), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.hpp"
 #include "tests/ui/text_pdf.hpp"
 #include "tests/ui/webdriver_client.hpp"
 
@@ -56,7 +57,8 @@ base::Result<double> launch_once(const std::filesystem::path& root, int launch,
   auto driver = start_driver(root, launch);
   if (!driver) return base::fail(std::move(driver.error()));
   const auto start = Clock::now();
-  auto session = ui::testing::WebDriverSession::create(**driver, WENDLE_PROGRAM, {pdf.string()});
+  auto session = ui::testing::WebDriverSession::create(
+      **driver, wendle::build_paths::wendle_program(), {pdf.string()});
   if (!session) return base::fail(std::move(session.error()));
   for (;;) {
     // The driver's script timeout (30 s by default) bounds each wait.

@@ -30,6 +30,7 @@
 #include "paired_rounds.hpp"
 #include "stub_artifact_save.hpp"
 #include "tests/app/fake_shell_port.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace {
 
@@ -60,7 +61,7 @@ struct SaveBench {
     std::ofstream(script) << R"({"methods": {"/kelvor.sidecar.v2.SessionService/OpenSession": )"
                           << R"([{"documentBytes": )" << kDocumentBytes << "}]}}";
     std::ofstream(folder.path / "doc.pdf") << "%PDF-1.7\n";
-    ::setenv("KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE, 1);
+    ::setenv("KELVOR_SERVICE_BINARY", wendle::build_paths::kelvor_service(), 1);
     ::setenv("KELVOR_STANDIN_SCRIPT", script.c_str(), 1);
     // The token key lives in the data folder's key file, never in the user's keyring.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);

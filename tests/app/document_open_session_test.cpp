@@ -17,6 +17,7 @@
 #include "command_test_support.hpp"
 #include "fake_shell_port.hpp"
 #include "process_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::app {
@@ -124,7 +125,7 @@ class DocumentOpenSession : public ::testing::Test {
 
   wendle::test::TempDir dir;
   testing::FakeShellPort port;
-  ScopedEnvironmentVariable binary{"KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE};
+  ScopedEnvironmentVariable binary{"KELVOR_SERVICE_BINARY", wendle::build_paths::kelvor_service()};
   ScopedEnvironmentVariable call_log{"KELVOR_STANDIN_CALL_LOG",
                                      (dir.path() / "calls.jsonl").string()};
   std::optional<ScopedEnvironmentVariable> script_variable;

@@ -13,6 +13,7 @@
 #include "app/startup/start_up_failure.hpp"
 #include "fake_shell_port.hpp"
 #include "process_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::app {
@@ -100,7 +101,8 @@ TEST_F(SetupApp, FailsWithoutTheMainWindowOrWhenTheShellRefuses) {
 TEST_F(SetupApp, StartsTheSystemFontImportBesideTheLaunchPaths) {
   wendle::test::TempDir dir;
   port.data_dir = dir.path();
-  testing::ScopedEnvironmentVariable binary("KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE);
+  testing::ScopedEnvironmentVariable binary("KELVOR_SERVICE_BINARY",
+                                            wendle::build_paths::kelvor_service());
   auto app = start({"wendle"});
   ASSERT_TRUE(setup_app(*app, {.start_delay = std::chrono::milliseconds(0),
                                .poll_interval = std::chrono::milliseconds(10)}));

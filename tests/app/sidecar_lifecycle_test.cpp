@@ -33,7 +33,8 @@ class SidecarLifecycle : public ::testing::Test {
   pid_t start_sidecar() {
     auto fonts = editor_font_library_dir(*app);
     auto images = editor_image_library_dir(*app);
-    auto process = editor::sidecar::spawn_sidecar_process(WENDLE_KELVOR_SERVICE, *fonts, *images);
+    auto process = editor::sidecar::spawn_sidecar_process(wendle::build_paths::kelvor_service(),
+                                                          *fonts, *images);
     EXPECT_TRUE(process) << process.error().code;
     const pid_t pid = process->child().pid();
     state().process_slot.lock().guard->emplace(
@@ -81,12 +82,14 @@ TEST_F(SidecarLifecycle, WithoutASidecarOnlyTheFolderIsRemoved) {
 
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "process_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace wendle::app {
 namespace {
 
 TEST_F(SidecarLifecycle, TheApplicationStartsItsSidecarOnFirstNeedAndNotAfterShutdown) {
-  testing::ScopedEnvironmentVariable binary("KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE);
+  testing::ScopedEnvironmentVariable binary("KELVOR_SERVICE_BINARY",
+                                            wendle::build_paths::kelvor_service());
   auto client = ensure_sidecar_client(*app);
   ASSERT_TRUE(client) << client.error().code;
   EXPECT_TRUE(state().process_slot.lock().guard->has_value());

@@ -15,6 +15,7 @@
 #include "fake_shell_port.hpp"
 #include "process_test_support.hpp"
 #include "protocol/messages/methods.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::app {
@@ -48,7 +49,7 @@ class SidecarShutdown : public ::testing::Test {
 
   wendle::test::TempDir dir;
   testing::FakeShellPort port;
-  ScopedEnvironmentVariable binary{"KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE};
+  ScopedEnvironmentVariable binary{"KELVOR_SERVICE_BINARY", wendle::build_paths::kelvor_service()};
   ScopedEnvironmentVariable script{"KELVOR_STANDIN_SCRIPT", (dir.path() / "script.json").string()};
   std::unique_ptr<Application> app = std::move(*Application::create(port, {"wendle"}));
 };

@@ -12,6 +12,7 @@
 #include "app/application.hpp"
 #include "fake_shell_port.hpp"
 #include "process_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::app {
@@ -58,7 +59,7 @@ class SystemFontImport : public ::testing::Test {
   wendle::test::TempDir dir;
   FakeShellPort port;
   std::optional<ScopedEnvironmentVariable> binary{std::in_place, "KELVOR_SERVICE_BINARY",
-                                                  WENDLE_KELVOR_SERVICE};
+                                                  wendle::build_paths::kelvor_service()};
   std::unique_ptr<Application> app = std::move(*Application::create(port, {"wendle"}));
 };
 

@@ -25,6 +25,7 @@
 #include "tests/app/fake_shell_port.hpp"
 #include "tests/app/process_test_support.hpp"
 #include "tests/editor/test_pdf.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::commands::test {
@@ -146,7 +147,8 @@ class CommandFixture : public ::testing::Test {
   app::testing::FakeShellPort port;
 
  private:
-  app::testing::ScopedEnvironmentVariable binary_{"KELVOR_SERVICE_BINARY", WENDLE_KELVOR_SERVICE};
+  app::testing::ScopedEnvironmentVariable binary_{"KELVOR_SERVICE_BINARY",
+                                                  wendle::build_paths::kelvor_service()};
   app::testing::ScopedEnvironmentVariable call_log_{"KELVOR_STANDIN_CALL_LOG",
                                                     (dir.path() / "calls.jsonl").string()};
   // The user's real keyring is never touched: the token key lives in the data folder's key file.

@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "editor/sidecar/spawn_sidecar_process.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::editor::sidecar::test_support {
 
-inline std::filesystem::path kelvor_service() { return WENDLE_KELVOR_SERVICE; }
+inline std::filesystem::path kelvor_service() { return wendle::build_paths::kelvor_service(); }
 
 // Everything the sidecar manager wrote to its diagnostics, safe to read while readers still run.
 class CapturedDiagnostics {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/fd_io.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::platform {
@@ -169,7 +170,7 @@ TEST_F(SpawnProcess, TheChildStartsWithNoBlockedSignalsAndSigpipeAtItsDefault) {
 
 TEST_F(SpawnProcess, AChildEndsWhenTheProgramThatStartedItIsKilled) {
   SpawnRequest request;
-  request.program = WENDLE_SPAWNING_PARENT;
+  request.program = wendle::build_paths::spawning_parent();
   request.stdin_mode = request.stderr_mode = StdioMode::null;
   auto parent = spawn_process(request);
   ASSERT_TRUE(parent) << parent.error().code;

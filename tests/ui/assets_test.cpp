@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.hpp"
 #include "ui/app_context.hpp"
 #include "ui/asset_table.hpp"
 #include "ui/embedded_asset.hpp"
@@ -23,7 +24,7 @@ std::string read_file(const fs::path& path) {
 }
 
 TEST(WebAssets, EveryFileOfTheWebFolderIsEmbeddedWithItsTypeAndUnpacksToItsBytes) {
-  const fs::path root(WENDLE_WEB_DIR);
+  const fs::path root(wendle::build_paths::web_dist());
   std::set<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root).generic_string());

@@ -16,6 +16,7 @@
 
 #include "platform/single_instance.hpp"
 #include "shell_harness.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 #include "ui/app_context.hpp"
 #include "ui/launch_relay.hpp"
@@ -48,7 +49,7 @@ ChildOutcome run_program(const fs::path& directory, const fs::path& runtime,
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  arguments.insert(arguments.begin(), WENDLE_PROGRAM);
+  arguments.insert(arguments.begin(), wendle::build_paths::wendle_program());
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -59,7 +60,8 @@ ChildOutcome run_program(const fs::path& directory, const fs::path& runtime,
   const auto started = std::chrono::steady_clock::now();
   pid_t child = -1;
   ChildOutcome outcome;
-  if (posix_spawn(&child, WENDLE_PROGRAM, &actions, nullptr, argv.data(), envp.data()) == 0) {
+  if (posix_spawn(&child, wendle::build_paths::wendle_program(), &actions, nullptr, argv.data(),
+                  envp.data()) == 0) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

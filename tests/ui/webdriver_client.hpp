@@ -4,7 +4,7 @@
 // drives the program's own window.
 //
 //   auto driver = WebDriver::start({{"XDG_RUNTIME_DIR", private_folder}});
-//   auto session = WebDriverSession::create(**driver, WENDLE_PROGRAM);
+//   auto session = WebDriverSession::create(**driver, wendle::build_paths::wendle_program());
 //   auto answer = session->execute_async(kScript, base::JsonValue::array({"document_open_inbox"}));
 //
 // The program inherits the driver's environment: give it private folders (runtime, data, cache)
@@ -23,6 +23,7 @@
 #include "base/json_value.hpp"
 #include "base/result.hpp"
 #include "platform/child_process.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace wendle::ui::testing {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 #include "webdriver_client.hpp"
 
@@ -55,7 +56,7 @@ class WebDriverRun : public ::testing::Test {
 };
 
 TEST_F(WebDriverRun, DrivesTheProgramsWindowAndCallsACommandThroughTheBridge) {
-  auto session = WebDriverSession::create(*driver_, WENDLE_PROGRAM);
+  auto session = WebDriverSession::create(*driver_, wendle::build_paths::wendle_program());
   ASSERT_TRUE(session) << session.error().code << ": " << session.error().detail;
 
   auto inbox = session->execute_async(kInvokeScript, JsonValue::array({"document_open_inbox"}));
@@ -76,7 +77,7 @@ TEST_F(WebDriverRun, WithoutTheAutomationFlagNoSessionStarts) {
       {"capabilities",
        {{"alwaysMatch",
          {{"webkitgtk:browserOptions",
-           {{"binary", WENDLE_PROGRAM}, {"args", JsonValue::array()}}}}}}}};
+           {{"binary", wendle::build_paths::wendle_program()}, {"args", JsonValue::array()}}}}}}}};
   // The driver waits for a program that never lets it in; the flagged program lets it in within
   // a second or two, so a few seconds without a session say enough.
   auto created = driver_->send("POST", "/session", capabilities, std::chrono::seconds(5));

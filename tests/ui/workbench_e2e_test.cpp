@@ -20,6 +20,7 @@
 
 #include "desktop_player.hpp"
 #include "maker_standin.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 #include "text_pdf.hpp"
 #include "webdriver_client.hpp"
@@ -185,7 +186,8 @@ class Workbench : public ::testing::Test {
 };
 
 TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
-  auto session = WebDriverSession::create(*driver_, WENDLE_PROGRAM, {document_.string()});
+  auto session = WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(),
+                                          {document_.string()});
   WORKBENCH_ASSERT_OK(session);
   WebDriverElements page(*driver_, *session);
 
@@ -216,7 +218,8 @@ TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
 
 TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
-  auto session = WebDriverSession::create(*driver_, WENDLE_PROGRAM, {document_.string()});
+  auto session = WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(),
+                                          {document_.string()});
   WORKBENCH_ASSERT_OK(session);
   WebDriverElements page(*driver_, *session);
   WORKBENCH_ASSERT_OK(page.wait_for(kFirstPageDrawn, std::chrono::seconds(60)));

@@ -12,6 +12,7 @@
 #include "codec_test_support.hpp"
 #include "editor/grpc/codec/bridge_plan.hpp"
 #include "editor/grpc/codec/struct_walk.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace wendle::editor::codec {
 namespace {
@@ -25,7 +26,7 @@ using testing::json;
 class ProbeSchema {
  public:
   ProbeSchema() {
-    std::ifstream in{WENDLE_CODEC_PROBE_SET, std::ios::binary};
+    std::ifstream in{wendle::build_paths::codec_probe_set(), std::ios::binary};
     std::stringstream bytes;
     bytes << in.rdbuf();
     pb::FileDescriptorSet set;

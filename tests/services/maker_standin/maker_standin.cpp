@@ -8,10 +8,7 @@
 #include <chrono>
 
 #include "platform/fd_io.hpp"
-
-#ifndef WENDLE_MAKER_STANDIN
-#error "WENDLE_MAKER_STANDIN is set by the build"
-#endif
+#include "tests/support/build_paths.hpp"
 
 namespace wendle::test {
 namespace {
@@ -29,7 +26,7 @@ bool same_name(std::string_view a, std::string_view b) {
 base::Result<std::unique_ptr<MakerStandin>> MakerStandin::start(MakerStandinOptions options) {
   std::unique_ptr<MakerStandin> maker(new MakerStandin());
   maker->https_ = options.https;
-  platform::SpawnRequest request{.program = WENDLE_MAKER_STANDIN};
+  platform::SpawnRequest request{.program = wendle::build_paths::maker_standin()};
   if (!options.prefix.empty()) request.arguments = {"--prefix", options.prefix};
   if (options.https) {
     auto certificates = make_test_certificates(maker->folder_.path());

@@ -1,0 +1,17 @@
+// Where the build put the programs and files that the tests and benchmarks start or read.
+//
+// The paths are compiled into one small generated file of their own (see tests/support's
+// CMakeLists.txt), so that no other file's compilation depends on where the build folder lies: a
+// second clone of the project then builds almost everything from the compiler cache.
+#pragma once
+
+namespace wendle::build_paths {
+
+const char* kelvor_service();   // the stand-in engine
+const char* wendle_program();   // the desktop program
+const char* maker_standin();    // the stand-in maker API server
+const char* spawning_parent();  // the platform tests' parent-death helper
+const char* codec_probe_set();  // the codec tests' descriptor set
+const char* web_dist();         // the front end's build output
+
+}  // namespace wendle::build_paths
