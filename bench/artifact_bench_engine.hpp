@@ -16,7 +16,7 @@
 #include <system_error>
 
 #include "base/worker_pool.hpp"
-#include "editor/grpc/call_runner.hpp"
+#include "editor/calls/call_runner.hpp"
 #include "editor/sidecar/ensure_sidecar_client.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"

@@ -19,10 +19,11 @@
 #include <thread>
 
 #include "app/application.hpp"
-#include "app/commands/dispatch_command.hpp"
+#include "app/dispatch/dispatch_command.hpp"
 #include "app/sidecar/shutdown_sidecar.hpp"
 #include "app/startup/setup_app.hpp"
 #include "base/json_value.hpp"
+#include "commands/command_table.hpp"
 #include "paired_rounds.hpp"
 #include "tests/support/build_paths.hpp"
 #include "ui/app_context.hpp"
@@ -133,7 +134,7 @@ class RoundTripWindow {
   // The page's two reports; every other call goes to the application as in the program.
   void on_command(app::Invocation call) {
     if (call.command != "bench_ready" && call.command != "bench_done") {
-      app::dispatch_command_once(*app_, std::move(call));
+      app::dispatch_command_once(*app_, &commands::find_command, std::move(call));
       return;
     }
     {

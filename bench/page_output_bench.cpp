@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "artifact_bench_engine.hpp"
-#include "commands/page_output_delivery.hpp"
+#include "commands/editor/page_output_delivery.hpp"
 #include "kelvor/sidecar/v2/resources.grpc.pb.h"
 #include "paired_rounds.hpp"
 #include "platform/fd_io.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "artifact_bench_engine.hpp"
-#include "editor/grpc/router/route_sidecar_request.hpp"
+#include "editor/router/route_sidecar_request.hpp"
 #include "kelvor/sidecar/v2/resources.grpc.pb.h"
 
 namespace {

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "app/application.hpp"
-#include "app/commands/dispatch_command.hpp"
+#include "app/dispatch/dispatch_command.hpp"
 #include "app/document_open/document_open_feeders.hpp"
 #include "app/sidecar/shutdown_sidecar.hpp"
 #include "app/startup/context_thread.hpp"
 #include "app/startup/setup_app.hpp"
 #include "app/startup/start_up_failure.hpp"
+#include "commands/command_table.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/spawn_process.hpp"
 #include "ui/app_context.hpp"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
 
   ui::ShellHooks hooks;
   hooks.command = [&](app::Invocation call) {
-    app::dispatch_command_once(application, std::move(call));
+    app::dispatch_command_once(application, &commands::find_command, std::move(call));
   };
   hooks.setup = [&] { return app::setup_app(application); };
   hooks.file_drop = [&](std::vector<std::filesystem::path> dropped) {

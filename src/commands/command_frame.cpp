@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/application.hpp"
-#include "app/commands/run_in_own_job.hpp"
+#include "app/dispatch/run_in_own_job.hpp"
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "base/json_text_reader.hpp"
-#include "editor/grpc/router/route_sidecar_request.hpp"
+#include "editor/router/route_sidecar_request.hpp"
 #include "editor/sidecar/output_ids.hpp"
 
 namespace wendle::commands {

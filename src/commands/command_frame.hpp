@@ -14,10 +14,10 @@
 #include <utility>
 #include <variant>
 
-#include "app/commands/invocation.hpp"
+#include "app/dispatch/invocation.hpp"
 #include "base/json_record.hpp"
 #include "base/result.hpp"
-#include "editor/grpc/router/route_request.hpp"
+#include "editor/router/route_request.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 
 namespace wendle::app {

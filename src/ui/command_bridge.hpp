@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "app/commands/invocation.hpp"
+#include "app/dispatch/invocation.hpp"
 #include "ui/byte_tickets.hpp"
 #include "ui/gobject_ptr.hpp"
 #include "ui/main_queue.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/commands/invocation.hpp"
+#include "app/dispatch/invocation.hpp"
 #include "base/command_args.hpp"
 #include "base/result.hpp"
 #include "ui/dialog_runner.hpp"

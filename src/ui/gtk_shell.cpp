@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/commands/dispatch_command.hpp"
+#include "app/dispatch/dispatch_command.hpp"
 #include "app/startup/start_up_failure.hpp"
 #include "base/latch.hpp"
 #include "platform/app_data_dir.hpp"

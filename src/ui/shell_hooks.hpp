@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/invocation.hpp"
+#include "app/dispatch/invocation.hpp"
 #include "base/result.hpp"
 
 namespace wendle::ui {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/application.hpp"
-#include "fake_shell_port.hpp"
+#include "tests/app/fake_shell_port.hpp"
 
 namespace wendle::app {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/application.hpp"
 #include "editor/sidecar/stop_sidecar_and_clean_images.hpp"
-#include "fake_shell_port.hpp"
+#include "tests/app/fake_shell_port.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::app {

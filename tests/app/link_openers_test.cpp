@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "process_test_support.hpp"
+#include "tests/app/process_test_support.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::app {

@@ -11,8 +11,8 @@
 #include "app/application.hpp"
 #include "app/document_open/document_open_state.hpp"
 #include "app/startup/start_up_failure.hpp"
-#include "fake_shell_port.hpp"
-#include "process_test_support.hpp"
+#include "tests/app/fake_shell_port.hpp"
+#include "tests/app/process_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 

@@ -8,7 +8,7 @@
 #include "app/sidecar/shutdown_sidecar.hpp"
 #include "app/states/editor_sidecar_state.hpp"
 #include "editor/sidecar/spawn_sidecar_process.hpp"
-#include "fake_shell_port.hpp"
+#include "tests/app/fake_shell_port.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::app {
@@ -81,7 +81,7 @@ TEST_F(SidecarLifecycle, WithoutASidecarOnlyTheFolderIsRemoved) {
 }  // namespace wendle::app
 
 #include "app/sidecar/editor_sidecar_client.hpp"
-#include "process_test_support.hpp"
+#include "tests/app/process_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 
 namespace wendle::app {

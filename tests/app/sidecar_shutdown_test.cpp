@@ -12,9 +12,9 @@
 #include "app/sidecar/shutdown_sidecar.hpp"
 #include "base/latch.hpp"
 #include "editor/sidecar/finish_call.hpp"
-#include "fake_shell_port.hpp"
-#include "process_test_support.hpp"
 #include "protocol/messages/methods.hpp"
+#include "tests/app/fake_shell_port.hpp"
+#include "tests/app/process_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "app/application.hpp"
-#include "fake_shell_port.hpp"
-#include "process_test_support.hpp"
+#include "tests/app/fake_shell_port.hpp"
+#include "tests/app/process_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 

@@ -19,7 +19,7 @@
 #include "app/application.hpp"
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "app/sidecar/shutdown_sidecar.hpp"
-#include "editor/grpc/router/route_sidecar_request.hpp"
+#include "editor/router/route_sidecar_request.hpp"
 #include "maker_standin.hpp"
 #include "tests/app/command_test_support.hpp"
 #include "tests/app/fake_shell_port.hpp"

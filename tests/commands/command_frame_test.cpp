@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.hpp"
+#include "tests/commands/command_fixture.hpp"
 
 namespace wendle::commands::test {
 namespace command_frame_test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/worker_pool.hpp"
-#include "editor/grpc/call_runner.hpp"
+#include "editor/calls/call_runner.hpp"
 #include "editor/sidecar/ensure_sidecar_client.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"
 #include "protocol/messages/methods.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "editor/grpc/router/route_request.hpp"
+#include "editor/router/route_request.hpp"
 
 namespace wendle::editor::router::route_answer_text {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/grpc/router/route_request.hpp"
-#include "editor/grpc/router/route_sidecar_request.hpp"
+#include "editor/router/route_request.hpp"
+#include "editor/router/route_sidecar_request.hpp"
 
 namespace wendle::editor::router::route_steps {
 

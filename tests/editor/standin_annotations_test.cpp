@@ -9,7 +9,7 @@
 
 #include "base/sha256.hpp"
 #include "connected_sidecar_fixture.hpp"
-#include "editor/grpc/router/route_sidecar_request.hpp"
+#include "editor/router/route_sidecar_request.hpp"
 #include "route_answer_text.hpp"
 #include "session_routes.hpp"
 

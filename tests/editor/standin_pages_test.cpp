@@ -9,7 +9,7 @@
 #include <qpdf/QPDF.hh>
 #include <set>
 
-#include "editor/grpc/codec/bridge_json.hpp"
+#include "editor/codec/bridge_json.hpp"
 #include "kelvor/sidecar/v2/pages.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"

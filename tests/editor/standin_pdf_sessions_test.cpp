@@ -6,7 +6,7 @@
 #include <iterator>
 #include <qpdf/QPDF.hh>
 
-#include "editor/grpc/codec/bridge_json.hpp"
+#include "editor/codec/bridge_json.hpp"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/resources.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "connected_sidecar_fixture.hpp"
-#include "editor/grpc/status_error_code.hpp"
-#include "editor/grpc/stream_calls.hpp"
+#include "editor/calls/status_error_code.hpp"
+#include "editor/calls/stream_calls.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/commands/command_table.hpp"
+#include "commands/command_table.hpp"
 #include "fuzz_input.hpp"
 #include "ui/bridge_messages.hpp"
 
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace wendle;
   auto request = ui::parse_bridge_request(fuzz::as_text({data, size}));
   if (!request) return 0;
-  const app::CommandEntry* entry = app::find_command(request->command);
+  const app::CommandEntry* entry = commands::find_command(request->command);
   if (entry == nullptr) return 0;
   (void)entry->take_arguments(request->payload);
   return 0;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json_text_reader.hpp"
-#include "editor/grpc/codec/sidecar_plans.hpp"
+#include "editor/codec/sidecar_plans.hpp"
 #include "fuzz_input.hpp"
 #include "protocol/message_type.hpp"
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "editor/grpc/call_status.hpp"
-#include "editor/grpc/status_error_code.hpp"
+#include "editor/calls/call_status.hpp"
+#include "editor/calls/status_error_code.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

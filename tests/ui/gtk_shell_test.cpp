@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/commands/command_entry.hpp"
+#include "app/dispatch/command_entry.hpp"
 #include "shell_harness.hpp"
 
 namespace wendle::ui::testing {

@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "app/application.hpp"
-#include "app/commands/dispatch_command.hpp"
+#include "app/dispatch/dispatch_command.hpp"
 #include "app/document_open/document_open_feeders.hpp"
 #include "app/startup/setup_app.hpp"
+#include "commands/command_table.hpp"
 #include "test_pages.hpp"
 #include "ui/gtk_shell.hpp"
 
@@ -140,7 +141,7 @@ class ShellHarness {
       return;
     }
     if (handler_ && handler_(*this, call)) return;
-    app::dispatch_command_once(*app, std::move(call));
+    app::dispatch_command_once(*app, &commands::find_command, std::move(call));
   }
 
   void evaluate() {

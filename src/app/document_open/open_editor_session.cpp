@@ -9,8 +9,8 @@
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "base/json_writer.hpp"
 #include "base/utf8.hpp"
-#include "editor/grpc/router/route_sidecar_request.hpp"
-#include "editor/grpc/router/session_route_path.hpp"
+#include "editor/router/route_sidecar_request.hpp"
+#include "editor/router/session_route_path.hpp"
 
 namespace wendle::app {
 namespace {

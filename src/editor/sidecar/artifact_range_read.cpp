@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "editor/grpc/stream_calls.hpp"
+#include "editor/calls/stream_calls.hpp"
 #include "editor/sidecar/byte_stream_collector.hpp"
 #include "editor/sidecar/finish_call.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"

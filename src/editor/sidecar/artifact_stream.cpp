@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "editor/grpc/stream_calls.hpp"
+#include "editor/calls/stream_calls.hpp"
 #include "editor/sidecar/finish_call.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"
 #include "editor/sidecar/sidecar_byte_stream.hpp"

@@ -12,7 +12,7 @@
 
 #include "base/result.hpp"
 #include "base/sha256.hpp"
-#include "editor/grpc/call_runner.hpp"
+#include "editor/calls/call_runner.hpp"
 #include "editor/sidecar/fetch_checked_session.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"

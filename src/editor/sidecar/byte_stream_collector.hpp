@@ -13,7 +13,7 @@
 
 #include "base/byte_budget.hpp"
 #include "base/result.hpp"
-#include "editor/grpc/call_runner.hpp"
+#include "editor/calls/call_runner.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"
 

@@ -1,6 +1,6 @@
 #include "editor/sidecar/finish_call.hpp"
 
-#include "editor/grpc/status_error_code.hpp"
+#include "editor/calls/status_error_code.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
 #include "protocol/messages/methods.hpp"
 

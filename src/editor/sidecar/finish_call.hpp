@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "base/result.hpp"
-#include "editor/grpc/call_runner.hpp"
-#include "editor/grpc/call_status.hpp"
-#include "editor/grpc/codec/operation_ref.hpp"
+#include "editor/calls/call_runner.hpp"
+#include "editor/calls/call_status.hpp"
+#include "editor/codec/operation_ref.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/result.hpp"
-#include "editor/grpc/prepared_call.hpp"
+#include "editor/calls/prepared_call.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 
 namespace wendle::editor::sidecar {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "editor/grpc/call_runner.hpp"
+#include "editor/calls/call_runner.hpp"
 #include "editor/sidecar/byte_stream_collector.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "editor/grpc/codec/codec_errors.hpp"
+#include "editor/codec/codec_errors.hpp"
 #include "editor/sidecar/finish_call.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
 #include "protocol/messages/methods.hpp"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/sha256.hpp"
-#include "editor/grpc/call_errors.hpp"
+#include "editor/calls/call_errors.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
 #include "platform/huge_page_hint.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "base/fifo_mutex.hpp"
 #include "base/poisonable_mutex.hpp"
-#include "editor/grpc/in_flight_work.hpp"
+#include "editor/calls/in_flight_work.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "editor/sidecar/sidecar_process.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "editor/grpc/in_flight_work.hpp"
+#include "editor/calls/in_flight_work.hpp"
 #include "editor/sidecar/diagnostic_sink.hpp"
 #include "editor/sidecar/sidecar_error_output.hpp"
 #include "editor/sidecar/sidecar_process.hpp"

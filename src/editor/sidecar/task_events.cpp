@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor/grpc/codec/bridge_json.hpp"
+#include "editor/codec/bridge_json.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "base/result.hpp"
-#include "editor/grpc/call_status.hpp"
+#include "editor/calls/call_status.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"
 

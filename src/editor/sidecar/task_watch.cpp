@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "base/latch.hpp"
-#include "editor/grpc/in_flight_work.hpp"
-#include "editor/grpc/stream_calls.hpp"
+#include "editor/calls/in_flight_work.hpp"
+#include "editor/calls/stream_calls.hpp"
 #include "editor/sidecar/finish_call.hpp"
 #include "editor/sidecar/get_task.hpp"
 #include "editor/sidecar/prepare_sidecar_call.hpp"

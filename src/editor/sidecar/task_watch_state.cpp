@@ -4,8 +4,8 @@
 #include <utility>
 #include <variant>
 
-#include "editor/grpc/codec/bridge_json.hpp"
-#include "editor/grpc/status_error_code.hpp"
+#include "editor/calls/status_error_code.hpp"
+#include "editor/codec/bridge_json.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
 #include "editor/sidecar/task_events.hpp"
 

@@ -1,10 +1,10 @@
-#include "editor/grpc/codec/bridge_options.hpp"
+#include "editor/codec/bridge_options.hpp"
 
 #include <gtest/gtest.h>
 
 #include "carried_option_values.hpp"
 #include "codec_test_support.hpp"
-#include "editor/grpc/codec/schema_pool.hpp"
+#include "editor/codec/schema_pool.hpp"
 
 namespace wendle::editor::codec {
 namespace {

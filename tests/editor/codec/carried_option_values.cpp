@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
-#include "editor/grpc/codec/bridge_options.hpp"
-#include "editor/grpc/codec/schema_pool.hpp"
+#include "editor/codec/bridge_options.hpp"
+#include "editor/codec/schema_pool.hpp"
 #include "protocol/descriptor_set.hpp"
 
 namespace wendle::editor::codec::testing {

@@ -8,7 +8,7 @@
 #include "base/json_text_reader.hpp"
 #include "base/json_value.hpp"
 #include "base/result.hpp"
-#include "editor/grpc/codec/literal_list.hpp"
+#include "editor/codec/literal_list.hpp"
 #include "protocol/messages/all.hpp"
 
 namespace wendle::editor::codec::testing {

@@ -13,9 +13,9 @@
 
 #include "carried_option_values.hpp"
 #include "codec_test_support.hpp"
-#include "editor/grpc/codec/bridge_json.hpp"
-#include "editor/grpc/codec/bridge_options.hpp"
-#include "editor/grpc/codec/schema_pool.hpp"
+#include "editor/codec/bridge_json.hpp"
+#include "editor/codec/bridge_options.hpp"
+#include "editor/codec/schema_pool.hpp"
 #include "kelvor/sidecar/v2/models.pb.h"
 #include "protocol/messages/all.hpp"
 #include "sample_json.hpp"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "codec_test_support.hpp"
-#include "editor/grpc/codec/literal_list.hpp"
-#include "editor/grpc/codec/scalar_value.hpp"
+#include "editor/codec/literal_list.hpp"
+#include "editor/codec/scalar_value.hpp"
 
 namespace wendle::editor::codec {
 namespace {

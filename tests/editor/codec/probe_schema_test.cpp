@@ -10,8 +10,8 @@
 
 #include "codec_probe/fields.hpp"
 #include "codec_test_support.hpp"
-#include "editor/grpc/codec/bridge_plan.hpp"
-#include "editor/grpc/codec/struct_walk.hpp"
+#include "editor/codec/bridge_plan.hpp"
+#include "editor/codec/struct_walk.hpp"
 #include "tests/support/build_paths.hpp"
 
 namespace wendle::editor::codec {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "codec_test_support.hpp"
-#include "editor/grpc/codec/bridge_json.hpp"
-#include "editor/grpc/text_preview_operations.hpp"
+#include "editor/codec/bridge_json.hpp"
+#include "editor/router/text_preview_operations.hpp"
 #include "protocol/messages/all.hpp"
 #include "tests/types/text_preview_operation_samples.hpp"
 #include "types/drag_layers_request.hpp"
@@ -257,7 +257,7 @@ TEST(RecordBodies, ASourceCheckBatchConvertsItemByItem) {
                          "fontAssetId":"font-source","fontWriteMode":"source_reencode"}]})");
   ASSERT_TRUE(body.contains("operations"));
   const auto& list = body.at("operations");
-  const auto items = calls::collect_text_preview_operations(
+  const auto items = router::collect_text_preview_operations(
       std::span(list.get_ref<const base::JsonValue::array_t&>()));
   ASSERT_TRUE(items.has_value()) << list.dump();
   EXPECT_EQ(items->size(), 2u);

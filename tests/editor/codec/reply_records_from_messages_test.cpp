@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/json_writer.hpp"
-#include "editor/grpc/codec/bridge_json.hpp"
+#include "editor/codec/bridge_json.hpp"
 #include "protocol/messages/all.hpp"
 #include "types/editor_bookmark_summary.hpp"
 #include "types/editor_font_asset.hpp"

@@ -8,8 +8,8 @@
 
 #include "base/json_writer.hpp"
 #include "codec_test_support.hpp"
-#include "editor/grpc/codec/bridge_json.hpp"
-#include "editor/grpc/codec/schema_pool.hpp"
+#include "editor/codec/bridge_json.hpp"
+#include "editor/codec/schema_pool.hpp"
 #include "protocol/messages/fields.hpp"
 #include "sample_json.hpp"
 

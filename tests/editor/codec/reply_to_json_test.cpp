@@ -6,7 +6,7 @@
 #include <string>
 
 #include "codec_test_support.hpp"
-#include "editor/grpc/codec/bridge_json.hpp"
+#include "editor/codec/bridge_json.hpp"
 #include "protocol/messages/all.hpp"
 
 namespace wendle::editor::codec {

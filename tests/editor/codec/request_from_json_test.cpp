@@ -4,8 +4,8 @@
 #include <string>
 
 #include "codec_test_support.hpp"
-#include "editor/grpc/codec/bridge_json.hpp"
-#include "editor/grpc/codec/sidecar_plans.hpp"
+#include "editor/codec/bridge_json.hpp"
+#include "editor/codec/sidecar_plans.hpp"
 #include "protocol/messages/all.hpp"
 
 namespace wendle::editor::codec {

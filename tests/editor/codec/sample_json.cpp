@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/json_text_reader.hpp"
-#include "editor/grpc/codec/bridge_options.hpp"
+#include "editor/codec/bridge_options.hpp"
 
 namespace wendle::editor::codec::testing {
 namespace {

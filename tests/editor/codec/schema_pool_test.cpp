@@ -1,4 +1,4 @@
-#include "editor/grpc/codec/schema_pool.hpp"
+#include "editor/codec/schema_pool.hpp"
 
 #include <google/protobuf/descriptor.pb.h>
 #include <gtest/gtest.h>

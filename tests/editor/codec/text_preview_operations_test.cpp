@@ -1,10 +1,10 @@
-#include "editor/grpc/text_preview_operations.hpp"
+#include "editor/router/text_preview_operations.hpp"
 
 #include <gtest/gtest.h>
 
 #include "codec_test_support.hpp"
 
-namespace wendle::editor::calls {
+namespace wendle::editor::router {
 namespace {
 
 using codec::testing::json;
@@ -36,4 +36,4 @@ TEST(TextPreviewOperations, TheFirstRefusedItemFailsTheList) {
 }
 
 }  // namespace
-}  // namespace wendle::editor::calls
+}  // namespace wendle::editor::router

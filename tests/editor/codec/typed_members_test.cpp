@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "codec_test_support.hpp"
-#include "editor/grpc/codec/bridge_json.hpp"
-#include "editor/grpc/codec/schema_pool.hpp"
-#include "editor/grpc/codec/sidecar_plans.hpp"
+#include "editor/codec/bridge_json.hpp"
+#include "editor/codec/schema_pool.hpp"
+#include "editor/codec/sidecar_plans.hpp"
 #include "protocol/messages/fields.hpp"
 #include "sample_json.hpp"
 

@@ -1,0 +1,128 @@
+// The one generic call runner: typed unary and server-streaming calls over RawCall, with the
+// shell's message code encoding into gRPC slices and decoding straight from the received slices.
+//
+// The way of one sidecar call:
+// 1. prepare: editor/sidecar/prepare_sidecar_call.hpp checks that the client's sidecar is still
+//    the current one and builds the PreparedCall (prepared_call.hpp): the two identity entries,
+//    the deadline and the program's InFlightWork (in_flight_work.hpp), through which the end
+//    of the program cancels it.
+// 2. run: call_unary or call_server_streaming below encode the message and hand it to RawCall.
+// 3. wire: RawCall (raw_call.cpp) drives grpc++'s generic stub on the channel of
+//    sidecar_channel.cpp; it writes "grpc-timeout" from the deadline and times the call only until
+//    the response head (a stream then runs as long as the sidecar sends); the final status is
+//    normalised once in call_status.cpp. The streams of stream_calls.hpp are read message by
+//    message, or until a time point with the read kept in flight (ReplyStream::next_until).
+// 4. completion: editor/sidecar/finish_call.hpp turns a failure into its error code
+//    (status_error_code.cpp), drops replies of a sidecar that is no longer current, and for a
+//    changing call whose reply was lost asks the operation log and re-sends it once
+//    (send_unary_call).
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "editor/calls/call_status.hpp"
+#include "editor/calls/prepared_call.hpp"
+#include "editor/calls/raw_call.hpp"
+#include "editor/calls/sidecar_channel.hpp"
+#include "protocol/grpc_send_sink.hpp"
+#include "protocol/method_info.hpp"
+#include "protocol/received_slices.hpp"
+
+namespace wendle::editor::calls {
+
+template <class Message>
+grpc::ByteBuffer encode_message(const Message& message) {
+  protocol::GrpcSendSink sink;
+  message.write_fields(sink);
+  return sink.take_buffer();
+}
+
+// A reply that does not decode fails the call with INTERNAL and the decoder's text.
+template <class Message>
+[[nodiscard]] std::expected<Message, CallStatus> decode_message(const grpc::ByteBuffer& buffer) {
+  auto slices = protocol::ReceivedSlices::from(buffer);
+  if (!slices)
+    return std::unexpected(
+        CallStatus{grpc::StatusCode::INTERNAL, std::move(slices.error().code), {}});
+  auto reader = slices->reader();
+  auto message = Message::decode(reader);
+  if (!message)
+    return std::unexpected(CallStatus{grpc::StatusCode::INTERNAL, message.error().text(), {}});
+  return std::move(*message);
+}
+
+// The open reply stream of a server-streaming call. One reader at a time; dropping it cancels
+// the call.
+template <class Reply>
+class ReplyStream {
+ public:
+  // One read: the next message in the order sent; none at the end of a stream that ended with
+  // OK; the status of a stream that failed, after the messages that came before it.
+  using Read = std::expected<std::optional<Reply>, CallStatus>;
+
+  explicit ReplyStream(std::unique_ptr<RawCall> call) : call_{std::move(call)} {}
+
+  [[nodiscard]] Read next() { return decoded(call_->next()); }
+
+  // The same, waiting only until `until`: none when that time came first, and the read stays in
+  // flight for the next call of `next` or `next_until`.
+  [[nodiscard]] std::optional<Read> next_until(RawCall::Clock::time_point until) {
+    auto read = call_->next_until(until);
+    if (!read) return std::nullopt;
+    return decoded(std::move(*read));
+  }
+
+ private:
+  static Read decoded(RawRead read) {
+    if (!read) return std::unexpected(std::move(read.error()));
+    if (!*read) return std::optional<Reply>{};
+    auto message = decode_message<Reply>(**read);
+    if (!message) return std::unexpected(std::move(message.error()));
+    return std::optional<Reply>{std::move(*message)};
+  }
+
+  std::unique_ptr<RawCall> call_;
+};
+
+// A unary method: the first message is the reply; later ones are decoded and dropped; the final
+// status still decides. OK without any message is INTERNAL "Missing response message.".
+template <class Method>
+[[nodiscard]] std::expected<typename Method::Reply, CallStatus> call_unary(
+    const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {
+  static_assert(Method::kind == protocol::MethodKind::unary);
+  using Reply = typename Method::Reply;
+  auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline, call.in_flight,
+                            encode_message(call.message));
+  if (!raw) return std::unexpected(std::move(raw.error()));
+  auto first = (*raw)->next();
+  if (!first) return std::unexpected(std::move(first.error()));
+  if (!*first)
+    return std::unexpected(CallStatus{grpc::StatusCode::INTERNAL, "Missing response message.", {}});
+  auto reply = decode_message<Reply>(**first);
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  for (;;) {
+    auto more = (*raw)->next();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) break;
+    auto extra = decode_message<Reply>(**more);
+    if (!extra) return std::unexpected(std::move(extra.error()));
+  }
+  return reply;
+}
+
+// A server-streaming method: the stream, handed over as soon as the response head has arrived;
+// no message has been read yet. The deadline no longer runs on the client once it is handed over.
+template <class Method>
+[[nodiscard]] std::expected<ReplyStream<typename Method::Reply>, CallStatus> call_server_streaming(
+    const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {
+  static_assert(Method::kind == protocol::MethodKind::server_streaming);
+  auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline, call.in_flight,
+                            encode_message(call.message));
+  if (!raw) return std::unexpected(std::move(raw.error()));
+  return ReplyStream<typename Method::Reply>{std::move(*raw)};
+}
+
+}  // namespace wendle::editor::calls

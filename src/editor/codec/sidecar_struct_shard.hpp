@@ -1,0 +1,47 @@
+// The definition of add_sidecar_structs, included only by the shard sources, each of which
+// instantiates it for its share of the types.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "editor/codec/sidecar_structs.hpp"
+#include "editor/codec/struct_walk.hpp"
+#include "protocol/message_reader.hpp"
+#include "protocol/messages/fields.hpp"
+
+namespace wendle::editor::codec {
+namespace walk {
+
+// The road of a message that travels under the name of M: its bytes decoded as M, then walked.
+template <class M>
+bool erased_bytes_to_json(const MessagePlan& plan, std::span<const std::uint8_t> bytes,
+                          base::JsonValue& out) {
+  protocol::MessageReader reader{bytes};
+  auto message = M::decode(reader);
+  return message && message_to_json(plan, *message, 0, out);
+}
+
+template <class M>
+bool erased_json_to_bytes(const MessagePlan& plan, const base::JsonValue& json,
+                          std::vector<std::uint8_t>& out) {
+  M message{};
+  if (!message_from_json(plan, json, 0, message)) return false;
+  out = message.encode_to_bytes();
+  return true;
+}
+
+}  // namespace walk
+
+template <std::size_t Shard>
+void add_sidecar_structs(StructTable& table) {
+  protocol::for_each_message_type<Shard, kSidecarStructShards>(
+      [&]<class M>(std::string_view full_name) {
+        StructEntry entry = walk::walk_entry<M>();
+        entry.bytes_to_json = &walk::erased_bytes_to_json<M>;
+        entry.json_to_bytes = &walk::erased_json_to_bytes<M>;
+        table.emplace(full_name, entry);
+      });
+}
+
+}  // namespace wendle::editor::codec

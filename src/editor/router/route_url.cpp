@@ -1,0 +1,107 @@
+#include "editor/router/route_url.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "base/ascii_case.hpp"
+#include "base/utf8.hpp"
+#include "editor/calls/call_errors.hpp"
+#include "editor/router/percent_encoding.hpp"
+
+namespace wendle::editor::router {
+namespace {
+
+constexpr std::string_view kEndOfPath = "?#";
+
+bool in_path_percent_encode_set(unsigned char byte) {
+  static constexpr std::string_view kPathSetPunctuation = "\"#<>?^`{}";
+  return byte <= 0x20 || byte > 0x7e ||
+         kPathSetPunctuation.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+bool is_single_dot(std::string_view segment) {
+  return segment == "." || base::equals_ignoring_ascii_case(segment, "%2e");
+}
+
+bool is_double_dot(std::string_view segment) {
+  static constexpr std::array<std::string_view, 4> kForms = {"..", ".%2e", "%2e.", "%2e%2e"};
+  return std::ranges::any_of(kForms, [&](std::string_view form) {
+    return base::equals_ignoring_ascii_case(segment, form);
+  });
+}
+
+// The standard's clean-up of the URL text before parsing. The origin has no such bytes, so only
+// the path is cleaned.
+std::string cleaned_input(std::string_view path) {
+  while (!path.empty() && static_cast<unsigned char>(path.back()) <= 0x20) path.remove_suffix(1);
+  std::string text;
+  text.reserve(path.size());
+  for (const char c : path) {
+    if (c != '\t' && c != '\n' && c != '\r') text += c;
+  }
+  return text;
+}
+
+// The path state over the text after the first "/": segments end at "/" or "\"; a ".." segment
+// drops the one before it, a "." segment is dropped, and either at the end leaves an empty last
+// segment.
+std::vector<std::string> path_segments(std::string_view text) {
+  std::vector<std::string> segments;
+  std::string buffer;
+  for (std::size_t at = 0;; ++at) {
+    const bool at_end = at == text.size();
+    if (at_end || text[at] == '/' || text[at] == '\\') {
+      if (is_double_dot(buffer)) {
+        if (!segments.empty()) segments.pop_back();
+        if (at_end) segments.emplace_back();
+      } else if (is_single_dot(buffer)) {
+        if (at_end) segments.emplace_back();
+      } else {
+        segments.push_back(std::move(buffer));
+      }
+      buffer.clear();
+      if (at_end) return segments;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (in_path_percent_encode_set(byte)) {
+      append_percent_escape(buffer, byte);
+    } else {
+      buffer += text[at];
+    }
+  }
+}
+
+}  // namespace
+
+base::Result<RouteUrl> parse_route_url(std::string_view path) {
+  if (!path.starts_with('/') || !base::is_valid_utf8(path))
+    return base::fail(calls::kSidecarRequestInvalid);
+  const std::string text = cleaned_input(path);
+  const std::size_t path_end = std::min(text.find_first_of(kEndOfPath), text.size());
+  RouteUrl url;
+  for (const std::string& segment : path_segments(std::string_view{text}.substr(1, path_end - 1))) {
+    url.path += '/';
+    url.path += segment;
+  }
+  if (path_end < text.size() && text[path_end] == '?') {
+    const std::size_t query_end = std::min(text.find('#', path_end), text.size());
+    url.query = text.substr(path_end + 1, query_end - path_end - 1);
+  }
+  return url;
+}
+
+std::vector<std::string_view> split_path_segments(std::string_view url_path) {
+  const std::size_t first = url_path.find_first_not_of('/');
+  url_path.remove_prefix(std::min(first, url_path.size()));
+  std::vector<std::string_view> segments;
+  for (;;) {
+    const std::size_t slash = url_path.find('/');
+    segments.push_back(url_path.substr(0, slash));
+    if (slash == std::string_view::npos) return segments;
+    url_path.remove_prefix(slash + 1);
+  }
+}
+
+}  // namespace wendle::editor::router

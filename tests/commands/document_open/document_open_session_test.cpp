@@ -1,0 +1,308 @@
+// Opening queued documents in the real stand-in engine through the command as the front end calls
+// it: the session reaches the entry and the table of source files, the first open is counted, a
+// later one reopens the session, opens queue behind each other, and a release wins over an open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <thread>
+
+#include "app/application.hpp"
+#include "app/document_open/document_open_state.hpp"
+#include "app/sidecar/shutdown_sidecar.hpp"
+#include "tests/app/fake_shell_port.hpp"
+#include "tests/app/process_test_support.hpp"
+#include "tests/commands/command_test_support.hpp"
+#include "tests/support/build_paths.hpp"
+#include "tests/support/child_processes.hpp"
+
+namespace wendle::app {
+namespace document_open_session_test {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnvironmentVariable;
+
+constexpr std::string_view kOpenSession = "/kelvor.sidecar.v2.SessionService/OpenSession";
+constexpr std::string_view kGetSession = "/kelvor.sidecar.v2.SessionService/GetSession";
+
+class DocumentOpenSession : public ::testing::Test {
+ protected:
+  DocumentOpenSession() { port.data_dir = dir.path() / "data"; }
+
+  void TearDown() override {
+    stop_app();
+    auto left = wendle::test::children_left();
+    EXPECT_TRUE(left.empty()) << left.size() << " child processes left";
+  }
+
+  void stop_app() {
+    shutdown_sidecar(*app);
+    app.reset();
+  }
+
+  // A fresh application with an empty queue and no sidecar.
+  void restart_app() {
+    stop_app();
+    app = std::move(*Application::create(port, {"wendle"}));
+  }
+
+  DocumentOpenState& queue() { return app->states().document_open; }
+
+  // The stand-in's behaviour for its methods: the inside of the script's "methods" object. Only
+  // before the first open, which starts the sidecar.
+  void script(const std::string& methods) {
+    std::ofstream(dir.path() / "script.json") << R"({"methods": {)" << methods << "}}";
+    script_variable.emplace("KELVOR_STANDIN_SCRIPT", (dir.path() / "script.json").string());
+  }
+
+  // A hand-made document of `pages` pages (the stand-in counts their page objects), queued.
+  DocumentOpenRequest queue_pdf(const std::string& name, int pages = 1) {
+    std::ofstream out(dir.path() / name);
+    out << "%PDF-1.7\n";
+    for (int i = 0; i < pages; ++i) out << "<< /Type /Page >>\n";
+    out << "%%EOF\n";
+    out.close();
+    auto request = enqueue_document_open(queue(), dir.path() / name);
+    EXPECT_TRUE(request) << request.error().code;
+    return request ? *request : DocumentOpenRequest{};
+  }
+
+  testing::CallResult open(const std::string& id) {
+    return testing::call_command(*app, "document_open_session",
+                                 testing::json_payload(nlohmann::json{{"id", id}}.dump()));
+  }
+
+  std::optional<types::EditorSession> entry_session(const std::string& id) {
+    auto [entries, poisoned] = queue().queue.lock();
+    for (const auto& entry : *entries) {
+      if (entry.request.id == id) return entry.session;
+    }
+    return std::nullopt;
+  }
+
+  std::map<std::string, std::string> session_sources() {
+    return *app->states().editor_sidecar.session_sources.lock().guard;
+  }
+
+  // One usage event as usage_events() lists it.
+  static nlohmann::json usage_event(std::string_view name, nlohmann::json properties) {
+    return {{name, std::move(properties)}};
+  }
+
+  // Each usage event of the queue file as {"name": properties}.
+  std::vector<nlohmann::json> usage_events() {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(*port.data_dir / "telemetry" / "events.json");
+    auto queue = nlohmann::json::parse(in, nullptr, false);
+    if (queue.is_discarded()) return out;
+    for (const auto& entry : queue["events"])
+      out.push_back({{entry["event"], entry["properties"]}});
+    return out;
+  }
+
+  std::vector<nlohmann::json> calls_of(std::string_view method) const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(dir.path() / "calls.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      auto call = nlohmann::json::parse(line);
+      if (call["method"].get<std::string>() == method) out.push_back(std::move(call));
+    }
+    return out;
+  }
+
+  // Waits up to five seconds for the predicate.
+  template <class Predicate>
+  static bool eventually(Predicate done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+
+  wendle::test::TempDir dir;
+  testing::FakeShellPort port;
+  ScopedEnvironmentVariable binary{"KELVOR_SERVICE_BINARY", wendle::build_paths::kelvor_service()};
+  ScopedEnvironmentVariable call_log{"KELVOR_STANDIN_CALL_LOG",
+                                     (dir.path() / "calls.jsonl").string()};
+  std::optional<ScopedEnvironmentVariable> script_variable;
+  // Uploads of recorded events go nowhere.
+  ScopedEnvironmentVariable api_base{"TARVO_API_BASE_URL", ""};
+  std::unique_ptr<Application> app = std::move(*Application::create(port, {"wendle"}));
+};
+
+TEST_F(DocumentOpenSession, AFirstOpenAnswersTheSessionRecordsItsSourceAndCountsTheOpen) {
+  const DocumentOpenRequest request = queue_pdf("three pages.pdf", 3);
+  const fs::path path = fs::canonical(dir.path() / "three pages.pdf");
+
+  auto result = open(request.id);
+
+  ASSERT_TRUE(result.answer) << result.answer.error().code;
+  EXPECT_EQ(testing::answer_text(result.answer),
+            R"({"sessionId":"session-1","documentId":"document-1",)"
+            R"("artifactRevisionId":"revision-1-1","pageCount":3,"fileSize":)" +
+                std::to_string(fs::file_size(path)) + "}");
+  ASSERT_TRUE(entry_session(request.id));
+  EXPECT_EQ(entry_session(request.id)->session_id, "session-1");
+  EXPECT_EQ(session_sources(), (std::map<std::string, std::string>{{"session-1", path.string()}}));
+  EXPECT_EQ(
+      usage_events(),
+      (std::vector{usage_event("pdf_opened", {{"pageCount", 3}, {"fileSizeBucket", "lt_1mb"}})}));
+
+  auto opens = calls_of(kOpenSession);
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0]["request"]["authorizedPdfPath"], path.string());
+  EXPECT_GT(opens[0]["deadlineMs"], 110'000);
+  EXPECT_LE(opens[0]["deadlineMs"], 120'000);
+}
+
+TEST_F(DocumentOpenSession, TheOpenIsCountedInTheBucketOfItsSize) {
+  script(R"("/kelvor.sidecar.v2.SessionService/OpenSession": [
+      {"calls": 1, "documentBytes": 1048575}, {"calls": 1, "documentBytes": 1048576},
+      {"calls": 1, "documentBytes": 209715200}])");
+  const struct {
+    std::uint64_t bytes;
+    std::string_view bucket;
+  } cases[] = {{1'048'575, "lt_1mb"}, {1'048'576, "1_10mb"}, {209'715'200, "gte_200mb"}};
+
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    auto result = open(queue_pdf("sized-" + std::to_string(i) + ".pdf").id);
+    ASSERT_TRUE(result.answer) << result.answer.error().code;
+    auto session = nlohmann::json::parse(testing::answer_text(result.answer));
+    EXPECT_EQ(session["fileSize"], cases[i].bytes);
+    EXPECT_EQ(usage_events().back()["pdf_opened"]["fileSizeBucket"], std::string(cases[i].bucket))
+        << cases[i].bytes << " bytes";
+  }
+  EXPECT_EQ(usage_events().size(), 3u);
+}
+
+TEST_F(DocumentOpenSession, ALaterCallAsksForTheSessionAndCountsNothing) {
+  const DocumentOpenRequest request = queue_pdf("again.pdf");
+  auto first = open(request.id);
+  ASSERT_TRUE(first.answer) << first.answer.error().code;
+
+  auto second = open(request.id);
+
+  ASSERT_TRUE(second.answer) << second.answer.error().code;
+  EXPECT_EQ(testing::answer_text(second.answer), testing::answer_text(first.answer));
+  EXPECT_EQ(calls_of(kOpenSession).size(), 1u) << "the file was opened a second time";
+  auto gets = calls_of(kGetSession);
+  ASSERT_FALSE(gets.empty());
+  EXPECT_EQ(gets.back()["request"]["sessionId"], "session-1");
+  EXPECT_LE(gets.back()["deadlineMs"], 15'000);
+  EXPECT_EQ(usage_events().size(), 1u);
+}
+
+TEST_F(DocumentOpenSession, TwoOpensRunOneAfterTheOtherWhileTheQueueStaysFree) {
+  script(R"("/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "delayMs": 1500}])");
+  const DocumentOpenRequest first = queue_pdf("first.pdf");
+  const DocumentOpenRequest second = queue_pdf("second.pdf");
+
+  testing::CallResult first_result, second_result;
+  std::thread first_call([&] { first_result = open(first.id); });
+  const bool first_arrived = eventually([&] { return calls_of(kOpenSession).size() == 1; });
+  std::thread second_call([&] { second_result = open(second.id); });
+  const bool second_waits = eventually([&] { return queue().open_gate.waiting() == 1; });
+  // The first open holds the sidecar: the second has sent nothing, the inbox still answers.
+  const auto opens_meanwhile = calls_of(kOpenSession).size();
+  auto inbox = list_document_open_inbox(queue());
+  first_call.join();
+  second_call.join();
+
+  EXPECT_TRUE(first_arrived);
+  EXPECT_TRUE(second_waits);
+  EXPECT_EQ(opens_meanwhile, 1u);
+  ASSERT_TRUE(inbox);
+  EXPECT_EQ(inbox->requests.size(), 2u);
+  ASSERT_TRUE(first_result.answer) << first_result.answer.error().code;
+  ASSERT_TRUE(second_result.answer) << second_result.answer.error().code;
+  EXPECT_EQ(entry_session(first.id)->session_id, "session-1");
+  EXPECT_EQ(entry_session(second.id)->session_id, "session-2");
+}
+
+TEST_F(DocumentOpenSession, AReleaseDuringTheOpenExpiresTheRequestAfterTheOpenWasCounted) {
+  script(R"("/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "delayMs": 1000}])");
+  const DocumentOpenRequest request = queue_pdf("closed early.pdf");
+
+  testing::CallResult result;
+  std::thread call([&] { result = open(request.id); });
+  const bool arrived = eventually([&] { return calls_of(kOpenSession).size() == 1; });
+  auto released = release_document_open(port, queue(), request.id, request.delivery);
+  call.join();
+
+  EXPECT_TRUE(arrived);
+  EXPECT_TRUE(released);
+
+  EXPECT_EQ(testing::answer_text(result.answer), "error:open_request_expired");
+  EXPECT_EQ(usage_events().size(), 1u);
+  EXPECT_TRUE(usage_events()[0].contains("pdf_opened"));
+}
+
+TEST_F(DocumentOpenSession, AFailedFirstOpenIsCountedByItsClassAndLeavesTheEntryUnopened) {
+  script(R"("/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1,
+      "status": {"code": 7, "errorDetail": {"reasonCode": "pdf_path_denied"}}}])");
+  const DocumentOpenRequest request = queue_pdf("denied.pdf");
+
+  auto result = open(request.id);
+
+  EXPECT_EQ(testing::answer_text(result.answer), "error:pdf_path_denied");
+  EXPECT_FALSE(entry_session(request.id));
+  EXPECT_TRUE(session_sources().empty());
+  EXPECT_EQ(usage_events(),
+            (std::vector{usage_event("pdf_open_failed", {{"errorCode", "file_access_failed"}})}));
+}
+
+TEST_F(DocumentOpenSession, APathThatIsNotTextIsRefusedBeforeTheSidecarIsAsked) {
+  const DocumentOpenRequest request = queue_pdf("bad-\xff-name.pdf");
+
+  auto result = open(request.id);
+
+  EXPECT_EQ(testing::answer_text(result.answer), "error:open_invalid_file");
+  EXPECT_TRUE(calls_of(kOpenSession).empty());
+  EXPECT_EQ(usage_events(),
+            (std::vector{usage_event("pdf_open_failed", {{"errorCode", "unknown"}})}));
+}
+
+// Leaves the lock marked broken, as a holder that failed while holding it would.
+template <class T>
+void break_lock(base::PoisonableMutex<T>& mutex) {
+  try {
+    auto held = mutex.lock();
+    throw std::runtime_error("holder failed");
+  } catch (const std::runtime_error&) {
+  }
+}
+
+TEST_F(DocumentOpenSession, BrokenStateAndUnknownIdsFailWithTheirCodes) {
+  struct Case {
+    std::string_view name;
+    bool known_id;
+    std::function<void(Application&)> before;
+    std::string_view answer;
+    std::size_t events;  // a failure before the sidecar is asked is not counted
+  } cases[] = {
+      {"unknown id", false, [](Application&) {}, "error:open_request_expired", 0},
+      {"broken queue", true, [](Application& a) { break_lock(a.states().document_open.queue); },
+       "error:open_state_unavailable", 0},
+      {"broken source table", true,
+       [](Application& a) { break_lock(a.states().editor_sidecar.session_sources); },
+       "error:editor_source_state_poisoned", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart_app();
+    const DocumentOpenRequest request = queue_pdf("state.pdf");
+    c.before(*app);
+
+    auto result = open(c.known_id ? request.id : "no-such-id");
+
+    EXPECT_EQ(testing::answer_text(result.answer), c.answer);
+    EXPECT_EQ(usage_events().size(), c.events);
+  }
+}
+
+}  // namespace document_open_session_test
+}  // namespace wendle::app

@@ -1,0 +1,241 @@
+// The shared one-exchange bodies against the real stand-in engine: the deadline each request
+// reaches the engine with (read back from its call log), that a malformed id starts no sidecar and
+// sends nothing, and the source-list paths.
+#include "commands/sidecar_bodies.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "editor/router/route_sidecar_request.hpp"
+#include "tests/editor/connected_sidecar_fixture.hpp"
+#include "tests/editor/session_routes.hpp"
+#include "types/optional_content_request.hpp"
+
+// A namespace of its own: unity batches put other test files' helpers beside these.
+namespace wendle::editor::sidecar::sidecar_bodies_test {
+namespace {
+
+using wendle::editor::router::route_steps::open_session_route;
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test_support::ConnectedSidecarTest;
+
+constexpr std::string_view kListFonts = "/kelvor.sidecar.v2.ResourceService/ListFonts";
+constexpr std::string_view kListSystemFonts = "/kelvor.sidecar.v2.ResourceService/ListSystemFonts";
+constexpr std::string_view kListLayers = "/kelvor.sidecar.v2.OptionalContentService/ListLayers";
+constexpr std::string_view kSetView = "/kelvor.sidecar.v2.OptionalContentService/SetView";
+constexpr std::string_view kReadResource = "/kelvor.sidecar.v2.ResourceService/ReadResource";
+constexpr std::string_view kGetImageInfo = "/kelvor.sidecar.v2.ResourceService/GetImageInfo";
+const std::string kDigest(64, 'a');
+const std::string kUpperDigest = "0123456789ABCDEF" + std::string(48, 'F');
+
+std::string error_of(const auto& result) { return result ? "(answered)" : result.error().code; }
+
+class SidecarBodies : public ConnectedSidecarTest {
+ protected:
+  // Connects with `methods` scripted and opens session-1 through the router, so the client knows
+  // its revision.
+  void connect_with_session(const std::string& methods = {}) {
+    connect(methods);
+    std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
+    const auto opened = open_session_route(*client_, dir_.path() / "doc.pdf");
+    ASSERT_TRUE(opened) << opened.error().code;
+  }
+
+  // The last logged call of the method at `path`.
+  json last_call_of(std::string_view path) const {
+    json last;
+    for (auto& call : logged_calls()) {
+      if (call["method"] == path) last = std::move(call);
+    }
+    return last;
+  }
+
+  // The time the last call of the method had left when the engine read it, in whole seconds
+  // rounded up: the deadline it was sent with.
+  std::int64_t deadline_seconds_of(std::string_view path) const {
+    return (last_call_of(path).value("deadlineMs", std::int64_t{-1000}) + 999) / 1000;
+  }
+
+  SidecarStartSetup setup_ = start_setup();
+};
+
+using GetBody = std::function<base::Result<std::string>(
+    SidecarManagerState&, const SidecarStartSetup&, std::string_view)>;
+
+TEST_F(SidecarBodies, OnlyTheExactFontListPathIsGivenTwoMinutes) {
+  connect();
+  struct Row {
+    std::string_view path;
+    std::string_view method;
+    std::int64_t seconds;
+  };
+  const Row rows[] = {
+      {"/v1/editor/fonts", kListFonts, 120},
+      {"/v1/editor/fonts?all=1", kListFonts, 15},
+      {"/v1/editor/system-fonts", kListSystemFonts, 15},
+  };
+  for (const GetBody& get : {GetBody(sidecar_get), GetBody(sidecar_get_for_bodies)}) {
+    for (const Row& row : rows) {
+      const auto answer = get(*state_, setup_, row.path);
+      ASSERT_TRUE(answer) << row.path << ": " << answer.error().code;
+      if (row.method == kListFonts) {
+        // The engine's built-in font; no font folder is given.
+        EXPECT_EQ(json::parse(*answer)["fonts"].size(), 1u) << *answer;
+      }
+      EXPECT_EQ(deadline_seconds_of(row.method), row.seconds) << row.path;
+    }
+    // The same path with a trailing slash is no route at all: nothing reaches the engine.
+    const auto before = logged_calls().size();
+    EXPECT_EQ(error_of(get(*state_, setup_, "/v1/editor/fonts/")), "sidecar_rpc_not_found");
+    EXPECT_EQ(logged_calls().size(), before);
+  }
+}
+
+TEST_F(SidecarBodies, AMalformedIdStartsNoSidecarAndSendsNothing) {
+  const std::string bad_ids[] = {"",   std::string(129, 'a'), "session-1/../x", "s?page=9", "s%2F",
+                                 "s 1"};
+  for (const std::string& id : bad_ids) {
+    EXPECT_EQ(error_of(optional_content_request(*state_, setup_, id, "list", 0, std::nullopt)),
+              "optional_content_request_invalid")
+        << id;
+  }
+  const std::string bad_images[] = {
+      "image-local-" + kDigest.substr(1),        // 63 digits
+      "image-local-" + kDigest + "a",            // one more character
+      "image-local-" + kDigest.substr(1) + "g",  // not a digit
+      "font-local-" + kDigest,
+      "IMAGE-LOCAL-" + kDigest,
+      "",
+  };
+  for (const std::string& id : bad_images) {
+    EXPECT_EQ(error_of(read_image_asset_bytes(*state_, setup_, id)), "editor_image_asset_invalid")
+        << id;
+  }
+  EXPECT_TRUE(logged_calls().empty());  // not even the identity call of a start
+
+  connect();
+  const auto before = logged_calls().size();
+  for (const std::string& id : bad_ids) {
+    EXPECT_EQ(error_of(fetch_page_output_pdf(*client_, "session-1", id)), "page_output_id_invalid")
+        << id;
+    EXPECT_EQ(error_of(fetch_page_output_pdf(*client_, id, "output-1")), "page_output_id_invalid")
+        << id;
+  }
+  for (const std::string& id : bad_images) {
+    for (bool bytes : {false, true}) {
+      EXPECT_EQ(error_of(fetch_image_asset_info(*client_, id, bytes)), "editor_image_asset_invalid")
+          << id;
+    }
+  }
+  EXPECT_EQ(logged_calls().size(), before);
+}
+
+TEST_F(SidecarBodies, LayerRequestsListAndPostWithTwoMinutesAndRefuseOtherActionsUnsent) {
+  connect_with_session();
+  const auto listed = optional_content_request(*state_, setup_, "session-1", "list", 0, {});
+  ASSERT_TRUE(listed) << listed.error().code;
+  EXPECT_EQ((*listed)["viewRevision"], "session-1-view-1");
+  EXPECT_EQ(deadline_seconds_of(kListLayers), 120);
+
+  types::OptionalContentRequest view;
+  view.expected_revision = "revision-1-1";
+  view.expected_view_revision = "session-1-view-1";
+  view.states = std::map<std::string, bool>{{"layer-2", true}};
+  view.page = 0;
+  const auto changed = optional_content_request(*state_, setup_, "session-1", "view", 0, view);
+  ASSERT_TRUE(changed) << changed.error().code;
+  EXPECT_EQ((*changed)["viewRevision"], "session-1-view-2");
+  EXPECT_EQ((*changed)["visibility"]["target-0-2"], true);
+  EXPECT_EQ(deadline_seconds_of(kSetView), 120);
+
+  const auto before = logged_calls().size();
+  for (std::string_view action : {"delete", "List", "view/../x", ""}) {
+    EXPECT_EQ(error_of(optional_content_request(*state_, setup_, "session-1", action, 0, view)),
+              "optional_content_request_invalid")
+        << action;
+  }
+  EXPECT_EQ(logged_calls().size(), before);
+}
+
+TEST_F(SidecarBodies, ImageAssetsTakeDigitsOfEitherCaseAndFifteenSeconds) {
+  connect(R"("/kelvor.sidecar.v2.ResourceService/GetImageInfo": [{"calls": 1, "reply":
+      {"assetId": "image-local-x", "width": 2, "height": 3}}])");
+  std::string lower = kUpperDigest;
+  std::ranges::transform(lower, lower.begin(), [](char c) { return std::tolower(c); });
+  std::filesystem::create_directories(dir_.path() / "images");
+  std::ofstream(dir_.path() / "images" / (lower + ".png"), std::ios::binary) << "png bytes";
+
+  const std::string id = "image-local-" + kUpperDigest;
+  const auto bytes = read_image_asset_bytes(*state_, setup_, id);
+  ASSERT_TRUE(bytes) << bytes.error().code;
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "png bytes");
+  EXPECT_EQ(last_call_of(kReadResource)["request"]["image"]["assetId"], id);
+  EXPECT_EQ(deadline_seconds_of(kReadResource), 15);
+
+  const auto info = fetch_image_asset_info(*client_, id, false);
+  ASSERT_TRUE(info) << info.error().code;
+  EXPECT_EQ(std::get<router::JsonReply>(*info).text,
+            R"({"assetId":"image-local-x","height":3,"width":2})");
+  EXPECT_EQ(last_call_of(kGetImageInfo)["request"]["assetId"], id);
+  EXPECT_EQ(deadline_seconds_of(kGetImageInfo), 15);
+}
+
+TEST_F(SidecarBodies, APageOutputIsReadAsBytesWithTwoMinutes) {
+  connect_with_session(
+      R"("/kelvor.sidecar.v2.ResourceService/ReadResource": [{"resourceBytes": 4096}])");
+  const auto pdf = fetch_page_output_pdf(*client_, "session-1", "output-1");
+  ASSERT_TRUE(pdf) << pdf.error().code;
+  EXPECT_EQ(pdf->size(), 4096u);
+  EXPECT_EQ(last_call_of(kReadResource)["request"]["pageOutput"]["outputId"], "output-1");
+  EXPECT_EQ(deadline_seconds_of(kReadResource), 120);
+}
+
+TEST(SidecarBodyPaths, SourcePathsAreBuiltOnlyFromCheckedParts) {
+  const std::string revision = kUpperDigest;
+  const std::string source(64, '0');
+  struct Row {
+    const char* label;
+    base::Result<std::string> path;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"first page", source_inventory_path("session-1", 3, 0, std::nullopt),
+       "/v1/editor/sessions/session-1/pages/3/sources?offset=0&limit=50"},
+      {"later page", source_inventory_path("s_1", 0, 50, revision),
+       "/v1/editor/sessions/s_1/pages/0/sources?offset=50&limit=50&revision=" + revision},
+      {"later page without revision", source_inventory_path("session-1", 3, 50, std::nullopt),
+       "source_inventory_query_invalid"},
+      {"short revision", source_inventory_path("session-1", 3, 0, revision.substr(1)),
+       "source_inventory_query_invalid"},
+      {"revision not hex", source_inventory_path("session-1", 3, 0, std::string(64, 'g')),
+       "source_inventory_query_invalid"},
+      {"session with slash", source_inventory_path("a/b", 3, 0, std::nullopt),
+       "source_inventory_query_invalid"},
+      {"session too long", source_inventory_path(std::string(129, 's'), 3, 0, std::nullopt),
+       "source_inventory_query_invalid"},
+      {"detail", source_detail_path("session-1", 18446744073709551615u, source, revision, 7),
+       "/v1/editor/sessions/session-1/pages/18446744073709551615/sources/" + source +
+           "?revision=" + revision + "&offset=7"},
+      {"detail, source not hex",
+       source_detail_path("session-1", 1, "../" + source.substr(3), revision, 0),
+       "source_inventory_query_invalid"},
+      {"detail, revision missing", source_detail_path("session-1", 1, source, "", 0),
+       "source_inventory_query_invalid"},
+      {"detail, bad session", source_detail_path("", 1, source, revision, 0),
+       "source_inventory_query_invalid"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.path ? *row.path : row.path.error().code, row.expected) << row.label;
+  }
+}
+
+}  // namespace
+}  // namespace wendle::editor::sidecar::sidecar_bodies_test
