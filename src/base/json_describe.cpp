@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/echo_clip.hpp"
 #include "base/float_format.hpp"
 #include "base/utf8.hpp"
 
@@ -24,14 +25,15 @@ bool is_unprintable(char32_t c) {
 
 std::string backticked(std::string_view name) {
   std::string out = "`";
-  out += name;
+  out += clip_echo(name);
   out += '`';
   return out;
 }
 
 }  // namespace
 
-std::string debug_quoted(std::string_view value) {
+std::string debug_quoted(std::string_view whole_value) {
+  const std::string value = clip_echo(whole_value);
   std::string out = "\"";
   // Values come from the reader as valid UTF-8; anything else shows as U+FFFD rather than fail.
   for (std::size_t i = 0; i < value.size();) {

@@ -22,6 +22,7 @@ std::string describe_string(std::string_view value);
 
 // A string between double quotes with quote, backslash, tab, line feed, carriage return and NUL
 // written as \" \\ \t \n \r \0, other unprintable characters as \u{hex}, everything else as is.
+// Only its first few hundred bytes are quoted (clip_echo): the value comes from outside.
 std::string debug_quoted(std::string_view value);
 
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".

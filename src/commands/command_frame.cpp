@@ -6,6 +6,7 @@
 #include "app/application.hpp"
 #include "app/dispatch/run_in_own_job.hpp"
 #include "app/sidecar/editor_sidecar_client.hpp"
+#include "app/states/editor_sidecar_state.hpp"
 #include "base/json_text_reader.hpp"
 #include "editor/router/route_sidecar_request.hpp"
 #include "editor/sidecar/output_ids.hpp"
@@ -44,8 +45,16 @@ editor::router::RouteAnswer send_route(const editor::sidecar::SidecarClient& cli
   });
 }
 
-editor::router::RouteAnswer route_to_sidecar(Application& app, const RouteCall& call) {
-  auto client = app::ensure_sidecar_client(app);
+SidecarAccess borrow_sidecar(Application& app, app::EditorSidecarState& state) {
+  return SidecarAccess{.state = state, .setup = app::sidecar_start_setup(app)};
+}
+
+base::Result<editor::sidecar::SidecarClient> sidecar_client(const SidecarAccess& sidecar) {
+  return editor::sidecar::ensure_sidecar_client(sidecar.state, sidecar.setup);
+}
+
+editor::router::RouteAnswer route_to_sidecar(const SidecarAccess& sidecar, const RouteCall& call) {
+  auto client = sidecar_client(sidecar);
   if (!client) return base::fail(std::move(client.error()));
   return send_route(*client, call);
 }
@@ -67,6 +76,18 @@ BytesResult bytes_reply(editor::router::RouteAnswer answer, std::string_view res
   auto* bytes = std::get_if<editor::router::ByteReply>(&*answer);
   if (bytes == nullptr) return base::fail(response_invalid);
   return std::move(*bytes);
+}
+
+std::string reply_text(editor::router::RouteReply reply) {
+  if (auto* json = std::get_if<editor::router::JsonReply>(&reply)) return std::move(json->text);
+  const auto& bytes = std::get<editor::router::ByteReply>(reply);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::uint8_t> reply_bytes(editor::router::RouteReply reply) {
+  if (auto* bytes = std::get_if<editor::router::ByteReply>(&reply)) return std::move(*bytes);
+  const auto& text = std::get<editor::router::JsonReply>(reply).text;
+  return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 JsonResult run_task_body(Application& app, std::string_view failed_code,

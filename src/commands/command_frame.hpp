@@ -10,26 +10,27 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/dispatch/invocation.hpp"
+#include "commands/command_results.hpp"
 #include "base/json_record.hpp"
 #include "base/result.hpp"
+#include "editor/router/record_reply.hpp"
 #include "editor/router/route_request.hpp"
+#include "editor/sidecar/ensure_sidecar_client.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 
 namespace wendle::app {
 class Application;
+struct EditorSidecarState;
 }  // namespace wendle::app
 
 namespace wendle::commands {
-
-using app::Application;
-using app::BytesResult;
-using app::JsonResult;
-using app::JsonText;
 
 // Unless a command names its own: a POST may make the sidecar read or write a whole document.
 inline constexpr std::chrono::seconds kPostDeadline{120};
@@ -49,12 +50,27 @@ struct RouteCall {
   std::chrono::nanoseconds deadline{};
 };
 
+// The sidecar as a body borrows it: the managed state the command table hands the body, and how
+// this program starts a sidecar when none runs yet. Lives no longer than the body.
+struct SidecarAccess {
+  editor::sidecar::SidecarManagerState& state;
+  editor::sidecar::SidecarStartSetup setup;
+};
+
+[[nodiscard]] SidecarAccess borrow_sidecar(Application& app, app::EditorSidecarState& state);
+
+// The client of the current sidecar, starting and connecting one on first need; the codes of
+// editor::sidecar::ensure_sidecar_client.
+[[nodiscard]] base::Result<editor::sidecar::SidecarClient> sidecar_client(
+    const SidecarAccess& sidecar);
+
 // Sends `call` with the client of the current sidecar.
 [[nodiscard]] editor::router::RouteAnswer send_route(const editor::sidecar::SidecarClient& client,
                                                      const RouteCall& call);
 
-// ensure_sidecar_client, then send_route.
-[[nodiscard]] editor::router::RouteAnswer route_to_sidecar(Application& app, const RouteCall& call);
+// sidecar_client, then send_route.
+[[nodiscard]] editor::router::RouteAnswer route_to_sidecar(const SidecarAccess& sidecar,
+                                                           const RouteCall& call);
 
 // The reply as the command's JSON result: exactly one JSON value, nested at most 128 levels, kept
 // as it came. A byte reply or anything else is `response_invalid`.
@@ -65,17 +81,13 @@ struct RouteCall {
 [[nodiscard]] BytesResult bytes_reply(editor::router::RouteAnswer answer,
                                       std::string_view response_invalid);
 
-// The reply's JSON text read as `Record`; a reply that does not read is `response_invalid`.
-template <base::JsonRecordType Record>
-[[nodiscard]] base::Result<Record> record_reply(editor::router::RouteAnswer answer,
-                                                std::string_view response_invalid) {
-  if (!answer) return base::fail(std::move(answer.error()));
-  const auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
-  if (reply == nullptr) return base::fail(response_invalid);
-  auto record = base::decode_from_text<Record>(reply->text);
-  if (!record) return base::fail(response_invalid, record.error().display());
-  return std::move(*record);
-}
+// The reply as it came: as text (a byte route's bytes read as text) or as bytes (a JSON route's
+// text as bytes).
+[[nodiscard]] std::string reply_text(editor::router::RouteReply reply);
+[[nodiscard]] std::vector<std::uint8_t> reply_bytes(editor::router::RouteReply reply);
+
+// A typed reply is read with editor::router::record_reply (one rule for every record).
+using editor::router::record_reply;
 
 // A record as the command's JSON result.
 template <base::JsonRecordType Record>

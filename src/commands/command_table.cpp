@@ -40,6 +40,9 @@
 namespace wendle::commands {
 namespace {
 
+// The table is written in the dispatcher's vocabulary (command<>, States<>, Arg<>, the codecs).
+using namespace app;
+
 using enum Runs;
 using enum Answers;
 using namespace codec;
@@ -90,11 +93,11 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_agent_open_link", task, json, kNotYet, States<>, Arg<"url", Text>>(),
 
     // Editor commands.
-    command<"editor_annotations", task, json, &commands::editor_annotations, States<>,
+    command<"editor_annotations", task, json, &commands::editor_annotations, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"expectedRevision", Text>, Arg<"page", OptionalU32>>(),
-    command<"editor_annotations_view", task, bytes, &commands::editor_annotations_view, States<>,
-            Arg<"sessionId", Text>, Arg<"expectedRevision", Text>, Arg<"previewId", OptionalText>,
-            Arg<"hiddenIds", OptionalTexts>>(),
+    command<"editor_annotations_view", task, bytes, &commands::editor_annotations_view,
+            States<Sidecar>, Arg<"sessionId", Text>, Arg<"expectedRevision", Text>,
+            Arg<"previewId", OptionalText>, Arg<"hiddenIds", OptionalTexts>>(),
     command<"editor_bookmark_summary", task, json, &commands::editor_bookmark_summary,
             States<Auth, Sidecar>, Arg<"sessionId", Text>>(),
     command<"editor_create_blank_session", task, json, &commands::editor_create_blank_session,
@@ -103,13 +106,13 @@ constexpr CommandEntry kCommands[] = {
             Arg<"assetId", Text>>(),
     command<"editor_delete_preview", task, json, &commands::editor_delete_preview, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::DeletePreviewRequest>>>(),
-    command<"editor_drag_layers", task, json, &commands::editor_drag_layers, States<>,
+    command<"editor_drag_layers", task, json, &commands::editor_drag_layers, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::DragLayersRequest>>>(),
     command<"editor_export_image_asset", task, json, &commands::editor_export_image_asset,
             States<Sidecar>, Arg<"assetId", Text>, Arg<"outputPath", Text>>(),
     command<"editor_font_bytes", task, bytes, &commands::editor_font_bytes, States<Sidecar>,
             Arg<"assetId", Text>>(),
-    command<"editor_fonts", task, json, &commands::editor_fonts, States<>>(),
+    command<"editor_fonts", task, json, &commands::editor_fonts, States<Sidecar>>(),
     command<"editor_icons", task, json, &commands::editor_icons, States<Sidecar>,
             Arg<"request", RecordIo<types::IconifyRequest>>>(),
     command<"editor_image_bytes", task, bytes, &commands::editor_image_bytes, States<Sidecar>,
@@ -154,23 +157,24 @@ constexpr CommandEntry kCommands[] = {
             Arg<"baseName", OptionalText>>(),
     command<"editor_page_preview", task, json, &commands::editor_page_preview, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::PageMutationRequest>>>(),
-    command<"editor_pages", task, json, &commands::editor_pages, States<>, Arg<"sessionId", Text>,
-            Arg<"pages", Unsigneds>>(),
+    command<"editor_pages", task, json, &commands::editor_pages, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"pages", Unsigneds>>(),
     command<"editor_pdf_range", task, bytes, &commands::editor_pdf_range, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"artifactRevisionId", Text>, Arg<"start", Unsigned>,
             Arg<"end", Unsigned>>(),
     command<"editor_preview_pdf_range", task, bytes, &commands::editor_preview_pdf_range,
             States<Sidecar>, Arg<"sessionId", Text>, Arg<"previewId", Text>, Arg<"start", Unsigned>,
             Arg<"end", Unsigned>>(),
-    command<"editor_properties", task, json, &commands::editor_properties, States<>,
+    command<"editor_properties", task, json, &commands::editor_properties, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"unitId", Text>,
             Arg<"revision", Text>>(),
     command<"editor_save_pdf", task, json, &commands::editor_save_pdf,
             States<Auth, Telemetry, Sidecar>, Arg<"sessionId", Text>>(),
     command<"editor_save_pdf_as", task, json, &commands::editor_save_pdf_as,
             States<Auth, Telemetry, Sidecar>, Arg<"sessionId", Text>, Arg<"outputPath", Text>>(),
-    command<"editor_search", task, json, &commands::editor_search, States<>, Arg<"sessionId", Text>,
-            Arg<"pages", Unsigneds>, Arg<"query", Text>, Arg<"revision", OptionalText>>(),
+    command<"editor_search", task, json, &commands::editor_search, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"pages", Unsigneds>, Arg<"query", Text>,
+            Arg<"revision", OptionalText>>(),
     command<"editor_set_font_references", task, json, &commands::editor_set_font_references,
             States<Sidecar>, Arg<"sessionId", Text>, Arg<"assetIds", Texts>>(),
     command<"editor_sidecar_health", task, json, &commands::editor_sidecar_health,
@@ -192,7 +196,7 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_sources", task, json, &commands::editor_sources, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"offset", Unsigned>,
             Arg<"revision", OptionalText>>(),
-    command<"editor_stamp_library", task, json, &commands::editor_stamp_library, States<>,
+    command<"editor_stamp_library", task, json, &commands::editor_stamp_library, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::StampLibraryRequest>>>(),
     command<"editor_system_fonts", task, json, &commands::editor_system_fonts, States<Sidecar>>(),
     command<"editor_text_commit", task, json, &commands::editor_text_commit, States<Sidecar>,

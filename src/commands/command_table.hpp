@@ -9,10 +9,10 @@
 namespace wendle::commands {
 
 // Every command, in the table's order (by name).
-std::span<const CommandEntry> command_table();
+std::span<const app::CommandEntry> command_table();
 
 // The command with exactly this name (byte for byte, case-sensitive), or null. Compares only with
 // the names of the same length and allocates nothing.
-const CommandEntry* find_command(std::string_view name);
+const app::CommandEntry* find_command(std::string_view name);
 
 }  // namespace wendle::commands

@@ -197,6 +197,31 @@ TEST_F(CommandDispatch, AnyOtherNameIsNotFoundWithTheNameAsSent) {
   }
 }
 
+// A refusal quotes outside text back, but never megabytes of it: a caller could otherwise make
+// every layer copy its payload into error texts.
+TEST_F(CommandDispatch, ARefusalQuotesOnlyTheFirstBytesOfOutsideText) {
+  const std::string huge_name(50 * 1024 * 1024, 'x');
+  const auto unknown = call(huge_name, "{}");
+  const std::string not_found = answer_text(unknown.answer);
+  EXPECT_EQ(not_found, "error:Command " + std::string(256, 'x') + "\u2026 not found");
+
+  // A string argument of the wrong kind and an unknown key of a record argument are quoted the
+  // same way.
+  const std::string huge_value(1024 * 1024, 'v');
+  const auto wrong_type =
+      call("editor_sources", R"({"sessionId":"s","page":0,"offset":")" + huge_value + R"("})");
+  EXPECT_LT(answer_text(wrong_type.answer).size(), 1024u);
+  EXPECT_NE(answer_text(wrong_type.answer).find(std::string(256, 'v') + "\u2026\""),
+            std::string::npos);
+  const auto unknown_key =
+      call("editor_text_preflight",
+           R"({"sessionId":"s","request":{")" + std::string(1024 * 1024, 'k') + R"(":1}})");
+  EXPECT_LT(answer_text(unknown_key.answer).size(), 1024u);
+  EXPECT_NE(
+      answer_text(unknown_key.answer).find("unknown field `" + std::string(256, 'k') + "\u2026`"),
+      std::string::npos);
+}
+
 TEST_F(CommandDispatch, MainThreadCommandsAnswerInsideTheCallAndTasksFromThePool) {
   // No desktop settings program may start from this test.
   testing::ScopedEnvironmentVariable path("PATH", "/nonexistent");

@@ -4,12 +4,13 @@
 
 #include "app/app_errors.hpp"
 #include "app/application.hpp"
+#include "base/echo_clip.hpp"
 
 namespace wendle::app {
 
 std::string command_not_found_text(std::string_view name) {
   std::string text = "Command ";
-  text += name;
+  text += base::clip_echo(name);
   text += " not found";
   return text;
 }

@@ -16,7 +16,8 @@ class Application;
 // Finds the command of exactly this name, or null.
 using CommandLookup = const CommandEntry* (*)(std::string_view name);
 
-// "Command {name} not found", with the name exactly as sent. The one source of this text.
+// "Command {name} not found", with the name as sent (its first few hundred bytes: clip_echo). The
+// one source of this text.
 std::string command_not_found_text(std::string_view name);
 
 // Takes the call over and runs `entry` as the table's commands run: inside this call for a

@@ -9,6 +9,7 @@
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "base/json_writer.hpp"
 #include "base/utf8.hpp"
+#include "editor/router/record_reply.hpp"
 #include "editor/router/route_sidecar_request.hpp"
 #include "editor/router/session_route_path.hpp"
 
@@ -23,12 +24,8 @@ constexpr auto kReopenDeadline = 15s;
 constexpr auto kOpenDeadline = 120s;
 
 base::Result<types::EditorSession> session_from_answer(editor::router::RouteAnswer answer) {
-  if (!answer) return base::fail(std::move(answer.error()));
-  const auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
-  if (reply == nullptr) return base::fail(kEditorSessionResponseInvalid);
-  auto session = types::parse_editor_session(reply->text);
-  if (!session) return base::fail(kEditorSessionResponseInvalid, session.error().display());
-  return std::move(*session);
+  return editor::router::record_reply(std::move(answer), &types::parse_editor_session,
+                                      kEditorSessionResponseInvalid);
 }
 
 base::Result<types::EditorSession> reopen_session(Application& app, std::string_view session_id) {

@@ -8,6 +8,9 @@
 #include "services/account/wechat_sign_in.hpp"
 
 namespace wendle::commands {
+
+// These bodies are the front end's entry into the application's own operations.
+using namespace app;
 namespace {
 
 JsonText session_text(const types::AuthSession& session) {

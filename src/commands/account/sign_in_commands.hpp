@@ -5,10 +5,9 @@
 
 #include <string>
 
-#include "app/dispatch/invocation.hpp"
+#include "commands/command_results.hpp"
 
 namespace wendle::app {
-class Application;
 struct AuthState;
 struct TelemetryState;
 }  // namespace wendle::app
@@ -16,22 +15,22 @@ struct TelemetryState;
 namespace wendle::commands {
 
 // {"authenticated", "account"} as account_session finds it. Errors: those of account_session.
-app::JsonResult auth_session(app::Application& app, app::AuthState& auth);
+JsonResult auth_session(Application& app, app::AuthState& auth);
 
 // A new sign-in ticket and its QR code, {"ticket", "qrcode"}. Errors: "auth_configuration_invalid",
 // "auth_network_failed", "auth_request_failed", "auth_response_invalid".
-app::JsonResult auth_wechat_start(app::Application& app, app::AuthState& auth);
+JsonResult auth_wechat_start(Application& app, app::AuthState& auth);
 
 // Signed out while the ticket's QR code waits for its scan; once the server answers it with a
 // login, stores the token, records "login_succeeded" and answers signed in as the account. Errors:
 // those of auth_wechat_start, "auth_storage_unavailable", "auth_storage_write_failed" (nothing
 // recorded then).
-app::JsonResult auth_wechat_poll(app::Application& app, app::AuthState& auth,
+JsonResult auth_wechat_poll(Application& app, app::AuthState& auth,
                                  app::TelemetryState& telemetry, std::string ticket);
 
 // Deletes the token, records "logout" and answers signed out. Never waits on the keyring. Errors:
 // "auth_storage_unavailable", "auth_storage_clear_failed" (nothing recorded then).
-app::JsonResult auth_logout(app::Application& app, app::AuthState& auth,
+JsonResult auth_logout(Application& app, app::AuthState& auth,
                             app::TelemetryState& telemetry);
 
 }  // namespace wendle::commands

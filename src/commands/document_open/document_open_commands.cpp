@@ -6,6 +6,9 @@
 #include "app/document_open/document_open_state.hpp"
 
 namespace wendle::commands {
+
+// These bodies are the front end's entry into the application's own operations.
+using namespace app;
 namespace {
 
 JsonResult null_or_error(base::Result<> done) {

@@ -5,28 +5,27 @@
 #include <cstdint>
 #include <string>
 
-#include "app/dispatch/invocation.hpp"
+#include "commands/command_results.hpp"
 
 namespace wendle::app {
-class Application;
 struct DocumentOpenState;
 }  // namespace wendle::app
 
 namespace wendle::commands {
 
 // The inbox as {"requests": [...], "notice": text or null}.
-app::JsonResult document_open_inbox(app::Application& app, app::DocumentOpenState& state);
+JsonResult document_open_inbox(Application& app, app::DocumentOpenState& state);
 // JSON null; an unknown id or an old delivery changes nothing.
-app::JsonResult document_open_ack(app::Application& app, app::DocumentOpenState& state,
+JsonResult document_open_ack(Application& app, app::DocumentOpenState& state,
                                   std::string id, std::uint64_t delivery);
 // JSON null; emits "document-open-changed".
-app::JsonResult document_open_release(app::Application& app, app::DocumentOpenState& state,
+JsonResult document_open_release(Application& app, app::DocumentOpenState& state,
                                       std::string id, std::uint64_t delivery);
 // Shows the open dialog for several PDF files and queues the chosen ones in the dialog's order,
 // on a worker, without waiting (their problems reach the front end as the inbox notice). JSON
 // null, also when the user cancels (nothing is queued, no event); "open_dialog_failed" when the
 // dialog ended without an answer. Blocks while the dialog is open: a task, never the main thread.
-app::JsonResult document_open_pick(app::Application& app);
+JsonResult document_open_pick(Application& app);
 // Opens the queued request `id` in the sidecar (reopening the session it was opened as before, if
 // any), records the session in its entry and answers it as {"sessionId", "documentId",
 // "artifactRevisionId", "pageCount", "fileSize"}. One open runs at a time, later ones wait in
@@ -34,6 +33,6 @@ app::JsonResult document_open_pick(app::Application& app);
 // "open_state_unavailable", "open_request_expired" (also when the entry was released while the
 // sidecar opened it), "open_import_failed", and those of open_editor_session. A task, never the
 // main thread.
-app::JsonResult document_open_session(app::Application& app, std::string id);
+JsonResult document_open_session(Application& app, std::string id);
 
 }  // namespace wendle::commands

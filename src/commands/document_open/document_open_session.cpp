@@ -15,6 +15,9 @@
 #include "commands/document_open/document_open_commands.hpp"
 
 namespace wendle::commands {
+
+// These bodies are the front end's entry into the application's own operations.
+using namespace app;
 namespace {
 
 using OpenOutcome = base::Result<types::EditorSession>;

@@ -82,34 +82,36 @@ base::Result<std::string> annotation_path(std::string_view session_id,
   return path;
 }
 
-editor::router::RouteAnswer post_annotation_route(app::Application& app, std::string_view path,
-                                                  std::string_view body) {
+editor::router::RouteAnswer post_annotation_route(const SidecarAccess& sidecar,
+                                                  std::string_view path, std::string_view body) {
   return route_to_sidecar(
-      app, {.method = "POST", .path = path, .body = body, .deadline = kAnnotationDeadline});
+      sidecar, {.method = "POST", .path = path, .body = body, .deadline = kAnnotationDeadline});
 }
 
-app::JsonResult annotations_sidecar_call(app::Application& app, std::string_view session_id,
+app::JsonResult annotations_sidecar_call(const SidecarAccess& sidecar, std::string_view session_id,
                                          std::string_view expected_revision,
                                          std::optional<std::uint32_t> page) {
   auto path = annotation_path(session_id, {"annotations"}, kAnnotationRequestInvalid);
   if (!path) return base::fail(std::move(path.error()));
-  return json_reply(post_annotation_route(app, *path, annotations_body(expected_revision, page)),
-                    kAnnotationResponseInvalid);
+  return json_reply(
+      post_annotation_route(sidecar, *path, annotations_body(expected_revision, page)),
+      kAnnotationResponseInvalid);
 }
 
 app::BytesResult annotations_view_sidecar_call(
-    app::Application& app, std::string_view session_id, std::string_view expected_revision,
+    const SidecarAccess& sidecar, std::string_view session_id, std::string_view expected_revision,
     const std::optional<std::string>& preview_id,
     const std::optional<std::vector<std::string>>& hidden_ids) {
   auto path = annotation_path(session_id, {"annotations", "view"}, kAnnotationRequestInvalid);
   if (!path) return base::fail(std::move(path.error()));
   return bytes_reply(
-      post_annotation_route(app, *path,
+      post_annotation_route(sidecar, *path,
                             annotations_view_body(expected_revision, preview_id, hidden_ids)),
       kAnnotationResponseInvalid);
 }
 
-app::JsonResult stamp_library_sidecar_call(app::Application& app, std::string_view session_id,
+app::JsonResult stamp_library_sidecar_call(const SidecarAccess& sidecar,
+                                           std::string_view session_id,
                                            const types::StampLibraryRequest& request) {
   auto path = annotation_path(session_id, {"stamps"}, kStampRequestInvalid);
   if (!path) return base::fail(std::move(path.error()));
@@ -117,38 +119,41 @@ app::JsonResult stamp_library_sidecar_call(app::Application& app, std::string_vi
     return base::fail(kStampRequestInvalid);
   }
   const std::string body = types::RecordIo<types::StampLibraryRequest>::to_text(request);
-  return json_reply(post_annotation_route(app, *path, body), kStampResponseInvalid);
+  return json_reply(post_annotation_route(sidecar, *path, body), kStampResponseInvalid);
 }
 
 }  // namespace
 
-app::JsonResult editor_annotations(app::Application& app, std::string session_id,
-                                   std::string expected_revision,
+app::JsonResult editor_annotations(app::Application& app, app::EditorSidecarState& state,
+                                   std::string session_id, std::string expected_revision,
                                    std::optional<std::uint32_t> page) {
   return run_task_body(
       app, kAnnotationFailed,
-      [&app, session_id = std::move(session_id), expected_revision = std::move(expected_revision),
-       page] { return annotations_sidecar_call(app, session_id, expected_revision, page); });
+      [sidecar = borrow_sidecar(app, state), session_id = std::move(session_id),
+       expected_revision = std::move(expected_revision),
+       page] { return annotations_sidecar_call(sidecar, session_id, expected_revision, page); });
 }
 
-app::BytesResult editor_annotations_view(app::Application& app, std::string session_id,
-                                         std::string expected_revision,
+app::BytesResult editor_annotations_view(app::Application& app, app::EditorSidecarState& state,
+                                         std::string session_id, std::string expected_revision,
                                          std::optional<std::string> preview_id,
                                          std::optional<std::vector<std::string>> hidden_ids) {
   return run_bytes_task_body(
       app, kAnnotationFailed,
-      [&app, session_id = std::move(session_id), expected_revision = std::move(expected_revision),
-       preview_id = std::move(preview_id), hidden_ids = std::move(hidden_ids)] {
-        return annotations_view_sidecar_call(app, session_id, expected_revision, preview_id,
+      [sidecar = borrow_sidecar(app, state), session_id = std::move(session_id),
+       expected_revision = std::move(expected_revision), preview_id = std::move(preview_id),
+       hidden_ids = std::move(hidden_ids)] {
+        return annotations_view_sidecar_call(sidecar, session_id, expected_revision, preview_id,
                                              hidden_ids);
       });
 }
 
-app::JsonResult editor_stamp_library(app::Application& app, std::string session_id,
-                                     types::StampLibraryRequest request) {
+app::JsonResult editor_stamp_library(app::Application& app, app::EditorSidecarState& state,
+                                     std::string session_id, types::StampLibraryRequest request) {
   return run_task_body(app, kAnnotationFailed,
-                       [&app, session_id = std::move(session_id), request = std::move(request)] {
-                         return stamp_library_sidecar_call(app, session_id, request);
+                       [sidecar = borrow_sidecar(app, state), session_id = std::move(session_id),
+                        request = std::move(request)] {
+                         return stamp_library_sidecar_call(sidecar, session_id, request);
                        });
 }
 

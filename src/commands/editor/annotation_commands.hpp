@@ -14,6 +14,7 @@
 
 namespace wendle::app {
 class Application;
+struct EditorSidecarState;
 }  // namespace wendle::app
 
 namespace wendle::types {
@@ -25,16 +26,16 @@ namespace wendle::commands {
 // The annotations of one page (0-based) or, without a page, of the whole document, at
 // `expected_revision`. Errors: "annotation_request_invalid", "annotation_response_invalid", and
 // those of the client and the router.
-app::JsonResult editor_annotations(app::Application& app, std::string session_id,
-                                   std::string expected_revision,
+app::JsonResult editor_annotations(app::Application& app, app::EditorSidecarState& state,
+                                   std::string session_id, std::string expected_revision,
                                    std::optional<std::uint32_t> page);
 
 // The PDF bytes of the document at `expected_revision`, or of the preview `preview_id`, with
 // review annotations hidden: all of them without `hidden_ids`, exactly the listed ones with it
 // (none for an empty list). Errors: "annotation_request_invalid", and those of the client and the
 // router.
-app::BytesResult editor_annotations_view(app::Application& app, std::string session_id,
-                                         std::string expected_revision,
+app::BytesResult editor_annotations_view(app::Application& app, app::EditorSidecarState& state,
+                                         std::string session_id, std::string expected_revision,
                                          std::optional<std::string> preview_id,
                                          std::optional<std::vector<std::string>> hidden_ids);
 
@@ -42,7 +43,7 @@ app::BytesResult editor_annotations_view(app::Application& app, std::string sess
 // answered it. Errors: "annotation_stamp_request_invalid" (a malformed session id, an action
 // other than "list", "save", "remove" and "recent"), "annotation_stamp_response_invalid", and
 // those of the client and the router.
-app::JsonResult editor_stamp_library(app::Application& app, std::string session_id,
-                                     types::StampLibraryRequest request);
+app::JsonResult editor_stamp_library(app::Application& app, app::EditorSidecarState& state,
+                                     std::string session_id, types::StampLibraryRequest request);
 
 }  // namespace wendle::commands

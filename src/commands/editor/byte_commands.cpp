@@ -26,13 +26,13 @@ base::Result<std::string> font_asset_id_of(std::string_view asset_id) {
 
 }  // namespace
 
-BytesResult editor_pdf_range(Application& app, EditorSidecarState& /*state*/,
-                             std::string session_id, std::string artifact_revision_id,
-                             std::uint64_t start, std::uint64_t end) {
+BytesResult editor_pdf_range(Application& app, EditorSidecarState& state, std::string session_id,
+                             std::string artifact_revision_id, std::uint64_t start,
+                             std::uint64_t end) {
   if (!check_route_id(session_id, kPdfRangeInvalid) || !is_byte_range(start, end)) {
     return base::fail(kPdfRangeInvalid);
   }
-  auto client = app::ensure_sidecar_client(app);
+  auto client = sidecar_client(borrow_sidecar(app, state));
   if (!client) return base::fail(std::move(client.error()));
   auto snapshot = editor::sidecar::fetch_checked_session(*client, session_id, artifact_revision_id);
   if (!snapshot) return base::fail(std::move(snapshot.error()));
@@ -44,11 +44,10 @@ BytesResult editor_pdf_range(Application& app, EditorSidecarState& /*state*/,
   return editor::sidecar::read_artifact_for_route(*client, std::move(request), kGetDeadline);
 }
 
-BytesResult editor_font_bytes(Application& app, EditorSidecarState& /*state*/,
-                              std::string asset_id) {
+BytesResult editor_font_bytes(Application& app, EditorSidecarState& state, std::string asset_id) {
   auto id = font_asset_id_of(asset_id);
   if (!id) return base::fail(std::move(id.error()));
-  auto client = app::ensure_sidecar_client(app);
+  auto client = sidecar_client(borrow_sidecar(app, state));
   if (!client) return base::fail(std::move(client.error()));
   return editor::sidecar::read_resource_bytes(*client, editor::sidecar::AssetKind::font,
                                               std::move(*id), kGetDeadline);

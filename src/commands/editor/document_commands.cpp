@@ -104,11 +104,12 @@ JsonResult save_answer(const base::Result<std::uint64_t>& saved) {
 
 }  // namespace
 
-JsonResult editor_create_blank_session(Application& app, app::EditorSidecarState& /*state*/) {
-  auto session = record_reply<types::EditorSession>(
+JsonResult editor_create_blank_session(Application& app, app::EditorSidecarState& state) {
+  auto session = record_reply(
       route_to_sidecar(
-          app, {.method = "POST", .path = "/v1/editor/sessions/blank", .deadline = kPostDeadline}),
-      app::kEditorSessionResponseInvalid);
+          borrow_sidecar(app, state),
+          {.method = "POST", .path = "/v1/editor/sessions/blank", .deadline = kPostDeadline}),
+      &types::parse_editor_session, app::kEditorSessionResponseInvalid);
   if (!session) return base::fail(std::move(session.error()));
   return record_json(*session);
 }

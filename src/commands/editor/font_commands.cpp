@@ -5,7 +5,6 @@
 
 #include "app/sidecar/library_folders.hpp"
 #include "app/states/editor_sidecar_state.hpp"
-#include "commands/sidecar_bodies.hpp"
 #include "editor/sidecar/font_library.hpp"
 #include "platform/system_font_folders.hpp"
 #include "types/editor_font_asset.hpp"
@@ -18,23 +17,25 @@ namespace wendle::commands {
 namespace {
 
 constexpr std::string_view kSystemFontsPath = "/v1/editor/system-fonts";
+// The font list can take the sidecar long to gather.
+constexpr std::string_view kFontListPath = "/v1/editor/fonts";
+constexpr std::chrono::seconds kFontListDeadline{120};
 
 editor::sidecar::FontLibraryDir font_library_dir(Application& app) {
   return [&app] { return app::editor_font_library_dir(app); };
 }
 
 // The text of a JSON reply; a byte reply reads as nothing at all.
-base::Result<std::string> reply_text(editor::router::RouteAnswer answer) {
+base::Result<std::string> json_text_of(editor::router::RouteAnswer answer) {
   if (!answer) return base::fail(std::move(answer.error()));
   auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
   if (reply == nullptr) return std::string();
   return std::move(reply->text);
 }
 
-JsonResult fonts_body(Application& app) {
-  auto text = reply_text(route_to_sidecar(app, {.method = "GET",
-                                                .path = editor::sidecar::kFontListPath,
-                                                .deadline = editor::sidecar::kFontListDeadline}));
+JsonResult fonts_body(const SidecarAccess& sidecar) {
+  auto text = json_text_of(route_to_sidecar(
+      sidecar, {.method = "GET", .path = kFontListPath, .deadline = kFontListDeadline}));
   if (!text) return base::fail(std::move(text.error()));
   auto fonts = types::parse_font_catalog(*text);
   if (!fonts) {
@@ -47,13 +48,15 @@ JsonResult fonts_body(Application& app) {
 
 }  // namespace
 
-JsonResult editor_fonts(Application& app) {
-  return run_task_body(app, kEditorFontsFailed, [&app] { return fonts_body(app); });
+JsonResult editor_fonts(Application& app, app::EditorSidecarState& state) {
+  return run_task_body(app, kEditorFontsFailed,
+                       [sidecar = borrow_sidecar(app, state)] { return fonts_body(sidecar); });
 }
 
-JsonResult editor_system_fonts(Application& app, app::EditorSidecarState&) {
-  auto text = reply_text(
-      route_to_sidecar(app, {.method = "GET", .path = kSystemFontsPath, .deadline = kGetDeadline}));
+JsonResult editor_system_fonts(Application& app, app::EditorSidecarState& state) {
+  const SidecarAccess sidecar = borrow_sidecar(app, state);
+  auto text = json_text_of(route_to_sidecar(
+      sidecar, {.method = "GET", .path = kSystemFontsPath, .deadline = kGetDeadline}));
   if (!text) return base::fail(std::move(text.error()));
   auto response = types::parse_system_font_response(*text);
   if (!response) {

@@ -20,7 +20,7 @@ inline constexpr std::string_view kEditorFontsFailed = "editor_fonts_failed";
 // The catalog as a JSON array of font assets, in the sidecar's order. Runs as a task of its own
 // ("editor_fonts_failed" when it ends without an answer). A catalog that does not read is
 // "editor_fonts_response_invalid", after one line on standard error naming the reader's message.
-JsonResult editor_fonts(Application& app);
+JsonResult editor_fonts(Application& app, app::EditorSidecarState& state);
 
 // The installed fonts the sidecar offers for import, as a bare JSON array;
 // "editor_system_fonts_response_invalid" when the reply does not read.

@@ -37,7 +37,7 @@ std::string icon_search_path(const types::IconifyRequest& request) {
 
 }  // namespace
 
-JsonResult editor_icons(Application& app, EditorSidecarState& /*state*/,
+JsonResult editor_icons(Application& app, EditorSidecarState& state,
                         types::IconifyRequest request) {
   std::string path;
   if (request.name) {
@@ -49,7 +49,8 @@ JsonResult editor_icons(Application& app, EditorSidecarState& /*state*/,
     path = icon_search_path(request);
   }
   return json_reply(
-      route_to_sidecar(app, RouteCall{.method = "GET", .path = path, .deadline = kGetDeadline}),
+      route_to_sidecar(borrow_sidecar(app, state),
+                       RouteCall{.method = "GET", .path = path, .deadline = kGetDeadline}),
       kIconsResponseInvalid);
 }
 

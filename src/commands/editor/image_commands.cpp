@@ -4,12 +4,11 @@
 #include <system_error>
 #include <utility>
 
-#include "app/sidecar/editor_sidecar_client.hpp"
 #include "app/sidecar/library_folders.hpp"
 #include "app/states/editor_sidecar_state.hpp"
 #include "base/sha256.hpp"
+#include "commands/editor/image_asset_reads.hpp"
 #include "commands/editor/image_library_import.hpp"
-#include "commands/sidecar_bodies.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "editor/sidecar/export_files.hpp"
 #include "editor/sidecar/export_path_checks.hpp"
@@ -22,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kImageAssetPrefix = "image-local-";
 constexpr std::size_t kElementIdMaxBytes = 128;
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
@@ -36,27 +34,22 @@ bool is_element_id(std::string_view id) {
 }
 
 // The sidecar's reading of a library image: its id, width and height.
-base::Result<types::EditorImageAsset> fetch_image_info(Application& app,
+base::Result<types::EditorImageAsset> fetch_image_info(const SidecarAccess& sidecar,
                                                        std::string_view asset_id) {
-  auto client = app::ensure_sidecar_client(app);
+  auto client = sidecar_client(sidecar);
   if (!client) return base::fail(std::move(client.error()));
-  auto reply = editor::sidecar::fetch_image_asset_info(*client, asset_id, false);
-  if (!reply) return base::fail(std::move(reply.error()));
-  const auto* json = std::get_if<editor::router::JsonReply>(&*reply);
-  if (json == nullptr) return base::fail(types::kEditorImageInfoInvalid);
-  auto asset = types::parse_editor_image_asset(json->text);
-  if (!asset) return base::fail(types::kEditorImageInfoInvalid, asset.error().display());
-  return std::move(*asset);
+  return record_reply(fetch_image_asset_info(*client, asset_id, false),
+                      &types::parse_editor_image_asset, types::kEditorImageInfoInvalid);
 }
 
-base::Result<editor::router::ByteReply> read_asset_bytes(Application& app,
+base::Result<editor::router::ByteReply> read_asset_bytes(const SidecarAccess& sidecar,
                                                          std::string_view asset_id) {
-  auto client = app::ensure_sidecar_client(app);
+  auto client = sidecar_client(sidecar);
   if (!client) return base::fail(std::move(client.error()));
-  auto reply = editor::sidecar::fetch_image_asset_info(*client, asset_id, true);
+  auto reply = fetch_image_asset_info(*client, asset_id, true);
   if (!reply) return base::fail(std::move(reply.error()));
   auto* bytes = std::get_if<editor::router::ByteReply>(&*reply);
-  if (bytes == nullptr) return base::fail(editor::sidecar::kImageAssetInvalid);
+  if (bytes == nullptr) return base::fail(kImageAssetInvalid);
   return std::move(*bytes);
 }
 
@@ -83,7 +76,8 @@ JsonResult editor_import_image_file(Application& app, app::EditorSidecarState& s
   if (!created) return base::fail(std::move(created.error()));
   image->bytes = {};  // up to 20 MiB, no longer needed while the sidecar is asked
 
-  auto asset = fetch_image_info(app, std::string(kImageAssetPrefix) + digest);
+  auto asset =
+      fetch_image_info(borrow_sidecar(app, state), std::string(kImageAssetPrefix) + digest);
   if (!asset) {
     if (*created) remove_library_file(library_file);
     return base::fail(std::move(asset.error()));
@@ -91,11 +85,12 @@ JsonResult editor_import_image_file(Application& app, app::EditorSidecarState& s
   return record_json(*asset);
 }
 
-BytesResult editor_image_bytes(Application& app, app::EditorSidecarState&, std::string asset_id) {
-  return read_asset_bytes(app, asset_id);
+BytesResult editor_image_bytes(Application& app, app::EditorSidecarState& state,
+                               std::string asset_id) {
+  return read_asset_bytes(borrow_sidecar(app, state), asset_id);
 }
 
-JsonResult editor_source_image_asset(Application& app, app::EditorSidecarState&,
+JsonResult editor_source_image_asset(Application& app, app::EditorSidecarState& state,
                                      std::string session_id, std::string element_id) {
   if (auto checked = check_route_id(session_id, kEditorSourceImageInvalid); !checked)
     return base::fail(std::move(checked.error()));
@@ -103,18 +98,19 @@ JsonResult editor_source_image_asset(Application& app, app::EditorSidecarState&,
   auto path = editor::router::session_route_path(session_id, {"images", element_id, "asset"});
   if (!path) return base::fail(kEditorSourceImageInvalid);
 
-  auto answer = route_to_sidecar(app, {.method = "GET", .path = *path, .deadline = kGetDeadline});
-  auto asset = record_reply<types::EditorImageAsset>(std::move(answer),
-                                                     types::kEditorSourceImageResponseInvalid);
+  auto answer = route_to_sidecar(borrow_sidecar(app, state),
+                                 {.method = "GET", .path = *path, .deadline = kGetDeadline});
+  auto asset = record_reply(std::move(answer), &types::parse_editor_image_asset,
+                            types::kEditorSourceImageResponseInvalid);
   if (!asset) return base::fail(std::move(asset.error()));
   return record_json(*asset);
 }
 
-JsonResult editor_export_image_asset(Application& app, app::EditorSidecarState&,
+JsonResult editor_export_image_asset(Application& app, app::EditorSidecarState& state,
                                      std::string asset_id, std::string output_path) {
   auto target = editor::sidecar::validate_image_export_path(output_path);
   if (!target) return base::fail(std::move(target.error()));
-  auto bytes = read_asset_bytes(app, asset_id);
+  auto bytes = read_asset_bytes(borrow_sidecar(app, state), asset_id);
   if (!bytes) return base::fail(std::move(bytes.error()));
   const std::string_view head(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   if (!head.starts_with(kPngSignature)) return base::fail(kEditorImageExportFormatInvalid);

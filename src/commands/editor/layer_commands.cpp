@@ -5,11 +5,10 @@
 #include <utility>
 
 #include "app/application.hpp"
-#include "app/sidecar/editor_sidecar_client.hpp"
 #include "app/states/editor_sidecar_state.hpp"
 #include "base/json_writer.hpp"
 #include "commands/command_frame.hpp"
-#include "commands/sidecar_bodies.hpp"
+#include "commands/editor/optional_content_exchange.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "editor/sidecar/output_ids.hpp"
 #include "types/drag_layers_request.hpp"
@@ -17,9 +16,6 @@
 
 namespace wendle::commands {
 namespace {
-
-using editor::sidecar::kOptionalContentDeadline;
-using editor::sidecar::kOptionalContentRequestInvalid;
 
 constexpr std::string_view kDragRequestInvalid = "drag_projection_request_invalid";
 constexpr std::string_view kDragResponseInvalid = "drag_projection_response_invalid";
@@ -64,20 +60,20 @@ app::JsonResult optional_content(app::Application& app, app::EditorSidecarState&
                                  std::string_view session_id, std::string_view action,
                                  std::uint64_t page,
                                  const std::optional<types::OptionalContentRequest>& request) {
-  auto value = editor::sidecar::optional_content_request(state, app::sidecar_start_setup(app),
-                                                         session_id, action, page, request);
+  auto value =
+      optional_content_request(borrow_sidecar(app, state), session_id, action, page, request);
   if (!value) return base::fail(std::move(value.error()));
   return JsonText{base::write_json(*value)};
 }
 
-app::JsonResult drag_layers_sidecar_call(app::Application& app, std::string_view session_id,
+app::JsonResult drag_layers_sidecar_call(const SidecarAccess& sidecar, std::string_view session_id,
                                          const types::DragLayersRequest& request) {
   auto path = editor::router::session_route_path(session_id, {"drag-layers"});
   if (!path || !drag_request_in_bounds(request)) return base::fail(kDragRequestInvalid);
   const std::string body = types::RecordIo<types::DragLayersRequest>::to_text(request);
   return json_reply(
       route_to_sidecar(
-          app,
+          sidecar,
           {.method = "POST", .path = *path, .body = body, .deadline = kOptionalContentDeadline}),
       kDragResponseInvalid);
 }
@@ -102,8 +98,7 @@ app::JsonResult editor_optional_content_preview(app::Application& app,
   return optional_content(app, state, session_id, "preview", 0, request);
 }
 
-app::BytesResult editor_optional_content_pdf(app::Application& app,
-                                             app::EditorSidecarState& /*state*/,
+app::BytesResult editor_optional_content_pdf(app::Application& app, app::EditorSidecarState& state,
                                              std::string session_id, std::string revision,
                                              std::string view_revision,
                                              std::optional<std::string> preview_id) {
@@ -116,15 +111,17 @@ app::BytesResult editor_optional_content_pdf(app::Application& app,
       {{"revision", revision}, {"viewRevision", view_revision}, {"previewId", preview_id}});
   if (!path) return base::fail(kOptionalContentRequestInvalid);
   return bytes_reply(
-      route_to_sidecar(app, {.method = "GET", .path = *path, .deadline = kOptionalContentDeadline}),
-      editor::sidecar::kOptionalContentResponseInvalid);
+      route_to_sidecar(borrow_sidecar(app, state),
+                       {.method = "GET", .path = *path, .deadline = kOptionalContentDeadline}),
+      kOptionalContentResponseInvalid);
 }
 
-app::JsonResult editor_drag_layers(app::Application& app, std::string session_id,
-                                   types::DragLayersRequest request) {
+app::JsonResult editor_drag_layers(app::Application& app, app::EditorSidecarState& state,
+                                   std::string session_id, types::DragLayersRequest request) {
   return run_task_body(app, kDragFailed,
-                       [&app, session_id = std::move(session_id), request = std::move(request)] {
-                         return drag_layers_sidecar_call(app, session_id, request);
+                       [sidecar = borrow_sidecar(app, state), session_id = std::move(session_id),
+                        request = std::move(request)] {
+                         return drag_layers_sidecar_call(sidecar, session_id, request);
                        });
 }
 

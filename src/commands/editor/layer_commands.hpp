@@ -56,7 +56,7 @@ app::BytesResult editor_optional_content_pdf(app::Application& app, app::EditorS
 // out of its bounds, before the sidecar is started), "drag_projection_response_invalid",
 // "drag_projection_failed" (the body ended without an answer), and those of the client and the
 // router.
-app::JsonResult editor_drag_layers(app::Application& app, std::string session_id,
-                                   types::DragLayersRequest request);
+app::JsonResult editor_drag_layers(app::Application& app, app::EditorSidecarState& state,
+                                   std::string session_id, types::DragLayersRequest request);
 
 }  // namespace wendle::commands

@@ -11,7 +11,7 @@
 #include "base/json_writer.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/editor/page_output_delivery.hpp"
-#include "commands/sidecar_bodies.hpp"
+#include "commands/editor/page_output_pdf.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "editor/sidecar/export_files.hpp"
 #include "editor/sidecar/export_path_checks.hpp"
@@ -71,9 +71,9 @@ constexpr std::chrono::seconds kThumbnailDeadline{15};
 
 }  // namespace
 
-JsonResult editor_merge_import(Application& app, app::AuthState& auth, app::EditorSidecarState&,
-                               std::string session_id, std::vector<std::string> pdf_paths,
-                               bool reset) {
+JsonResult editor_merge_import(Application& app, app::AuthState& auth,
+                               app::EditorSidecarState& state, std::string session_id,
+                               std::vector<std::string> pdf_paths, bool reset) {
   if (auto login = app::require_login(app, auth); !login) return base::fail(login.error());
   if (auto id = check_route_id(session_id, kImportRequestInvalid); !id)
     return base::fail(id.error());
@@ -81,25 +81,23 @@ JsonResult editor_merge_import(Application& app, app::AuthState& auth, app::Edit
   auto path = session_route_path(session_id, {"pages", "merge", "import"});
   if (!path) return base::fail(kImportRequestInvalid);
   const std::string body = import_body(pdf_paths, reset);
-  auto answer = route_to_sidecar(
-      app, {.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline});
-  if (!answer) return base::fail(std::move(answer.error()));
-  const auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
-  if (reply == nullptr) return base::fail(types::kMergeImportResponseInvalid);
-  auto imported = types::parse_editor_merge_import_result(reply->text);
-  if (!imported) return base::fail(types::kMergeImportResponseInvalid);
-  return JsonText{base::encode_to_text(*imported)};
+  auto imported = record_reply(
+      route_to_sidecar(borrow_sidecar(app, state),
+                       {.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline}),
+      &types::parse_editor_merge_import_result, types::kMergeImportResponseInvalid);
+  if (!imported) return base::fail(std::move(imported.error()));
+  return record_json(*imported);
 }
 
-JsonResult editor_merge_output(Application& app, app::AuthState& auth, app::EditorSidecarState&,
-                               std::string session_id, types::EditorMergeOutputRequest request,
-                               std::string output_path) {
+JsonResult editor_merge_output(Application& app, app::AuthState& auth,
+                               app::EditorSidecarState& state, std::string session_id,
+                               types::EditorMergeOutputRequest request, std::string output_path) {
   if (auto login = app::require_login(app, auth); !login) return base::fail(login.error());
   if (auto id = check_route_id(session_id, kOutputRequestInvalid); !id)
     return base::fail(id.error());
   auto target = sidecar::validate_export_pdf_path(output_path);
   if (!target) return base::fail(std::move(target.error()));
-  auto client = app::ensure_sidecar_client(app);
+  auto client = sidecar_client(borrow_sidecar(app, state));
   if (!client) return base::fail(std::move(client.error()));
   auto path = session_route_path(session_id, {"pages", "merge", "output"});
   if (!path) return base::fail(kOutputRequestInvalid);
@@ -112,7 +110,7 @@ JsonResult editor_merge_output(Application& app, app::AuthState& auth, app::Edit
   if (auto verified = verify_merge(*reply); !verified) return base::fail(verified.error());
 
   const types::PreparedPageOutput& output = reply->outputs.front();
-  auto pdf = sidecar::fetch_page_output_pdf(*client, session_id, output.output_id);
+  auto pdf = fetch_page_output_pdf(*client, session_id, output.output_id);
   if (!pdf) return base::fail(std::move(pdf.error()));
   if (output.page_count == 0 || pdf->size() != output.file_size)
     return base::fail(kOutputSizeMismatch);
@@ -122,12 +120,13 @@ JsonResult editor_merge_output(Application& app, app::AuthState& auth, app::Edit
       {.output_count = 1, .total_page_count = output.page_count, .total_file_size = *written});
 }
 
-JsonResult editor_merge_remove(Application& app, app::AuthState& auth, app::EditorSidecarState&,
-                               std::string session_id, std::string source_id) {
+JsonResult editor_merge_remove(Application& app, app::AuthState& auth,
+                               app::EditorSidecarState& state, std::string session_id,
+                               std::string source_id) {
   if (auto login = app::require_login(app, auth); !login) return base::fail(login.error());
   if (auto id = check_route_id(session_id, kRemoveRequestInvalid); !id)
     return base::fail(id.error());
-  auto client = app::ensure_sidecar_client(app);
+  auto client = sidecar_client(borrow_sidecar(app, state));
   if (!client) return base::fail(std::move(client.error()));
   if (auto id = check_route_id(source_id, kSourceIdInvalid); !id) return base::fail(id.error());
   auto path = session_route_path(session_id, {"pages", "merge", "remove"});
@@ -144,9 +143,9 @@ JsonResult editor_merge_remove(Application& app, app::AuthState& auth, app::Edit
   return app::json_null();
 }
 
-JsonResult editor_merge_thumbnail(Application& app, app::AuthState& auth, app::EditorSidecarState&,
-                                  std::string session_id, std::string source_id,
-                                  std::uint64_t page) {
+JsonResult editor_merge_thumbnail(Application& app, app::AuthState& auth,
+                                  app::EditorSidecarState& state, std::string session_id,
+                                  std::string source_id, std::uint64_t page) {
   if (auto login = app::require_login(app, auth); !login) return base::fail(login.error());
   if (page == 0 || !editor::sidecar::is_valid_output_id(source_id) ||
       !editor::sidecar::is_valid_output_id(session_id))
@@ -156,7 +155,8 @@ JsonResult editor_merge_thumbnail(Application& app, app::AuthState& auth, app::E
                                  {{"sourceId", source_id}, {"page", page_text}});
   if (!path) return base::fail(kThumbnailRequestInvalid);
   auto bytes = bytes_reply(
-      route_to_sidecar(app, {.method = "GET", .path = *path, .deadline = kThumbnailDeadline}),
+      route_to_sidecar(borrow_sidecar(app, state),
+                       {.method = "GET", .path = *path, .deadline = kThumbnailDeadline}),
       "sidecar_response_invalid");
   if (!bytes) return base::fail(std::move(bytes.error()));
   base::JsonWriter url;

@@ -22,15 +22,16 @@ constexpr std::chrono::seconds kBookmarkDeadline{120};
 
 }  // namespace
 
-JsonResult editor_page_output(Application& app, app::AuthState& auth, app::EditorSidecarState&,
-                              std::string session_id, types::PageOutputRequest request,
+JsonResult editor_page_output(Application& app, app::AuthState& auth,
+                              app::EditorSidecarState& state, std::string session_id,
+                              types::PageOutputRequest request,
                               std::optional<std::string> output_path,
                               std::optional<std::string> output_directory,
                               std::optional<std::string> base_name) {
   if (auto login = app::require_login(app, auth); !login) return base::fail(login.error());
   if (auto id = check_route_id(session_id, kPageOutputRequestInvalid); !id)
     return base::fail(id.error());
-  auto client = app::ensure_sidecar_client(app);
+  auto client = sidecar_client(borrow_sidecar(app, state));
   if (!client) return base::fail(std::move(client.error()));
   return run_page_output(*client, session_id, request,
                          PageOutputTargets{.output_path = std::move(output_path),
@@ -38,21 +39,19 @@ JsonResult editor_page_output(Application& app, app::AuthState& auth, app::Edito
                                            .base_name = std::move(base_name)});
 }
 
-JsonResult editor_bookmark_summary(Application& app, app::AuthState& auth, app::EditorSidecarState&,
-                                   std::string session_id) {
+JsonResult editor_bookmark_summary(Application& app, app::AuthState& auth,
+                                   app::EditorSidecarState& state, std::string session_id) {
   if (auto login = app::require_login(app, auth); !login) return base::fail(login.error());
   if (auto id = check_route_id(session_id, kBookmarkSummaryRequestInvalid); !id)
     return base::fail(id.error());
   auto path = editor::router::session_route_path(session_id, {"pages", "bookmarks"});
   if (!path) return base::fail(kBookmarkSummaryRequestInvalid);
-  auto answer =
-      route_to_sidecar(app, {.method = "GET", .path = *path, .deadline = kBookmarkDeadline});
-  if (!answer) return base::fail(std::move(answer.error()));
-  const auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
-  if (reply == nullptr) return base::fail(types::kBookmarkSummaryResponseInvalid);
-  auto summary = types::parse_editor_bookmark_summary(reply->text);
-  if (!summary) return base::fail(types::kBookmarkSummaryResponseInvalid);
-  return JsonText{base::encode_to_text(*summary)};
+  auto summary = record_reply(
+      route_to_sidecar(borrow_sidecar(app, state),
+                       {.method = "GET", .path = *path, .deadline = kBookmarkDeadline}),
+      &types::parse_editor_bookmark_summary, types::kBookmarkSummaryResponseInvalid);
+  if (!summary) return base::fail(std::move(summary.error()));
+  return record_json(*summary);
 }
 
 }  // namespace wendle::commands

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "commands/sidecar_bodies.hpp"
+#include "commands/editor/page_output_pdf.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "editor/sidecar/export_files.hpp"
 #include "editor/sidecar/export_path_checks.hpp"
@@ -37,7 +37,7 @@ constexpr std::string_view kSizeMismatch = "page_output_size_mismatch";
   std::vector<Bytes> pdfs;
   pdfs.reserve(reply.outputs.size());
   for (const PreparedPageOutput& output : reply.outputs) {
-    auto pdf = sidecar::fetch_page_output_pdf(client, session_id, output.output_id);
+    auto pdf = fetch_page_output_pdf(client, session_id, output.output_id);
     if (!pdf) return base::fail(std::move(pdf.error()));
     pdfs.push_back(std::move(*pdf));
   }
@@ -136,7 +136,7 @@ void count_written(types::PageOutputSummary& summary, const PreparedPageOutput& 
   staged.reserve(reply.outputs.size());
   std::optional<base::Error> stopped;
   for (std::size_t i = 0; i < reply.outputs.size(); ++i) {
-    auto pdf = sidecar::fetch_page_output_pdf(client, session_id, reply.outputs[i].output_id);
+    auto pdf = fetch_page_output_pdf(client, session_id, reply.outputs[i].output_id);
     if (!pdf) return base::fail(std::move(pdf.error()));
     if (stopped) continue;
     if (auto checked = check_output(reply.outputs[i], *pdf); !checked) {
@@ -163,12 +163,8 @@ void count_written(types::PageOutputSummary& summary, const PreparedPageOutput& 
 
 base::Result<PreparedPageOutputResponse> prepared_output_reply(editor::router::RouteAnswer answer,
                                                                std::string_view response_invalid) {
-  if (!answer) return base::fail(std::move(answer.error()));
-  const auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
-  if (reply == nullptr) return base::fail(response_invalid);
-  auto parsed = types::parse_prepared_page_output_response(reply->text);
-  if (!parsed) return base::fail(response_invalid, parsed.error().display());
-  return std::move(*parsed);
+  return record_reply(std::move(answer), &types::parse_prepared_page_output_response,
+                      response_invalid);
 }
 
 JsonText page_output_summary_json(const types::PageOutputSummary& summary) {

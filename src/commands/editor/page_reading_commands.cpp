@@ -92,27 +92,27 @@ bool is_search_query(std::string_view query) {
          character_count(query) <= kMaxQueryCharacters;
 }
 
-app::JsonResult post_json(app::Application& app, const base::Result<std::string>& path,
+app::JsonResult post_json(const SidecarAccess& sidecar, const base::Result<std::string>& path,
                           const std::string& body, std::string_view request_invalid,
                           std::string_view response_invalid) {
   if (!path) return base::fail(request_invalid);
   return json_reply(
-      route_to_sidecar(app,
+      route_to_sidecar(sidecar,
                        {.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline}),
       response_invalid);
 }
 
-app::JsonResult pages_sidecar_call(app::Application& app, std::string_view session_id,
+app::JsonResult pages_sidecar_call(const SidecarAccess& sidecar, std::string_view session_id,
                                    const std::vector<std::uint64_t>& pages) {
   if (auto checked = check_route_id(session_id, kPagesRequestInvalid); !checked) {
     return base::fail(std::move(checked.error()));
   }
   if (!has_page_count_in(pages, kMaxBatchPages)) return base::fail(kPagesRequestInvalid);
-  return post_json(app, editor::router::session_route_path(session_id, {"pages", "batch"}),
+  return post_json(sidecar, editor::router::session_route_path(session_id, {"pages", "batch"}),
                    pages_body(pages), kPagesRequestInvalid, kPagesResponseInvalid);
 }
 
-app::JsonResult search_sidecar_call(app::Application& app, std::string_view session_id,
+app::JsonResult search_sidecar_call(const SidecarAccess& sidecar, std::string_view session_id,
                                     const std::vector<std::uint64_t>& pages, std::string_view query,
                                     const std::optional<std::string>& revision) {
   if (auto checked = check_route_id(session_id, kSearchRequestInvalid); !checked) {
@@ -120,12 +120,12 @@ app::JsonResult search_sidecar_call(app::Application& app, std::string_view sess
   }
   if (!has_page_count_in(pages, kMaxSearchPages)) return base::fail(kSearchRequestInvalid);
   if (!is_search_query(query)) return base::fail(kSearchRequestInvalid);
-  return post_json(app, editor::router::session_route_path(session_id, {"search"}),
+  return post_json(sidecar, editor::router::session_route_path(session_id, {"search"}),
                    search_body(pages, query, revision), kSearchRequestInvalid,
                    kSearchResponseInvalid);
 }
 
-app::JsonResult properties_sidecar_call(app::Application& app, std::string_view session_id,
+app::JsonResult properties_sidecar_call(const SidecarAccess& sidecar, std::string_view session_id,
                                         std::uint64_t page, std::string_view unit_id,
                                         std::string_view revision) {
   if (!is_property_id(unit_id) || !is_property_id(revision)) {
@@ -137,46 +137,49 @@ app::JsonResult properties_sidecar_call(app::Application& app, std::string_view 
       session_id, {"pages", page_text, "properties", unit_id}, {{"revision", revision}});
   if (!path) return base::fail(kPropertiesInvalid);
   return json_reply(
-      route_to_sidecar(app, {.method = "GET", .path = *path, .deadline = kGetDeadline}),
+      route_to_sidecar(sidecar, {.method = "GET", .path = *path, .deadline = kGetDeadline}),
       kPropertiesResponseInvalid);
 }
 
 }  // namespace
 
-app::JsonResult editor_page(app::Application& app, app::EditorSidecarState& /*state*/,
+app::JsonResult editor_page(app::Application& app, app::EditorSidecarState& state,
                             std::string session_id, std::uint64_t page) {
   const std::string page_text = std::to_string(page);
   auto path = editor::router::session_route_path(session_id, {"pages", page_text});
   if (!path) return base::fail(kPageRequestInvalid);
-  return json_reply(
-      route_to_sidecar(app, {.method = "GET", .path = *path, .deadline = kGetDeadline}),
-      kPageResponseInvalid);
+  return json_reply(route_to_sidecar(borrow_sidecar(app, state),
+                                     {.method = "GET", .path = *path, .deadline = kGetDeadline}),
+                    kPageResponseInvalid);
 }
 
-app::JsonResult editor_pages(app::Application& app, std::string session_id,
-                             std::vector<std::uint64_t> pages) {
-  return run_task_body(app, kPagesFailed,
-                       [&app, session_id = std::move(session_id), pages = std::move(pages)] {
-                         return pages_sidecar_call(app, session_id, pages);
-                       });
+app::JsonResult editor_pages(app::Application& app, app::EditorSidecarState& state,
+                             std::string session_id, std::vector<std::uint64_t> pages) {
+  return run_task_body(
+      app, kPagesFailed,
+      [sidecar = borrow_sidecar(app, state), session_id = std::move(session_id),
+       pages = std::move(pages)] { return pages_sidecar_call(sidecar, session_id, pages); });
 }
 
-app::JsonResult editor_search(app::Application& app, std::string session_id,
-                              std::vector<std::uint64_t> pages, std::string query,
-                              std::optional<std::string> revision) {
-  return run_task_body(app, kSearchFailed,
-                       [&app, session_id = std::move(session_id), pages = std::move(pages),
-                        query = std::move(query), revision = std::move(revision)] {
-                         return search_sidecar_call(app, session_id, pages, query, revision);
-                       });
+app::JsonResult editor_search(app::Application& app, app::EditorSidecarState& state,
+                              std::string session_id, std::vector<std::uint64_t> pages,
+                              std::string query, std::optional<std::string> revision) {
+  return run_task_body(
+      app, kSearchFailed,
+      [sidecar = borrow_sidecar(app, state), session_id = std::move(session_id),
+       pages = std::move(pages), query = std::move(query), revision = std::move(revision)] {
+        return search_sidecar_call(sidecar, session_id, pages, query, revision);
+      });
 }
 
-app::JsonResult editor_properties(app::Application& app, std::string session_id, std::uint64_t page,
-                                  std::string unit_id, std::string revision) {
+app::JsonResult editor_properties(app::Application& app, app::EditorSidecarState& state,
+                                  std::string session_id, std::uint64_t page, std::string unit_id,
+                                  std::string revision) {
   return run_task_body(app, kPropertiesFailed,
-                       [&app, session_id = std::move(session_id), page,
-                        unit_id = std::move(unit_id), revision = std::move(revision)] {
-                         return properties_sidecar_call(app, session_id, page, unit_id, revision);
+                       [sidecar = borrow_sidecar(app, state), session_id = std::move(session_id),
+                        page, unit_id = std::move(unit_id), revision = std::move(revision)] {
+                         return properties_sidecar_call(sidecar, session_id, page, unit_id,
+                                                        revision);
                        });
 }
 

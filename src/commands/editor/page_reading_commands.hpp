@@ -27,21 +27,22 @@ app::JsonResult editor_page(app::Application& app, app::EditorSidecarState& stat
 
 // The models of 1 to 32 pages, in the order asked (repeats kept). Errors:
 // "editor_pages_request_invalid", "editor_pages_response_invalid", "editor_pages_failed".
-app::JsonResult editor_pages(app::Application& app, std::string session_id,
-                             std::vector<std::uint64_t> pages);
+app::JsonResult editor_pages(app::Application& app, app::EditorSidecarState& state,
+                             std::string session_id, std::vector<std::uint64_t> pages);
 
 // A search of 1 to 8 pages for `query` (not blank, at most 200 characters, sent untrimmed) on
 // `revision`, or on the revision the router picks when none is given. Errors:
 // "editor_search_request_invalid", "editor_search_response_invalid", "editor_search_failed".
-app::JsonResult editor_search(app::Application& app, std::string session_id,
-                              std::vector<std::uint64_t> pages, std::string query,
-                              std::optional<std::string> revision);
+app::JsonResult editor_search(app::Application& app, app::EditorSidecarState& state,
+                              std::string session_id, std::vector<std::uint64_t> pages,
+                              std::string query, std::optional<std::string> revision);
 
 // The properties of the unit `unit_id` on `page` at `revision`. Errors: "editor_properties_invalid"
 // (a malformed session id; a unit id or revision that is empty, made only of dots, or holds
 // another character than ASCII letters, digits, "-", ".", ":" and "_"),
 // "editor_properties_response_invalid", "editor_properties_failed".
-app::JsonResult editor_properties(app::Application& app, std::string session_id, std::uint64_t page,
-                                  std::string unit_id, std::string revision);
+app::JsonResult editor_properties(app::Application& app, app::EditorSidecarState& state,
+                                  std::string session_id, std::uint64_t page, std::string unit_id,
+                                  std::string revision);
 
 }  // namespace wendle::commands

@@ -15,7 +15,7 @@ constexpr std::chrono::seconds kRangeDeadline{15};
 
 }  // namespace
 
-BytesResult editor_preview_pdf_range(Application& app, app::EditorSidecarState&,
+BytesResult editor_preview_pdf_range(Application& app, app::EditorSidecarState& state,
                                      std::string session_id, std::string preview_id,
                                      std::uint64_t start, std::uint64_t end) {
   if (end < start || !editor::sidecar::is_valid_output_id(preview_id) ||
@@ -26,7 +26,8 @@ BytesResult editor_preview_pdf_range(Application& app, app::EditorSidecarState&,
   const std::string range = "bytes=" + std::to_string(start) + "-" + std::to_string(end);
   return bytes_reply(
       route_to_sidecar(
-          app, {.method = "GET", .path = *path, .range = range, .deadline = kRangeDeadline}),
+          borrow_sidecar(app, state),
+          {.method = "GET", .path = *path, .range = range, .deadline = kRangeDeadline}),
       "sidecar_response_invalid");
 }
 

@@ -3,7 +3,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/sidecar/editor_sidecar_client.hpp"
 #include "app/states/editor_sidecar_state.hpp"
 #include "commands/editor/exited_sidecar_removal.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
@@ -17,11 +16,9 @@ constexpr std::string_view kHealthInvalid = "sidecar_health_invalid";
 base::Result<types::EditorSidecarHealth> ask_health(const editor::sidecar::SidecarClient& client) {
   auto answer =
       send_route(client, {.method = "GET", .path = "/v1/health", .deadline = kGetDeadline});
-  if (!answer) return base::fail(std::move(answer.error()));
-  const auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
-  if (reply == nullptr) return base::fail(kHealthInvalid);
-  auto health = types::parse_editor_sidecar_health(reply->text);
-  if (!health) return base::fail(kHealthInvalid, health.error().display());
+  auto health =
+      record_reply(std::move(answer), &types::parse_editor_sidecar_health, kHealthInvalid);
+  if (!health) return base::fail(std::move(health.error()));
   if (health->status != "ok" || health->protocol_version != "2.0" ||
       health->instance_id != client.handshake.instance_id) {
     return base::fail(editor::sidecar::kHealthIdentityMismatch);
@@ -38,7 +35,7 @@ JsonResult editor_sidecar_health(Application& app, app::EditorSidecarState& stat
   if (!removed) return base::fail(std::move(removed.error()));
   if (*removed) return base::fail(editor::sidecar::kUnavailable);
 
-  auto client = app::ensure_sidecar_client(app);
+  auto client = sidecar_client(borrow_sidecar(app, state));
   if (!client) return base::fail(std::move(client.error()));
   auto health = ask_health(*client);
   if (!health) {

@@ -39,7 +39,7 @@ constexpr EditCodes kUnicodeCommitCodes{"unknown_unicode_commit_request_invalid"
 // POSTs `request` to the session's route `rest` and passes the reply on. The id is checked
 // before the sidecar is started.
 template <class Request>
-JsonResult post_edit(Application& app, std::string_view session_id,
+JsonResult post_edit(const SidecarAccess& sidecar, std::string_view session_id,
                      std::initializer_list<std::string_view> rest, const Request& request,
                      EditCodes codes) {
   if (auto checked = check_route_id(session_id, codes.request_invalid); !checked) {
@@ -50,21 +50,24 @@ JsonResult post_edit(Application& app, std::string_view session_id,
   const std::string body = types::RecordIo<Request>::to_text(request);
   return json_reply(
       route_to_sidecar(
-          app, RouteCall{.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline}),
+          sidecar,
+          RouteCall{.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline}),
       codes.response_invalid);
 }
 
 }  // namespace
 
-JsonResult editor_text_preflight(Application& app, EditorSidecarState& /*state*/,
+JsonResult editor_text_preflight(Application& app, EditorSidecarState& state,
                                  std::string session_id, types::TextPreflightRequest request) {
-  return post_edit(app, session_id, {"text", "preflight"}, request, kPreflightCodes);
+  return post_edit(borrow_sidecar(app, state), session_id, {"text", "preflight"}, request,
+                   kPreflightCodes);
 }
 
 JsonResult editor_text_preview(Application& app, AuthState& auth, TelemetryState& telemetry,
-                               EditorSidecarState& /*state*/, std::string session_id,
+                               EditorSidecarState& state, std::string session_id,
                                types::TextPreviewRequest request) {
-  JsonResult previewed = post_edit(app, session_id, {"text", "preview"}, request, kPreviewCodes);
+  JsonResult previewed = post_edit(borrow_sidecar(app, state), session_id, {"text", "preview"},
+                                   request, kPreviewCodes);
   if (previewed) {
     app::track_event(app, auth, telemetry, "pdf_preview_succeeded",
                      base::JsonValue{{"operationCount", request.operations.size()}});
@@ -76,46 +79,53 @@ JsonResult editor_text_preview(Application& app, AuthState& auth, TelemetryState
   return previewed;
 }
 
-JsonResult editor_text_commit(Application& app, EditorSidecarState& /*state*/,
-                              std::string session_id, types::TextCommitRequest request) {
-  return post_edit(app, session_id, {"text", "commit"}, request, kCommitCodes);
+JsonResult editor_text_commit(Application& app, EditorSidecarState& state, std::string session_id,
+                              types::TextCommitRequest request) {
+  return post_edit(borrow_sidecar(app, state), session_id, {"text", "commit"}, request,
+                   kCommitCodes);
 }
 
-JsonResult editor_source_text_check(Application& app, EditorSidecarState& /*state*/,
+JsonResult editor_source_text_check(Application& app, EditorSidecarState& state,
                                     std::string session_id, types::SourceTextCheckRequest request) {
-  return post_edit(app, session_id, {"text", "source-check"}, request, kSourceCheckCodes);
+  return post_edit(borrow_sidecar(app, state), session_id, {"text", "source-check"}, request,
+                   kSourceCheckCodes);
 }
 
-JsonResult editor_delete_preview(Application& app, EditorSidecarState& /*state*/,
+JsonResult editor_delete_preview(Application& app, EditorSidecarState& state,
                                  std::string session_id, types::DeletePreviewRequest request) {
-  return post_edit(app, session_id, {"delete", "preview"}, request, kDeletePreviewCodes);
+  return post_edit(borrow_sidecar(app, state), session_id, {"delete", "preview"}, request,
+                   kDeletePreviewCodes);
 }
 
-JsonResult editor_page_preview(Application& app, EditorSidecarState& /*state*/,
-                               std::string session_id, types::PageMutationRequest request) {
-  return post_edit(app, session_id, {"pages", "preview"}, request, kPagePreviewCodes);
+JsonResult editor_page_preview(Application& app, EditorSidecarState& state, std::string session_id,
+                               types::PageMutationRequest request) {
+  return post_edit(borrow_sidecar(app, state), session_id, {"pages", "preview"}, request,
+                   kPagePreviewCodes);
 }
 
-JsonResult editor_page_commit(Application& app, EditorSidecarState& /*state*/,
-                              std::string session_id, types::TextCommitRequest request) {
-  return post_edit(app, session_id, {"pages", "commit"}, request, kPageCommitCodes);
+JsonResult editor_page_commit(Application& app, EditorSidecarState& state, std::string session_id,
+                              types::TextCommitRequest request) {
+  return post_edit(borrow_sidecar(app, state), session_id, {"pages", "commit"}, request,
+                   kPageCommitCodes);
 }
 
-JsonResult editor_page_history(Application& app, EditorSidecarState& /*state*/,
-                               std::string session_id, types::PageHistoryRequest request) {
-  return post_edit(app, session_id, {"pages", "history"}, request, kPageHistoryCodes);
+JsonResult editor_page_history(Application& app, EditorSidecarState& state, std::string session_id,
+                               types::PageHistoryRequest request) {
+  return post_edit(borrow_sidecar(app, state), session_id, {"pages", "history"}, request,
+                   kPageHistoryCodes);
 }
 
-JsonResult editor_unknown_unicode_preview(Application& app, EditorSidecarState& /*state*/,
+JsonResult editor_unknown_unicode_preview(Application& app, EditorSidecarState& state,
                                           std::string session_id,
                                           types::UnknownUnicodePreviewRequest request) {
-  return post_edit(app, session_id, {"sources", "unicode", "preview"}, request,
-                   kUnicodePreviewCodes);
+  return post_edit(borrow_sidecar(app, state), session_id, {"sources", "unicode", "preview"},
+                   request, kUnicodePreviewCodes);
 }
 
-JsonResult editor_unknown_unicode_commit(Application& app, EditorSidecarState& /*state*/,
+JsonResult editor_unknown_unicode_commit(Application& app, EditorSidecarState& state,
                                          std::string session_id, types::TextCommitRequest request) {
-  return post_edit(app, session_id, {"sources", "unicode", "commit"}, request, kUnicodeCommitCodes);
+  return post_edit(borrow_sidecar(app, state), session_id, {"sources", "unicode", "commit"},
+                   request, kUnicodeCommitCodes);
 }
 
 }  // namespace wendle::commands

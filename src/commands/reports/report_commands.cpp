@@ -9,6 +9,9 @@
 
 namespace wendle::commands {
 
+// These bodies are the front end's entry into the application's own operations.
+using namespace app;
+
 JsonResult report_last(Application& app) {
   auto last = services::reports::report_last(app.shell().app_data_dir());
   if (!last) return base::fail(std::move(last.error()));

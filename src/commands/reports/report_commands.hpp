@@ -2,26 +2,25 @@
 // back run on the main thread; the submission blocks on the network and runs as a task.
 #pragma once
 
-#include "app/dispatch/invocation.hpp"
+#include "commands/command_results.hpp"
 #include "types/report_records.hpp"
 
 namespace wendle::app {
-class Application;
 struct AuthState;
 }  // namespace wendle::app
 
 namespace wendle::commands {
 
 // The remembered problem as {"id", "stage", "details"}, or null. Errors: "report_storage_failed".
-app::JsonResult report_last(app::Application& app);
+JsonResult report_last(Application& app);
 
 // Replaces the remembered problem and answers null. Errors: "report_invalid",
 // "report_storage_failed".
-app::JsonResult report_remember(app::Application& app, types::ReportInput input);
+JsonResult report_remember(Application& app, types::ReportInput input);
 
 // Sends the report to the maker and answers {"id", "attachmentStatus"}; a local copy stays in the
 // data folder until the maker confirms it. Errors: those of services::reports::submit_report.
-app::JsonResult report_submit(app::Application& app, app::AuthState& auth,
+JsonResult report_submit(Application& app, app::AuthState& auth,
                               types::ReportInput input);
 
 }  // namespace wendle::commands

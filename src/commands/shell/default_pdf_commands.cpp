@@ -6,6 +6,9 @@
 
 namespace wendle::commands {
 
+// These bodies are the front end's entry into the application's own operations.
+using namespace app;
+
 JsonResult default_pdf_status(Application& /*app*/) {
   const auto status = platform::query_default_pdf_status();
   return JsonText{"\"" + std::string(platform::default_pdf_status_text(status)) + "\""};

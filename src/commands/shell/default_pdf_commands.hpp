@@ -4,10 +4,9 @@
 
 #include <string_view>
 
-#include "app/dispatch/invocation.hpp"
+#include "commands/command_results.hpp"
 
 namespace wendle::app {
-class Application;
 }  // namespace wendle::app
 
 namespace wendle::commands {
@@ -16,11 +15,11 @@ inline constexpr std::string_view kDefaultSettingsFailed = "default_settings_fai
 
 // "default", "other" or "unknown" as a JSON string; never fails. Reads the desktop's
 // associations: a task, never the main thread.
-app::JsonResult default_pdf_status(app::Application& app);
+JsonResult default_pdf_status(Application& app);
 
 // Starts the desktop's default-applications settings and does not wait for them: JSON null, or
 // "default_settings_failed" when no settings program is found or it cannot be started. Main
 // thread.
-app::JsonResult default_pdf_settings(app::Application& app);
+JsonResult default_pdf_settings(Application& app);
 
 }  // namespace wendle::commands

@@ -6,6 +6,9 @@
 #include "types/telemetry_records.hpp"
 
 namespace wendle::commands {
+
+// These bodies are the front end's entry into the application's own operations.
+using namespace app;
 namespace {
 
 JsonText settings_text(bool enabled) {

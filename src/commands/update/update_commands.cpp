@@ -8,6 +8,9 @@
 
 namespace wendle::commands {
 
+// These bodies are the front end's entry into the application's own operations.
+using namespace app;
+
 JsonResult update_check(Application&, UpdateState& state) {
   auto result = services::update::run_update_check(state.download_link,
                                                    {.api_base_url = api_base_url_from_environment(),

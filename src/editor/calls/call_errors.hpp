@@ -1,5 +1,5 @@
 // The error codes the call layer answers: a failed sidecar call that carries no usable detail of
-// its own, and a route argument that a router reads itself.
+// its own, and a byte range outside what a call can serve.
 #pragma once
 
 #include <string_view>
@@ -13,8 +13,8 @@ inline constexpr std::string_view kSidecarUnauthenticated = "sidecar_unauthentic
 inline constexpr std::string_view kSidecarTransportOutcomeUnknown =
     "sidecar_transport_outcome_unknown";
 
-// The refusals of the members and the byte range that routers read from a request themselves.
-inline constexpr std::string_view kSidecarRequestInvalid = "sidecar_request_invalid";
+// A byte range that is not one the sidecar can serve (the router's "Range" header, a stream's
+// offsets).
 inline constexpr std::string_view kSidecarRangeInvalid = "sidecar_range_invalid";
 
 }  // namespace wendle::editor::calls

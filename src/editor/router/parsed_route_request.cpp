@@ -5,6 +5,7 @@
 #include "base/json_text_reader.hpp"
 #include "editor/calls/call_errors.hpp"
 #include "editor/router/form_urlencoded.hpp"
+#include "editor/router/router_errors.hpp"
 
 namespace wendle::editor::router {
 namespace {
@@ -13,7 +14,7 @@ base::Result<base::JsonValue> parse_body(std::optional<std::string_view> body) {
   if (!body) return base::JsonValue::object();
   auto value = base::parse_json_value(*body, kBodyMaxLevels);
   // The reader's message says where the text went wrong; the code is all a caller gets.
-  if (!value) return base::fail(calls::kSidecarRequestInvalid, value.error().display());
+  if (!value) return base::fail(router::kSidecarRequestInvalid, value.error().display());
   return std::move(*value);
 }
 

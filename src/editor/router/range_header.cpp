@@ -19,21 +19,21 @@ std::optional<std::uint64_t> parse_offset(std::string_view text) {
 
 base::Result<ByteRange> parse_range_header(std::optional<std::string_view> text) {
   if (!text) return ByteRange{};
-  if (!text->starts_with(kRangeUnit)) return base::fail(kSidecarRangeInvalid);
+  if (!text->starts_with(kRangeUnit)) return base::fail(calls::kSidecarRangeInvalid);
   const std::string_view range = text->substr(kRangeUnit.size());
   const std::size_t dash = range.find('-');
-  if (dash == std::string_view::npos) return base::fail(kSidecarRangeInvalid);
+  if (dash == std::string_view::npos) return base::fail(calls::kSidecarRangeInvalid);
 
   const std::optional<std::uint64_t> start = parse_offset(range.substr(0, dash));
-  if (!start) return base::fail(kSidecarRangeInvalid);
+  if (!start) return base::fail(calls::kSidecarRangeInvalid);
   const std::string_view end_text = range.substr(dash + 1);
   if (end_text.empty()) return ByteRange{*start, std::nullopt};
 
   const std::optional<std::uint64_t> end = parse_offset(end_text);
-  if (!end || *end < *start) return base::fail(kSidecarRangeInvalid);
+  if (!end || *end < *start) return base::fail(calls::kSidecarRangeInvalid);
   // The range is inclusive, so 0 to 2^64 - 1 would be 2^64 bytes long.
   if (*end - *start == std::numeric_limits<std::uint64_t>::max())
-    return base::fail(kSidecarRangeInvalid);
+    return base::fail(calls::kSidecarRangeInvalid);
   return ByteRange{*start, *end - *start + 1};
 }
 

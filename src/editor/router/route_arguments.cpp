@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "editor/calls/call_errors.hpp"
+#include "editor/router/router_errors.hpp"
 
 namespace wendle::editor::router {
 namespace {

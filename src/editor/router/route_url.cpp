@@ -8,6 +8,7 @@
 #include "base/utf8.hpp"
 #include "editor/calls/call_errors.hpp"
 #include "editor/router/percent_encoding.hpp"
+#include "editor/router/router_errors.hpp"
 
 namespace wendle::editor::router {
 namespace {
@@ -77,7 +78,7 @@ std::vector<std::string> path_segments(std::string_view text) {
 
 base::Result<RouteUrl> parse_route_url(std::string_view path) {
   if (!path.starts_with('/') || !base::is_valid_utf8(path))
-    return base::fail(calls::kSidecarRequestInvalid);
+    return base::fail(router::kSidecarRequestInvalid);
   const std::string text = cleaned_input(path);
   const std::size_t path_end = std::min(text.find_first_of(kEndOfPath), text.size());
   RouteUrl url;

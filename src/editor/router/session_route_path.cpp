@@ -4,6 +4,7 @@
 
 #include "editor/calls/call_errors.hpp"
 #include "editor/router/form_urlencoded.hpp"
+#include "editor/router/router_errors.hpp"
 #include "editor/sidecar/output_ids.hpp"
 
 namespace wendle::editor::router {
@@ -24,7 +25,7 @@ base::Result<std::string> session_route_path(std::string_view session_id,
                                              std::initializer_list<std::string_view> rest,
                                              std::initializer_list<QueryParam> query) {
   if (!sidecar::is_valid_output_id(session_id) || !std::ranges::all_of(rest, is_literal_segment))
-    return base::fail(calls::kSidecarRequestInvalid);
+    return base::fail(router::kSidecarRequestInvalid);
   std::string path{"/v1/editor/sessions/"};
   path += session_id;
   for (const std::string_view segment : rest) {

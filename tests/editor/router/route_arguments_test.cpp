@@ -9,6 +9,7 @@
 #include "base/json_text_reader.hpp"
 #include "editor/calls/call_errors.hpp"
 #include "editor/router/range_header.hpp"
+#include "editor/router/router_errors.hpp"
 
 namespace wendle::editor::router {
 namespace {
@@ -166,7 +167,7 @@ TEST(ParseRangeHeader, ReadsOneInclusiveRangeOrRefusesTheText) {
     if (c.expected) {
       EXPECT_EQ(result, *c.expected);
     } else {
-      expect_refused(result, kSidecarRangeInvalid);
+      expect_refused(result, calls::kSidecarRangeInvalid);
     }
   }
 }

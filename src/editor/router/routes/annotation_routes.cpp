@@ -9,6 +9,7 @@
 #include "editor/codec/bridge_json.hpp"
 #include "editor/router/route_completion.hpp"
 #include "editor/router/route_operation.hpp"
+#include "editor/router/router_errors.hpp"
 #include "editor/router/routes/editing_body_members.hpp"
 #include "protocol/messages/methods.hpp"
 
@@ -25,7 +26,7 @@ base::Result<std::optional<std::uint32_t>> page_to_list(const base::JsonValue& b
   if (!page.is_number_unsigned()) return std::nullopt;
   const auto value = page.get<base::JsonValue::number_unsigned_t>();
   if (value > std::numeric_limits<std::uint32_t>::max())
-    return base::fail(calls::kSidecarRequestInvalid);
+    return base::fail(router::kSidecarRequestInvalid);
   return static_cast<std::uint32_t>(value);
 }
 

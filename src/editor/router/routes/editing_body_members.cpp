@@ -2,6 +2,7 @@
 
 #include "editor/calls/call_errors.hpp"
 #include "editor/router/route_arguments.hpp"
+#include "editor/router/router_errors.hpp"
 
 namespace wendle::editor::router {
 
@@ -20,7 +21,7 @@ base::Result<std::uint32_t> required_json_page(const base::JsonValue& body, std:
 
 base::Result<bool> required_json_bool(const base::JsonValue& body, std::string_view name) {
   const base::JsonValue& member = body_member(body, name);
-  if (!member.is_boolean()) return base::fail(calls::kSidecarRequestInvalid);
+  if (!member.is_boolean()) return base::fail(router::kSidecarRequestInvalid);
   return member.get<bool>();
 }
 

@@ -8,6 +8,7 @@
 #include "editor/router/route_completion.hpp"
 #include "editor/router/route_operation.hpp"
 #include "editor/router/route_table.hpp"
+#include "editor/router/router_errors.hpp"
 #include "editor/router/routes/editing_body_members.hpp"
 #include "editor/router/routes/editing_operations.hpp"
 #include "editor/router/text_preview_operations.hpp"
@@ -24,7 +25,7 @@ base::Result<codec::ReplyText> route_text_source_check_of_body(const EditingTarg
   // A body that is no object has no "operations" either.
   if (!body.contains("operations")) return route_text_source_check(target, body);
   const base::JsonValue& operations = body_member(body, "operations");
-  if (!operations.is_array()) return base::fail(calls::kSidecarRequestInvalid);
+  if (!operations.is_array()) return base::fail(router::kSidecarRequestInvalid);
   auto converted = router::collect_text_preview_operations(
       operations.get_ref<const base::JsonValue::array_t&>());
   if (!converted) return base::fail(std::move(converted.error()));

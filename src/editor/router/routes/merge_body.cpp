@@ -6,6 +6,7 @@
 
 #include "editor/calls/call_errors.hpp"
 #include "editor/router/route_arguments.hpp"
+#include "editor/router/router_errors.hpp"
 
 namespace wendle::editor::router {
 namespace {
@@ -23,7 +24,7 @@ namespace v2 = protocol::v2;
 // The items of a member that must be an array.
 [[nodiscard]] base::Result<std::span<const base::JsonValue>> array_items(
     const base::JsonValue* member) {
-  if (member == nullptr || !member->is_array()) return base::fail(calls::kSidecarRequestInvalid);
+  if (member == nullptr || !member->is_array()) return base::fail(router::kSidecarRequestInvalid);
   return std::span<const base::JsonValue>(member->get_ref<const base::JsonValue::array_t&>());
 }
 

@@ -9,6 +9,7 @@
 #include "editor/router/query_number.hpp"
 #include "editor/router/route_arguments.hpp"
 #include "editor/router/route_operation.hpp"
+#include "editor/router/router_errors.hpp"
 #include "protocol/messages/methods.hpp"
 
 namespace wendle::editor::router {
@@ -20,7 +21,7 @@ using Reading = v2::rpc::ReadingService;
 // A page index written in a path segment, not percent-decoded first: "%37" is no number.
 base::Result<std::uint32_t> page_number(std::string_view segment) {
   const auto page = router::parse_number_text<std::uint32_t>(segment);
-  if (!page) return base::fail(calls::kSidecarRequestInvalid);
+  if (!page) return base::fail(router::kSidecarRequestInvalid);
   return *page;
 }
 
@@ -99,7 +100,7 @@ base::Result<codec::ReplyText> route_page_source(const ReadingTarget& target,
   // The source index's revision is required here (an empty one included): a source id means
   // something only within the index it was listed from.
   const auto revision = find_revision_field(query);
-  if (!revision) return base::fail(calls::kSidecarRequestInvalid);
+  if (!revision) return base::fail(router::kSidecarRequestInvalid);
   const v2::SourceRequest request{
       .snapshot = target.snapshot,
       .page = *page,

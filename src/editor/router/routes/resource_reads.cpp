@@ -6,6 +6,7 @@
 
 #include "editor/calls/call_errors.hpp"
 #include "editor/router/query_number.hpp"
+#include "editor/router/router_errors.hpp"
 #include "editor/sidecar/artifact_range_read.hpp"
 #include "editor/sidecar/resource_stream.hpp"
 
@@ -49,7 +50,7 @@ base::Result<> read_hidden_ids(const base::JsonValue& body, v2::AnnotationViewRe
   }
   if (!member->is_array()) return {};
   for (const auto& item : *member) {
-    if (!item.is_string()) return base::fail(calls::kSidecarRequestInvalid);
+    if (!item.is_string()) return base::fail(router::kSidecarRequestInvalid);
     view.hidden_ids.push_back(item.get<std::string>());
   }
   return {};
@@ -69,7 +70,7 @@ RouteAnswer route_document_bytes(const sidecar::SidecarClient& client,
 RouteAnswer route_layer_view_bytes(const sidecar::SidecarClient& client,
                                    const SessionRouteContext& route) {
   auto view_revision = query_value(route.query, "viewRevision");
-  if (!view_revision) return base::fail(calls::kSidecarRequestInvalid);
+  if (!view_revision) return base::fail(router::kSidecarRequestInvalid);
   v2::LayerViewResource view{std::move(*view_revision), query_value(route.query, "previewId")};
   return read_branch<Resource::layer_view>(client, route, route.snapshot, std::move(view));
 }
@@ -79,7 +80,7 @@ RouteAnswer route_merge_thumbnail_bytes(const sidecar::SidecarClient& client,
   auto source_id = query_value(route.query, "sourceId");
   const auto page = optional_query_number(route.query, "page");
   if (!page) return base::fail(page.error());
-  if (!source_id || !*page) return base::fail(calls::kSidecarRequestInvalid);
+  if (!source_id || !*page) return base::fail(router::kSidecarRequestInvalid);
   v2::MergeThumbnailResource thumbnail{std::move(*source_id), **page};
   return read_branch<Resource::merge_thumbnail>(client, route, route.snapshot,
                                                 std::move(thumbnail));

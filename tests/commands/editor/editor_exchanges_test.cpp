@@ -1,34 +1,34 @@
-// The shared one-exchange bodies against the real stand-in engine: the deadline each request
-// reaches the engine with (read back from its call log), that a malformed id starts no sidecar and
-// sends nothing, and the source-list paths.
-#include "commands/sidecar_bodies.hpp"
-
+// The one-exchange helpers several editor commands share, against the real stand-in engine: the
+// deadline each request reaches the engine with (read back from its call log), that a malformed id
+// starts no sidecar and sends nothing, and the source-list paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 
+#include "commands/editor/image_asset_reads.hpp"
+#include "commands/editor/optional_content_exchange.hpp"
+#include "commands/editor/page_output_pdf.hpp"
+#include "commands/editor/source_paths.hpp"
 #include "editor/router/route_sidecar_request.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/session_routes.hpp"
 #include "types/optional_content_request.hpp"
 
 // A namespace of its own: unity batches put other test files' helpers beside these.
-namespace wendle::editor::sidecar::sidecar_bodies_test {
+namespace wendle::commands::editor_exchanges_test {
 namespace {
 
-using wendle::editor::router::route_steps::open_session_route;
+using editor::router::route_steps::open_session_route;
 
 using namespace std::chrono_literals;
+using editor::sidecar::SidecarStartSetup;
+using editor::sidecar::test_support::ConnectedSidecarTest;
 using nlohmann::json;
-using test_support::ConnectedSidecarTest;
 
-constexpr std::string_view kListFonts = "/kelvor.sidecar.v2.ResourceService/ListFonts";
-constexpr std::string_view kListSystemFonts = "/kelvor.sidecar.v2.ResourceService/ListSystemFonts";
 constexpr std::string_view kListLayers = "/kelvor.sidecar.v2.OptionalContentService/ListLayers";
 constexpr std::string_view kSetView = "/kelvor.sidecar.v2.OptionalContentService/SetView";
 constexpr std::string_view kReadResource = "/kelvor.sidecar.v2.ResourceService/ReadResource";
@@ -38,7 +38,7 @@ const std::string kUpperDigest = "0123456789ABCDEF" + std::string(48, 'F');
 
 std::string error_of(const auto& result) { return result ? "(answered)" : result.error().code; }
 
-class SidecarBodies : public ConnectedSidecarTest {
+class EditorExchanges : public ConnectedSidecarTest {
  protected:
   // Connects with `methods` scripted and opens session-1 through the router, so the client knows
   // its revision.
@@ -64,46 +64,17 @@ class SidecarBodies : public ConnectedSidecarTest {
     return (last_call_of(path).value("deadlineMs", std::int64_t{-1000}) + 999) / 1000;
   }
 
+  // The sidecar as a command body borrows it.
+  SidecarAccess sidecar() { return SidecarAccess{.state = *state_, .setup = setup_}; }
+
   SidecarStartSetup setup_ = start_setup();
 };
 
-using GetBody = std::function<base::Result<std::string>(
-    SidecarManagerState&, const SidecarStartSetup&, std::string_view)>;
-
-TEST_F(SidecarBodies, OnlyTheExactFontListPathIsGivenTwoMinutes) {
-  connect();
-  struct Row {
-    std::string_view path;
-    std::string_view method;
-    std::int64_t seconds;
-  };
-  const Row rows[] = {
-      {"/v1/editor/fonts", kListFonts, 120},
-      {"/v1/editor/fonts?all=1", kListFonts, 15},
-      {"/v1/editor/system-fonts", kListSystemFonts, 15},
-  };
-  for (const GetBody& get : {GetBody(sidecar_get), GetBody(sidecar_get_for_bodies)}) {
-    for (const Row& row : rows) {
-      const auto answer = get(*state_, setup_, row.path);
-      ASSERT_TRUE(answer) << row.path << ": " << answer.error().code;
-      if (row.method == kListFonts) {
-        // The engine's built-in font; no font folder is given.
-        EXPECT_EQ(json::parse(*answer)["fonts"].size(), 1u) << *answer;
-      }
-      EXPECT_EQ(deadline_seconds_of(row.method), row.seconds) << row.path;
-    }
-    // The same path with a trailing slash is no route at all: nothing reaches the engine.
-    const auto before = logged_calls().size();
-    EXPECT_EQ(error_of(get(*state_, setup_, "/v1/editor/fonts/")), "sidecar_rpc_not_found");
-    EXPECT_EQ(logged_calls().size(), before);
-  }
-}
-
-TEST_F(SidecarBodies, AMalformedIdStartsNoSidecarAndSendsNothing) {
+TEST_F(EditorExchanges, AMalformedIdStartsNoSidecarAndSendsNothing) {
   const std::string bad_ids[] = {"",   std::string(129, 'a'), "session-1/../x", "s?page=9", "s%2F",
                                  "s 1"};
   for (const std::string& id : bad_ids) {
-    EXPECT_EQ(error_of(optional_content_request(*state_, setup_, id, "list", 0, std::nullopt)),
+    EXPECT_EQ(error_of(optional_content_request(sidecar(), id, "list", 0, std::nullopt)),
               "optional_content_request_invalid")
         << id;
   }
@@ -116,8 +87,7 @@ TEST_F(SidecarBodies, AMalformedIdStartsNoSidecarAndSendsNothing) {
       "",
   };
   for (const std::string& id : bad_images) {
-    EXPECT_EQ(error_of(read_image_asset_bytes(*state_, setup_, id)), "editor_image_asset_invalid")
-        << id;
+    EXPECT_EQ(error_of(read_image_asset_bytes(sidecar(), id)), "editor_image_asset_invalid") << id;
   }
   EXPECT_TRUE(logged_calls().empty());  // not even the identity call of a start
 
@@ -138,9 +108,9 @@ TEST_F(SidecarBodies, AMalformedIdStartsNoSidecarAndSendsNothing) {
   EXPECT_EQ(logged_calls().size(), before);
 }
 
-TEST_F(SidecarBodies, LayerRequestsListAndPostWithTwoMinutesAndRefuseOtherActionsUnsent) {
+TEST_F(EditorExchanges, LayerRequestsListAndPostWithTwoMinutesAndRefuseOtherActionsUnsent) {
   connect_with_session();
-  const auto listed = optional_content_request(*state_, setup_, "session-1", "list", 0, {});
+  const auto listed = optional_content_request(sidecar(), "session-1", "list", 0, {});
   ASSERT_TRUE(listed) << listed.error().code;
   EXPECT_EQ((*listed)["viewRevision"], "session-1-view-1");
   EXPECT_EQ(deadline_seconds_of(kListLayers), 120);
@@ -150,7 +120,7 @@ TEST_F(SidecarBodies, LayerRequestsListAndPostWithTwoMinutesAndRefuseOtherAction
   view.expected_view_revision = "session-1-view-1";
   view.states = std::map<std::string, bool>{{"layer-2", true}};
   view.page = 0;
-  const auto changed = optional_content_request(*state_, setup_, "session-1", "view", 0, view);
+  const auto changed = optional_content_request(sidecar(), "session-1", "view", 0, view);
   ASSERT_TRUE(changed) << changed.error().code;
   EXPECT_EQ((*changed)["viewRevision"], "session-1-view-2");
   EXPECT_EQ((*changed)["visibility"]["target-0-2"], true);
@@ -158,14 +128,14 @@ TEST_F(SidecarBodies, LayerRequestsListAndPostWithTwoMinutesAndRefuseOtherAction
 
   const auto before = logged_calls().size();
   for (std::string_view action : {"delete", "List", "view/../x", ""}) {
-    EXPECT_EQ(error_of(optional_content_request(*state_, setup_, "session-1", action, 0, view)),
+    EXPECT_EQ(error_of(optional_content_request(sidecar(), "session-1", action, 0, view)),
               "optional_content_request_invalid")
         << action;
   }
   EXPECT_EQ(logged_calls().size(), before);
 }
 
-TEST_F(SidecarBodies, ImageAssetsTakeDigitsOfEitherCaseAndFifteenSeconds) {
+TEST_F(EditorExchanges, ImageAssetsTakeDigitsOfEitherCaseAndFifteenSeconds) {
   connect(R"("/kelvor.sidecar.v2.ResourceService/GetImageInfo": [{"calls": 1, "reply":
       {"assetId": "image-local-x", "width": 2, "height": 3}}])");
   std::string lower = kUpperDigest;
@@ -174,7 +144,7 @@ TEST_F(SidecarBodies, ImageAssetsTakeDigitsOfEitherCaseAndFifteenSeconds) {
   std::ofstream(dir_.path() / "images" / (lower + ".png"), std::ios::binary) << "png bytes";
 
   const std::string id = "image-local-" + kUpperDigest;
-  const auto bytes = read_image_asset_bytes(*state_, setup_, id);
+  const auto bytes = read_image_asset_bytes(sidecar(), id);
   ASSERT_TRUE(bytes) << bytes.error().code;
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "png bytes");
   EXPECT_EQ(last_call_of(kReadResource)["request"]["image"]["assetId"], id);
@@ -182,13 +152,13 @@ TEST_F(SidecarBodies, ImageAssetsTakeDigitsOfEitherCaseAndFifteenSeconds) {
 
   const auto info = fetch_image_asset_info(*client_, id, false);
   ASSERT_TRUE(info) << info.error().code;
-  EXPECT_EQ(std::get<router::JsonReply>(*info).text,
+  EXPECT_EQ(std::get<editor::router::JsonReply>(*info).text,
             R"({"assetId":"image-local-x","height":3,"width":2})");
   EXPECT_EQ(last_call_of(kGetImageInfo)["request"]["assetId"], id);
   EXPECT_EQ(deadline_seconds_of(kGetImageInfo), 15);
 }
 
-TEST_F(SidecarBodies, APageOutputIsReadAsBytesWithTwoMinutes) {
+TEST_F(EditorExchanges, APageOutputIsReadAsBytesWithTwoMinutes) {
   connect_with_session(
       R"("/kelvor.sidecar.v2.ResourceService/ReadResource": [{"resourceBytes": 4096}])");
   const auto pdf = fetch_page_output_pdf(*client_, "session-1", "output-1");
@@ -198,7 +168,7 @@ TEST_F(SidecarBodies, APageOutputIsReadAsBytesWithTwoMinutes) {
   EXPECT_EQ(deadline_seconds_of(kReadResource), 120);
 }
 
-TEST(SidecarBodyPaths, SourcePathsAreBuiltOnlyFromCheckedParts) {
+TEST(EditorSourcePaths, SourcePathsAreBuiltOnlyFromCheckedParts) {
   const std::string revision = kUpperDigest;
   const std::string source(64, '0');
   struct Row {
@@ -238,4 +208,4 @@ TEST(SidecarBodyPaths, SourcePathsAreBuiltOnlyFromCheckedParts) {
 }
 
 }  // namespace
-}  // namespace wendle::editor::sidecar::sidecar_bodies_test
+}  // namespace wendle::commands::editor_exchanges_test

@@ -1,0 +1,57 @@
+#include "commands/editor/source_paths.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "editor/router/session_route_path.hpp"
+#include "editor/sidecar/output_ids.hpp"
+
+namespace wendle::commands {
+namespace {
+
+constexpr std::size_t kDigestDigits = 64;
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool is_digest_text(std::string_view text) {
+  return text.size() == kDigestDigits && std::ranges::all_of(text, is_hex_digit);
+}
+
+}  // namespace
+
+base::Result<std::string> source_inventory_path(std::string_view session_id, std::uint64_t page,
+                                                std::uint64_t offset,
+                                                std::optional<std::string_view> revision) {
+  if (!editor::sidecar::is_valid_output_id(session_id))
+    return base::fail(kSourceInventoryQueryInvalid);
+  // A later page of the list only makes sense within the revision its first page came from.
+  if (offset != 0 && !revision) return base::fail(kSourceInventoryQueryInvalid);
+  if (revision && !is_digest_text(*revision)) return base::fail(kSourceInventoryQueryInvalid);
+  const std::string page_text = std::to_string(page);
+  const std::string offset_text = std::to_string(offset);
+  const std::string limit_text = std::to_string(kSourcePageSize);
+  auto path = editor::router::session_route_path(
+      session_id, {"pages", page_text, "sources"},
+      {{"offset", offset_text}, {"limit", limit_text}, {"revision", revision}});
+  if (!path) return base::fail(kSourceInventoryQueryInvalid);
+  return path;
+}
+
+base::Result<std::string> source_detail_path(std::string_view session_id, std::uint64_t page,
+                                             std::string_view source_id, std::string_view revision,
+                                             std::uint64_t offset) {
+  if (auto checked = source_inventory_path(session_id, page, 0, revision); !checked)
+    return base::fail(std::move(checked.error()));
+  if (!is_digest_text(source_id)) return base::fail(kSourceInventoryQueryInvalid);
+  const std::string page_text = std::to_string(page);
+  const std::string offset_text = std::to_string(offset);
+  auto path =
+      editor::router::session_route_path(session_id, {"pages", page_text, "sources", source_id},
+                                         {{"revision", revision}, {"offset", offset_text}});
+  if (!path) return base::fail(kSourceInventoryQueryInvalid);
+  return path;
+}
+
+}  // namespace wendle::commands

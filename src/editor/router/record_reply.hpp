@@ -1,0 +1,35 @@
+// A route's reply read as a record of the command boundary: the one way a command, or the
+// application, reads a typed reply.
+#pragma once
+
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "base/json_error.hpp"
+#include "base/result.hpp"
+#include "editor/router/route_request.hpp"
+
+namespace wendle::editor::router {
+
+// A record's reader from JSON text (the types layer's parse_... functions, which keep each record's
+// reading in one place).
+template <class Record>
+using ReplyReader = base::JsonResult<Record> (*)(std::string_view text);
+
+// The answer's record, read by `read`. A failed answer passes its error on unchanged. A byte reply,
+// or a JSON reply that does not read, fails with `response_invalid` and no detail: the reader's
+// message may quote the reply, and a reply may carry a ticket or a token, which must never reach an
+// error text.
+template <class Record>
+[[nodiscard]] base::Result<Record> record_reply(RouteAnswer answer, ReplyReader<Record> read,
+                                                std::string_view response_invalid) {
+  if (!answer) return base::fail(std::move(answer.error()));
+  const auto* reply = std::get_if<JsonReply>(&*answer);
+  if (reply == nullptr) return base::fail(response_invalid);
+  auto record = read(reply->text);
+  if (!record) return base::fail(response_invalid);
+  return std::move(*record);
+}
+
+}  // namespace wendle::editor::router
