@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/dispatch/invocation.hpp"
-#include "commands/command_results.hpp"
 #include "base/json_record.hpp"
 #include "base/result.hpp"
+#include "commands/command_results.hpp"
 #include "editor/router/record_reply.hpp"
 #include "editor/router/route_request.hpp"
 #include "editor/sidecar/ensure_sidecar_client.hpp"

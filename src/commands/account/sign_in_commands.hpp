@@ -25,12 +25,11 @@ JsonResult auth_wechat_start(Application& app, app::AuthState& auth);
 // login, stores the token, records "login_succeeded" and answers signed in as the account. Errors:
 // those of auth_wechat_start, "auth_storage_unavailable", "auth_storage_write_failed" (nothing
 // recorded then).
-JsonResult auth_wechat_poll(Application& app, app::AuthState& auth,
-                                 app::TelemetryState& telemetry, std::string ticket);
+JsonResult auth_wechat_poll(Application& app, app::AuthState& auth, app::TelemetryState& telemetry,
+                            std::string ticket);
 
 // Deletes the token, records "logout" and answers signed out. Never waits on the keyring. Errors:
 // "auth_storage_unavailable", "auth_storage_clear_failed" (nothing recorded then).
-JsonResult auth_logout(Application& app, app::AuthState& auth,
-                            app::TelemetryState& telemetry);
+JsonResult auth_logout(Application& app, app::AuthState& auth, app::TelemetryState& telemetry);
 
 }  // namespace wendle::commands

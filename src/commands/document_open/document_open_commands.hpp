@@ -16,11 +16,11 @@ namespace wendle::commands {
 // The inbox as {"requests": [...], "notice": text or null}.
 JsonResult document_open_inbox(Application& app, app::DocumentOpenState& state);
 // JSON null; an unknown id or an old delivery changes nothing.
-JsonResult document_open_ack(Application& app, app::DocumentOpenState& state,
-                                  std::string id, std::uint64_t delivery);
+JsonResult document_open_ack(Application& app, app::DocumentOpenState& state, std::string id,
+                             std::uint64_t delivery);
 // JSON null; emits "document-open-changed".
-JsonResult document_open_release(Application& app, app::DocumentOpenState& state,
-                                      std::string id, std::uint64_t delivery);
+JsonResult document_open_release(Application& app, app::DocumentOpenState& state, std::string id,
+                                 std::uint64_t delivery);
 // Shows the open dialog for several PDF files and queues the chosen ones in the dialog's order,
 // on a worker, without waiting (their problems reach the front end as the inbox notice). JSON
 // null, also when the user cancels (nothing is queued, no event); "open_dialog_failed" when the

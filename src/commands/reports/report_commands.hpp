@@ -20,7 +20,6 @@ JsonResult report_remember(Application& app, types::ReportInput input);
 
 // Sends the report to the maker and answers {"id", "attachmentStatus"}; a local copy stays in the
 // data folder until the maker confirms it. Errors: those of services::reports::submit_report.
-JsonResult report_submit(Application& app, app::AuthState& auth,
-                              types::ReportInput input);
+JsonResult report_submit(Application& app, app::AuthState& auth, types::ReportInput input);
 
 }  // namespace wendle::commands

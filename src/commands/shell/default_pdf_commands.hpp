@@ -6,8 +6,7 @@
 
 #include "commands/command_results.hpp"
 
-namespace wendle::app {
-}  // namespace wendle::app
+namespace wendle::app {}  // namespace wendle::app
 
 namespace wendle::commands {
 

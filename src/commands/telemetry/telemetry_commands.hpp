@@ -19,6 +19,6 @@ JsonResult telemetry_settings(Application& app, app::TelemetryState& telemetry);
 // "app_started" with {"launchSource": "telemetry_enabled"} and starts an upload. Errors: those of
 // services::telemetry::set_telemetry_enabled.
 JsonResult telemetry_set_enabled(Application& app, app::AuthState& auth,
-                                      app::TelemetryState& telemetry, bool enabled);
+                                 app::TelemetryState& telemetry, bool enabled);
 
 }  // namespace wendle::commands
