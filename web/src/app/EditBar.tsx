@@ -18,7 +18,8 @@ interface EditBarProps {
 
 export function EditBar(props: EditBarProps) {
   const { editing, previewShown } = props;
-  const unchanged = editing.text === editing.unit.text && editing.fontAssetId === null && editing.fontSize === null;
+  const unchanged =
+    editing.text === editing.unit.text && editing.fontAssetId === null && editing.fontSize === null;
   return (
     <div className="editbar" role="toolbar" aria-label="文字编辑">
       <span className="editbar-label">编辑文字 · 第 {editing.pageIndex + 1} 页</span>
@@ -37,7 +38,9 @@ export function EditBar(props: EditBarProps) {
           ))}
         </select>
       </label>
-      {editing.fontSize !== null && <span className="editbar-size">字号 {editing.fontSize} pt</span>}
+      {editing.fontSize !== null && (
+        <span className="editbar-size">字号 {editing.fontSize} pt</span>
+      )}
       {editing.advice && (
         <span className="editbar-advice">
           {editing.advice}

@@ -1,6 +1,15 @@
 // The workbench's toolbar: files, history, the view's zoom and page controls, the page count and
 // the side panels' switches.
-import { FilePlus, FolderOpen, PanelLeft, PanelRight, Redo2, Save, SaveAll, Undo2 } from 'lucide-react';
+import {
+  FilePlus,
+  FolderOpen,
+  PanelLeft,
+  PanelRight,
+  Redo2,
+  Save,
+  SaveAll,
+  Undo2,
+} from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { OpenDocument } from '../documents/types';
 import { ViewControls } from '../view';
@@ -66,7 +75,13 @@ export function Toolbar(props: ToolbarProps) {
         <ToolButton action="create-blank" label="新建空白文档" onClick={props.onCreate}>
           <FilePlus {...ICON} />
         </ToolButton>
-        <ToolButton action="save" label="保存" keys="Ctrl+S" disabled={!doc || busy} onClick={props.onSave}>
+        <ToolButton
+          action="save"
+          label="保存"
+          keys="Ctrl+S"
+          disabled={!doc || busy}
+          onClick={props.onSave}
+        >
           <Save {...ICON} />
         </ToolButton>
         <ToolButton

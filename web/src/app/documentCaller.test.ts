@@ -5,7 +5,10 @@ import { createDocumentCaller } from './documentCaller';
 // A bridge whose answers the test releases one at a time.
 function callerTestBridge() {
   const waiting: { resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = [];
-  const invoke = <T>() => new Promise<T>((resolve, reject) => waiting.push({ resolve: resolve as (v: unknown) => void, reject }));
+  const invoke = <T>() =>
+    new Promise<T>((resolve, reject) =>
+      waiting.push({ resolve: resolve as (v: unknown) => void, reject }),
+    );
   return { invoke, waiting };
 }
 

@@ -30,7 +30,11 @@ export function documentFromSession(session: EditorSession, fileName: string | n
 // The document of a tab opened again in a new session: its edits went with the old one, and a
 // file saved elsewhere since is not what opens again (the queue opens the file it was given), so
 // the tab shows the opened file's name and has no file of its own to save to.
-export function reopenedDocument(doc: OpenDocument, session: EditorSession, fileName: string | null): OpenDocument {
+export function reopenedDocument(
+  doc: OpenDocument,
+  session: EditorSession,
+  fileName: string | null,
+): OpenDocument {
   return {
     ...documentFromSession(session, fileName),
     key: doc.key,

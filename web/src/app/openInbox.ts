@@ -72,7 +72,10 @@ export function planInbox(
 
 // The tab closed: the id is never shown again, and the shell is told with the delivery recorded
 // for it (0 when none was).
-export function releaseRequest(memory: InboxMemory, id: string): { memory: InboxMemory; delivery: number } {
+export function releaseRequest(
+  memory: InboxMemory,
+  id: string,
+): { memory: InboxMemory; delivery: number } {
   const { [id]: delivery = 0, ...delivered } = memory.delivered;
   return { memory: { delivered, released: [...memory.released, id] }, delivery };
 }

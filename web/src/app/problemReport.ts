@@ -15,7 +15,9 @@ export function saveProblem(errorCode: string, fileName: string, newId: () => st
 }
 
 // A version-4 UUID from the page's random source.
-export function newReportId(random: (bytes: Uint8Array) => Uint8Array = (b) => crypto.getRandomValues(b)): string {
+export function newReportId(
+  random: (bytes: Uint8Array) => Uint8Array = (b) => crypto.getRandomValues(b),
+): string {
   const b = random(new Uint8Array(16));
   b[6] = (b[6] & 0x0f) | 0x40;
   b[8] = (b[8] & 0x3f) | 0x80;

@@ -38,16 +38,21 @@ export const emptyWorkspace: Workspace = { tabs: [], activeKey: null };
 export function reduceTabs(state: Workspace, action: TabAction): Workspace {
   switch (action.type) {
     case 'add':
-      if (state.tabs.some((t) => t.key === action.tab.key)) return { ...state, activeKey: action.tab.key };
+      if (state.tabs.some((t) => t.key === action.tab.key))
+        return { ...state, activeKey: action.tab.key };
       return { tabs: [...state.tabs, action.tab], activeKey: action.tab.key };
     case 'update':
       return mapTab(state, action.key, (t) => ({ ...t, ...action.change }));
     case 'doc':
-      return mapTab(state, action.key, (t) => (t.doc ? { ...t, doc: { ...t.doc, ...action.change } } : t));
+      return mapTab(state, action.key, (t) =>
+        t.doc ? { ...t, doc: { ...t.doc, ...action.change } } : t,
+      );
     case 'remove':
       return removeTab(state, action.key);
     case 'select':
-      return state.tabs.some((t) => t.key === action.key) ? { ...state, activeKey: action.key } : state;
+      return state.tabs.some((t) => t.key === action.key)
+        ? { ...state, activeKey: action.key }
+        : state;
   }
 }
 

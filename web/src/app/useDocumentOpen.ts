@@ -29,8 +29,16 @@ interface DocumentOpenDeps {
 
 function newTab(key: string, title: string, change: Partial<Tab>): Tab {
   return {
-    key, title, requestId: null, delivery: 0, queuedName: null, savedRevisionId: null,
-    status: 'opening', doc: null, error: null, ...change,
+    key,
+    title,
+    requestId: null,
+    delivery: 0,
+    queuedName: null,
+    savedRevisionId: null,
+    status: 'opening',
+    doc: null,
+    error: null,
+    ...change,
   };
 }
 
@@ -67,7 +75,11 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         const session = await invoke<EditorSession>('document_open_session', { id: request.id });
         showSession(tabKey, session, request.fileName);
       } catch (error) {
-        dispatch({ type: 'update', key: tabKey, change: { status: 'failed', error: errorMessage(error) } });
+        dispatch({
+          type: 'update',
+          key: tabKey,
+          change: { status: 'failed', error: errorMessage(error) },
+        });
         latest.current.onError(error);
       }
     },
@@ -90,9 +102,15 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       memory.current = plan.memory;
       const taken = new Set(plan.open.map((o) => o.tabKey));
       waiting.current = waiting.current.filter((w) => !taken.has(w.tabKey));
-      const tabOf = new Map(tabs.flatMap((t) => (t.requestId ? [[t.requestId, t.key] as const] : [])));
+      const tabOf = new Map(
+        tabs.flatMap((t) => (t.requestId ? [[t.requestId, t.key] as const] : [])),
+      );
       for (const { request, tabKey } of plan.open) {
-        const change = { requestId: request.id, delivery: request.delivery, queuedName: request.fileName };
+        const change = {
+          requestId: request.id,
+          delivery: request.delivery,
+          queuedName: request.fileName,
+        };
         const key = tabKey ?? `request:${request.id}`;
         if (tabKey) dispatch({ type: 'update', key, change });
         else dispatch({ type: 'add', tab: newTab(key, request.fileName, change) });
@@ -101,7 +119,8 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       }
       for (const request of plan.acknowledge) {
         const tabKey = tabOf.get(request.id);
-        if (tabKey) dispatch({ type: 'update', key: tabKey, change: { delivery: request.delivery } });
+        if (tabKey)
+          dispatch({ type: 'update', key: tabKey, change: { delivery: request.delivery } });
         invoke('document_open_ack', { id: request.id, delivery: request.delivery }).catch(onError);
       }
       const selected = plan.select === null ? undefined : tabOf.get(plan.select);
@@ -155,10 +174,13 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     for (const tab of latest.current.tabs) {
       if (tab.requestId) {
         memory.current = releaseRequest(memory.current, tab.requestId).memory;
-        if (tab.queuedName !== null) waiting.current.push({ tabKey: tab.key, fileName: tab.queuedName });
+        if (tab.queuedName !== null)
+          waiting.current.push({ tabKey: tab.key, fileName: tab.queuedName });
         const change = { status: 'reopening', requestId: null, error: null } as const;
         dispatch({ type: 'update', key: tab.key, change });
-        invoke('document_open_release', { id: tab.requestId, delivery: 0 }).catch(latest.current.onError);
+        invoke('document_open_release', { id: tab.requestId, delivery: 0 }).catch(
+          latest.current.onError,
+        );
       } else if (tab.doc && tab.doc.path === null) {
         dispatch({ type: 'update', key: tab.key, change: { status: 'reopening', error: null } });
         invoke<EditorSession>('editor_create_blank_session')
@@ -181,7 +203,12 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
   const retry = useCallback(
     (tab: Tab) => {
       if (tab.requestId && tab.queuedName) {
-        const request = { id: tab.requestId, fileName: tab.queuedName, delivery: tab.delivery, pending: false };
+        const request = {
+          id: tab.requestId,
+          fileName: tab.queuedName,
+          delivery: tab.delivery,
+          pending: false,
+        };
         void openRequest(tab.key, request);
       }
     },

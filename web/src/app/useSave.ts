@@ -43,7 +43,8 @@ export function useSave(deps: SaveDeps) {
         start: () => invoke<WechatStart>('auth_wechat_start'),
         poll: (ticket) => invoke('auth_wechat_poll', { ticket }),
         onCode: (qrcode) => setSignIn({ qrcode, error: null }),
-        onError: (error) => setSignIn((shown) => ({ qrcode: shown?.qrcode ?? null, error: errorMessage(error) })),
+        onError: (error) =>
+          setSignIn((shown) => ({ qrcode: shown?.qrcode ?? null, error: errorMessage(error) })),
         sleep,
         signal: abort.signal,
       });
@@ -75,7 +76,8 @@ export function useSave(deps: SaveDeps) {
       const revision = doc.revisionId;
       setSaving(tab.key);
       const outcome = await saveWithSignIn({
-        isSignedIn: async () => (await invoke<{ authenticated: boolean }>('auth_session')).authenticated,
+        isSignedIn: async () =>
+          (await invoke<{ authenticated: boolean }>('auth_session')).authenticated,
         signIn: runSignIn,
         chooseDestination: needsPath
           ? async () => {
@@ -95,7 +97,8 @@ export function useSave(deps: SaveDeps) {
       });
       setSaving(null);
       if (outcome.status === 'cancelled') {
-        if (outcome.reason === 'sign-in') latest.current.onMessage('已取消保存：需要登录后才能保存。');
+        if (outcome.reason === 'sign-in')
+          latest.current.onMessage('已取消保存：需要登录后才能保存。');
       } else if (outcome.status === 'failed') {
         latest.current.onError(outcome.error);
         void offerReport(outcome.error, doc.fileName);
@@ -103,7 +106,11 @@ export function useSave(deps: SaveDeps) {
         // Edits committed while the file was written are still unsaved.
         const now = latest.current.tabs.find((t) => t.key === tab.key)?.doc;
         const change = { ...savedDocument(path), dirty: now ? now.revisionId !== revision : false };
-        latest.current.dispatch({ type: 'update', key: tab.key, change: { savedRevisionId: revision } });
+        latest.current.dispatch({
+          type: 'update',
+          key: tab.key,
+          change: { savedRevisionId: revision },
+        });
         latest.current.dispatch({ type: 'doc', key: tab.key, change });
         latest.current.onMessage(`已保存：${change.fileName ?? doc.fileName}`);
       }

@@ -96,24 +96,29 @@ export function useTextEditing(deps: TextEditingDeps) {
     if (offered.current.has(mark)) return;
     offered.current.add(mark);
     const kept = drafts.list(doc.key, doc.revisionId);
-    if (kept.length > 0) setDraftOffer({ docKey: doc.key, revisionId: doc.revisionId, drafts: kept });
+    if (kept.length > 0)
+      setDraftOffer({ docKey: doc.key, revisionId: doc.revisionId, drafts: kept });
   }, [doc, drafts]);
 
-  const select = useCallback(
-    (unit: TextUnit | null, pageIndex: number) => {
-      version.current += 1;
-      setPreview(null);
-      if (!unit) {
-        setEditing(null);
-        return;
-      }
-      setEditing({
-        unit, pageIndex, text: unit.text, fontAssetId: null, fontSize: null,
-        advice: null, suggestedFontSize: null, warnings: [], busy: false,
-      });
-    },
-    [],
-  );
+  const select = useCallback((unit: TextUnit | null, pageIndex: number) => {
+    version.current += 1;
+    setPreview(null);
+    if (!unit) {
+      setEditing(null);
+      return;
+    }
+    setEditing({
+      unit,
+      pageIndex,
+      text: unit.text,
+      fontAssetId: null,
+      fontSize: null,
+      advice: null,
+      suggestedFontSize: null,
+      warnings: [],
+      busy: false,
+    });
+  }, []);
 
   const shown = useRef(editing);
   shown.current = editing;
@@ -125,7 +130,12 @@ export function useTextEditing(deps: TextEditingDeps) {
       setPreview(null);
       const d = latest.current.doc;
       if (d && drafts) {
-        const draft = { unitId: current.unit.unit_id, pageIndex: current.pageIndex, text, updatedAt: Date.now() };
+        const draft = {
+          unitId: current.unit.unit_id,
+          pageIndex: current.pageIndex,
+          text,
+          updatedAt: Date.now(),
+        };
         drafts.save(d.key, d.revisionId, draft);
       }
       setEditing((now) => (now ? { ...now, text, advice: null, warnings: [] } : now));
@@ -152,8 +162,12 @@ export function useTextEditing(deps: TextEditingDeps) {
   const runPreview = useCallback(async () => {
     if (!editing || !doc || !caller) return;
     const edit: TextEdit = {
-      sessionId: doc.sessionId, pageIndex: editing.pageIndex, unit: editing.unit, text: editing.text,
-      fontAssetId: editing.fontAssetId, fontSize: editing.fontSize,
+      sessionId: doc.sessionId,
+      pageIndex: editing.pageIndex,
+      unit: editing.unit,
+      text: editing.text,
+      fontAssetId: editing.fontAssetId,
+      fontSize: editing.fontSize,
     };
     const asked = ++version.current;
     setEditing({ ...editing, busy: true });
@@ -202,7 +216,11 @@ export function useTextEditing(deps: TextEditingDeps) {
       const key = latest.current.tabKey;
       if (!d || !caller || !key) return;
       caller.gate.set(d.sessionId, reply.artifactRevisionId);
-      dispatch({ type: 'doc', key, change: movedDocument(d, reply, latest.current.savedRevisionId) });
+      dispatch({
+        type: 'doc',
+        key,
+        change: movedDocument(d, reply, latest.current.savedRevisionId),
+      });
     },
     [caller, dispatch],
   );
@@ -234,7 +252,10 @@ export function useTextEditing(deps: TextEditingDeps) {
       if (!doc || !caller) return;
       try {
         const args = historyArgs(doc.sessionId, action);
-        const reply = await caller.call<CommitReply & { pageCount: number }>('editor_page_history', args);
+        const reply = await caller.call<CommitReply & { pageCount: number }>(
+          'editor_page_history',
+          args,
+        );
         if (reply !== undefined) moveTo(reply);
       } catch (error) {
         onError(error);
@@ -247,7 +268,14 @@ export function useTextEditing(deps: TextEditingDeps) {
   const restoreDrafts = useCallback(async () => {
     const offer = draftOffer;
     setDraftOffer(null);
-    if (!offer || !doc || !caller || doc.key !== offer.docKey || doc.revisionId !== offer.revisionId) return;
+    if (
+      !offer ||
+      !doc ||
+      !caller ||
+      doc.key !== offer.docKey ||
+      doc.revisionId !== offer.revisionId
+    )
+      return;
     const newest = [...offer.drafts].sort((a, b) => b.updatedAt - a.updatedAt)[0];
     try {
       const args = { sessionId: doc.sessionId, page: newest.pageIndex };
@@ -285,10 +313,21 @@ export function useTextEditing(deps: TextEditingDeps) {
   }, [draftOffer, drafts]);
 
   return {
-    editing, preview, draftOffer,
-    select, changeText, chooseFont, takeSuggestedSize, runPreview, commit, cancel,
-    undo: () => history('undo'), redo: () => history('redo'),
-    restoreDrafts, discardDrafts, keepDrafts: () => setDraftOffer(null),
+    editing,
+    preview,
+    draftOffer,
+    select,
+    changeText,
+    chooseFont,
+    takeSuggestedSize,
+    runPreview,
+    commit,
+    cancel,
+    undo: () => history('undo'),
+    redo: () => history('redo'),
+    restoreDrafts,
+    discardDrafts,
+    keepDrafts: () => setDraftOffer(null),
     // A side panel committed its own candidate.
     committed: moveTo,
     showPanelPreview,

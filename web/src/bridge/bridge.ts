@@ -196,9 +196,7 @@ function shellChannel(): BridgeChannel | null {
 
 // The page's one bridge. Outside a page (the unit tests) there is no window and no bridge.
 const pageBridge: Bridge | null =
-  typeof window === 'undefined'
-    ? null
-    : createBridge(shellChannel(), (url) => fetch(url), window);
+  typeof window === 'undefined' ? null : createBridge(shellChannel(), (url) => fetch(url), window);
 
 function page(command: string): Bridge {
   if (!pageBridge) throw new CommandError(command, BRIDGE_UNAVAILABLE);

@@ -22,7 +22,12 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
       onClose={props.onDismiss ?? props.onCancel}
       actions={
         <>
-          <button type="button" className="button" data-action="confirm-cancel" onClick={props.onCancel}>
+          <button
+            type="button"
+            className="button"
+            data-action="confirm-cancel"
+            onClick={props.onCancel}
+          >
             {props.cancelLabel ?? '取消'}
           </button>
           <button

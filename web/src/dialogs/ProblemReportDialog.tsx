@@ -60,9 +60,13 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
         </>
       }
     >
-      <p className="dialog-text">文件没有保存成功。您可以把这个问题报告给我们，报告包含以下内容：</p>
+      <p className="dialog-text">
+        文件没有保存成功。您可以把这个问题报告给我们，报告包含以下内容：
+      </p>
       <pre className="report-details">{input.details}</pre>
-      {sending.state === 'sent' && <p className="dialog-text ok">报告已提交，编号 {sending.id}。感谢反馈！</p>}
+      {sending.state === 'sent' && (
+        <p className="dialog-text ok">报告已提交，编号 {sending.id}。感谢反馈！</p>
+      )}
       {sending.state === 'failed' && <p className="dialog-text error">{sending.message}</p>}
     </Dialog>
   );

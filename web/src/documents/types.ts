@@ -50,4 +50,7 @@ export interface SearchHit {
 // Calls a command on behalf of one document. Resolves undefined when the answer arrived for a
 // session or revision the document has since left (the answer is dropped); rejects with the
 // command's error otherwise.
-export type DocumentCaller = <T>(command: string, args: Record<string, unknown>) => Promise<T | undefined>;
+export type DocumentCaller = <T>(
+  command: string,
+  args: Record<string, unknown>,
+) => Promise<T | undefined>;

@@ -121,7 +121,12 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
           placeholder="在文档中搜索"
           onChange={(e) => setQuery(e.target.value)}
         />
-        <button type="submit" className="panel__icon-button" disabled={problem !== null} title="搜索">
+        <button
+          type="submit"
+          className="panel__icon-button"
+          disabled={problem !== null}
+          title="搜索"
+        >
           <Search size={16} />
         </button>
       </form>

@@ -251,7 +251,9 @@ function SourceDetailView(props: DetailProps) {
       </dl>
       {check && (
         <div className={check.ready ? 'panel__note' : 'panel__error'}>
-          {check.ready ? '可以用原字体重写此文本。' : `不能用原字体重写：${check.message || check.reasonCode}`}
+          {check.ready
+            ? '可以用原字体重写此文本。'
+            : `不能用原字体重写：${check.message || check.reasonCode}`}
           {check.missingCharacters.length > 0 && (
             <div>缺少字符：{check.missingCharacters.join(' ')}</div>
           )}
@@ -383,7 +385,9 @@ function PageImages({ doc, call, pageIndex, onHighlights }: PagePanelProps) {
                 )}
               </button>
               {asset ? (
-                <span className="panel__muted">已加入图片库（{asset.width} × {asset.height}）</span>
+                <span className="panel__muted">
+                  已加入图片库（{asset.width} × {asset.height}）
+                </span>
               ) : (
                 <button type="button" className="panel__button" onClick={() => void extract(image)}>
                   加入图片库

@@ -138,7 +138,9 @@ function SourceRepair({ doc, call, source, onCommitted, ...rest }: RepairProps) 
     if (!o.ok) return setError(o.error);
     const read = readUnicodePreview(o.value);
     setPreview(read);
-    onPreview(read ? { previewId: read.previewId, kind: 'unknown-unicode', fileSize: read.fileSize } : null);
+    onPreview(
+      read ? { previewId: read.previewId, kind: 'unknown-unicode', fileSize: read.fileSize } : null,
+    );
   }
 
   async function commit() {
@@ -214,7 +216,9 @@ function SourceRepair({ doc, call, source, onCommitted, ...rest }: RepairProps) 
       {preview && (
         <div className="unknown-chars-panel__preview">
           <p className={canCommitPreview(preview) ? 'panel__note' : 'panel__error'}>
-            {canCommitPreview(preview) ? '预览已通过校验，可以提交。' : '预览未完全通过校验，不能提交。'}
+            {canCommitPreview(preview)
+              ? '预览已通过校验，可以提交。'
+              : '预览未完全通过校验，不能提交。'}
           </p>
           {preview.issues.length > 0 && (
             <ul className="panel__issues">

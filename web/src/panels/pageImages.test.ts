@@ -26,7 +26,10 @@ describe('page images', () => {
   });
 
   it.each([
-    [{ assetId: 'a', width: 2, height: 3 }, { assetId: 'a', width: 2, height: 3 }],
+    [
+      { assetId: 'a', width: 2, height: 3 },
+      { assetId: 'a', width: 2, height: 3 },
+    ],
     [{ assetId: 'a', width: 2 }, null],
     [{ assetId: '', width: 2, height: 3 }, null],
   ])('reads the asset %j', (reply, asset) => {

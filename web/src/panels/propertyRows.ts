@@ -64,7 +64,10 @@ export function unitRows(unit: Record<string, unknown>): PropertyRow[] {
     },
   ];
   if (origin) {
-    rows.push({ label: '基线原点', value: `${formatNumber(origin[0])}, ${formatNumber(origin[1])}` });
+    rows.push({
+      label: '基线原点',
+      value: `${formatNumber(origin[0])}, ${formatNumber(origin[1])}`,
+    });
   }
   if (unit.writing_mode === 1) rows.push({ label: '书写方向', value: '竖排' });
   return rows;

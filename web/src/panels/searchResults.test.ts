@@ -77,7 +77,10 @@ describe('search replies', () => {
       [5, 1],
     ];
     const read = readSearchReply({
-      matches: [{ ...match('q', 0, null), selectionQuad: quad }, { ...match('x', 0), page: -1 }],
+      matches: [
+        { ...match('q', 0, null), selectionQuad: quad },
+        { ...match('x', 0), page: -1 },
+      ],
     });
     expect(read.matches.map((m) => [m.id, m.rect])).toEqual([['q', [5, 1, 9, 5]]]);
   });
@@ -103,7 +106,13 @@ describe('grouping, highlights and stepping', () => {
 
   it('gives the page view the boxes it can place, per page', () => {
     expect(toHighlights(matches)).toEqual([
-      { pageIndex: 1, rects: [[10, 700, 40, 712], [10, 700, 40, 712]] },
+      {
+        pageIndex: 1,
+        rects: [
+          [10, 700, 40, 712],
+          [10, 700, 40, 712],
+        ],
+      },
       { pageIndex: 4, rects: [[10, 700, 40, 712]] },
     ]);
     expect(toHighlights(readSearchReply({ matches: [match('z', 0, null)] }).matches)).toEqual([]);

@@ -1,14 +1,7 @@
 // The replies of the source commands as the sources panel reads them: a page's listing built up
 // page by page, one source's text read slice by slice, a prepared deletion and its commit.
 import type { CommitReply, PdfRect } from '../documents/types';
-import {
-  readIndex,
-  readList,
-  readPoint,
-  readRecord,
-  readRect,
-  readText,
-} from './replyFields';
+import { readIndex, readList, readPoint, readRecord, readRect, readText } from './replyFields';
 
 export interface SourceItem {
   sourceId: string;

@@ -125,5 +125,3 @@ export function readSourceCheck(reply: unknown): SourceCheck | null {
     matchingFont: readText(font?.assetId) ?? readText(font?.systemFontId) ?? null,
   };
 }
-
-

@@ -7,7 +7,7 @@
 export type Opener<D> = () => {
   promise: Promise<D>;
   destroy(): void;
-  broken?: Promise<unknown>
+  broken?: Promise<unknown>;
 };
 
 export interface CacheDeps {
@@ -19,7 +19,7 @@ export interface CacheDeps {
 export interface DocumentCache<D> {
   // Takes hold of the document of `key`, opening it with `open` when it is not open; call
   // release once to let go.
-  acquire(key: string, open: Opener<D>): {promise: Promise<D>; release(): void};
+  acquire(key: string, open: Opener<D>): { promise: Promise<D>; release(): void };
   // Keys open now (held, or let go and still within their grace).
   openKeys(): string[];
 }
@@ -28,7 +28,7 @@ interface Entry<D> {
   promise: Promise<D>;
   destroy(): void;
   holders: number;
-  pendingDestroy: unknown|null;
+  pendingDestroy: unknown | null;
 }
 
 export function createDocumentCache<D>(deps: CacheDeps): DocumentCache<D> {
@@ -49,8 +49,12 @@ export function createDocumentCache<D>(deps: CacheDeps): DocumentCache<D> {
       let entry = entries.get(key);
       if (!entry) {
         const opened = open();
-        entry =
-            {promise: opened.promise, destroy: opened.destroy, holders: 0, pendingDestroy: null};
+        entry = {
+          promise: opened.promise,
+          destroy: opened.destroy,
+          holders: 0,
+          pendingDestroy: null,
+        };
         entries.set(key, entry);
         // A document that failed to open, or broke later, is not kept: the next view to ask
         // opens it again.

@@ -1,10 +1,10 @@
 // Feeds pdf.js the bytes of a PDF through the byte commands instead of a network fetch. pdf.js
 // asks for spans of whole chunks; each span is answered once, in full, as pdf.js requires.
-import {PDFDataRangeTransport} from 'pdfjs-dist';
+import { PDFDataRangeTransport } from 'pdfjs-dist';
 
-import {planRangeReads} from './rangePlan';
+import { planRangeReads } from './rangePlan';
 
-import type {RangeReader} from './pdfSource';
+import type { RangeReader } from './pdfSource';
 
 export class CommandRangeTransport extends PDFDataRangeTransport {
   private readonly read: RangeReader;
@@ -12,10 +12,10 @@ export class CommandRangeTransport extends PDFDataRangeTransport {
   private aborted = false;
 
   constructor(
-      length: number,
-      initialData: Uint8Array|null,
-      read: RangeReader,
-      onFailure: (error: unknown) => void,
+    length: number,
+    initialData: Uint8Array | null,
+    read: RangeReader,
+    onFailure: (error: unknown) => void,
   ) {
     super(length, initialData);
     this.read = read;
@@ -23,17 +23,16 @@ export class CommandRangeTransport extends PDFDataRangeTransport {
   }
 
   requestDataRange(begin: number, end: number): void {
-    this.readSpan(begin, end)
-        .then(
-            (bytes) => {
-              if (!this.aborted) this.onDataRange(begin, bytes);
-            },
-            (error: unknown) => {
-              // pdf.js has no way to be told a range failed: the document is reported broken
-              // instead.
-              if (!this.aborted) this.onFailure(error);
-            },
-        );
+    this.readSpan(begin, end).then(
+      (bytes) => {
+        if (!this.aborted) this.onDataRange(begin, bytes);
+      },
+      (error: unknown) => {
+        // pdf.js has no way to be told a range failed: the document is reported broken
+        // instead.
+        if (!this.aborted) this.onFailure(error);
+      },
+    );
   }
 
   abort(): void {

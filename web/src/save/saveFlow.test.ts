@@ -12,13 +12,15 @@ type Script = {
 // Runs the flow against scripted answers and records the order of the calls.
 async function runSaveScript(script: Script) {
   const calls: string[] = [];
-  const next = <T>(name: string, answers: Array<T | Error>) => async () => {
-    calls.push(name);
-    const answer = answers.shift();
-    if (answer === undefined) throw new Error(`${name} called more often than scripted`);
-    if (answer instanceof Error) throw answer;
-    return answer;
-  };
+  const next =
+    <T>(name: string, answers: Array<T | Error>) =>
+    async () => {
+      calls.push(name);
+      const answer = answers.shift();
+      if (answer === undefined) throw new Error(`${name} called more often than scripted`);
+      if (answer instanceof Error) throw answer;
+      return answer;
+    };
   const outcome = await saveWithSignIn({
     isSignedIn: next('session', script.session),
     signIn: next('signIn', script.signIn),

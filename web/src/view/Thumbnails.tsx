@@ -139,12 +139,7 @@ export function Thumbnails({ doc, preview, currentPage, onSelect }: ThumbnailsPr
   const rootRef = useCallback((element: HTMLDivElement | null) => setRoot(element), []);
   const count = pdf?.numPages ?? 0;
   return (
-    <div
-      ref={rootRef}
-      className="Thumbnails"
-      aria-label="页面缩略图"
-      style={COLUMN_STYLE}
-    >
+    <div ref={rootRef} className="Thumbnails" aria-label="页面缩略图" style={COLUMN_STYLE}>
       {pdf &&
         root &&
         Array.from({ length: count }, (_, index) => (
