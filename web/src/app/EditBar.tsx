@@ -1,8 +1,7 @@
 // Shown while a text unit is being edited: the font to write with, the preflight's advice, the
 // candidate's warnings, and preview, commit and cancel.
 import { Check, Eye, LoaderCircle, X } from 'lucide-react';
-import type { FontAsset } from './useFonts';
-import { fontLabel } from './useFonts';
+import { fontLabel, type FontAsset } from '../documents/fontAssets';
 import type { TextEditing } from './useTextEditing';
 
 interface EditBarProps {

@@ -1,4 +1,5 @@
 // Turning the shell's answers into the workspace's documents.
+import { readId, readIndex, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 import type { CommitReply, OpenDocument } from '../documents/types';
 
 // The `EditorSession` of document_open_session and editor_create_blank_session.
@@ -9,6 +10,23 @@ export interface EditorSession {
   pageCount: number;
   fileSize: number;
 }
+
+export const readEditorSession: ReplyReader<EditorSession> = (reply) => {
+  const r = readRecord(reply);
+  const sessionId = readId(r?.sessionId);
+  const artifactRevisionId = readId(r?.artifactRevisionId);
+  const pageCount = readIndex(r?.pageCount);
+  const fileSize = readIndex(r?.fileSize);
+  if (!r || sessionId === null || artifactRevisionId === null) return undefined;
+  if (pageCount === null || fileSize === null) return undefined;
+  return {
+    sessionId,
+    documentId: readText(r.documentId) ?? '',
+    artifactRevisionId,
+    pageCount,
+    fileSize,
+  };
+};
 
 // A queued file is known to the page by its name only (the shell keeps the path), so its
 // drafts are kept under the name; a blank document under its first session.
@@ -45,7 +63,7 @@ export function reopenedDocument(
 // unsaved unless that is the revision last written to disk (an undo back to it).
 export function movedDocument(
   doc: OpenDocument,
-  reply: CommitReply & { pageCount?: number; fileSize?: number },
+  reply: CommitReply,
   savedRevisionId: string | null,
 ): Partial<OpenDocument> {
   return {

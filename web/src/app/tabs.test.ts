@@ -57,7 +57,7 @@ describe('reduceTabs', () => {
     s = reduceTabs(s, { type: 'update', key: 'a', change: { doc, status: 'ready' } });
     s = reduceTabs(s, { type: 'doc', key: 'a', change: { revisionId: 'r2', dirty: true } });
     s = reduceTabs(s, { type: 'doc', key: 'b', change: { revisionId: 'x' } });
-    expect(s.tabs[0].doc).toMatchObject({ revisionId: 'r2', dirty: true, sessionId: 's' });
-    expect(s.tabs[1].doc).toBeNull();
+    expect(s.tabs[0]!.doc).toMatchObject({ revisionId: 'r2', dirty: true, sessionId: 's' });
+    expect(s.tabs[1]!.doc).toBeNull();
   });
 });

@@ -3,10 +3,18 @@
 // once it succeeds. A failed save is remembered as a problem the user may report.
 import { useCallback, useRef, useState, type Dispatch } from 'react';
 import { invoke } from '../bridge/bridge';
+import {
+  nullOr,
+  readIndex,
+  readNull,
+  readRecord,
+  readText,
+  type ReplyReader,
+} from '../bridge/replyReader';
 import { errorText } from '../errors/errorCode';
 import { errorMessage } from '../errors/messages';
 import { saveWithSignIn } from '../save/saveFlow';
-import { runWechatSignIn, type WechatStart } from '../save/wechatSignIn';
+import { readAuthSession, readWechatStart, runWechatSignIn } from '../save/wechatSignIn';
 import { defaultSaveName, savedDocument } from './documentSession';
 import { newReportId, saveProblem, type ReportInput } from './problemReport';
 import type { Tab, TabAction } from './tabs';
@@ -24,6 +32,13 @@ interface SaveDeps {
   onMessage(text: string): void;
 }
 
+// A save answers the size of the file it wrote.
+const readSaved: ReplyReader<number> = (reply) =>
+  readIndex(readRecord(reply)?.fileSize) ?? undefined;
+
+// The save dialog answers the path chosen, or null when the user cancelled.
+const readChosenPath = nullOr((reply) => readText(reply) ?? undefined);
+
 const sleep = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 
 export function useSave(deps: SaveDeps) {
@@ -40,8 +55,8 @@ export function useSave(deps: SaveDeps) {
     setSignIn({ qrcode: null, error: null });
     try {
       return await runWechatSignIn({
-        start: () => invoke<WechatStart>('auth_wechat_start'),
-        poll: (ticket) => invoke('auth_wechat_poll', { ticket }),
+        start: () => invoke('auth_wechat_start', readWechatStart),
+        poll: (ticket) => invoke('auth_wechat_poll', readAuthSession, { ticket }),
         onCode: (qrcode) => setSignIn({ qrcode, error: null }),
         onError: (error) =>
           setSignIn((shown) => ({ qrcode: shown?.qrcode ?? null, error: errorMessage(error) })),
@@ -59,7 +74,7 @@ export function useSave(deps: SaveDeps) {
   const offerReport = useCallback(async (error: unknown, fileName: string) => {
     const input = saveProblem(errorText(error) ?? String(error), fileName, newReportId);
     try {
-      await invoke('report_remember', { input });
+      await invoke('report_remember', readNull, { input });
     } catch {
       // The report can still be sent from this dialog; only a later restart would forget it.
     }
@@ -76,12 +91,11 @@ export function useSave(deps: SaveDeps) {
       const revision = doc.revisionId;
       setSaving(tab.key);
       const outcome = await saveWithSignIn({
-        isSignedIn: async () =>
-          (await invoke<{ authenticated: boolean }>('auth_session')).authenticated,
+        isSignedIn: async () => (await invoke('auth_session', readAuthSession)).authenticated,
         signIn: runSignIn,
         chooseDestination: needsPath
           ? async () => {
-              path = await invoke<string | null>('dialog:save', {
+              path = await invoke('dialog:save', readChosenPath, {
                 filters: [{ name: 'PDF', extensions: ['pdf'] }],
                 // A document saved before proposes its own file, so the dialog opens in its folder.
                 defaultPath: doc.path ?? defaultSaveName(doc.fileName),
@@ -92,8 +106,11 @@ export function useSave(deps: SaveDeps) {
           : undefined,
         save: () =>
           path === null
-            ? invoke('editor_save_pdf', { sessionId: doc.sessionId })
-            : invoke('editor_save_pdf_as', { sessionId: doc.sessionId, outputPath: path }),
+            ? invoke('editor_save_pdf', readSaved, { sessionId: doc.sessionId })
+            : invoke('editor_save_pdf_as', readSaved, {
+                sessionId: doc.sessionId,
+                outputPath: path,
+              }),
       });
       setSaving(null);
       if (outcome.status === 'cancelled') {

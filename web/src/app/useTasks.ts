@@ -11,7 +11,7 @@ import { useBridgeEvent } from './useBridgeEvent';
 
 export function useTasks(): TaskMap {
   const [tasks, setTasks] = useState<TaskMap>({});
-  useBridgeEvent<unknown>('sidecar-task', (payload) =>
+  useBridgeEvent('sidecar-task', (payload) =>
     setTasks((current) => reduceTaskEvent(current, payload)),
   );
   const anyEnded = Object.values(tasks).some((t) => t.endedAt !== null);

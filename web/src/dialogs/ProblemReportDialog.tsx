@@ -1,8 +1,9 @@
 // Offered after a failed save: shows what would be sent and sends it to the maker on request.
 import { useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
+import { nullOr } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
-import type { ReportInput } from '../app/problemReport';
+import { readReportInput, readReportReceipt, type ReportInput } from '../app/problemReport';
 import { Dialog } from './Dialog';
 
 interface ProblemReportDialogProps {
@@ -22,7 +23,7 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
 
   // What the shell remembered is what a report sends, also after a restart.
   useEffect(() => {
-    invoke<ReportInput | null>('report_last')
+    invoke('report_last', nullOr(readReportInput))
       .then((last) => {
         if (last && last.id === problem.id) setInput(last);
       })
@@ -31,7 +32,7 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
 
   const submit = () => {
     setSending({ state: 'sending' });
-    invoke<{ id: string }>('report_submit', { input })
+    invoke('report_submit', readReportReceipt, { input })
       .then((result) => setSending({ state: 'sent', id: result.id }))
       .catch((error) => setSending({ state: 'failed', message: errorMessage(error) }));
   };

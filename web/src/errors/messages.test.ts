@@ -63,7 +63,7 @@ function shellErrorCodes(): string[] {
       else if (/\.(hpp|cpp)$/.test(name)) {
         const text = readFileSync(path, 'utf8');
         for (const m of text.matchAll(literal)) {
-          const code = m[1];
+          const code = m[1] ?? '';
           if (commands.has(code) || notErrors.has(code)) continue;
           if (failure.test(code) || code.startsWith('UPDATE_')) codes.add(code);
         }

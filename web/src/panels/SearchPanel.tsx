@@ -54,7 +54,7 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
     setRun(state);
     for (const pages of searchBatches(doc.pageCount)) {
       const outcome = await outcomeOf(
-        call<unknown>('editor_search', {
+        call('editor_search', readSearchReply, {
           sessionId: doc.sessionId,
           pages,
           query: text,
@@ -67,7 +67,7 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
         setRun(state);
         return;
       }
-      const result = mergeSearch(state.result, readSearchReply(outcome.value));
+      const result = mergeSearch(state.result, outcome.value);
       state = { ...state, result, searchedPages: state.searchedPages + pages.length };
       setRun(state);
       onHighlights(toHighlights(result.matches));

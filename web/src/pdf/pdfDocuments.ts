@@ -30,7 +30,10 @@ const GRACE_MS = 1500;
 let worker: PDFWorker | null = null;
 
 function sharedWorker(): PDFWorker {
-  if (!worker || worker.destroyed) worker = new PDFWorker({ name: 'wendle-pdf' });
+  if (!worker || worker.destroyed) {
+    // @ts-expect-error pdf.js declares `name` as null, where its documentation and code take text.
+    worker = new PDFWorker({ name: 'wendle-pdf' });
+  }
   return worker;
 }
 

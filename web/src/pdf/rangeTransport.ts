@@ -22,7 +22,7 @@ export class CommandRangeTransport extends PDFDataRangeTransport {
     this.onFailure = onFailure;
   }
 
-  requestDataRange(begin: number, end: number): void {
+  override requestDataRange(begin: number, end: number): void {
     this.readSpan(begin, end).then(
       (bytes) => {
         if (!this.aborted) this.onDataRange(begin, bytes);
@@ -35,14 +35,15 @@ export class CommandRangeTransport extends PDFDataRangeTransport {
     );
   }
 
-  abort(): void {
+  override abort(): void {
     this.aborted = true;
   }
 
   private async readSpan(begin: number, end: number): Promise<Uint8Array> {
     const ranges = planRangeReads(begin, end, this.length);
     const slices = await Promise.all(ranges.map((r) => this.readOnceMore(r.start, r.end)));
-    if (slices.length === 1) return slices[0];
+    const [only] = slices;
+    if (only && slices.length === 1) return only;
     const whole = new Uint8Array(slices.reduce((sum, p) => sum + p.byteLength, 0));
     let at = 0;
     for (const slice of slices) {

@@ -118,8 +118,10 @@ export function PageView(props: PageViewProps) {
     if (!element || before.scale === scale) return;
     if (before.slots.length === 0 || slots.length === 0) return;
     const index = Math.min(pageAtScroll(before.slots, element.scrollTop, 0), slots.length - 1);
-    const into = element.scrollTop - before.slots[index].top;
-    element.scrollTop = slots[index].top + into * (scale / before.scale);
+    const was = before.slots[index];
+    const now = slots[index];
+    if (!was || !now) return;
+    element.scrollTop = now.top + (element.scrollTop - was.top) * (scale / before.scale);
   }, [scale, slots]);
 
   const stateKey = `${doc.sessionId}\u0000${doc.revisionId}\u0000${preview?.previewId ?? ''}`;

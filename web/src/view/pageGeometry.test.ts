@@ -89,14 +89,14 @@ describe('page model coordinates on the shown page', () => {
       // The frame's far corners after the turn (clockwise, y downward).
       const radians = (rotation * Math.PI) / 180;
       const [cos, sin] = [Math.round(Math.cos(radians)), Math.round(Math.sin(radians))];
-      const corners = [
+      const corners: [number, number][] = [
         [0, 0],
         [frame.width, 0],
         [0, frame.height],
         [frame.width, frame.height],
-      ].map(([x, y]) => [frame.left + x * cos - y * sin, frame.top + x * sin + y * cos]);
-      const xs = corners.map((c) => c[0]);
-      const ys = corners.map((c) => c[1]);
+      ];
+      const xs = corners.map(([x, y]) => frame.left + x * cos - y * sin);
+      const ys = corners.map(([x, y]) => frame.top + x * sin + y * cos);
       expect(
         {
           left: Math.min(...xs),

@@ -32,11 +32,11 @@ export function pageAtScroll(
   // The last page whose top is at or above the line.
   while (low < high) {
     const middle = Math.ceil((low + high) / 2);
-    if (slots[middle].top <= line) low = middle;
+    if ((slots[middle]?.top ?? Infinity) <= line) low = middle;
     else high = middle - 1;
   }
   const slot = slots[low];
-  if (line > slot.top + slot.height && low + 1 < slots.length) return low + 1;
+  if (slot && line > slot.top + slot.height && low + 1 < slots.length) return low + 1;
   return low;
 }
 
@@ -44,5 +44,5 @@ export function pageAtScroll(
 export function scrollTopOf(slots: readonly PageSlot[], index: number, gap = PAGE_GAP): number {
   if (slots.length === 0) return 0;
   const slot = slots[Math.min(Math.max(index, 0), slots.length - 1)];
-  return Math.max(0, slot.top - gap);
+  return slot ? Math.max(0, slot.top - gap) : 0;
 }

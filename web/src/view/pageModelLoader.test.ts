@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
+import { readPageModel, type PageModel } from './pageModel';
 import { createPageModelLoader } from './pageModelLoader';
 
 function pageReply(revision: string, unitId: string) {
@@ -34,13 +35,20 @@ function loaderFixture() {
   const pending: {
     session: string;
     page: number;
-    answer(v: unknown): void;
-    fail(e: unknown): void;
+    answer: (reply: unknown) => void;
+    fail: (e: unknown) => void;
   }[] = [];
   let changes = 0;
   const loader = createPageModelLoader({
     fetch: (session, page) =>
-      new Promise((answer, fail) => pending.push({ session, page, answer, fail })),
+      new Promise<PageModel>((resolve, fail) => {
+        const answer = (reply: unknown) => {
+          const model = readPageModel(reply);
+          if (model) resolve(model);
+          else fail(new Error('editor_page_response_invalid'));
+        };
+        pending.push({ session, page, answer, fail });
+      }),
     onChange: () => {
       changes += 1;
     },
@@ -62,8 +70,8 @@ describe('page model loader', () => {
       ['s1', 0],
       ['s1', 1],
     ]);
-    pending[0].answer(pageReply('r1', 'u1'));
-    pending[1].fail(new Error('editor_page_out_of_range:field=page'));
+    pending[0]!.answer(pageReply('r1', 'u1'));
+    pending[1]!.fail(new Error('editor_page_out_of_range:field=page'));
     await settle();
     expect(loader.get(0)?.units.map((u) => u.unit_id)).toEqual(['u1']);
     expect(loader.get(1)).toBeNull();
@@ -76,26 +84,32 @@ describe('page model loader', () => {
     loader.want([0]);
     loader.reset('s1|r2|', 's1');
     loader.want([0]);
-    pending[1].answer(pageReply('r2', 'new'));
-    pending[0].answer(pageReply('r1', 'old')); // the late answer for the old revision
+    pending[1]!.answer(pageReply('r2', 'new'));
+    pending[0]!.answer(pageReply('r1', 'old')); // the late answer for the old revision
     await settle();
-    expect(loader.get(0)?.units[0].unit_id).toBe('new');
+    expect(loader.get(0)?.units[0]?.unit_id).toBe('new');
 
     loader.reset('s1|r2|p1', 's1');
     expect(loader.get(0)).toBeNull();
     loader.want([0]);
     expect(pending).toHaveLength(3);
   });
+});
 
-  it('treats a reply that is not a page model as an error of that page', async () => {
-    const { loader, pending } = loaderFixture();
-    loader.reset('k', 's1');
-    loader.want([0, 1]);
-    pending[0].answer({ revision: 'r', page: { width: 0, height: 842 } });
-    pending[1].answer('nonsense');
-    await settle();
-    expect(loader.get(0)).toBeNull();
-    expect(loader.errorOf(0)).not.toBeNull();
-    expect(loader.errorOf(1)).not.toBeNull();
+describe('page model reader', () => {
+  it('keeps the units it can place, whether their list arrives bare or wrapped', () => {
+    const reply = pageReply('r1', 'u1');
+    expect(readPageModel(reply)?.units.map((u) => u.unit_id)).toEqual(['u1']);
+    const units = reply.page.editable_text_units;
+    const wrapped = { ...reply, page: { ...reply.page, editable_text_units: { items: units } } };
+    expect(readPageModel(wrapped)).toEqual(readPageModel(reply));
+  });
+
+  it.each([
+    ['a page without a size', { revision: 'r', page: { width: 0, height: 842 } }],
+    ['a reply without a page', { revision: 'r' }],
+    ['no record at all', 'nonsense'],
+  ])('refuses %s', (_name, reply) => {
+    expect(readPageModel(reply)).toBeUndefined();
   });
 });

@@ -4,6 +4,7 @@ import { useEffect, useReducer, useRef } from 'react';
 
 import { invoke } from '../bridge/bridge';
 
+import { readPageModel } from './pageModel';
 import { createPageModelLoader } from './pageModelLoader';
 
 import type { PageModelLoader } from './pageModelLoader';
@@ -16,7 +17,7 @@ export function usePageModels(
   const [, changed] = useReducer((n: number) => n + 1, 0);
   const loader = useRef<PageModelLoader | null>(null);
   loader.current ??= createPageModelLoader({
-    fetch: (session, page) => invoke<unknown>('editor_page', { sessionId: session, page }),
+    fetch: (session, page) => invoke('editor_page', readPageModel, { sessionId: session, page }),
     onChange: changed,
   });
   const current = loader.current;

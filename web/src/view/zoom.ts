@@ -38,10 +38,7 @@ export function zoomIn(scale: number): number {
 }
 
 export function zoomOut(scale: number): number {
-  for (let i = ZOOM_STEPS.length - 1; i >= 0; i -= 1) {
-    if (ZOOM_STEPS[i] < scale - SAME) return ZOOM_STEPS[i];
-  }
-  return MIN_SCALE;
+  return [...ZOOM_STEPS].reverse().find((step) => step < scale - SAME) ?? MIN_SCALE;
 }
 
 export interface Size {
