@@ -8,11 +8,11 @@ interface EditBarProps {
   editing: TextEditing;
   previewShown: boolean;
   fonts: FontAsset[];
-  onChooseFont(id: string | null): void;
-  onTakeSuggestedSize(): void;
-  onPreview(): void;
-  onCommit(): void;
-  onCancel(): void;
+  onChooseFont: (id: string | null) => void;
+  onTakeSuggestedSize: () => void;
+  onPreview: () => void;
+  onCommit: () => void;
+  onCancel: () => void;
 }
 
 export function EditBar(props: EditBarProps) {

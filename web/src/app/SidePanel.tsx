@@ -23,10 +23,10 @@ interface SidePanelProps {
   call: DocumentCaller;
   pageIndex: number;
   selectedUnitId: string | null;
-  onPreview(p: ShownPreview | null): void;
-  onCommitted(r: CommitReply): void;
-  onHighlights(h: SearchHit[]): void;
-  onGoToPage(i: number): void;
+  onPreview: (p: ShownPreview | null) => void;
+  onCommitted: (r: CommitReply) => void;
+  onHighlights: (h: SearchHit[]) => void;
+  onGoToPage: (i: number) => void;
 }
 
 export function SidePanel(props: SidePanelProps) {

@@ -5,8 +5,8 @@ import type { SidecarHealth } from './useSidecarHealth';
 
 interface StartScreenProps {
   health: SidecarHealth;
-  onOpen(): void;
-  onCreate(): void;
+  onOpen: () => void;
+  onCreate: () => void;
 }
 
 function HealthLine({ health }: { health: SidecarHealth }) {

@@ -14,7 +14,7 @@ interface StatusLineProps {
   message: StatusMessage | null;
   health: SidecarHealth;
   tasks: TaskMap;
-  onDismiss(): void;
+  onDismiss: () => void;
 }
 
 export function StatusLine({ message, health, tasks, onDismiss }: StatusLineProps) {

@@ -22,16 +22,16 @@ interface ToolbarProps {
   currentPage: number;
   showThumbnails: boolean;
   showPanel: boolean;
-  onOpen(): void;
-  onCreate(): void;
-  onSave(): void;
-  onSaveAs(): void;
-  onUndo(): void;
-  onRedo(): void;
-  onZoomChange(z: Zoom): void;
-  onGoToPage(i: number): void;
-  onToggleThumbnails(): void;
-  onTogglePanel(): void;
+  onOpen: () => void;
+  onCreate: () => void;
+  onSave: () => void;
+  onSaveAs: () => void;
+  onUndo: () => void;
+  onRedo: () => void;
+  onZoomChange: (z: Zoom) => void;
+  onGoToPage: (i: number) => void;
+  onToggleThumbnails: () => void;
+  onTogglePanel: () => void;
 }
 
 const ICON = { size: 16, strokeWidth: 1.75 };
@@ -42,7 +42,7 @@ interface ToolButtonProps {
   keys?: string;
   disabled?: boolean;
   pressed?: boolean;
-  onClick(): void;
+  onClick: () => void;
   children: ReactNode;
 }
 

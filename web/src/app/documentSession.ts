@@ -85,7 +85,8 @@ export function savedDocument(path: string | null): Partial<OpenDocument> {
 
 export function baseName(path: string): string {
   const parts = path.split(/[\\/]/);
-  return parts[parts.length - 1] || path;
+  const last = parts.at(-1) ?? '';
+  return last === '' ? path : last;
 }
 
 // What save-as proposes: the document's name, always ending in ".pdf".

@@ -74,8 +74,8 @@ describe('serialRunner', () => {
         }),
     );
     const done = run();
-    run();
-    run();
+    void run();
+    void run();
     expect(runs).toBe(1);
     finish();
     await Promise.resolve();

@@ -121,6 +121,7 @@ export function serialRunner(run: () => Promise<void>): () => Promise<void> {
       } catch {
         // The run reports its own failures; the next event tries again.
       }
+      // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- a call during the run sets it
     } while (again);
     running = null;
   };

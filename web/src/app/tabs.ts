@@ -57,13 +57,8 @@ export function reduceTabs(state: Workspace, action: TabAction): Workspace {
 }
 
 function mapTab(state: Workspace, key: string, change: (t: Tab) => Tab): Workspace {
-  let changed = false;
-  const tabs = state.tabs.map((t) => {
-    if (t.key !== key) return t;
-    changed = true;
-    return change(t);
-  });
-  return changed ? { ...state, tabs } : state;
+  if (!state.tabs.some((t) => t.key === key)) return state;
+  return { ...state, tabs: state.tabs.map((t) => (t.key === key ? change(t) : t)) };
 }
 
 // Closing the shown tab shows its right-hand neighbour, else the one to its left.

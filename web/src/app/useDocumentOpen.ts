@@ -30,8 +30,8 @@ interface DocumentOpenDeps {
   tabs: Tab[];
   dispatch: Dispatch<TabAction>;
   callers: TabCallers;
-  onError(error: unknown): void;
-  onNotice(message: string): void;
+  onError: (error: unknown) => void;
+  onNotice: (message: string) => void;
 }
 
 function newTab(key: string, title: string, change: Partial<Tab>): Tab {
@@ -193,11 +193,11 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         invoke('document_open_release', readNull, { id: tab.requestId, delivery: 0 }).catch(
           latest.current.onError,
         );
-      } else if (tab.doc && tab.doc.path === null) {
+      } else if (tab.doc?.path === null) {
         dispatch({ type: 'update', key: tab.key, change: { status: 'reopening', error: null } });
         invoke('editor_create_blank_session', readEditorSession)
           .then((session) => showSession(tab.key, session, null))
-          .catch((error) => {
+          .catch((error: unknown) => {
             const change = { status: 'failed', error: errorMessage(error) } as const;
             dispatch({ type: 'update', key: tab.key, change });
           });

@@ -28,8 +28,8 @@ export interface SignInView {
 interface SaveDeps {
   tabs: Tab[];
   dispatch: Dispatch<TabAction>;
-  onError(error: unknown): void;
-  onMessage(text: string): void;
+  onError: (error: unknown) => void;
+  onMessage: (text: string) => void;
 }
 
 // A save answers the size of the file it wrote.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { shortcutOf } from './useShortcuts';
 
-function shortcutTestKey(key: string, mods: string = 'ctrl') {
+function shortcutTestKey(key: string, mods = 'ctrl') {
   return {
     key,
     ctrlKey: mods.includes('ctrl'),

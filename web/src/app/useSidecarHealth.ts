@@ -15,12 +15,12 @@ const kHealthEveryMs = 20_000;
 const readServiceVersion: ReplyReader<string> = (reply) =>
   readText(readRecord(reply)?.serviceVersion) ?? undefined;
 
-export function useSidecarHealth(): { health: SidecarHealth; recheck(): void } {
+export function useSidecarHealth(): { health: SidecarHealth; recheck: () => void } {
   const [health, setHealth] = useState<SidecarHealth>({ state: 'checking' });
   const recheck = useCallback(() => {
     invoke('editor_sidecar_health', readServiceVersion)
       .then((serviceVersion) => setHealth({ state: 'ok', serviceVersion }))
-      .catch((error) => setHealth({ state: 'failed', message: errorMessage(error) }));
+      .catch((error: unknown) => setHealth({ state: 'failed', message: errorMessage(error) }));
   }, []);
   useEffect(() => {
     recheck();

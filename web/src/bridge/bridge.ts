@@ -216,29 +216,20 @@ function shellChannel(): BridgeChannel | null {
 const pageBridge: Bridge | null =
   typeof window === 'undefined' ? null : createBridge(shellChannel(), (url) => fetch(url), window);
 
-function page(command: string): Bridge {
-  if (!pageBridge) throw new CommandError(command, BRIDGE_UNAVAILABLE);
-  return pageBridge;
-}
-
 export function invoke<T>(
   command: string,
   read: ReplyReader<T>,
   args?: Record<string, unknown>,
 ): Promise<T> {
-  try {
-    return page(command).invoke(command, read, args);
-  } catch (error) {
-    return Promise.reject(error);
-  }
+  return pageBridge
+    ? pageBridge.invoke(command, read, args)
+    : Promise.reject(new CommandError(command, BRIDGE_UNAVAILABLE));
 }
 
 export function invokeBytes(command: string, args?: Record<string, unknown>): Promise<ArrayBuffer> {
-  try {
-    return page(command).invokeBytes(command, args);
-  } catch (error) {
-    return Promise.reject(error);
-  }
+  return pageBridge
+    ? pageBridge.invokeBytes(command, args)
+    : Promise.reject(new CommandError(command, BRIDGE_UNAVAILABLE));
 }
 
 export function listen(event: string, handler: (payload: unknown) => void): () => void {

@@ -8,10 +8,10 @@ interface ConfirmDialogProps {
   confirmLabel: string;
   cancelLabel?: string;
   danger?: boolean;
-  onConfirm(): void;
-  onCancel(): void;
+  onConfirm: () => void;
+  onCancel: () => void;
   // Escape, when it should do less than the cancel button.
-  onDismiss?(): void;
+  onDismiss?: () => void;
 }
 
 export function ConfirmDialog(props: ConfirmDialogProps) {

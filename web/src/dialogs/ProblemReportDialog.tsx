@@ -8,7 +8,7 @@ import { Dialog } from './Dialog';
 
 interface ProblemReportDialogProps {
   problem: ReportInput;
-  onClose(): void;
+  onClose: () => void;
 }
 
 type Sending =
@@ -25,16 +25,18 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
   useEffect(() => {
     invoke('report_last', nullOr(readReportInput))
       .then((last) => {
-        if (last && last.id === problem.id) setInput(last);
+        if (last?.id === problem.id) setInput(last);
       })
-      .catch(() => {});
+      .catch(() => {
+        // Without the remembered report, the one this dialog was given is sent.
+      });
   }, [problem]);
 
   const submit = () => {
     setSending({ state: 'sending' });
     invoke('report_submit', readReportReceipt, { input })
       .then((result) => setSending({ state: 'sent', id: result.id }))
-      .catch((error) => setSending({ state: 'failed', message: errorMessage(error) }));
+      .catch((error: unknown) => setSending({ state: 'failed', message: errorMessage(error) }));
   };
 
   return (

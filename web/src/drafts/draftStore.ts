@@ -12,11 +12,11 @@ export interface TextDraft {
 
 export interface DraftStore {
   // False when the draft could not be stored (storage full or refused).
-  save(docKey: string, revisionId: string, draft: TextDraft): boolean;
+  save: (docKey: string, revisionId: string, draft: TextDraft) => boolean;
   // The revision's drafts, oldest first.
-  list(docKey: string, revisionId: string): TextDraft[];
-  remove(docKey: string, revisionId: string, unitId: string): void;
-  clear(docKey: string, revisionId: string): void;
+  list: (docKey: string, revisionId: string) => TextDraft[];
+  remove: (docKey: string, revisionId: string, unitId: string) => void;
+  clear: (docKey: string, revisionId: string) => void;
 }
 
 export const DRAFT_KEY_PREFIX = 'wendle.drafts.v1:';

@@ -47,11 +47,15 @@ export function PropertiesPanel({ doc, call, selectedUnitId, pageIndex }: Proper
       const unit = pageOutcome.ok
         ? pageOutcome.value.units.find((u) => u.unit_id === selectedUnitId)
         : undefined;
-      const failed = [pageOutcome, propertiesOutcome].find((o) => !o.ok);
+      const failure = !pageOutcome.ok
+        ? pageOutcome
+        : !propertiesOutcome.ok
+          ? propertiesOutcome
+          : null;
       setShown({
         unit: unit ? unitRows(unit) : null,
         capabilities: propertiesOutcome.ok ? propertiesOutcome.value : [],
-        error: failed && !failed.ok ? failed.error : null,
+        error: failure ? failure.error : null,
       });
     });
     return () => {

@@ -4,6 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { ChevronDown, ChevronUp, Search } from 'lucide-react';
 import { errorMessage } from '../errors/messages';
 import { outcomeOf } from './callOutcome';
+import { useLatest } from './useLatest';
 import { useOwnedHighlights } from './useOwnedOutput';
 import type { PanelProps } from './panelProps';
 import {
@@ -78,7 +79,7 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
   // A new revision moves the text, so the shown hits are searched again on it; the hits of
   // another document are dropped.
   const searchedSession = useRef(doc.sessionId);
-  useEffect(() => {
+  const documentMoved = useLatest(() => {
     if (searchedSession.current !== doc.sessionId) {
       searchedSession.current = doc.sessionId;
       runNumber.current += 1;
@@ -88,7 +89,10 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
     } else if (run && !queryProblem(run.query)) {
       void search(run.query);
     }
-  }, [doc.sessionId, doc.revisionId]);
+  });
+  useEffect(() => {
+    documentMoved.current();
+  }, [documentMoved, doc.sessionId, doc.revisionId]);
 
   useEffect(
     () => () => {

@@ -103,7 +103,7 @@ export function SourceDetailView(props: SourceDetailProps) {
   }
 
   // The check rewrites the unit with the text it holds, so it waits until all of it is read.
-  const fullText = detail && detail.nextOffset === null ? detail.text : null;
+  const fullText = detail?.nextOffset === null ? detail.text : null;
   const canChange = !item.readOnly && !(detail?.readOnly ?? false);
   const nextOffset = detail?.nextOffset ?? null;
   const unitId = item.editableUnitId;

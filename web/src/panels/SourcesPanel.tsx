@@ -79,9 +79,7 @@ export function SourcesPanel(outer: SourcesPanelProps) {
         ))}
       </ul>
       {loading && <p className="panel__note">正在读取…</p>}
-      {listing && listing.items.length === 0 && !loading && (
-        <p className="panel__note">此页没有文本源。</p>
-      )}
+      {listing?.items.length === 0 && !loading && <p className="panel__note">此页没有文本源。</p>}
       {listing?.nextOffset != null && !loading && (
         <button type="button" className="panel__button" onClick={loadMore}>
           加载更多

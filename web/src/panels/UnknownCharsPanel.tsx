@@ -53,7 +53,7 @@ export function UnknownCharsPanel(props: UnknownCharsPanelProps) {
 }
 
 interface PickerProps extends PagePanelProps {
-  onPick(s: SourceRef): void;
+  onPick: (s: SourceRef) => void;
 }
 
 function SourcePicker({ doc, call, pageIndex, onPick }: PickerProps) {
@@ -118,7 +118,7 @@ function SourceRepair({ doc, call, source, onCommitted, ...rest }: RepairProps) 
       },
     );
     void outcomeOf(caller.current('editor_fonts', readFontAssets, {})).then((o) => {
-      if (!live || o === null || !o.ok) return;
+      if (!live || !o?.ok) return;
       const list = o.value;
       setFonts(list);
       setFontAssetId((chosen) => chosen || (list[0]?.assetId ?? ''));

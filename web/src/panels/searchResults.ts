@@ -41,7 +41,7 @@ export interface PageGroup {
 // the shell counts them, and white space of any script counts as blank.
 export function queryProblem(query: string): 'empty' | 'too-long' | null {
   if (query.trim() === '') return 'empty';
-  if ([...query].length > SEARCH_QUERY_MAX_CHARS) return 'too-long';
+  if (Array.from(query).length > SEARCH_QUERY_MAX_CHARS) return 'too-long';
   return null;
 }
 
@@ -110,9 +110,9 @@ export function groupByPage(matches: SearchMatch[]): PageGroup[] {
     list.push(match);
     byPage.set(match.pageIndex, list);
   }
-  return [...byPage.keys()]
-    .sort((a, b) => a - b)
-    .map((pageIndex) => ({ pageIndex, matches: byPage.get(pageIndex)! }));
+  return [...byPage.entries()]
+    .sort(([a], [b]) => a - b)
+    .map(([pageIndex, list]) => ({ pageIndex, matches: list }));
 }
 
 // The hits in list order: grouped by page, pages ascending.

@@ -98,7 +98,7 @@ export const readListing: ReplyReader<SourceListing> = (reply) => {
 // The listing after one more page of it arrived. A page under another revision starts a new
 // listing: the items read before belong to a source index that no longer holds.
 export function appendListing(shown: SourceListing | null, page: SourceListing): SourceListing {
-  if (!shown || shown.revision !== page.revision) return page;
+  if (shown?.revision !== page.revision) return page;
   const known = new Set(shown.items.map((i) => i.sourceId));
   return {
     ...page,

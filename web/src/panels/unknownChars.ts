@@ -63,7 +63,7 @@ export function previewRequest(source: SourceRef, text: string, fontAssetId: str
 // Only a preview that passed its verification outright is committed; one that passed with
 // warnings is shown with them and goes no further.
 export function canCommitPreview(preview: PreviewReply | null): boolean {
-  return preview !== null && preview.verificationStatus === 'pass';
+  return preview?.verificationStatus === 'pass';
 }
 
 // The check of rewriting a source's unit with the text it already holds. The unit id names its

@@ -57,12 +57,14 @@ async function lengthOf(source: PdfSource, read: RangeReader): Promise<number> {
 
 export function openPdfSource(source: PdfSource): {
   promise: Promise<OpenedPdf>;
-  destroy(): void;
+  destroy: () => void;
   broken: Promise<unknown>;
 } {
   let task: PDFDocumentLoadingTask | null = null;
   let destroyed = false;
-  let reportBroken: (error: unknown) => void = () => {};
+  let reportBroken: (error: unknown) => void = () => {
+    // Replaced by the promise's own resolve at once.
+  };
   const broken = new Promise<unknown>((resolve) => {
     reportBroken = resolve;
   });
@@ -73,6 +75,7 @@ export function openPdfSource(source: PdfSource): {
     const first = initialRange(length);
     if (!first) throw new Error('the PDF is empty');
     const initial = await read(first.start, first.end);
+    // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- destroy() may run during the reads
     if (destroyed) throw new Error('closed');
     const options = { ...COMMON_OPTIONS, worker: sharedWorker() };
     task =

@@ -26,7 +26,7 @@ export function usePdfDocument(source: PdfSource): PdfDocumentState {
   const key = pdfSourceKey(source);
   const [state, setState] = useState<PdfDocumentState>(EMPTY);
   // The hold on the document shown now, let go once another one is shown in its place.
-  const shownHold = useRef<{ key: string; release(): void } | null>(null);
+  const shownHold = useRef<{ key: string; release: () => void } | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -40,7 +40,7 @@ export function usePdfDocument(source: PdfSource): PdfDocumentState {
     held.promise.then(
       (opened) => {
         show({ shownKey: key, doc: opened.doc, error: null });
-        opened.broken.then((error) => show({ shownKey: '', doc: null, error }));
+        void opened.broken.then((error) => show({ shownKey: '', doc: null, error }));
       },
       (error: unknown) => show({ shownKey: '', doc: null, error }),
     );
@@ -48,8 +48,7 @@ export function usePdfDocument(source: PdfSource): PdfDocumentState {
       live = false;
       if (shownHold.current?.key !== key) held.release();
     };
-    // The key names the source; a new object for the same PDF is not a new document.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the key names the source: a new object for the same PDF is not a new document
   }, [key]);
 
   // The last hold goes when the component does.

@@ -17,7 +17,7 @@ interface WechatScriptOptions {
   starts?: Error[];
 }
 
-function runWechatScript(polls: Array<AuthSession | Error>, options: WechatScriptOptions = {}) {
+function runWechatScript(polls: (AuthSession | Error)[], options: WechatScriptOptions = {}) {
   const log: string[] = [];
   const controller = new AbortController();
   let tickets = 0;

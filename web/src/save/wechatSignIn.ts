@@ -47,7 +47,8 @@ export const MAX_CODE_REFRESHES = 3;
 const TICKET_UNKNOWN = 'auth_request_failed';
 const HOPELESS = new Set(['auth_configuration_invalid', 'auth_storage_unavailable']);
 
-class Aborted {}
+// The rejection of an abandoned sign-in, told apart from every failure of a step.
+class Aborted extends Error {}
 
 export async function runWechatSignIn(deps: WechatSignInDeps): Promise<boolean> {
   const { signal } = deps;
@@ -55,7 +56,9 @@ export async function runWechatSignIn(deps: WechatSignInDeps): Promise<boolean> 
     if (signal.aborted) reject(new Aborted());
     signal.addEventListener('abort', () => reject(new Aborted()), { once: true });
   });
-  aborted.catch(() => {});
+  aborted.catch(() => {
+    // Seen by the step it races; nobody else waits for it.
+  });
   // Waits for `step` unless the sign-in is abandoned first.
   const unlessAborted = <T>(step: Promise<T>): Promise<T> => Promise.race([step, aborted]);
 

@@ -145,7 +145,7 @@ function nextEntry(
   if (event.kind === 'snapshot') {
     taskText = event.text ?? '';
     textComplete = true;
-  } else if (previous && event.afterSequence === previous.sequence) {
+  } else if (previous?.sequence === event.afterSequence) {
     taskText += event.textDelta ?? '';
   } else {
     textComplete = false;

@@ -23,14 +23,14 @@ export interface PageViewProps {
   preview: ShownPreview | null;
   highlights: SearchHit[];
   currentPage: number; // 0-based
-  onCurrentPageChange(i: number): void;
+  onCurrentPageChange: (i: number) => void;
   zoom: Zoom;
-  onZoomChange(z: Zoom): void;
+  onZoomChange: (z: Zoom) => void;
   selectedUnitId: string | null;
-  onSelectUnit(unit: TextUnit | null, pageIndex: number): void;
+  onSelectUnit: (unit: TextUnit | null, pageIndex: number) => void;
   editingText: string | null;
-  onEditingTextChange(text: string): void;
-  onPageCount?(n: number): void;
+  onEditingTextChange: (text: string) => void;
+  onPageCount?: (n: number) => void;
 }
 
 const NO_HITS: PdfRect[] = [];
@@ -72,8 +72,7 @@ export function PageView(props: PageViewProps) {
       stackPages(
         Array.from({ length: pageCount }, (_, i) => infoOf(i).shown.height * scale * CSS_PER_POINT),
       ),
-    // infoOf changes with version.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- infoOf changes with version
     [pageCount, scale, version, pdf],
   );
 

@@ -12,7 +12,7 @@ export interface ThumbnailsProps {
   doc: OpenDocument;
   preview: ShownPreview | null;
   currentPage: number;
-  onSelect(i: number): void;
+  onSelect: (i: number) => void;
 }
 
 // Width of a thumbnail in CSS pixels; its height follows the page.
@@ -23,7 +23,7 @@ interface ThumbProps {
   index: number;
   current: boolean;
   root: HTMLElement | null;
-  onSelect(i: number): void;
+  onSelect: (i: number) => void;
 }
 
 function Thumbnail({ pdf, index, current, root, onSelect }: ThumbProps) {
@@ -63,7 +63,9 @@ function Thumbnail({ pdf, index, current, root, onSelect }: ThumbProps) {
           if (!isCancelledRender(error)) clearCanvas(target);
         });
       },
-      () => {},
+      () => {
+        // A thumbnail that cannot be drawn stays blank.
+      },
     );
     return () => {
       live = false;

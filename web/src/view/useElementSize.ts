@@ -10,9 +10,7 @@ export function useElementSize(element: RefObject<HTMLElement | null>): Size | n
     if (!target) return;
     const measure = () => {
       const next = { width: target.clientWidth, height: target.clientHeight };
-      setSize((old) =>
-        old && old.width === next.width && old.height === next.height ? old : next,
-      );
+      setSize((old) => (old?.width === next.width && old.height === next.height ? old : next));
     };
     measure();
     const observer = new ResizeObserver(measure);

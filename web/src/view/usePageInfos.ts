@@ -16,8 +16,7 @@ export function usePageInfos(pdf: PDFDocumentProxy | null) {
   const record = useCallback((index: number, info: PageInfo) => {
     const old = infos.current.map.get(index);
     if (
-      old &&
-      old.shown.width === info.shown.width &&
+      old?.shown.width === info.shown.width &&
       old.shown.height === info.shown.height &&
       old.unrotated.rotation === info.unrotated.rotation
     )
@@ -30,7 +29,9 @@ export function usePageInfos(pdf: PDFDocumentProxy | null) {
     let live = true;
     pdf.getPage(1).then(
       (page) => live && record(0, pageInfoOf(page)),
-      () => {},
+      () => {
+        // Without the first page's size the pages keep the size they were given.
+      },
     );
     return () => {
       live = false;
