@@ -2,6 +2,7 @@
 // offered again when that revision is opened anew. One storage entry per document revision holds
 // its drafts by text unit. Storage is the user's disk and may hold anything: what does not read
 // back as drafts is removed, and a full or refusing storage never breaks editing.
+import { readRecord } from '../bridge/replyReader';
 
 export interface TextDraft {
   unitId: string;
@@ -27,9 +28,9 @@ function entryKey(docKey: string, revisionId: string): string {
 }
 
 function isDraft(value: unknown): value is TextDraft {
-  if (typeof value !== 'object' || value === null) return false;
-  const d = value as Record<string, unknown>;
+  const d = readRecord(value);
   return (
+    d !== null &&
     typeof d.unitId === 'string' &&
     d.unitId !== '' &&
     Number.isSafeInteger(d.pageIndex) &&
