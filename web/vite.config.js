@@ -49,7 +49,8 @@ export default defineConfig({
       // lucide-react marks its modules "use client" for server rendering, which a client bundle
       // has no use for; rollup drops the directive and would say so for every such module.
       onwarn(warning, warn) {
-        if (warning.code === 'MODULE_LEVEL_DIRECTIVE' && /"use client"/.test(warning.message)) return;
+        if (warning.code === 'MODULE_LEVEL_DIRECTIVE' && /"use client"/.test(warning.message))
+          return;
         warn(warning);
       },
       output: {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ui/app_origin.hpp"
 
 namespace wendle::ui {
@@ -36,6 +38,21 @@ TEST(BridgeRequest, MalformedMessagesAreRefused) {
     ASSERT_FALSE(request) << text;
     EXPECT_TRUE(request.error().code.starts_with("invalid bridge message")) << request.error().code;
   }
+}
+
+// The page refuses a payload nested deeper than 126 arrays and objects before posting it
+// (web/src/bridge/jsonCheck.ts): the envelope around it is the 127th level the reader allows.
+TEST(BridgeRequest, ReadsAPayloadNested126DeepAndRefuses127) {
+  auto envelope = [](int levels) {
+    return R"({"command":"x","payload":)" + std::string(levels, '[') + std::string(levels, ']') +
+           "}";
+  };
+  auto deepest = parse_bridge_request(envelope(126));
+  ASSERT_TRUE(deepest) << deepest.error().code;
+  auto deeper = parse_bridge_request(envelope(127));
+  ASSERT_FALSE(deeper);
+  EXPECT_TRUE(deeper.error().code.starts_with("invalid bridge message: recursion limit exceeded"))
+      << deeper.error().code;
 }
 
 TEST(BridgeReply, WrapsJsonTicketsAndErrorsInOneEnvelope) {

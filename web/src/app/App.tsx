@@ -35,7 +35,10 @@ export function App() {
   const [showPanel, setShowPanel] = useState(true);
   const [closing, setClosing] = useState<Tab | null>(null);
 
-  const onError = useCallback((error: unknown) => setStatus({ text: errorMessage(error), error: true }), []);
+  const onError = useCallback(
+    (error: unknown) => setStatus({ text: errorMessage(error), error: true }),
+    [],
+  );
   const onMessage = useCallback((text: string) => setStatus({ text, error: false }), []);
   const onNotice = useCallback((text: string) => setStatus({ text, error: true }), []);
 
@@ -46,7 +49,9 @@ export function App() {
   const tab = activeTab(workspace);
   const doc = tab?.status === 'ready' ? tab.doc : null;
   const caller = tab ? callers.get(tab.key) : null;
-  const currentPage = tab ? Math.min(pages[tab.key] ?? 0, Math.max(0, (doc?.pageCount ?? 1) - 1)) : 0;
+  const currentPage = tab
+    ? Math.min(pages[tab.key] ?? 0, Math.max(0, (doc?.pageCount ?? 1) - 1))
+    : 0;
   const goToPage = useCallback(
     (index: number) => {
       if (tab) setPages((current) => ({ ...current, [tab.key]: Math.max(0, index) }));
@@ -127,7 +132,11 @@ export function App() {
       />
       <main className="workspace">
         {!tab && (
-          <StartScreen health={health} onOpen={opening.pick} onCreate={() => void opening.createBlank()} />
+          <StartScreen
+            health={health}
+            onOpen={opening.pick}
+            onCreate={() => void opening.createBlank()}
+          />
         )}
         {tab && !doc && (
           <div className="workspace-waiting">
@@ -149,7 +158,12 @@ export function App() {
           <div className="workspace-document">
             {showThumbnails && (
               <nav className="workspace-thumbnails" aria-label="缩略图">
-                <Thumbnails doc={doc} preview={text.preview} currentPage={currentPage} onSelect={goToPage} />
+                <Thumbnails
+                  doc={doc}
+                  preview={text.preview}
+                  currentPage={currentPage}
+                  onSelect={goToPage}
+                />
               </nav>
             )}
             <section className="workspace-pages">
@@ -197,7 +211,12 @@ export function App() {
           </div>
         )}
       </main>
-      <StatusLine message={status} health={health} tasks={tasks} onDismiss={() => setStatus(null)} />
+      <StatusLine
+        message={status}
+        health={health}
+        tasks={tasks}
+        onDismiss={() => setStatus(null)}
+      />
       {saving.signIn && (
         <SignInDialog
           qrcode={saving.signIn.qrcode}
@@ -205,7 +224,9 @@ export function App() {
           onCancel={saving.cancelSignIn}
         />
       )}
-      {saving.problem && <ProblemReportDialog problem={saving.problem} onClose={saving.closeProblem} />}
+      {saving.problem && (
+        <ProblemReportDialog problem={saving.problem} onClose={saving.closeProblem} />
+      )}
       {closing && (
         <ConfirmDialog
           name="close-dirty"

@@ -1,24 +1,24 @@
 // Shown while a text unit is being edited: the font to write with, the preflight's advice, the
 // candidate's warnings, and preview, commit and cancel.
 import { Check, Eye, LoaderCircle, X } from 'lucide-react';
-import type { FontAsset } from './useFonts';
-import { fontLabel } from './useFonts';
+import { fontLabel, type FontAsset } from '../documents/fontAssets';
 import type { TextEditing } from './useTextEditing';
 
 interface EditBarProps {
   editing: TextEditing;
   previewShown: boolean;
   fonts: FontAsset[];
-  onChooseFont(id: string | null): void;
-  onTakeSuggestedSize(): void;
-  onPreview(): void;
-  onCommit(): void;
-  onCancel(): void;
+  onChooseFont: (id: string | null) => void;
+  onTakeSuggestedSize: () => void;
+  onPreview: () => void;
+  onCommit: () => void;
+  onCancel: () => void;
 }
 
 export function EditBar(props: EditBarProps) {
   const { editing, previewShown } = props;
-  const unchanged = editing.text === editing.unit.text && editing.fontAssetId === null && editing.fontSize === null;
+  const unchanged =
+    editing.text === editing.unit.text && editing.fontAssetId === null && editing.fontSize === null;
   return (
     <div className="editbar" role="toolbar" aria-label="文字编辑">
       <span className="editbar-label">编辑文字 · 第 {editing.pageIndex + 1} 页</span>
@@ -37,7 +37,9 @@ export function EditBar(props: EditBarProps) {
           ))}
         </select>
       </label>
-      {editing.fontSize !== null && <span className="editbar-size">字号 {editing.fontSize} pt</span>}
+      {editing.fontSize !== null && (
+        <span className="editbar-size">字号 {editing.fontSize} pt</span>
+      )}
       {editing.advice && (
         <span className="editbar-advice">
           {editing.advice}

@@ -1,6 +1,12 @@
 // The right-hand panel: search, sources, unknown characters and properties, one at a time.
 import { useState } from 'react';
-import type { CommitReply, DocumentCaller, OpenDocument, SearchHit, ShownPreview } from '../documents/types';
+import type {
+  CommitReply,
+  DocumentCaller,
+  OpenDocument,
+  SearchHit,
+  ShownPreview,
+} from '../documents/types';
 import { PropertiesPanel, SearchPanel, SourcesPanel, UnknownCharsPanel } from '../panels';
 
 type PanelName = 'search' | 'sources' | 'unknown' | 'properties';
@@ -17,10 +23,10 @@ interface SidePanelProps {
   call: DocumentCaller;
   pageIndex: number;
   selectedUnitId: string | null;
-  onPreview(p: ShownPreview | null): void;
-  onCommitted(r: CommitReply): void;
-  onHighlights(h: SearchHit[]): void;
-  onGoToPage(i: number): void;
+  onPreview: (p: ShownPreview | null) => void;
+  onCommitted: (r: CommitReply) => void;
+  onHighlights: (h: SearchHit[]) => void;
+  onGoToPage: (i: number) => void;
 }
 
 export function SidePanel(props: SidePanelProps) {
@@ -47,7 +53,9 @@ export function SidePanel(props: SidePanelProps) {
         {shown === 'search' && <SearchPanel {...common} />}
         {shown === 'sources' && <SourcesPanel {...common} pageIndex={pageIndex} />}
         {shown === 'unknown' && <UnknownCharsPanel {...common} pageIndex={pageIndex} />}
-        {shown === 'properties' && <PropertiesPanel {...common} pageIndex={pageIndex} selectedUnitId={selectedUnitId} />}
+        {shown === 'properties' && (
+          <PropertiesPanel {...common} pageIndex={pageIndex} selectedUnitId={selectedUnitId} />
+        )}
       </div>
     </aside>
   );

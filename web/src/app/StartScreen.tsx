@@ -5,14 +5,17 @@ import type { SidecarHealth } from './useSidecarHealth';
 
 interface StartScreenProps {
   health: SidecarHealth;
-  onOpen(): void;
-  onCreate(): void;
+  onOpen: () => void;
+  onCreate: () => void;
 }
 
 function HealthLine({ health }: { health: SidecarHealth }) {
-  if (health.state === 'checking') return <span className="start-health checking">正在连接 PDF 引擎…</span>;
+  if (health.state === 'checking')
+    return <span className="start-health checking">正在连接 PDF 引擎…</span>;
   if (health.state === 'ok') {
-    return <span className="start-health ok">PDF 引擎运行正常（版本 {health.serviceVersion}）</span>;
+    return (
+      <span className="start-health ok">PDF 引擎运行正常（版本 {health.serviceVersion}）</span>
+    );
   }
   return <span className="start-health failed">PDF 引擎不可用：{health.message}</span>;
 }
@@ -28,7 +31,12 @@ export function StartScreen({ health, onOpen, onCreate }: StartScreenProps) {
             <FolderOpen size={28} aria-hidden />
             <span>打开文件</span>
           </button>
-          <button type="button" className="start-action" data-action="create-blank" onClick={onCreate}>
+          <button
+            type="button"
+            className="start-action"
+            data-action="create-blank"
+            onClick={onCreate}
+          >
             <FilePlus size={28} aria-hidden />
             <span>新建空白文档</span>
           </button>

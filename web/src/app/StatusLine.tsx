@@ -14,7 +14,7 @@ interface StatusLineProps {
   message: StatusMessage | null;
   health: SidecarHealth;
   tasks: TaskMap;
-  onDismiss(): void;
+  onDismiss: () => void;
 }
 
 export function StatusLine({ message, health, tasks, onDismiss }: StatusLineProps) {
@@ -30,9 +30,16 @@ export function StatusLine({ message, health, tasks, onDismiss }: StatusLineProp
         <span>{message?.text ?? '就绪'}</span>
       </div>
       <TaskStrip tasks={tasks} />
-      <div className={`statusline-health ${health.state}`} title={health.state === 'failed' ? health.message : undefined}>
+      <div
+        className={`statusline-health ${health.state}`}
+        title={health.state === 'failed' ? health.message : undefined}
+      >
         <span className="statusline-dot" aria-hidden />
-        {health.state === 'ok' ? '引擎正常' : health.state === 'checking' ? '正在连接引擎' : '引擎不可用'}
+        {health.state === 'ok'
+          ? '引擎正常'
+          : health.state === 'checking'
+            ? '正在连接引擎'
+            : '引擎不可用'}
       </div>
     </footer>
   );

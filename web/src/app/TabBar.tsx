@@ -5,8 +5,8 @@ import type { Tab } from './tabs';
 interface TabBarProps {
   tabs: Tab[];
   activeKey: string | null;
-  onSelect(key: string): void;
-  onClose(tab: Tab): void;
+  onSelect: (key: string) => void;
+  onClose: (tab: Tab) => void;
 }
 
 export function TabBar({ tabs, activeKey, onSelect, onClose }: TabBarProps) {

@@ -34,7 +34,9 @@ export function TaskStrip({ tasks }: { tasks: TaskMap }) {
                 style={percent === null ? undefined : { width: `${percent}%` }}
               />
             </span>
-            {task.endedAt === null && percent !== null && <span className="taskstrip-percent">{percent}%</span>}
+            {task.endedAt === null && percent !== null && (
+              <span className="taskstrip-percent">{percent}%</span>
+            )}
           </div>
         );
       })}

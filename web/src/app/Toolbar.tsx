@@ -1,6 +1,15 @@
 // The workbench's toolbar: files, history, the view's zoom and page controls, the page count and
 // the side panels' switches.
-import { FilePlus, FolderOpen, PanelLeft, PanelRight, Redo2, Save, SaveAll, Undo2 } from 'lucide-react';
+import {
+  FilePlus,
+  FolderOpen,
+  PanelLeft,
+  PanelRight,
+  Redo2,
+  Save,
+  SaveAll,
+  Undo2,
+} from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { OpenDocument } from '../documents/types';
 import { ViewControls } from '../view';
@@ -13,16 +22,16 @@ interface ToolbarProps {
   currentPage: number;
   showThumbnails: boolean;
   showPanel: boolean;
-  onOpen(): void;
-  onCreate(): void;
-  onSave(): void;
-  onSaveAs(): void;
-  onUndo(): void;
-  onRedo(): void;
-  onZoomChange(z: Zoom): void;
-  onGoToPage(i: number): void;
-  onToggleThumbnails(): void;
-  onTogglePanel(): void;
+  onOpen: () => void;
+  onCreate: () => void;
+  onSave: () => void;
+  onSaveAs: () => void;
+  onUndo: () => void;
+  onRedo: () => void;
+  onZoomChange: (z: Zoom) => void;
+  onGoToPage: (i: number) => void;
+  onToggleThumbnails: () => void;
+  onTogglePanel: () => void;
 }
 
 const ICON = { size: 16, strokeWidth: 1.75 };
@@ -33,7 +42,7 @@ interface ToolButtonProps {
   keys?: string;
   disabled?: boolean;
   pressed?: boolean;
-  onClick(): void;
+  onClick: () => void;
   children: ReactNode;
 }
 
@@ -66,7 +75,13 @@ export function Toolbar(props: ToolbarProps) {
         <ToolButton action="create-blank" label="新建空白文档" onClick={props.onCreate}>
           <FilePlus {...ICON} />
         </ToolButton>
-        <ToolButton action="save" label="保存" keys="Ctrl+S" disabled={!doc || busy} onClick={props.onSave}>
+        <ToolButton
+          action="save"
+          label="保存"
+          keys="Ctrl+S"
+          disabled={!doc || busy}
+          onClick={props.onSave}
+        >
           <Save {...ICON} />
         </ToolButton>
         <ToolButton

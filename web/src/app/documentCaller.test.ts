@@ -1,13 +1,27 @@
 import { describe, expect, it } from 'vitest';
+import type { Invoke } from '../bridge/bridge';
+import type { ReplyReader } from '../bridge/replyReader';
 import { createRevisionGate } from '../documents/revisionGate';
 import { createDocumentCaller } from './documentCaller';
 
-// A bridge whose answers the test releases one at a time.
+// A bridge whose answers the test releases one at a time, read by the reader the call gave.
 function callerTestBridge() {
   const waiting: { resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = [];
-  const invoke = <T>() => new Promise<T>((resolve, reject) => waiting.push({ resolve: resolve as (v: unknown) => void, reject }));
+  const invoke: Invoke = (_command, read) =>
+    new Promise((resolve, reject) => {
+      waiting.push({
+        resolve: (v) => {
+          const answer = read(v);
+          if (answer === undefined) reject(new Error('response_invalid'));
+          else resolve(answer);
+        },
+        reject,
+      });
+    });
   return { invoke, waiting };
 }
+
+const asIs: ReplyReader<unknown> = (reply) => reply;
 
 describe('createDocumentCaller', () => {
   it('passes answers and errors on while the document stays at its revision', async () => {
@@ -15,10 +29,10 @@ describe('createDocumentCaller', () => {
     gate.set('s1', 'r1');
     const bridge = callerTestBridge();
     const call = createDocumentCaller(gate, bridge.invoke);
-    const answered = call('editor_page', { sessionId: 's1', page: 0 });
-    const failed = call('editor_page', { sessionId: 's1', page: 1 });
-    bridge.waiting[0].resolve({ ok: true });
-    bridge.waiting[1].reject(new Error('editor_page_out_of_range'));
+    const answered = call('editor_page', asIs, { sessionId: 's1', page: 0 });
+    const failed = call('editor_page', asIs, { sessionId: 's1', page: 1 });
+    bridge.waiting[0]!.resolve({ ok: true });
+    bridge.waiting[1]!.reject(new Error('editor_page_out_of_range'));
     await expect(answered).resolves.toEqual({ ok: true });
     await expect(failed).rejects.toThrow('editor_page_out_of_range');
   });
@@ -31,11 +45,11 @@ describe('createDocumentCaller', () => {
     gate.set('s1', 'r1');
     const bridge = callerTestBridge();
     const call = createDocumentCaller(gate, bridge.invoke);
-    const answered = call('editor_text_preview', {});
-    const failed = call('editor_text_preview', {});
+    const answered = call('editor_text_preview', asIs, {});
+    const failed = call('editor_text_preview', asIs, {});
     gate.set(session, revision);
-    bridge.waiting[0].resolve({ previewId: 'p' });
-    bridge.waiting[1].reject(new Error('editor_revision_conflict'));
+    bridge.waiting[0]!.resolve({ previewId: 'p' });
+    bridge.waiting[1]!.reject(new Error('editor_revision_conflict'));
     await expect(answered).resolves.toBeUndefined();
     await expect(failed).resolves.toBeUndefined();
   });

@@ -2,7 +2,8 @@
 // whoever moves the document to another session or revision sets it first.
 import { createRevisionGate, type RevisionGate } from '../documents/revisionGate';
 import type { DocumentCaller } from '../documents/types';
-import { createDocumentCaller, type Invoke } from './documentCaller';
+import type { Invoke } from '../bridge/bridge';
+import { createDocumentCaller } from './documentCaller';
 
 export interface TabCaller {
   gate: RevisionGate;

@@ -1,27 +1,82 @@
 import { describe, expect, it } from 'vitest';
-import { defaultSaveName, documentFromSession, movedDocument, reopenedDocument, savedDocument } from './documentSession';
+import {
+  defaultSaveName,
+  documentFromSession,
+  movedDocument,
+  reopenedDocument,
+  savedDocument,
+} from './documentSession';
 
-const sessionTestSession = { sessionId: 'session-2', documentId: 'document-2', artifactRevisionId: 'revision-2-1', pageCount: 3, fileSize: 900 };
+const sessionTestSession = {
+  sessionId: 'session-2',
+  documentId: 'document-2',
+  artifactRevisionId: 'revision-2-1',
+  pageCount: 3,
+  fileSize: 900,
+};
 
 describe('documents from answers', () => {
   it('keys a queued file by its name and a blank one by its session', () => {
-    expect(documentFromSession(sessionTestSession, 'a.pdf')).toMatchObject({ key: 'file:a.pdf', fileName: 'a.pdf', revisionId: 'revision-2-1', pageCount: 3, dirty: false });
-    expect(documentFromSession(sessionTestSession, null)).toMatchObject({ key: 'blank:session-2', fileName: '未命名.pdf' });
+    expect(documentFromSession(sessionTestSession, 'a.pdf')).toMatchObject({
+      key: 'file:a.pdf',
+      fileName: 'a.pdf',
+      revisionId: 'revision-2-1',
+      pageCount: 3,
+      dirty: false,
+    });
+    expect(documentFromSession(sessionTestSession, null)).toMatchObject({
+      key: 'blank:session-2',
+      fileName: '未命名.pdf',
+    });
   });
 
   it('opens a saved and edited document again as the file the queue holds, under the same key', () => {
-    const edited = { ...documentFromSession(sessionTestSession, 'a.pdf'), path: '/out/b.pdf', fileName: 'b.pdf', dirty: true, canUndo: true };
-    const next = { ...sessionTestSession, sessionId: 'session-1', artifactRevisionId: 'revision-1-1' };
+    const edited = {
+      ...documentFromSession(sessionTestSession, 'a.pdf'),
+      path: '/out/b.pdf',
+      fileName: 'b.pdf',
+      dirty: true,
+      canUndo: true,
+    };
+    const next = {
+      ...sessionTestSession,
+      sessionId: 'session-1',
+      artifactRevisionId: 'revision-1-1',
+    };
     expect(reopenedDocument(edited, next, 'a.pdf')).toEqual({
-      key: 'file:a.pdf', sessionId: 'session-1', revisionId: 'revision-1-1', fileName: 'a.pdf', path: null,
-      pageCount: 3, fileSize: 900, canUndo: false, canRedo: false, dirty: false,
+      key: 'file:a.pdf',
+      sessionId: 'session-1',
+      revisionId: 'revision-1-1',
+      fileName: 'a.pdf',
+      path: null,
+      pageCount: 3,
+      fileSize: 900,
+      canUndo: false,
+      canRedo: false,
+      dirty: false,
     });
   });
 
   it('moves to the committed revision, unsaved unless it is the saved one', () => {
     const doc = documentFromSession(sessionTestSession, 'a.pdf');
-    expect(movedDocument(doc, { artifactRevisionId: 'revision-2-2', canUndo: true, canRedo: false }, 'revision-2-1')).toEqual({ revisionId: 'revision-2-2', canUndo: true, canRedo: false, dirty: true, pageCount: 3 });
-    const undone = movedDocument(doc, { artifactRevisionId: 'revision-2-1', canUndo: false, canRedo: true, pageCount: 4 }, 'revision-2-1');
+    expect(
+      movedDocument(
+        doc,
+        { artifactRevisionId: 'revision-2-2', canUndo: true, canRedo: false },
+        'revision-2-1',
+      ),
+    ).toEqual({
+      revisionId: 'revision-2-2',
+      canUndo: true,
+      canRedo: false,
+      dirty: true,
+      pageCount: 3,
+    });
+    const undone = movedDocument(
+      doc,
+      { artifactRevisionId: 'revision-2-1', canUndo: false, canRedo: true, pageCount: 4 },
+      'revision-2-1',
+    );
     expect(undone).toMatchObject({ dirty: false, pageCount: 4 });
   });
 

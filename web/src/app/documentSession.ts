@@ -1,4 +1,5 @@
 // Turning the shell's answers into the workspace's documents.
+import { readId, readIndex, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 import type { CommitReply, OpenDocument } from '../documents/types';
 
 // The `EditorSession` of document_open_session and editor_create_blank_session.
@@ -9,6 +10,23 @@ export interface EditorSession {
   pageCount: number;
   fileSize: number;
 }
+
+export const readEditorSession: ReplyReader<EditorSession> = (reply) => {
+  const r = readRecord(reply);
+  const sessionId = readId(r?.sessionId);
+  const artifactRevisionId = readId(r?.artifactRevisionId);
+  const pageCount = readIndex(r?.pageCount);
+  const fileSize = readIndex(r?.fileSize);
+  if (!r || sessionId === null || artifactRevisionId === null) return undefined;
+  if (pageCount === null || fileSize === null) return undefined;
+  return {
+    sessionId,
+    documentId: readText(r.documentId) ?? '',
+    artifactRevisionId,
+    pageCount,
+    fileSize,
+  };
+};
 
 // A queued file is known to the page by its name only (the shell keeps the path), so its
 // drafts are kept under the name; a blank document under its first session.
@@ -30,7 +48,11 @@ export function documentFromSession(session: EditorSession, fileName: string | n
 // The document of a tab opened again in a new session: its edits went with the old one, and a
 // file saved elsewhere since is not what opens again (the queue opens the file it was given), so
 // the tab shows the opened file's name and has no file of its own to save to.
-export function reopenedDocument(doc: OpenDocument, session: EditorSession, fileName: string | null): OpenDocument {
+export function reopenedDocument(
+  doc: OpenDocument,
+  session: EditorSession,
+  fileName: string | null,
+): OpenDocument {
   return {
     ...documentFromSession(session, fileName),
     key: doc.key,
@@ -41,7 +63,7 @@ export function reopenedDocument(doc: OpenDocument, session: EditorSession, file
 // unsaved unless that is the revision last written to disk (an undo back to it).
 export function movedDocument(
   doc: OpenDocument,
-  reply: CommitReply & { pageCount?: number; fileSize?: number },
+  reply: CommitReply,
   savedRevisionId: string | null,
 ): Partial<OpenDocument> {
   return {
@@ -63,7 +85,8 @@ export function savedDocument(path: string | null): Partial<OpenDocument> {
 
 export function baseName(path: string): string {
   const parts = path.split(/[\\/]/);
-  return parts[parts.length - 1] || path;
+  const last = parts.at(-1) ?? '';
+  return last === '' ? path : last;
 }
 
 // What save-as proposes: the document's name, always ending in ".pdf".

@@ -1,7 +1,18 @@
 import { describe, expect, it } from 'vitest';
-import { emptyInboxMemory, planInbox, releaseRequest, serialRunner, type OpenRequest } from './openInbox';
+import {
+  emptyInboxMemory,
+  planInbox,
+  releaseRequest,
+  serialRunner,
+  type OpenRequest,
+} from './openInbox';
 
-function inboxTestRequest(id: string, delivery = 1, pending = true, fileName = `${id}.pdf`): OpenRequest {
+function inboxTestRequest(
+  id: string,
+  delivery = 1,
+  pending = true,
+  fileName = `${id}.pdf`,
+): OpenRequest {
   return { id, fileName, delivery, pending };
 }
 
@@ -63,8 +74,8 @@ describe('serialRunner', () => {
         }),
     );
     const done = run();
-    run();
-    run();
+    void run();
+    void run();
     expect(runs).toBe(1);
     finish();
     await Promise.resolve();

@@ -1,6 +1,15 @@
 // How the workspace follows the shell's document-open queue. The shell never pushes documents: on
 // every "document-open-changed" the page pulls the whole inbox and decides here which requests
 // get a tab, which tab comes to the front and which deliveries it acknowledges.
+import {
+  listOf,
+  readBoolean,
+  readId,
+  readIndex,
+  readRecord,
+  readText,
+  type ReplyReader,
+} from '../bridge/replyReader';
 
 export interface OpenRequest {
   id: string;
@@ -11,8 +20,27 @@ export interface OpenRequest {
 
 export interface OpenInbox {
   requests: OpenRequest[];
-  notice?: string | null;
+  notice: string | null;
 }
+
+const readOpenRequest: ReplyReader<OpenRequest> = (value) => {
+  const r = readRecord(value);
+  const id = readId(r?.id);
+  const fileName = readText(r?.fileName);
+  const delivery = readIndex(r?.delivery);
+  const pending = readBoolean(r?.pending);
+  if (id === null || fileName === null || delivery === null || pending === null) return undefined;
+  return { id, fileName, delivery, pending };
+};
+
+const readRequests = listOf(readOpenRequest);
+
+export const readOpenInbox: ReplyReader<OpenInbox> = (reply) => {
+  const r = readRecord(reply);
+  const requests = readRequests(r?.requests);
+  if (!r || requests === undefined) return undefined;
+  return { requests, notice: readText(r.notice) };
+};
 
 // What the page remembers of the queue between fetches.
 export interface InboxMemory {
@@ -38,7 +66,7 @@ export interface InboxPlan {
 export const emptyInboxMemory: InboxMemory = { delivered: {}, released: [] };
 
 export function planInbox(
-  inbox: OpenInbox,
+  inbox: Pick<OpenInbox, 'requests'>,
   memory: InboxMemory,
   heldIds: ReadonlySet<string>,
   waiting: readonly WaitingTab[] = [],
@@ -51,12 +79,12 @@ export function planInbox(
 
   for (const request of inbox.requests) {
     if (released.has(request.id)) continue;
-    const known = request.id in delivered;
-    if (!known || (request.pending && request.delivery > delivered[request.id])) {
+    const recorded = delivered[request.id];
+    if (recorded === undefined || (request.pending && request.delivery > recorded)) {
       delivered[request.id] = request.delivery;
       if (!held.has(request.id)) {
         const match = stillWaiting.findIndex((w) => w.fileName === request.fileName);
-        const tabKey = match >= 0 ? stillWaiting.splice(match, 1)[0].tabKey : null;
+        const tabKey = match >= 0 ? (stillWaiting.splice(match, 1)[0]?.tabKey ?? null) : null;
         plan.open.push({ request, tabKey });
         held.add(request.id);
       }
@@ -72,7 +100,10 @@ export function planInbox(
 
 // The tab closed: the id is never shown again, and the shell is told with the delivery recorded
 // for it (0 when none was).
-export function releaseRequest(memory: InboxMemory, id: string): { memory: InboxMemory; delivery: number } {
+export function releaseRequest(
+  memory: InboxMemory,
+  id: string,
+): { memory: InboxMemory; delivery: number } {
   const { [id]: delivery = 0, ...delivered } = memory.delivered;
   return { memory: { delivered, released: [...memory.released, id] }, delivery };
 }
@@ -90,6 +121,7 @@ export function serialRunner(run: () => Promise<void>): () => Promise<void> {
       } catch {
         // The run reports its own failures; the next event tries again.
       }
+      // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- a call during the run sets it
     } while (again);
     running = null;
   };

@@ -9,7 +9,11 @@ describe('problem report', () => {
 
   it('remembers a failed save as an export problem with its code, cut to a safe length', () => {
     const input = saveProblem('editor_export_failed:io', 'a.pdf', () => 'id-1');
-    expect(input).toEqual({ id: 'id-1', stage: 'export', details: '保存失败\n文件：a.pdf\n错误：editor_export_failed:io' });
+    expect(input).toEqual({
+      id: 'id-1',
+      stage: 'export',
+      details: '保存失败\n文件：a.pdf\n错误：editor_export_failed:io',
+    });
     expect(saveProblem('x'.repeat(20000), 'a.pdf', () => 'id').details.length).toBe(4000);
   });
 });

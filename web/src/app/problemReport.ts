@@ -1,10 +1,33 @@
 // The problem report offered after a failed save: what the shell remembers and sends.
+import { readId, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 
 export interface ReportInput {
   id: string; // a version-4 UUID
   stage: 'commit' | 'export' | 'preview' | 'refresh';
   details: string;
 }
+
+const STAGES: readonly ReportInput['stage'][] = ['commit', 'export', 'preview', 'refresh'];
+
+function isStage(value: string | null): value is ReportInput['stage'] {
+  return STAGES.some((stage) => stage === value);
+}
+
+// The report the shell remembered (report_last answers it, or null).
+export const readReportInput: ReplyReader<ReportInput> = (reply) => {
+  const r = readRecord(reply);
+  const id = readId(r?.id);
+  const stage = readText(r?.stage);
+  const details = readText(r?.details);
+  if (id === null || !isStage(stage) || details === null) return undefined;
+  return { id, stage, details };
+};
+
+// What report_submit answers: the id the maker filed the report under.
+export const readReportReceipt: ReplyReader<{ id: string }> = (reply) => {
+  const id = readId(readRecord(reply)?.id);
+  return id === null ? undefined : { id };
+};
 
 // The shell refuses remembered details over 16000 bytes; a long error is cut well before.
 const kDetailsLimit = 4000;
@@ -15,10 +38,13 @@ export function saveProblem(errorCode: string, fileName: string, newId: () => st
 }
 
 // A version-4 UUID from the page's random source.
-export function newReportId(random: (bytes: Uint8Array) => Uint8Array = (b) => crypto.getRandomValues(b)): string {
-  const b = random(new Uint8Array(16));
-  b[6] = (b[6] & 0x0f) | 0x40;
-  b[8] = (b[8] & 0x3f) | 0x80;
-  const hex = Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
+export function newReportId(
+  random: (bytes: Uint8Array<ArrayBuffer>) => Uint8Array = (b) => crypto.getRandomValues(b),
+): string {
+  const b = Array.from(random(new Uint8Array(16)));
+  // The version (4) and the variant (10xx) bits.
+  b[6] = ((b[6] ?? 0) & 0x0f) | 0x40;
+  b[8] = ((b[8] ?? 0) & 0x3f) | 0x80;
+  const hex = b.map((x) => x.toString(16).padStart(2, '0')).join('');
   return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }

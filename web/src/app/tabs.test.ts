@@ -2,7 +2,17 @@ import { describe, expect, it } from 'vitest';
 import { emptyWorkspace, reduceTabs, type Tab, type Workspace } from './tabs';
 
 function tabsTestTab(key: string): Tab {
-  return { key, title: key, requestId: null, delivery: 0, queuedName: null, savedRevisionId: null, status: 'opening', doc: null, error: null };
+  return {
+    key,
+    title: key,
+    requestId: null,
+    delivery: 0,
+    queuedName: null,
+    savedRevisionId: null,
+    status: 'opening',
+    doc: null,
+    error: null,
+  };
 }
 
 function tabsTestWorkspace(...keys: string[]): Workspace {
@@ -34,13 +44,20 @@ describe('reduceTabs', () => {
   it('changes the document of a tab that has one and leaves the rest', () => {
     let s = tabsTestWorkspace('a', 'b');
     const doc = {
-      key: 'k', sessionId: 's', revisionId: 'r1', fileName: 'a.pdf', path: null, pageCount: 2,
-      canUndo: false, canRedo: false, dirty: false,
+      key: 'k',
+      sessionId: 's',
+      revisionId: 'r1',
+      fileName: 'a.pdf',
+      path: null,
+      pageCount: 2,
+      canUndo: false,
+      canRedo: false,
+      dirty: false,
     };
     s = reduceTabs(s, { type: 'update', key: 'a', change: { doc, status: 'ready' } });
     s = reduceTabs(s, { type: 'doc', key: 'a', change: { revisionId: 'r2', dirty: true } });
     s = reduceTabs(s, { type: 'doc', key: 'b', change: { revisionId: 'x' } });
-    expect(s.tabs[0].doc).toMatchObject({ revisionId: 'r2', dirty: true, sessionId: 's' });
-    expect(s.tabs[1].doc).toBeNull();
+    expect(s.tabs[0]!.doc).toMatchObject({ revisionId: 'r2', dirty: true, sessionId: 's' });
+    expect(s.tabs[1]!.doc).toBeNull();
   });
 });

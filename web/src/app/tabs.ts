@@ -38,27 +38,27 @@ export const emptyWorkspace: Workspace = { tabs: [], activeKey: null };
 export function reduceTabs(state: Workspace, action: TabAction): Workspace {
   switch (action.type) {
     case 'add':
-      if (state.tabs.some((t) => t.key === action.tab.key)) return { ...state, activeKey: action.tab.key };
+      if (state.tabs.some((t) => t.key === action.tab.key))
+        return { ...state, activeKey: action.tab.key };
       return { tabs: [...state.tabs, action.tab], activeKey: action.tab.key };
     case 'update':
       return mapTab(state, action.key, (t) => ({ ...t, ...action.change }));
     case 'doc':
-      return mapTab(state, action.key, (t) => (t.doc ? { ...t, doc: { ...t.doc, ...action.change } } : t));
+      return mapTab(state, action.key, (t) =>
+        t.doc ? { ...t, doc: { ...t.doc, ...action.change } } : t,
+      );
     case 'remove':
       return removeTab(state, action.key);
     case 'select':
-      return state.tabs.some((t) => t.key === action.key) ? { ...state, activeKey: action.key } : state;
+      return state.tabs.some((t) => t.key === action.key)
+        ? { ...state, activeKey: action.key }
+        : state;
   }
 }
 
 function mapTab(state: Workspace, key: string, change: (t: Tab) => Tab): Workspace {
-  let changed = false;
-  const tabs = state.tabs.map((t) => {
-    if (t.key !== key) return t;
-    changed = true;
-    return change(t);
-  });
-  return changed ? { ...state, tabs } : state;
+  if (!state.tabs.some((t) => t.key === key)) return state;
+  return { ...state, tabs: state.tabs.map((t) => (t.key === key ? change(t) : t)) };
 }
 
 // Closing the shown tab shows its right-hand neighbour, else the one to its left.

@@ -1,3 +1,5 @@
+import { readBoolean, readNumber, readRecord, type ReplyReader } from '../bridge/replyReader';
+
 // The text-editing commands' arguments, built from the page model's text unit the user picked
 // (snake_case, as the shell sends the page model) and the text typed for it.
 
@@ -20,15 +22,18 @@ export interface TextEdit {
   fontSize: number | null;
 }
 
+// What the advice reads of a preflight.
 export interface PreflightReply {
   fits: boolean;
-  width: number;
-  height: number;
-  bboxWidth: number;
-  bboxHeight: number;
   suggestedFontSize: number | null;
-  reasonCode: string | null;
 }
+
+export const readPreflightReply: ReplyReader<PreflightReply> = (reply) => {
+  const r = readRecord(reply);
+  const fits = readBoolean(r?.fits);
+  if (!r || fits === null) return undefined;
+  return { fits, suggestedFontSize: readNumber(r.suggestedFontSize) };
+};
 
 // The box as the engine measures it: ordered corners whatever order the model gave them in.
 function unitBox(unit: EditedUnit): [number, number, number, number] {

@@ -3,8 +3,14 @@
 import { useEffect, useRef } from 'react';
 import { listen } from '../bridge/bridge';
 
-export function useBridgeEvent<P>(event: string, handler: (payload: P) => void): void {
+export function useBridgeEvent(event: string, handler: (payload: unknown) => void): void {
   const latest = useRef(handler);
   latest.current = handler;
-  useEffect(() => listen<P>(event, (payload) => latest.current(payload)), [event]);
+  useEffect(
+    () =>
+      listen(event, (payload) => {
+        latest.current(payload);
+      }),
+    [event],
+  );
 }

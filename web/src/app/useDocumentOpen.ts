@@ -3,13 +3,20 @@
 // replaced (its sessions are gone with it).
 import { useCallback, useEffect, useRef, useState, type Dispatch } from 'react';
 import { invoke } from '../bridge/bridge';
+import { readNull } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
-import { documentFromSession, reopenedDocument, type EditorSession } from './documentSession';
+import {
+  documentFromSession,
+  readEditorSession,
+  reopenedDocument,
+  type EditorSession,
+} from './documentSession';
 import type { TabCallers } from './documentCallers';
 import {
   emptyInboxMemory,
   noticeMessage,
   planInbox,
+  readOpenInbox,
   releaseRequest,
   serialRunner,
   type OpenInbox,
@@ -23,14 +30,22 @@ interface DocumentOpenDeps {
   tabs: Tab[];
   dispatch: Dispatch<TabAction>;
   callers: TabCallers;
-  onError(error: unknown): void;
-  onNotice(message: string): void;
+  onError: (error: unknown) => void;
+  onNotice: (message: string) => void;
 }
 
 function newTab(key: string, title: string, change: Partial<Tab>): Tab {
   return {
-    key, title, requestId: null, delivery: 0, queuedName: null, savedRevisionId: null,
-    status: 'opening', doc: null, error: null, ...change,
+    key,
+    title,
+    requestId: null,
+    delivery: 0,
+    queuedName: null,
+    savedRevisionId: null,
+    status: 'opening',
+    doc: null,
+    error: null,
+    ...change,
   };
 }
 
@@ -64,10 +79,16 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     async (tabKey: string, request: OpenRequest) => {
       dispatch({ type: 'update', key: tabKey, change: { status: 'opening', error: null } });
       try {
-        const session = await invoke<EditorSession>('document_open_session', { id: request.id });
+        const session = await invoke('document_open_session', readEditorSession, {
+          id: request.id,
+        });
         showSession(tabKey, session, request.fileName);
       } catch (error) {
-        dispatch({ type: 'update', key: tabKey, change: { status: 'failed', error: errorMessage(error) } });
+        dispatch({
+          type: 'update',
+          key: tabKey,
+          change: { status: 'failed', error: errorMessage(error) },
+        });
         latest.current.onError(error);
       }
     },
@@ -79,7 +100,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       const { tabs, onNotice, onError } = latest.current;
       let inbox: OpenInbox;
       try {
-        inbox = await invoke<OpenInbox>('document_open_inbox');
+        inbox = await invoke('document_open_inbox', readOpenInbox);
       } catch (error) {
         onError(error);
         return;
@@ -90,9 +111,15 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       memory.current = plan.memory;
       const taken = new Set(plan.open.map((o) => o.tabKey));
       waiting.current = waiting.current.filter((w) => !taken.has(w.tabKey));
-      const tabOf = new Map(tabs.flatMap((t) => (t.requestId ? [[t.requestId, t.key] as const] : [])));
+      const tabOf = new Map(
+        tabs.flatMap((t) => (t.requestId ? [[t.requestId, t.key] as const] : [])),
+      );
       for (const { request, tabKey } of plan.open) {
-        const change = { requestId: request.id, delivery: request.delivery, queuedName: request.fileName };
+        const change = {
+          requestId: request.id,
+          delivery: request.delivery,
+          queuedName: request.fileName,
+        };
         const key = tabKey ?? `request:${request.id}`;
         if (tabKey) dispatch({ type: 'update', key, change });
         else dispatch({ type: 'add', tab: newTab(key, request.fileName, change) });
@@ -101,8 +128,11 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       }
       for (const request of plan.acknowledge) {
         const tabKey = tabOf.get(request.id);
-        if (tabKey) dispatch({ type: 'update', key: tabKey, change: { delivery: request.delivery } });
-        invoke('document_open_ack', { id: request.id, delivery: request.delivery }).catch(onError);
+        if (tabKey)
+          dispatch({ type: 'update', key: tabKey, change: { delivery: request.delivery } });
+        invoke('document_open_ack', readNull, { id: request.id, delivery: request.delivery }).catch(
+          onError,
+        );
       }
       const selected = plan.select === null ? undefined : tabOf.get(plan.select);
       if (selected) dispatch({ type: 'select', key: selected });
@@ -115,12 +145,12 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
   useBridgeEvent('document-open-changed', () => void fetchInbox());
 
   const pick = useCallback(() => {
-    invoke('document_open_pick').catch(latest.current.onError);
+    invoke('document_open_pick', readNull).catch(latest.current.onError);
   }, []);
 
   const createBlank = useCallback(async () => {
     try {
-      const session = await invoke<EditorSession>('editor_create_blank_session');
+      const session = await invoke('editor_create_blank_session', readEditorSession);
       // Session ids start again with a new engine; a tab's key must not.
       blanks.current += 1;
       const key = `blank-${blanks.current}`;
@@ -136,9 +166,10 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       if (tab.requestId) {
         const released = releaseRequest(memory.current, tab.requestId);
         memory.current = released.memory;
-        invoke('document_open_release', { id: tab.requestId, delivery: released.delivery }).catch(
-          latest.current.onError,
-        );
+        invoke('document_open_release', readNull, {
+          id: tab.requestId,
+          delivery: released.delivery,
+        }).catch(latest.current.onError);
       }
       waiting.current = waiting.current.filter((w) => w.tabKey !== tab.key);
       callers.drop(tab.key);
@@ -155,15 +186,18 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     for (const tab of latest.current.tabs) {
       if (tab.requestId) {
         memory.current = releaseRequest(memory.current, tab.requestId).memory;
-        if (tab.queuedName !== null) waiting.current.push({ tabKey: tab.key, fileName: tab.queuedName });
+        if (tab.queuedName !== null)
+          waiting.current.push({ tabKey: tab.key, fileName: tab.queuedName });
         const change = { status: 'reopening', requestId: null, error: null } as const;
         dispatch({ type: 'update', key: tab.key, change });
-        invoke('document_open_release', { id: tab.requestId, delivery: 0 }).catch(latest.current.onError);
-      } else if (tab.doc && tab.doc.path === null) {
+        invoke('document_open_release', readNull, { id: tab.requestId, delivery: 0 }).catch(
+          latest.current.onError,
+        );
+      } else if (tab.doc?.path === null) {
         dispatch({ type: 'update', key: tab.key, change: { status: 'reopening', error: null } });
-        invoke<EditorSession>('editor_create_blank_session')
+        invoke('editor_create_blank_session', readEditorSession)
           .then((session) => showSession(tab.key, session, null))
-          .catch((error) => {
+          .catch((error: unknown) => {
             const change = { status: 'failed', error: errorMessage(error) } as const;
             dispatch({ type: 'update', key: tab.key, change });
           });
@@ -181,7 +215,12 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
   const retry = useCallback(
     (tab: Tab) => {
       if (tab.requestId && tab.queuedName) {
-        const request = { id: tab.requestId, fileName: tab.queuedName, delivery: tab.delivery, pending: false };
+        const request = {
+          id: tab.requestId,
+          fileName: tab.queuedName,
+          delivery: tab.delivery,
+          pending: false,
+        };
         void openRequest(tab.key, request);
       }
     },

@@ -3,10 +3,18 @@
 // once it succeeds. A failed save is remembered as a problem the user may report.
 import { useCallback, useRef, useState, type Dispatch } from 'react';
 import { invoke } from '../bridge/bridge';
+import {
+  nullOr,
+  readIndex,
+  readNull,
+  readRecord,
+  readText,
+  type ReplyReader,
+} from '../bridge/replyReader';
 import { errorText } from '../errors/errorCode';
 import { errorMessage } from '../errors/messages';
 import { saveWithSignIn } from '../save/saveFlow';
-import { runWechatSignIn, type WechatStart } from '../save/wechatSignIn';
+import { readAuthSession, readWechatStart, runWechatSignIn } from '../save/wechatSignIn';
 import { defaultSaveName, savedDocument } from './documentSession';
 import { newReportId, saveProblem, type ReportInput } from './problemReport';
 import type { Tab, TabAction } from './tabs';
@@ -20,9 +28,16 @@ export interface SignInView {
 interface SaveDeps {
   tabs: Tab[];
   dispatch: Dispatch<TabAction>;
-  onError(error: unknown): void;
-  onMessage(text: string): void;
+  onError: (error: unknown) => void;
+  onMessage: (text: string) => void;
 }
+
+// A save answers the size of the file it wrote.
+const readSaved: ReplyReader<number> = (reply) =>
+  readIndex(readRecord(reply)?.fileSize) ?? undefined;
+
+// The save dialog answers the path chosen, or null when the user cancelled.
+const readChosenPath = nullOr((reply) => readText(reply) ?? undefined);
 
 const sleep = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 
@@ -40,10 +55,11 @@ export function useSave(deps: SaveDeps) {
     setSignIn({ qrcode: null, error: null });
     try {
       return await runWechatSignIn({
-        start: () => invoke<WechatStart>('auth_wechat_start'),
-        poll: (ticket) => invoke('auth_wechat_poll', { ticket }),
+        start: () => invoke('auth_wechat_start', readWechatStart),
+        poll: (ticket) => invoke('auth_wechat_poll', readAuthSession, { ticket }),
         onCode: (qrcode) => setSignIn({ qrcode, error: null }),
-        onError: (error) => setSignIn((shown) => ({ qrcode: shown?.qrcode ?? null, error: errorMessage(error) })),
+        onError: (error) =>
+          setSignIn((shown) => ({ qrcode: shown?.qrcode ?? null, error: errorMessage(error) })),
         sleep,
         signal: abort.signal,
       });
@@ -58,7 +74,7 @@ export function useSave(deps: SaveDeps) {
   const offerReport = useCallback(async (error: unknown, fileName: string) => {
     const input = saveProblem(errorText(error) ?? String(error), fileName, newReportId);
     try {
-      await invoke('report_remember', { input });
+      await invoke('report_remember', readNull, { input });
     } catch {
       // The report can still be sent from this dialog; only a later restart would forget it.
     }
@@ -75,11 +91,11 @@ export function useSave(deps: SaveDeps) {
       const revision = doc.revisionId;
       setSaving(tab.key);
       const outcome = await saveWithSignIn({
-        isSignedIn: async () => (await invoke<{ authenticated: boolean }>('auth_session')).authenticated,
+        isSignedIn: async () => (await invoke('auth_session', readAuthSession)).authenticated,
         signIn: runSignIn,
         chooseDestination: needsPath
           ? async () => {
-              path = await invoke<string | null>('dialog:save', {
+              path = await invoke('dialog:save', readChosenPath, {
                 filters: [{ name: 'PDF', extensions: ['pdf'] }],
                 // A document saved before proposes its own file, so the dialog opens in its folder.
                 defaultPath: doc.path ?? defaultSaveName(doc.fileName),
@@ -90,12 +106,16 @@ export function useSave(deps: SaveDeps) {
           : undefined,
         save: () =>
           path === null
-            ? invoke('editor_save_pdf', { sessionId: doc.sessionId })
-            : invoke('editor_save_pdf_as', { sessionId: doc.sessionId, outputPath: path }),
+            ? invoke('editor_save_pdf', readSaved, { sessionId: doc.sessionId })
+            : invoke('editor_save_pdf_as', readSaved, {
+                sessionId: doc.sessionId,
+                outputPath: path,
+              }),
       });
       setSaving(null);
       if (outcome.status === 'cancelled') {
-        if (outcome.reason === 'sign-in') latest.current.onMessage('已取消保存：需要登录后才能保存。');
+        if (outcome.reason === 'sign-in')
+          latest.current.onMessage('已取消保存：需要登录后才能保存。');
       } else if (outcome.status === 'failed') {
         latest.current.onError(outcome.error);
         void offerReport(outcome.error, doc.fileName);
@@ -103,7 +123,11 @@ export function useSave(deps: SaveDeps) {
         // Edits committed while the file was written are still unsaved.
         const now = latest.current.tabs.find((t) => t.key === tab.key)?.doc;
         const change = { ...savedDocument(path), dirty: now ? now.revisionId !== revision : false };
-        latest.current.dispatch({ type: 'update', key: tab.key, change: { savedRevisionId: revision } });
+        latest.current.dispatch({
+          type: 'update',
+          key: tab.key,
+          change: { savedRevisionId: revision },
+        });
         latest.current.dispatch({ type: 'doc', key: tab.key, change });
         latest.current.onMessage(`已保存：${change.fileName ?? doc.fileName}`);
       }

@@ -1,8 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { shortcutOf } from './useShortcuts';
 
-function shortcutTestKey(key: string, mods: string = 'ctrl') {
-  return { key, ctrlKey: mods.includes('ctrl'), metaKey: false, shiftKey: mods.includes('shift'), altKey: mods.includes('alt') };
+function shortcutTestKey(key: string, mods = 'ctrl') {
+  return {
+    key,
+    ctrlKey: mods.includes('ctrl'),
+    metaKey: false,
+    shiftKey: mods.includes('shift'),
+    altKey: mods.includes('alt'),
+  };
 }
 
 describe('shortcutOf', () => {

@@ -3,11 +3,11 @@
 import { useEffect, useRef } from 'react';
 
 export interface ShortcutActions {
-  open(): void;
-  save(): void;
-  saveAs(): void;
-  undo(): void;
-  redo(): void;
+  open: () => void;
+  save: () => void;
+  saveAs: () => void;
+  undo: () => void;
+  redo: () => void;
 }
 
 export type Shortcut = keyof ShortcutActions;

@@ -2,6 +2,7 @@
 // shell notices a dead engine only when asked, and then announces "sidecar-instance-changed".
 import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
+import { readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
 
 export type SidecarHealth =
@@ -11,12 +12,15 @@ export type SidecarHealth =
 
 const kHealthEveryMs = 20_000;
 
-export function useSidecarHealth(): { health: SidecarHealth; recheck(): void } {
+const readServiceVersion: ReplyReader<string> = (reply) =>
+  readText(readRecord(reply)?.serviceVersion) ?? undefined;
+
+export function useSidecarHealth(): { health: SidecarHealth; recheck: () => void } {
   const [health, setHealth] = useState<SidecarHealth>({ state: 'checking' });
   const recheck = useCallback(() => {
-    invoke<{ status: string; serviceVersion: string }>('editor_sidecar_health')
-      .then((answer) => setHealth({ state: 'ok', serviceVersion: answer.serviceVersion }))
-      .catch((error) => setHealth({ state: 'failed', message: errorMessage(error) }));
+    invoke('editor_sidecar_health', readServiceVersion)
+      .then((serviceVersion) => setHealth({ state: 'ok', serviceVersion }))
+      .catch((error: unknown) => setHealth({ state: 'failed', message: errorMessage(error) }));
   }, []);
   useEffect(() => {
     recheck();

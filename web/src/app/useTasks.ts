@@ -1,16 +1,26 @@
 // Running engine tasks as their "sidecar-task" events tell them; an ended task stays a moment to
 // show how it ended.
 import { useEffect, useState } from 'react';
-import { dropEndedTasks, ENDED_TASK_LINGER_MS, reduceTaskEvent, type TaskMap } from '../tasks/taskProgress';
+import {
+  dropEndedTasks,
+  ENDED_TASK_LINGER_MS,
+  reduceTaskEvent,
+  type TaskMap,
+} from '../tasks/taskProgress';
 import { useBridgeEvent } from './useBridgeEvent';
 
 export function useTasks(): TaskMap {
   const [tasks, setTasks] = useState<TaskMap>({});
-  useBridgeEvent<unknown>('sidecar-task', (payload) => setTasks((current) => reduceTaskEvent(current, payload)));
+  useBridgeEvent('sidecar-task', (payload) =>
+    setTasks((current) => reduceTaskEvent(current, payload)),
+  );
   const anyEnded = Object.values(tasks).some((t) => t.endedAt !== null);
   useEffect(() => {
     if (!anyEnded) return;
-    const timer = window.setInterval(() => setTasks((current) => dropEndedTasks(current)), ENDED_TASK_LINGER_MS / 4);
+    const timer = window.setInterval(
+      () => setTasks((current) => dropEndedTasks(current)),
+      ENDED_TASK_LINGER_MS / 4,
+    );
     return () => window.clearInterval(timer);
   }, [anyEnded]);
   return tasks;

@@ -1,12 +1,14 @@
 // Editing one text unit of the shown document: the in-place editor's text (mirrored as a draft),
 // the preflight's advice, the candidate the preview made and its commit; undo and redo of the
-// document's history; and the offer to restore drafts kept for a revision opened again.
-import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch } from 'react';
+// document's history; and the offer to restore drafts kept for a revision opened again. What is
+// shown is the reducer of textEditState.ts; this hook runs the commands.
+import { useCallback, useEffect, useMemo, useReducer, useRef, type Dispatch } from 'react';
+import { readCommitReply, readPreviewReply, issueText } from '../documents/replies';
 import type { CommitReply, OpenDocument, ShownPreview } from '../documents/types';
-import { createDraftStore, type TextDraft } from '../drafts/draftStore';
+import { createDraftStore } from '../drafts/draftStore';
 import { errorCode } from '../errors/errorCode';
 import { errorMessage } from '../errors/messages';
-import { parsePageModel, type TextUnit } from '../view/pageModel';
+import { readPageModel, type TextUnit } from '../view/pageModel';
 import type { TabCaller } from './documentCallers';
 import { movedDocument } from './documentSession';
 import type { TabAction } from './tabs';
@@ -16,35 +18,12 @@ import {
   preflightAdvice,
   preflightArgs,
   previewArgs,
-  type PreflightReply,
+  readPreflightReply,
   type TextEdit,
 } from './textEditRequests';
+import { noTextEdit, reduceTextEdit } from './textEditState';
 
-export interface TextEditing {
-  unit: TextUnit;
-  pageIndex: number;
-  text: string;
-  fontAssetId: string | null;
-  fontSize: number | null;
-  advice: string | null;
-  suggestedFontSize: number | null;
-  // Warnings of the candidate the user confirms by committing it.
-  warnings: string[];
-  busy: boolean;
-}
-
-interface PreviewReply {
-  previewId: string;
-  fileSize?: number;
-  verificationStatus?: string;
-  verificationIssues?: { description?: string; code?: string }[];
-}
-
-export interface DraftOffer {
-  docKey: string;
-  revisionId: string;
-  drafts: TextDraft[];
-}
+export type { DraftOffer, TextEditing } from './textEditState';
 
 interface TextEditingDeps {
   tabKey: string | null;
@@ -53,9 +32,9 @@ interface TextEditingDeps {
   savedRevisionId: string | null;
   measuringFontId: string | null;
   dispatch: Dispatch<TabAction>;
-  onError(error: unknown): void;
-  onMessage(text: string): void;
-  onGoToPage(pageIndex: number): void;
+  onError: (error: unknown) => void;
+  onMessage: (text: string) => void;
+  onGoToPage: (pageIndex: number) => void;
 }
 
 function storage(): Storage | null {
@@ -68,9 +47,8 @@ function storage(): Storage | null {
 
 export function useTextEditing(deps: TextEditingDeps) {
   const { tabKey, doc, caller, dispatch, onError } = deps;
-  const [editing, setEditing] = useState<TextEditing | null>(null);
-  const [preview, setPreview] = useState<ShownPreview | null>(null);
-  const [draftOffer, setDraftOffer] = useState<DraftOffer | null>(null);
+  const [state, show] = useReducer(reduceTextEdit, noTextEdit);
+  const { editing, preview, draftOffer } = state;
   const drafts = useMemo(() => {
     const s = storage();
     return s ? createDraftStore(s) : null;
@@ -80,14 +58,14 @@ export function useTextEditing(deps: TextEditingDeps) {
   const version = useRef(0);
   const latest = useRef(deps);
   latest.current = deps;
+  const shown = useRef(editing);
+  shown.current = editing;
 
   const reset = useCallback(() => {
     version.current += 1;
-    setEditing(null);
-    setPreview(null);
+    show({ type: 'reset' });
   }, []);
 
-  // Unit ids and candidates belong to one revision of one tab.
   useEffect(reset, [reset, tabKey, doc?.sessionId, doc?.revisionId]);
 
   useEffect(() => {
@@ -96,71 +74,62 @@ export function useTextEditing(deps: TextEditingDeps) {
     if (offered.current.has(mark)) return;
     offered.current.add(mark);
     const kept = drafts.list(doc.key, doc.revisionId);
-    if (kept.length > 0) setDraftOffer({ docKey: doc.key, revisionId: doc.revisionId, drafts: kept });
+    if (kept.length > 0) {
+      show({
+        type: 'drafts-offered',
+        offer: { docKey: doc.key, revisionId: doc.revisionId, drafts: kept },
+      });
+    }
   }, [doc, drafts]);
 
-  const select = useCallback(
-    (unit: TextUnit | null, pageIndex: number) => {
-      version.current += 1;
-      setPreview(null);
-      if (!unit) {
-        setEditing(null);
-        return;
-      }
-      setEditing({
-        unit, pageIndex, text: unit.text, fontAssetId: null, fontSize: null,
-        advice: null, suggestedFontSize: null, warnings: [], busy: false,
-      });
-    },
-    [],
-  );
+  const select = useCallback((unit: TextUnit | null, pageIndex: number, text?: string) => {
+    version.current += 1;
+    show({ type: 'select', unit, pageIndex, ...(text === undefined ? {} : { text }) });
+  }, []);
 
-  const shown = useRef(editing);
-  shown.current = editing;
   const changeText = useCallback(
     (text: string) => {
       const current = shown.current;
       if (!current) return;
       version.current += 1;
-      setPreview(null);
       const d = latest.current.doc;
       if (d && drafts) {
-        const draft = { unitId: current.unit.unit_id, pageIndex: current.pageIndex, text, updatedAt: Date.now() };
+        const draft = {
+          unitId: current.unit.unit_id,
+          pageIndex: current.pageIndex,
+          text,
+          updatedAt: Date.now(),
+        };
         drafts.save(d.key, d.revisionId, draft);
       }
-      setEditing((now) => (now ? { ...now, text, advice: null, warnings: [] } : now));
+      show({ type: 'text-changed', text });
     },
     [drafts],
   );
 
   const chooseFont = useCallback((fontAssetId: string | null) => {
     version.current += 1;
-    setPreview(null);
-    setEditing((current) => (current ? { ...current, fontAssetId } : current));
+    show({ type: 'font-chosen', fontAssetId });
   }, []);
 
   const takeSuggestedSize = useCallback(() => {
     version.current += 1;
-    setPreview(null);
-    setEditing((current) =>
-      current && current.suggestedFontSize !== null
-        ? { ...current, fontSize: current.suggestedFontSize, advice: null, suggestedFontSize: null }
-        : current,
-    );
+    show({ type: 'suggested-size-taken' });
   }, []);
 
   const runPreview = useCallback(async () => {
     if (!editing || !doc || !caller) return;
     const edit: TextEdit = {
-      sessionId: doc.sessionId, pageIndex: editing.pageIndex, unit: editing.unit, text: editing.text,
-      fontAssetId: editing.fontAssetId, fontSize: editing.fontSize,
+      sessionId: doc.sessionId,
+      pageIndex: editing.pageIndex,
+      unit: editing.unit,
+      text: editing.text,
+      fontAssetId: editing.fontAssetId,
+      fontSize: editing.fontSize,
     };
+    const unit = editing.unit;
     const asked = ++version.current;
-    setEditing({ ...editing, busy: true });
-    const done = (change: Partial<TextEditing>) =>
-      setEditing((current) =>
-        current && current.unit === edit.unit ? { ...current, busy: false, ...change } : current,
-      );
+    show({ type: 'busy' });
     const current = () => version.current === asked;
     try {
       const measuring = latest.current.measuringFontId;
@@ -171,55 +140,75 @@ export function useTextEditing(deps: TextEditingDeps) {
       if (measuring !== null || edit.fontAssetId !== null) {
         try {
           const args = preflightArgs(edit, measuring ?? '');
-          const fit = await caller.call<PreflightReply>('editor_text_preflight', args);
-          if (fit === undefined || !current()) return done({});
+          const fit = await caller.call('editor_text_preflight', readPreflightReply, args);
+          if (fit === undefined || !current()) {
+            show({ type: 'settled', unit });
+            return;
+          }
           advice = preflightAdvice(fit);
           suggested = fit.fits ? null : fit.suggestedFontSize;
         } catch (error) {
-          if (!current()) return done({});
+          if (!current()) {
+            show({ type: 'settled', unit });
+            return;
+          }
           // A font the engine cannot measure with leaves the check to the preview.
           if (!errorCode(error)?.startsWith('editor_asset_')) {
             advice = `无法检查文字能否放入文本框：${errorMessage(error)}`;
           }
         }
       }
-      const made = await caller.call<PreviewReply>('editor_text_preview', previewArgs(edit));
-      if (made === undefined || !current()) return done({});
-      const warnings = (made.verificationIssues ?? [])
-        .map((issue) => issue.description || issue.code || '')
-        .filter((text) => text !== '');
-      done({ advice, suggestedFontSize: suggested, warnings });
-      setPreview({ previewId: made.previewId, kind: 'text', fileSize: made.fileSize });
+      const made = await caller.call('editor_text_preview', readPreviewReply, previewArgs(edit));
+      if (made === undefined || !current()) {
+        show({ type: 'settled', unit });
+        return;
+      }
+      const warnings = made.issues.map(issueText).filter((text) => text !== '');
+      const candidate: ShownPreview = { previewId: made.previewId, kind: 'text' };
+      if (made.fileSize !== undefined) candidate.fileSize = made.fileSize;
+      show({
+        type: 'previewed',
+        unit,
+        findings: { advice, suggestedFontSize: suggested, warnings },
+        preview: candidate,
+      });
     } catch (error) {
-      done({});
+      show({ type: 'settled', unit });
       onError(error);
     }
   }, [editing, doc, caller, onError]);
 
   const moveTo = useCallback(
-    (reply: CommitReply & { pageCount?: number }) => {
+    (reply: CommitReply) => {
       const d = latest.current.doc;
       const key = latest.current.tabKey;
       if (!d || !caller || !key) return;
       caller.gate.set(d.sessionId, reply.artifactRevisionId);
-      dispatch({ type: 'doc', key, change: movedDocument(d, reply, latest.current.savedRevisionId) });
+      dispatch({
+        type: 'doc',
+        key,
+        change: movedDocument(d, reply, latest.current.savedRevisionId),
+      });
     },
     [caller, dispatch],
   );
 
   const commit = useCallback(async () => {
     if (!editing || preview?.kind !== 'text' || !doc || !caller) return;
-    setEditing({ ...editing, busy: true });
+    show({ type: 'busy' });
     try {
       const request = commitArgs(doc.sessionId, preview.previewId);
       // Committing a candidate whose warnings are shown is the user's confirmation of them.
-      if (editing.warnings.length > 0) Object.assign(request.request, { acceptWarnings: true });
-      const reply = await caller.call<CommitReply>('editor_text_commit', request);
+      const args =
+        editing.warnings.length > 0
+          ? { ...request, request: { ...request.request, acceptWarnings: true } }
+          : request;
+      const reply = await caller.call('editor_text_commit', readCommitReply, args);
       if (reply === undefined) return;
       drafts?.remove(doc.key, doc.revisionId, editing.unit.unit_id);
       moveTo(reply);
     } catch (error) {
-      setEditing((current) => (current ? { ...current, busy: false } : current));
+      show({ type: 'settled' });
       onError(error);
     }
   }, [editing, preview, doc, caller, drafts, moveTo, onError]);
@@ -234,7 +223,7 @@ export function useTextEditing(deps: TextEditingDeps) {
       if (!doc || !caller) return;
       try {
         const args = historyArgs(doc.sessionId, action);
-        const reply = await caller.call<CommitReply & { pageCount: number }>('editor_page_history', args);
+        const reply = await caller.call('editor_page_history', readCommitReply, args);
         if (reply !== undefined) moveTo(reply);
       } catch (error) {
         onError(error);
@@ -246,49 +235,60 @@ export function useTextEditing(deps: TextEditingDeps) {
   // Opens the editor on the newest draft: the unit is looked up in the page's model by its id.
   const restoreDrafts = useCallback(async () => {
     const offer = draftOffer;
-    setDraftOffer(null);
-    if (!offer || !doc || !caller || doc.key !== offer.docKey || doc.revisionId !== offer.revisionId) return;
-    const newest = [...offer.drafts].sort((a, b) => b.updatedAt - a.updatedAt)[0];
+    show({ type: 'offer-closed' });
+    if (!offer || !doc || !caller) return;
+    if (doc.key !== offer.docKey || doc.revisionId !== offer.revisionId) return;
+    const newest = offer.drafts.reduce<(typeof offer.drafts)[number] | undefined>(
+      (found, draft) => (found && found.updatedAt >= draft.updatedAt ? found : draft),
+      undefined,
+    );
+    if (!newest) return;
     try {
       const args = { sessionId: doc.sessionId, page: newest.pageIndex };
-      const reply = await caller.call<unknown>('editor_page', args);
-      if (reply === undefined) return;
-      const unit = parsePageModel(reply)?.units.find((u) => u.unit_id === newest.unitId);
+      const model = await caller.call('editor_page', readPageModel, args);
+      if (model === undefined) return;
+      const unit = model.units.find((u) => u.unit_id === newest.unitId);
       if (!unit) {
         drafts?.remove(offer.docKey, offer.revisionId, newest.unitId);
         latest.current.onMessage('草稿对应的文字已不在该页上，无法恢复。');
         return;
       }
       latest.current.onGoToPage(newest.pageIndex);
-      select(unit, newest.pageIndex);
-      setEditing((current) => (current ? { ...current, text: newest.text } : current));
+      select(unit, newest.pageIndex, newest.text);
     } catch (error) {
       onError(error);
     }
   }, [draftOffer, doc, caller, drafts, select, onError]);
 
-  // A side panel's candidate takes the place of the text being edited (its draft stays); the
-  // panel's dropping its candidate leaves a text candidate alone.
+  // A side panel's candidate takes the place of the text being edited (its draft stays).
   const showPanelPreview = useCallback((shownByPanel: ShownPreview | null) => {
-    if (shownByPanel) {
-      version.current += 1;
-      setEditing(null);
-      setPreview(shownByPanel);
-    } else {
-      setPreview((current) => (current?.kind === 'text' ? current : null));
-    }
+    if (shownByPanel) version.current += 1;
+    show({ type: 'panel-preview', preview: shownByPanel });
   }, []);
 
   const discardDrafts = useCallback(() => {
     if (draftOffer) drafts?.clear(draftOffer.docKey, draftOffer.revisionId);
-    setDraftOffer(null);
+    show({ type: 'offer-closed' });
   }, [draftOffer, drafts]);
 
   return {
-    editing, preview, draftOffer,
-    select, changeText, chooseFont, takeSuggestedSize, runPreview, commit, cancel,
-    undo: () => history('undo'), redo: () => history('redo'),
-    restoreDrafts, discardDrafts, keepDrafts: () => setDraftOffer(null),
+    editing,
+    preview,
+    draftOffer,
+    select,
+    changeText,
+    chooseFont,
+    takeSuggestedSize,
+    runPreview,
+    commit,
+    cancel,
+    undo: () => history('undo'),
+    redo: () => history('redo'),
+    restoreDrafts,
+    discardDrafts,
+    keepDrafts: () => {
+      show({ type: 'offer-closed' });
+    },
     // A side panel committed its own candidate.
     committed: moveTo,
     showPanelPreview,

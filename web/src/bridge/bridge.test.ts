@@ -1,5 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { CommandError, createBridge, type BridgeChannel, type FetchBytes } from './bridge';
+import { readNull, readRecord, type ReplyReader } from './replyReader';
+
+const asIs: ReplyReader<unknown> = (reply) => reply;
 
 interface BridgeRig {
   posted: unknown[];
@@ -48,9 +51,9 @@ async function failure(promise: Promise<unknown>): Promise<CommandError> {
 
 describe('bridge calls', () => {
   it('posts the envelope and resolves with the JSON answer, null included', async () => {
-    const { rig, bridge } = bridgeRig(async () => ({ json: null }));
-    await expect(bridge.invoke('dialog:open', { multiple: true })).resolves.toBeNull();
-    await expect(bridge.invoke('editor_undo')).resolves.toBeNull();
+    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: null }));
+    await expect(bridge.invoke('dialog:open', asIs, { multiple: true })).resolves.toBeNull();
+    await expect(bridge.invoke('editor_undo', readNull)).resolves.toBeNull();
     expect(rig.posted).toEqual([
       { command: 'dialog:open', payload: { multiple: true } },
       { command: 'editor_undo', payload: {} },
@@ -58,26 +61,26 @@ describe('bridge calls', () => {
   });
 
   it('rejects with the shell error text as the code', async () => {
-    const { bridge } = bridgeRig(async () => ({ error: 'editor_stale_revision: r1' }));
-    const error = await failure(bridge.invoke('editor_text_commit', { a: 1 }));
+    const { bridge } = bridgeRig(() => Promise.resolve({ error: 'editor_stale_revision: r1' }));
+    const error = await failure(bridge.invoke('editor_text_commit', asIs, { a: 1 }));
     expect(error.code).toBe('editor_stale_revision: r1');
     expect(error.command).toBe('editor_text_commit');
   });
 
   it.each([
-    ['a reply of unknown shape', async () => ({ answer: 1 }), 'bridge_reply_invalid'],
-    ['no reply at all', async () => undefined, 'bridge_reply_invalid'],
+    ['a reply of unknown shape', () => Promise.resolve({ answer: 1 }), 'bridge_reply_invalid'],
+    ['no reply at all', () => Promise.resolve(undefined), 'bridge_reply_invalid'],
     [
       'bytes with a bad length',
-      async () => ({ bytes: { ticket: 't', length: -1 } }),
+      () => Promise.resolve({ bytes: { ticket: 't', length: -1 } }),
       'bridge_reply_invalid',
     ],
     [
       'a bytes answer to a JSON call',
-      async () => ({ bytes: { ticket: 't', length: 0 } }),
+      () => Promise.resolve({ bytes: { ticket: 't', length: 0 } }),
       'bridge_reply_invalid',
     ],
-    ['a rejected post', async () => Promise.reject(new Error('gone')), 'bridge_post_failed: gone'],
+    ['a rejected post', () => Promise.reject(new Error('gone')), 'bridge_post_failed: gone'],
     [
       'a post that throws',
       () => {
@@ -87,12 +90,43 @@ describe('bridge calls', () => {
     ],
   ])('rejects on %s', async (_name, reply, code) => {
     const { bridge } = bridgeRig(reply);
-    expect((await failure(bridge.invoke('x'))).code.startsWith(code)).toBe(true);
+    expect((await failure(bridge.invoke('x', asIs))).code.startsWith(code)).toBe(true);
   });
 
   it('rejects when there is no channel', async () => {
     const bridge = createBridge(null, async () => Promise.reject(new Error()), {});
-    expect((await failure(bridge.invoke('x'))).code).toBe('bridge_unavailable');
+    expect((await failure(bridge.invoke('x', asIs))).code).toBe('bridge_unavailable');
+  });
+});
+
+describe('bridge reply readers', () => {
+  const named: ReplyReader<{ name: string }> = (reply) => {
+    const name = readRecord(reply)?.name;
+    return typeof name === 'string' ? { name } : undefined;
+  };
+
+  it('resolves with what the reader read', async () => {
+    const { bridge } = bridgeRig(() => Promise.resolve({ json: { name: 'n', extra: 1 } }));
+    await expect(bridge.invoke('editor_sources', named)).resolves.toEqual({ name: 'n' });
+  });
+
+  it.each([
+    ['editor_sources', 'source_inventory_response_invalid'],
+    ['editor_unknown_unicode_inspect', 'unknown_unicode_response_invalid'],
+    ['document_open_inbox', 'document_open_inbox_response_invalid'],
+    ['dialog:save', 'dialog_save_response_invalid'],
+  ])('rejects an answer to %s that does not fit with %s', async (command, code) => {
+    const { bridge } = bridgeRig(() => Promise.resolve({ json: { name: 7 } }));
+    const error = await failure(bridge.invoke(command, named));
+    expect(error.code).toBe(code);
+    expect(error.command).toBe(command);
+  });
+
+  it('refuses anything but null where null is the answer', async () => {
+    const { bridge } = bridgeRig(() => Promise.resolve({ json: {} }));
+    expect((await failure(bridge.invoke('document_open_ack', readNull))).code).toBe(
+      'document_open_ack_response_invalid',
+    );
   });
 });
 
@@ -112,25 +146,29 @@ describe('bridge argument refusal', () => {
     ['a Map', { m: new Map() }, 'args.m is a Map'],
     ['nesting of 127', nested(127), 'nests deeper than 126'],
   ])('refuses %s without posting', async (_name, args, text) => {
-    const { rig, bridge } = bridgeRig(async () => ({ json: 1 }));
-    const error = await failure(bridge.invoke('editor_search', args as Record<string, unknown>));
+    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: 1 }));
+    const error = await failure(
+      bridge.invoke('editor_search', asIs, args as Record<string, unknown>),
+    );
     expect(error.code.startsWith('invalid bridge message: ')).toBe(true);
     expect(error.code).toContain(text);
     expect(rig.posted).toEqual([]);
   });
 
   it('passes nesting of 126, repeated values and undefined members', async () => {
-    const { rig, bridge } = bridgeRig(async () => ({ json: 'ok' }));
-    await expect(bridge.invoke('x', nested(126) as Record<string, unknown>)).resolves.toBe('ok');
+    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: 'ok' }));
+    await expect(bridge.invoke('x', asIs, nested(126) as Record<string, unknown>)).resolves.toBe(
+      'ok',
+    );
     const repeated = { a: shared, b: [shared, shared], c: undefined };
-    await expect(bridge.invoke('x', repeated)).resolves.toBe('ok');
+    await expect(bridge.invoke('x', asIs, repeated)).resolves.toBe('ok');
     expect(rig.posted).toHaveLength(2);
   });
 });
 
 describe('bridge bytes', () => {
   it('fetches the ticket and resolves with its bytes', async () => {
-    const reply = async () => ({ bytes: { ticket: 'a/b', length: 5 } });
+    const reply = () => Promise.resolve({ bytes: { ticket: 'a/b', length: 5 } });
     const { rig, bridge } = bridgeRig(reply, { bytes: 5 });
     const bytes = await bridge.invokeBytes('editor_pdf_range', { offset: 0 });
     expect(bytes.byteLength).toBe(5);
@@ -142,21 +180,24 @@ describe('bridge bytes', () => {
     ['an HTTP error', { ok: false }, 'bridge_bytes_failed: HTTP 404'],
     ['a short body', { bytes: 3 }, 'bridge_bytes_failed: 3 of 5 bytes arrived'],
   ])('rejects on %s', async (_name, body, code) => {
-    const { bridge } = bridgeRig(async () => ({ bytes: { ticket: 't', length: 5 } }), body);
+    const { bridge } = bridgeRig(
+      () => Promise.resolve({ bytes: { ticket: 't', length: 5 } }),
+      body,
+    );
     expect((await failure(bridge.invokeBytes('editor_pdf_range'))).code).toBe(code);
   });
 
   it('rejects a JSON answer to a bytes call and passes error replies through', async () => {
-    const json = bridgeRig(async () => ({ json: {} })).bridge;
+    const json = bridgeRig(() => Promise.resolve({ json: {} })).bridge;
     expect((await failure(json.invokeBytes('x'))).code).toContain('bridge_reply_invalid');
-    const failed = bridgeRig(async () => ({ error: 'editor_range_invalid' })).bridge;
+    const failed = bridgeRig(() => Promise.resolve({ error: 'editor_range_invalid' })).bridge;
     expect((await failure(failed.invokeBytes('x'))).code).toBe('editor_range_invalid');
   });
 });
 
 describe('bridge events', () => {
   it('delivers payloads by name, isolates failing handlers and stops on unlisten', () => {
-    const { rig, bridge } = bridgeRig(async () => ({ json: null }));
+    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: null }));
     const hook = rig.hook.__wendleEvent as (name: unknown, payload: unknown) => void;
     const seen: unknown[] = [];
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -177,7 +218,7 @@ describe('bridge events', () => {
   });
 
   it('fixes the hook once', () => {
-    const { rig } = bridgeRig(async () => ({ json: null }));
+    const { rig } = bridgeRig(() => Promise.resolve({ json: null }));
     expect(() => {
       rig.hook.__wendleEvent = () => {};
     }).toThrow(TypeError);

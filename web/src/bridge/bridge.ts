@@ -4,8 +4,11 @@
 // {json: value}, {bytes: {ticket, length}} (the bytes are then fetched from /__bridge/bytes/ on
 // this origin) or {error: text}. Events arrive as calls of window.__wendleEvent(name, payload).
 // Every call settles: arguments that cannot travel as JSON, a post that fails, a reply of
-// unknown shape and a failed byte fetch all reject with a CommandError.
+// unknown shape, an answer its reader refuses and a failed byte fetch all reject with a
+// CommandError.
 import { jsonProblem } from './jsonCheck';
+import { replyInvalidCode } from './replyInvalidCode';
+import { readRecord, type ReplyReader } from './replyReader';
 
 // The shell's wording for a message it cannot read; a refusal here is the same fault, found
 // before the message leaves the page.
@@ -33,21 +36,28 @@ export class CommandError extends Error {
 }
 
 export interface BridgeChannel {
-  postMessage(message: unknown): unknown;
+  postMessage: (message: unknown) => unknown;
 }
 
 export interface FetchedBytes {
   ok: boolean;
   status: number;
-  arrayBuffer(): Promise<ArrayBuffer>;
+  arrayBuffer: () => Promise<ArrayBuffer>;
 }
 
 export type FetchBytes = (url: string) => Promise<FetchedBytes>;
 
+// Calls `command` and resolves with its answer as `read` reads it.
+export type Invoke = <T>(
+  command: string,
+  read: ReplyReader<T>,
+  args?: Record<string, unknown>,
+) => Promise<T>;
+
 export interface Bridge {
-  invoke<T>(command: string, args?: Record<string, unknown>): Promise<T>;
-  invokeBytes(command: string, args?: Record<string, unknown>): Promise<ArrayBuffer>;
-  listen<P>(event: string, handler: (payload: P) => void): () => void;
+  invoke: Invoke;
+  invokeBytes: (command: string, args?: Record<string, unknown>) => Promise<ArrayBuffer>;
+  listen: (event: string, handler: (payload: unknown) => void) => () => void;
 }
 
 type Reply = { kind: 'json'; value: unknown } | { kind: 'bytes'; ticket: string; length: number };
@@ -57,18 +67,15 @@ function errorText(error: unknown): string {
   return typeof error === 'string' ? error : String(error);
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 // The reply envelope, or the error text it carries; anything else is of unknown shape.
 function readReply(command: string, reply: unknown): Reply {
-  if (isRecord(reply)) {
-    if (typeof reply.error === 'string') throw new CommandError(command, reply.error);
-    if ('json' in reply) return { kind: 'json', value: reply.json };
-    const bytes = reply.bytes;
+  const envelope = readRecord(reply);
+  if (envelope) {
+    if (typeof envelope.error === 'string') throw new CommandError(command, envelope.error);
+    if ('json' in envelope) return { kind: 'json', value: envelope.json };
+    const bytes = readRecord(envelope.bytes);
     if (
-      isRecord(bytes) &&
+      bytes &&
       typeof bytes.ticket === 'string' &&
       typeof bytes.length === 'number' &&
       Number.isSafeInteger(bytes.length) &&
@@ -126,13 +133,19 @@ export function createBridge(
     return buffer;
   }
 
-  async function invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
+  async function invoke<T>(
+    command: string,
+    read: ReplyReader<T>,
+    args?: Record<string, unknown>,
+  ): Promise<T> {
     const reply = await call(command, args);
     if (reply.kind !== 'json') {
       const text = `${BRIDGE_REPLY_INVALID}: ${command} answered bytes, not JSON`;
       throw new CommandError(command, text);
     }
-    return reply.value as T;
+    const answer = read(reply.value);
+    if (answer === undefined) throw new CommandError(command, replyInvalidCode(command));
+    return answer;
   }
 
   async function invokeBytes(
@@ -147,14 +160,16 @@ export function createBridge(
     return fetchBytes(command, reply.ticket, reply.length);
   }
 
-  function listen<P>(event: string, handler: (payload: P) => void): () => void {
+  function listen(event: string, handler: (payload: unknown) => void): () => void {
     let handlers = listeners.get(event);
     if (!handlers) {
       handlers = new Set();
       listeners.set(event, handlers);
     }
     // A wrapper of its own, so the same handler listening twice is two listeners.
-    const entry = (payload: unknown) => handler(payload as P);
+    const entry = (payload: unknown) => {
+      handler(payload);
+    };
     handlers.add(entry);
     return () => {
       handlers.delete(entry);
@@ -184,43 +199,43 @@ export function createBridge(
   return { invoke, invokeBytes, listen };
 }
 
-interface ShellWindow {
-  webkit?: { messageHandlers?: { wendle?: BridgeChannel } };
+// The script message handler WebKit gives the page the shell embeds.
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { wendle?: BridgeChannel } };
+  }
 }
 
 function shellChannel(): BridgeChannel | null {
-  const handler = (window as unknown as ShellWindow).webkit?.messageHandlers?.wendle;
+  const handler = window.webkit?.messageHandlers?.wendle;
   // Called through the handler object: postMessage needs it as `this`.
   return handler ? { postMessage: (message) => handler.postMessage(message) } : null;
 }
 
 // The page's one bridge. Outside a page (the unit tests) there is no window and no bridge.
 const pageBridge: Bridge | null =
-  typeof window === 'undefined'
-    ? null
-    : createBridge(shellChannel(), (url) => fetch(url), window);
+  typeof window === 'undefined' ? null : createBridge(shellChannel(), (url) => fetch(url), window);
 
-function page(command: string): Bridge {
-  if (!pageBridge) throw new CommandError(command, BRIDGE_UNAVAILABLE);
-  return pageBridge;
-}
-
-export function invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
-  try {
-    return page(command).invoke<T>(command, args);
-  } catch (error) {
-    return Promise.reject(error);
-  }
+export function invoke<T>(
+  command: string,
+  read: ReplyReader<T>,
+  args?: Record<string, unknown>,
+): Promise<T> {
+  return pageBridge
+    ? pageBridge.invoke(command, read, args)
+    : Promise.reject(new CommandError(command, BRIDGE_UNAVAILABLE));
 }
 
 export function invokeBytes(command: string, args?: Record<string, unknown>): Promise<ArrayBuffer> {
-  try {
-    return page(command).invokeBytes(command, args);
-  } catch (error) {
-    return Promise.reject(error);
-  }
+  return pageBridge
+    ? pageBridge.invokeBytes(command, args)
+    : Promise.reject(new CommandError(command, BRIDGE_UNAVAILABLE));
 }
 
-export function listen<P>(event: string, handler: (payload: P) => void): () => void {
-  return pageBridge ? pageBridge.listen(event, handler) : () => {};
+export function listen(event: string, handler: (payload: unknown) => void): () => void {
+  return pageBridge
+    ? pageBridge.listen(event, handler)
+    : () => {
+        // Outside a page nothing was listened to.
+      };
 }

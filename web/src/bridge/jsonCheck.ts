@@ -15,7 +15,7 @@ function childPath(path: string, key: string | number): string {
 
 function describeObject(value: object): string | null {
   if (Array.isArray(value)) return null;
-  const proto = Object.getPrototypeOf(value);
+  const proto: unknown = Object.getPrototypeOf(value);
   if (proto === Object.prototype || proto === null) return null;
   const name = (value as { constructor?: { name?: unknown } }).constructor?.name;
   return `is a ${typeof name === 'string' && name ? name : 'non-plain object'}, not a plain object`;

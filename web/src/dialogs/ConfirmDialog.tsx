@@ -8,10 +8,10 @@ interface ConfirmDialogProps {
   confirmLabel: string;
   cancelLabel?: string;
   danger?: boolean;
-  onConfirm(): void;
-  onCancel(): void;
+  onConfirm: () => void;
+  onCancel: () => void;
   // Escape, when it should do less than the cancel button.
-  onDismiss?(): void;
+  onDismiss?: () => void;
 }
 
 export function ConfirmDialog(props: ConfirmDialogProps) {
@@ -22,7 +22,12 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
       onClose={props.onDismiss ?? props.onCancel}
       actions={
         <>
-          <button type="button" className="button" data-action="confirm-cancel" onClick={props.onCancel}>
+          <button
+            type="button"
+            className="button"
+            data-action="confirm-cancel"
+            onClick={props.onCancel}
+          >
             {props.cancelLabel ?? '取消'}
           </button>
           <button

@@ -1,13 +1,14 @@
 // Offered after a failed save: shows what would be sent and sends it to the maker on request.
 import { useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
+import { nullOr } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
-import type { ReportInput } from '../app/problemReport';
+import { readReportInput, readReportReceipt, type ReportInput } from '../app/problemReport';
 import { Dialog } from './Dialog';
 
 interface ProblemReportDialogProps {
   problem: ReportInput;
-  onClose(): void;
+  onClose: () => void;
 }
 
 type Sending =
@@ -22,18 +23,20 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
 
   // What the shell remembered is what a report sends, also after a restart.
   useEffect(() => {
-    invoke<ReportInput | null>('report_last')
+    invoke('report_last', nullOr(readReportInput))
       .then((last) => {
-        if (last && last.id === problem.id) setInput(last);
+        if (last?.id === problem.id) setInput(last);
       })
-      .catch(() => {});
+      .catch(() => {
+        // Without the remembered report, the one this dialog was given is sent.
+      });
   }, [problem]);
 
   const submit = () => {
     setSending({ state: 'sending' });
-    invoke<{ id: string }>('report_submit', { input })
+    invoke('report_submit', readReportReceipt, { input })
       .then((result) => setSending({ state: 'sent', id: result.id }))
-      .catch((error) => setSending({ state: 'failed', message: errorMessage(error) }));
+      .catch((error: unknown) => setSending({ state: 'failed', message: errorMessage(error) }));
   };
 
   return (
@@ -60,9 +63,13 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
         </>
       }
     >
-      <p className="dialog-text">文件没有保存成功。您可以把这个问题报告给我们，报告包含以下内容：</p>
+      <p className="dialog-text">
+        文件没有保存成功。您可以把这个问题报告给我们，报告包含以下内容：
+      </p>
       <pre className="report-details">{input.details}</pre>
-      {sending.state === 'sent' && <p className="dialog-text ok">报告已提交，编号 {sending.id}。感谢反馈！</p>}
+      {sending.state === 'sent' && (
+        <p className="dialog-text ok">报告已提交，编号 {sending.id}。感谢反馈！</p>
+      )}
       {sending.state === 'failed' && <p className="dialog-text error">{sending.message}</p>}
     </Dialog>
   );

@@ -5,7 +5,7 @@ import { Dialog } from './Dialog';
 interface SignInDialogProps {
   qrcode: string | null;
   error: string | null;
-  onCancel(): void;
+  onCancel: () => void;
 }
 
 // Only an image the page itself holds may be shown: the shell hands the code over as a data URL.

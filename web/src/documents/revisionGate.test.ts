@@ -10,7 +10,7 @@ describe('revision gate', () => {
     const gate = createRevisionGate();
     gate.set('s1', 'r1');
     const ticket = gate.ticket();
-    gate.set(place[0] as string, place[1] as string);
+    gate.set(place[0]!, place[1]!);
     expect(gate.accepts(ticket)).toBe(accepted);
   });
 

@@ -8,9 +8,9 @@ export interface GateTicket {
 }
 
 export interface RevisionGate {
-  set(sessionId: string, revisionId: string): void;
-  ticket(): GateTicket;
-  accepts(t: GateTicket): boolean;
+  set: (sessionId: string, revisionId: string) => void;
+  ticket: () => GateTicket;
+  accepts: (t: GateTicket) => boolean;
 }
 
 export function createRevisionGate(): RevisionGate {

@@ -1,3 +1,5 @@
+import type { ReplyReader } from '../bridge/replyReader';
+
 // The shapes the workbench's parts share. Replies of the shell keep the keys it sends (camelCase,
 // except the page model, which is snake_case); these types name only what the front end reads.
 
@@ -30,11 +32,14 @@ export interface ShownPreview {
   fileSize?: number;
 }
 
-// What a commit answers: the new revision and whether undo and redo are possible.
+// What a commit, an undo or a redo answers: the new revision, whether undo and redo are possible
+// and, where the reply says, the revision's pages and bytes.
 export interface CommitReply {
   artifactRevisionId: string;
   canUndo: boolean;
   canRedo: boolean;
+  pageCount?: number;
+  fileSize?: number;
 }
 
 // A rectangle on a page in the page model's coordinates, as the page model's boxes and the search
@@ -47,7 +52,12 @@ export interface SearchHit {
   rects: PdfRect[];
 }
 
-// Calls a command on behalf of one document. Resolves undefined when the answer arrived for a
-// session or revision the document has since left (the answer is dropped); rejects with the
-// command's error otherwise.
-export type DocumentCaller = <T>(command: string, args: Record<string, unknown>) => Promise<T | undefined>;
+// Calls a command on behalf of one document and reads its answer with `read`. Resolves undefined
+// when the answer arrived for a session or revision the document has since left (the answer is
+// dropped); rejects with the command's error, or its "…_response_invalid" code when the answer
+// does not fit `read`, otherwise.
+export type DocumentCaller = <T>(
+  command: string,
+  read: ReplyReader<T>,
+  args: Record<string, unknown>,
+) => Promise<T | undefined>;

@@ -97,10 +97,11 @@ describe('draft store', () => {
     expect(store.list('doc', 'rev')).toEqual([draft('u1', 1)]);
 
     const refusing = new DraftMemoryStorage();
-    refusing.getItem = () => {
+    const deny = () => {
       throw new DOMException('denied', 'SecurityError');
     };
-    refusing.setItem = refusing.getItem;
+    refusing.getItem = deny;
+    refusing.setItem = deny;
     const blocked = createDraftStore(refusing);
     expect(blocked.save('doc', 'rev', draft('u1', 1))).toBe(false);
     expect(blocked.list('doc', 'rev')).toEqual([]);

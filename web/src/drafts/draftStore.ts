@@ -2,6 +2,7 @@
 // offered again when that revision is opened anew. One storage entry per document revision holds
 // its drafts by text unit. Storage is the user's disk and may hold anything: what does not read
 // back as drafts is removed, and a full or refusing storage never breaks editing.
+import { readRecord } from '../bridge/replyReader';
 
 export interface TextDraft {
   unitId: string;
@@ -12,11 +13,11 @@ export interface TextDraft {
 
 export interface DraftStore {
   // False when the draft could not be stored (storage full or refused).
-  save(docKey: string, revisionId: string, draft: TextDraft): boolean;
+  save: (docKey: string, revisionId: string, draft: TextDraft) => boolean;
   // The revision's drafts, oldest first.
-  list(docKey: string, revisionId: string): TextDraft[];
-  remove(docKey: string, revisionId: string, unitId: string): void;
-  clear(docKey: string, revisionId: string): void;
+  list: (docKey: string, revisionId: string) => TextDraft[];
+  remove: (docKey: string, revisionId: string, unitId: string) => void;
+  clear: (docKey: string, revisionId: string) => void;
 }
 
 export const DRAFT_KEY_PREFIX = 'wendle.drafts.v1:';
@@ -27,9 +28,9 @@ function entryKey(docKey: string, revisionId: string): string {
 }
 
 function isDraft(value: unknown): value is TextDraft {
-  if (typeof value !== 'object' || value === null) return false;
-  const d = value as Record<string, unknown>;
+  const d = readRecord(value);
   return (
+    d !== null &&
     typeof d.unitId === 'string' &&
     d.unitId !== '' &&
     Number.isSafeInteger(d.pageIndex) &&

@@ -13,14 +13,45 @@ const shellSources = fileURLToPath(new URL('../../../src', import.meta.url));
 function shellErrorCodes(): string[] {
   const table = readFileSync(join(shellSources, 'app/commands/command_table.cpp'), 'utf8');
   const commands = new Set([...table.matchAll(/command<"([^"]+)"/g)].map((m) => m[1]));
-  const notErrors = new Set(['bridge_required', 'authentication_failed', 'file_access_failed',
-    'pdf_open_failed', 'pdf_preview_failed', 'pdf_save_failed', 'preview_failed', 'save_failed',
-    'processing_timeout']);
+  const notErrors = new Set([
+    'bridge_required',
+    'authentication_failed',
+    'file_access_failed',
+    'pdf_open_failed',
+    'pdf_preview_failed',
+    'pdf_save_failed',
+    'preview_failed',
+    'save_failed',
+    'processing_timeout',
+  ]);
   const endings = [
-    'invalid', 'failed', 'missing', 'not_found', 'unavailable', 'mismatch', 'poisoned', 'expired',
-    'exhausted', 'timeout', 'closed', 'changed', 'cancelled', 'stale', 'conflict', 'lost',
-    'incomplete', 'empty', 'required', 'too_many', 'denied', 'full', 'unknown', 'unauthenticated',
-    'must_be_[a-z]+', 'not_loopback', 'file',
+    'invalid',
+    'failed',
+    'missing',
+    'not_found',
+    'unavailable',
+    'mismatch',
+    'poisoned',
+    'expired',
+    'exhausted',
+    'timeout',
+    'closed',
+    'changed',
+    'cancelled',
+    'stale',
+    'conflict',
+    'lost',
+    'incomplete',
+    'empty',
+    'required',
+    'too_many',
+    'denied',
+    'full',
+    'unknown',
+    'unauthenticated',
+    'must_be_[a-z]+',
+    'not_loopback',
+    'file',
   ];
   const failure = new RegExp(`_(${endings.join('|')})$`);
   const literal = /"([a-z][a-z0-9]*(?:_[a-z0-9]+)+|UPDATE_[A-Z_]+)(?::[^"]*)?"/g;
@@ -32,7 +63,7 @@ function shellErrorCodes(): string[] {
       else if (/\.(hpp|cpp)$/.test(name)) {
         const text = readFileSync(path, 'utf8');
         for (const m of text.matchAll(literal)) {
-          const code = m[1];
+          const code = m[1] ?? '';
           if (commands.has(code) || notErrors.has(code)) continue;
           if (failure.test(code) || code.startsWith('UPDATE_')) codes.add(code);
         }
@@ -62,13 +93,19 @@ describe('errorMessage', () => {
       'sidecar_operation_response_lost:reason_code=sidecar_response_timeout:outcome=unknown',
       '无法确认操作是否完成，请检查结果后再试',
     ],
-    ['editor_revision_conflict:expected_revision=r1:actual_revision=r2', '文档已被修改，请刷新后重试'],
+    [
+      'editor_revision_conflict:expected_revision=r1:actual_revision=r2',
+      '文档已被修改，请刷新后重试',
+    ],
     ['Command editor_frobnicate not found', '此版本不支持该功能'],
-    ['invalid args `page` for command `editor_page`: expected unsigned', '请求参数有误，操作未执行'],
+    [
+      'invalid args `page` for command `editor_page`: expected unsigned',
+      '请求参数有误，操作未执行',
+    ],
     ['command editor_page missing required key page', '请求参数有误，操作未执行'],
     ['invalid bridge message: args.cb is a function', '请求内容无法发送给程序，操作未执行'],
     ['bridge_bytes_failed: HTTP 404', '读取文件数据失败，请重试'],
-    ['the command bridge answers only the application\'s own page', '此页面无法使用程序功能'],
+    ["the command bridge answers only the application's own page", '此页面无法使用程序功能'],
   ])('reads %s', (code, text) => {
     expect(errorMessage(code)).toBe(text);
     expect(errorMessage(new CommandError('cmd', code))).toBe(text);

@@ -7,7 +7,7 @@ import { MESSAGES } from './messageTable';
 const GENERIC = '操作失败，请重试';
 
 // The shell's and the bridge's own texts, which are sentences rather than codes.
-const SHELL_TEXTS: ReadonlyArray<[RegExp, string]> = [
+const SHELL_TEXTS: readonly [RegExp, string][] = [
   [/^Command .* not found$/s, '此版本不支持该功能'],
   [/^invalid args /, '请求参数有误，操作未执行'],
   [/^command .* (missing required key|expected a value for key) /s, '请求参数有误，操作未执行'],
@@ -27,7 +27,7 @@ const BRIDGE_MESSAGES: Readonly<Record<string, string>> = {
 };
 
 // Longest prefix first: the first that matches names the area of an unknown code.
-const AREAS: ReadonlyArray<[string, string]> = [
+const AREAS: readonly [string, string][] = [
   ['watermark_ai_', 'AI 去水印失败'],
   ['unknown_unicode_', '未知字符处理失败'],
   ['page_output_', '页面导出失败'],

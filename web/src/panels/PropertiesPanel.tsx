@@ -5,7 +5,8 @@ import { errorMessage } from '../errors/messages';
 import { outcomeOf } from './callOutcome';
 import { useLatest } from './useLatest';
 import type { PanelProps } from './panelProps';
-import { capabilityRows, findUnit, unitRows, type PropertyRow } from './propertyRows';
+import { readPageModel } from '../view/pageModel';
+import { readCapabilityRows, unitRows, type PropertyRow } from './propertyRows';
 import './panels.css';
 
 export interface PropertiesPanelProps extends PanelProps {
@@ -30,10 +31,10 @@ export function PropertiesPanel({ doc, call, selectedUnitId, pageIndex }: Proper
     let live = true;
     setLoading(true);
     const page = outcomeOf(
-      caller.current<unknown>('editor_page', { sessionId: doc.sessionId, page: pageIndex }),
+      caller.current('editor_page', readPageModel, { sessionId: doc.sessionId, page: pageIndex }),
     );
     const properties = outcomeOf(
-      caller.current<unknown>('editor_properties', {
+      caller.current('editor_properties', readCapabilityRows, {
         sessionId: doc.sessionId,
         page: pageIndex,
         unitId: selectedUnitId,
@@ -43,12 +44,18 @@ export function PropertiesPanel({ doc, call, selectedUnitId, pageIndex }: Proper
     void Promise.all([page, properties]).then(([pageOutcome, propertiesOutcome]) => {
       if (!live || pageOutcome === null || propertiesOutcome === null) return;
       setLoading(false);
-      const unit = pageOutcome.ok ? findUnit(pageOutcome.value, selectedUnitId) : null;
-      const failed = [pageOutcome, propertiesOutcome].find((o) => !o.ok);
+      const unit = pageOutcome.ok
+        ? pageOutcome.value.units.find((u) => u.unit_id === selectedUnitId)
+        : undefined;
+      const failure = !pageOutcome.ok
+        ? pageOutcome
+        : !propertiesOutcome.ok
+          ? propertiesOutcome
+          : null;
       setShown({
         unit: unit ? unitRows(unit) : null,
-        capabilities: propertiesOutcome.ok ? capabilityRows(propertiesOutcome.value) : [],
-        error: failed && !failed.ok ? failed.error : null,
+        capabilities: propertiesOutcome.ok ? propertiesOutcome.value : [],
+        error: failure ? failure.error : null,
       });
     });
     return () => {

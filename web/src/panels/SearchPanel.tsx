@@ -4,6 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { ChevronDown, ChevronUp, Search } from 'lucide-react';
 import { errorMessage } from '../errors/messages';
 import { outcomeOf } from './callOutcome';
+import { useLatest } from './useLatest';
 import { useOwnedHighlights } from './useOwnedOutput';
 import type { PanelProps } from './panelProps';
 import {
@@ -54,7 +55,7 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
     setRun(state);
     for (const pages of searchBatches(doc.pageCount)) {
       const outcome = await outcomeOf(
-        call<unknown>('editor_search', {
+        call('editor_search', readSearchReply, {
           sessionId: doc.sessionId,
           pages,
           query: text,
@@ -67,7 +68,7 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
         setRun(state);
         return;
       }
-      const result = mergeSearch(state.result, readSearchReply(outcome.value));
+      const result = mergeSearch(state.result, outcome.value);
       state = { ...state, result, searchedPages: state.searchedPages + pages.length };
       setRun(state);
       onHighlights(toHighlights(result.matches));
@@ -78,7 +79,7 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
   // A new revision moves the text, so the shown hits are searched again on it; the hits of
   // another document are dropped.
   const searchedSession = useRef(doc.sessionId);
-  useEffect(() => {
+  const documentMoved = useLatest(() => {
     if (searchedSession.current !== doc.sessionId) {
       searchedSession.current = doc.sessionId;
       runNumber.current += 1;
@@ -88,7 +89,10 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
     } else if (run && !queryProblem(run.query)) {
       void search(run.query);
     }
-  }, [doc.sessionId, doc.revisionId]);
+  });
+  useEffect(() => {
+    documentMoved.current();
+  }, [documentMoved, doc.sessionId, doc.revisionId]);
 
   useEffect(
     () => () => {
@@ -121,7 +125,12 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
           placeholder="在文档中搜索"
           onChange={(e) => setQuery(e.target.value)}
         />
-        <button type="submit" className="panel__icon-button" disabled={problem !== null} title="搜索">
+        <button
+          type="submit"
+          className="panel__icon-button"
+          disabled={problem !== null}
+          title="搜索"
+        >
           <Search size={16} />
         </button>
       </form>

@@ -1,21 +1,24 @@
 // Unknown characters of a text source: the codes that have no Unicode meaning, a replacement
 // text typed by the user in a font of the library, its preview on the page and its commit.
 import { useEffect, useState } from 'react';
+import { readFontAssets, type FontAsset } from '../documents/fontAssets';
+import {
+  issueText,
+  readCommitReply,
+  readPreviewReply,
+  type PreviewReply,
+} from '../documents/replies';
 import { errorMessage } from '../errors/messages';
 import { outcomeOf } from './callOutcome';
 import type { PagePanelProps } from './panelProps';
-import { readCommitReply } from './sourceReplies';
 import {
   canCommitPreview,
   previewRequest,
-  readFonts,
   readInspection,
-  readUnicodePreview,
-  type FontChoice,
   type Inspection,
   type SourceRef,
-  type UnicodePreview,
 } from './unknownChars';
+import { useCommandAction } from './useCommandAction';
 import { useLatest } from './useLatest';
 import { useOwnedPreview } from './useOwnedOutput';
 import { useSourceListing } from './useSourceListing';
@@ -50,7 +53,7 @@ export function UnknownCharsPanel(props: UnknownCharsPanelProps) {
 }
 
 interface PickerProps extends PagePanelProps {
-  onPick(s: SourceRef): void;
+  onPick: (s: SourceRef) => void;
 }
 
 function SourcePicker({ doc, call, pageIndex, onPick }: PickerProps) {
@@ -90,15 +93,14 @@ interface RepairProps extends UnknownCharsPanelProps {
 
 function SourceRepair({ doc, call, source, onCommitted, ...rest }: RepairProps) {
   const caller = useLatest(call);
+  const { run, busy, error, setError } = useCommandAction(call);
   // A candidate left on the page when the panel goes would hide the committed document.
   const onPreview = useOwnedPreview(rest.onPreview).show;
   const [inspection, setInspection] = useState<Inspection | null>(null);
-  const [fonts, setFonts] = useState<FontChoice[]>([]);
+  const [fonts, setFonts] = useState<FontAsset[]>([]);
   const [fontAssetId, setFontAssetId] = useState('');
   const [text, setText] = useState('');
-  const [preview, setPreview] = useState<UnicodePreview | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<unknown>(null);
+  const [preview, setPreview] = useState<PreviewReply | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -108,54 +110,41 @@ function SourceRepair({ doc, call, source, onCommitted, ...rest }: RepairProps) 
       sourceId: source.sourceId,
       revision: source.revision,
     };
-    void outcomeOf(caller.current<unknown>('editor_unknown_unicode_inspect', args)).then((o) => {
-      if (!live || o === null) return;
-      if (!o.ok) setError(o.error);
-      else setInspection(readInspection(o.value));
-    });
-    void outcomeOf(caller.current<unknown>('editor_fonts', {})).then((o) => {
-      if (!live || o === null || !o.ok) return;
-      const list = readFonts(o.value);
+    void outcomeOf(caller.current('editor_unknown_unicode_inspect', readInspection, args)).then(
+      (o) => {
+        if (!live || o === null) return;
+        if (o.ok) setInspection(o.value);
+        else setError(o.error);
+      },
+    );
+    void outcomeOf(caller.current('editor_fonts', readFontAssets, {})).then((o) => {
+      if (!live || !o?.ok) return;
+      const list = o.value;
       setFonts(list);
       setFontAssetId((chosen) => chosen || (list[0]?.assetId ?? ''));
     });
     return () => {
       live = false;
     };
-  }, [caller, doc.sessionId, source.pageIndex, source.sourceId, source.revision]);
+  }, [caller, setError, doc.sessionId, source.pageIndex, source.sourceId, source.revision]);
 
   async function runPreview() {
-    setBusy(true);
-    setError(null);
-    const o = await outcomeOf(
-      caller.current<unknown>('editor_unknown_unicode_preview', {
-        sessionId: doc.sessionId,
-        request: previewRequest(source, text, fontAssetId),
-      }),
-    );
-    setBusy(false);
-    if (o === null) return;
-    if (!o.ok) return setError(o.error);
-    const read = readUnicodePreview(o.value);
+    const read = await run('editor_unknown_unicode_preview', readPreviewReply, {
+      sessionId: doc.sessionId,
+      request: previewRequest(source, text, fontAssetId),
+    });
+    if (!read) return;
     setPreview(read);
-    onPreview(read ? { previewId: read.previewId, kind: 'unknown-unicode', fileSize: read.fileSize } : null);
+    onPreview({ previewId: read.previewId, kind: 'unknown-unicode', fileSize: read.fileSize });
   }
 
   async function commit() {
     if (!preview || !canCommitPreview(preview)) return;
-    setBusy(true);
-    setError(null);
-    const o = await outcomeOf(
-      caller.current<unknown>('editor_unknown_unicode_commit', {
-        sessionId: doc.sessionId,
-        request: { previewId: preview.previewId },
-      }),
-    );
-    setBusy(false);
-    if (o === null) return;
-    if (!o.ok) return setError(o.error);
-    const reply = readCommitReply(o.value);
-    if (!reply) return setError('unknown_unicode_commit_response_invalid');
+    const reply = await run('editor_unknown_unicode_commit', readCommitReply, {
+      sessionId: doc.sessionId,
+      request: { previewId: preview.previewId },
+    });
+    if (!reply) return;
     setPreview(null);
     onPreview(null);
     onCommitted(reply);
@@ -206,7 +195,7 @@ function SourceRepair({ doc, call, source, onCommitted, ...rest }: RepairProps) 
           {fonts.length === 0 && <option value="">（字体库为空）</option>}
           {fonts.map((f) => (
             <option key={f.assetId} value={f.assetId}>
-              {f.family}
+              {f.family || f.assetId}
             </option>
           ))}
         </select>
@@ -214,12 +203,14 @@ function SourceRepair({ doc, call, source, onCommitted, ...rest }: RepairProps) 
       {preview && (
         <div className="unknown-chars-panel__preview">
           <p className={canCommitPreview(preview) ? 'panel__note' : 'panel__error'}>
-            {canCommitPreview(preview) ? '预览已通过校验，可以提交。' : '预览未完全通过校验，不能提交。'}
+            {canCommitPreview(preview)
+              ? '预览已通过校验，可以提交。'
+              : '预览未完全通过校验，不能提交。'}
           </p>
           {preview.issues.length > 0 && (
             <ul className="panel__issues">
               {preview.issues.map((issue, i) => (
-                <li key={i}>{issue.description || issue.code}</li>
+                <li key={i}>{issueText(issue)}</li>
               ))}
             </ul>
           )}

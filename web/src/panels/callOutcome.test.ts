@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { errorCode, isStaleListing, outcomeOf } from './callOutcome';
+import { isStaleListing, outcomeOf } from './callOutcome';
 
 describe('call outcomes', () => {
   it('tells an answer, an error and a dropped answer apart', async () => {
@@ -12,13 +12,11 @@ describe('call outcomes', () => {
   });
 
   it.each([
-    [{ code: 'editor_revision_conflict:field=source_revision' }, 'editor_revision_conflict', true],
-    [{ code: 'editor_revision_conflict' }, 'editor_revision_conflict', true],
-    [{ code: 'editor_revision_conflicts' }, 'editor_revision_conflicts', false],
-    ['editor_revision_conflict', '', false],
-    [null, '', false],
-  ])('%j has code %j (stale listing: %s)', (error, code, stale) => {
-    expect(errorCode(error)).toBe(code);
+    [{ code: 'editor_revision_conflict:field=source_revision' }, true],
+    [{ code: 'editor_revision_conflict' }, true],
+    [{ code: 'editor_revision_conflicts' }, false],
+    [null, false],
+  ])('%j is a stale listing: %s', (error, stale) => {
     expect(isStaleListing(error)).toBe(stale);
   });
 });

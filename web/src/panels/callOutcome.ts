@@ -1,5 +1,7 @@
 // A document call settled into one value a panel can switch on: the answer, the error, or
 // nothing at all when the answer was for a revision the document has left (it is dropped).
+import { errorCode } from '../errors/errorCode';
+
 export type Outcome<T> = { ok: true; value: T } | { ok: false; error: unknown } | null;
 
 export async function outcomeOf<T>(pending: Promise<T | undefined>): Promise<Outcome<T>> {
@@ -9,13 +11,6 @@ export async function outcomeOf<T>(pending: Promise<T | undefined>): Promise<Out
   } catch (error) {
     return { ok: false, error };
   }
-}
-
-// The code of a command's error: the text before its first ":" detail.
-export function errorCode(error: unknown): string {
-  const code =
-    error !== null && typeof error === 'object' ? (error as { code?: unknown }).code : null;
-  return typeof code === 'string' ? code.split(':', 1)[0] : '';
 }
 
 // A listing read under a source revision the page has since left: it must be read again.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { imagesOfPage, readImageAsset } from './pageImages';
+import { readImageAsset, readPageImages } from './pageImages';
 
 describe('page images', () => {
   it('lists the images of a page model with their box and pixel size', () => {
@@ -18,17 +18,21 @@ describe('page images', () => {
         ],
       },
     };
-    expect(imagesOfPage(page)).toEqual([
+    expect(readPageImages(page)).toEqual([
       { elementId: 'img-1', rect: [10, 20, 110, 70], pixelWidth: 200, pixelHeight: 100 },
       { elementId: 'img-2', rect: [1, 1, 5, 5], pixelWidth: null, pixelHeight: null },
     ]);
-    expect(imagesOfPage({ page: {} })).toEqual([]);
+    expect(readPageImages({ page: {} })).toEqual([]);
+    expect(readPageImages({ revision: 'r' })).toBeUndefined();
   });
 
   it.each([
-    [{ assetId: 'a', width: 2, height: 3 }, { assetId: 'a', width: 2, height: 3 }],
-    [{ assetId: 'a', width: 2 }, null],
-    [{ assetId: '', width: 2, height: 3 }, null],
+    [
+      { assetId: 'a', width: 2, height: 3 },
+      { assetId: 'a', width: 2, height: 3 },
+    ],
+    [{ assetId: 'a', width: 2 }, undefined],
+    [{ assetId: '', width: 2, height: 3 }, undefined],
   ])('reads the asset %j', (reply, asset) => {
     expect(readImageAsset(reply)).toEqual(asset);
   });

@@ -1,6 +1,13 @@
 // The images of a page model, for turning one into an image asset of the library.
 import type { PdfRect } from '../documents/types';
-import { readIndex, readList, readRecord, readRect, readText } from './replyFields';
+import {
+  readId,
+  readIndex,
+  readList,
+  readRecord,
+  readRect,
+  type ReplyReader,
+} from '../bridge/replyReader';
 
 export interface PageImage {
   elementId: string;
@@ -15,26 +22,33 @@ export interface ImageAsset {
   height: number;
 }
 
-export function imagesOfPage(pageReply: unknown): PageImage[] {
-  const page = readRecord(readRecord(pageReply)?.page);
-  const images = page?.editable_images;
-  const list = Array.isArray(images) ? images : readList(readRecord(images)?.items);
-  return list
-    .map(readRecord)
-    .filter((i): i is Record<string, unknown> => i !== null && !!readText(i.element_id))
-    .map((i) => ({
-      elementId: readText(i.element_id)!,
-      rect: readRect(i.bbox),
-      pixelWidth: readIndex(i.pixel_width),
-      pixelHeight: readIndex(i.pixel_height),
-    }));
-}
+// The images of an editor_page reply, whether their list arrives bare or wrapped; images
+// without an element id cannot be asked for and are left out.
+export const readPageImages: ReplyReader<PageImage[]> = (reply) => {
+  const page = readRecord(readRecord(reply)?.page);
+  if (!page) return undefined;
+  const images = page.editable_images;
+  const list = Array.isArray(images) ? (images as unknown[]) : readList(readRecord(images)?.items);
+  return list.flatMap((value) => {
+    const image = readRecord(value);
+    const elementId = readId(image?.element_id);
+    if (!image || elementId === null) return [];
+    return [
+      {
+        elementId,
+        rect: readRect(image.bbox),
+        pixelWidth: readIndex(image.pixel_width),
+        pixelHeight: readIndex(image.pixel_height),
+      },
+    ];
+  });
+};
 
-export function readImageAsset(reply: unknown): ImageAsset | null {
+export const readImageAsset: ReplyReader<ImageAsset> = (reply) => {
   const r = readRecord(reply);
-  const assetId = readText(r?.assetId);
+  const assetId = readId(r?.assetId);
   const width = readIndex(r?.width);
   const height = readIndex(r?.height);
-  if (!assetId || width === null || height === null) return null;
+  if (assetId === null || width === null || height === null) return undefined;
   return { assetId, width, height };
-}
+};

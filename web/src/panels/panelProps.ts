@@ -11,10 +11,10 @@ import type {
 export interface PanelProps {
   doc: OpenDocument;
   call: DocumentCaller;
-  onPreview(p: ShownPreview | null): void;
-  onCommitted(r: CommitReply): void;
-  onHighlights(h: SearchHit[]): void;
-  onGoToPage(i: number): void;
+  onPreview: (p: ShownPreview | null) => void;
+  onCommitted: (r: CommitReply) => void;
+  onHighlights: (h: SearchHit[]) => void;
+  onGoToPage: (i: number) => void;
 }
 
 // Panels that read one page also need to know which one the view shows.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { capabilityRows, findUnit, formatColor, unitRows } from './propertyRows';
+import { formatColor, readCapabilityRows, unitRows } from './propertyRows';
 
 const unit = {
   unit_id: 'u1',
@@ -14,13 +14,6 @@ const unit = {
 };
 
 describe('properties', () => {
-  it('finds the unit in a page model whose list comes bare or wrapped', () => {
-    expect(findUnit({ revision: 'r', page: { editable_text_units: [unit] } }, 'u1')).toBe(unit);
-    expect(findUnit({ page: { editable_text_units: { items: [unit] } } }, 'u1')).toBe(unit);
-    expect(findUnit({ page: { editable_text_units: [unit] } }, 'u2')).toBeNull();
-    expect(findUnit(null, 'u1')).toBeNull();
-  });
-
   it('shows font, size, colour, opacity and box in readable form', () => {
     const rows = Object.fromEntries(unitRows(unit).map((r) => [r.label, r.value]));
     expect(rows).toMatchObject({
@@ -48,7 +41,7 @@ describe('properties', () => {
 
   it('lists what may be changed with the reason, leaving out what is not named', () => {
     expect(
-      capabilityRows({
+      readCapabilityRows({
         revision: 'r',
         properties: {
           font_size: { status: 'editable' },
@@ -61,6 +54,6 @@ describe('properties', () => {
       { label: '颜色', value: '不支持', note: 'pattern fill' },
       { label: '不透明度', value: '未知' },
     ]);
-    expect(capabilityRows({ revision: 'r', properties: {} })).toEqual([]);
+    expect(readCapabilityRows({ revision: 'r', properties: {} })).toEqual([]);
   });
 });

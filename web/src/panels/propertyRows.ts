@@ -1,6 +1,13 @@
 // A text unit's properties as rows of a table: what the page model says of the unit (font, size,
 // colour, box) and what the engine says may be changed of it.
-import { readList, readNumber, readPoint, readRecord, readRect, readText } from './replyFields';
+import {
+  readNumber,
+  readPoint,
+  readRecord,
+  readRect,
+  readText,
+  type ReplyReader,
+} from '../bridge/replyReader';
 
 export interface PropertyRow {
   label: string;
@@ -20,18 +27,6 @@ export function formatColor(value: unknown): string | null {
   const n = readNumber(value);
   if (n === null || !Number.isInteger(n) || n < 0 || n > 0xffffff) return null;
   return '#' + n.toString(16).padStart(6, '0');
-}
-
-// The units of a page model, whether its list arrives bare or wrapped.
-export function unitsOfPage(pageReply: unknown): Record<string, unknown>[] {
-  const page = readRecord(readRecord(pageReply)?.page);
-  const units = page?.editable_text_units;
-  const list = Array.isArray(units) ? units : readList(readRecord(units)?.items);
-  return list.map(readRecord).filter((u): u is Record<string, unknown> => u !== null);
-}
-
-export function findUnit(pageReply: unknown, unitId: string): Record<string, unknown> | null {
-  return unitsOfPage(pageReply).find((u) => u.unit_id === unitId) ?? null;
 }
 
 function orUnknown(value: string | null): string {
@@ -64,7 +59,10 @@ export function unitRows(unit: Record<string, unknown>): PropertyRow[] {
     },
   ];
   if (origin) {
-    rows.push({ label: '基线原点', value: `${formatNumber(origin[0])}, ${formatNumber(origin[1])}` });
+    rows.push({
+      label: '基线原点',
+      value: `${formatNumber(origin[0])}, ${formatNumber(origin[1])}`,
+    });
   }
   if (unit.writing_mode === 1) rows.push({ label: '书写方向', value: '竖排' });
   return rows;
@@ -84,10 +82,11 @@ const STATUS_LABELS: Record<string, string> = {
   unsupported: '不支持',
 };
 
-// What may be changed, from the properties answer; properties it does not name are left out.
-export function capabilityRows(propertiesReply: unknown): PropertyRow[] {
-  const capabilities = readRecord(readRecord(propertiesReply)?.properties);
-  if (!capabilities) return [];
+// What may be changed, from the editor_properties answer; properties it does not name are left
+// out, and an answer without its properties does not fit.
+export const readCapabilityRows: ReplyReader<PropertyRow[]> = (reply) => {
+  const capabilities = readRecord(readRecord(reply)?.properties);
+  if (!capabilities) return undefined;
   const rows: PropertyRow[] = [];
   for (const [key, label] of CAPABILITY_LABELS) {
     const capability = readRecord(capabilities[key]);
@@ -98,4 +97,4 @@ export function capabilityRows(propertiesReply: unknown): PropertyRow[] {
     rows.push(reason ? { label, value, note: reason } : { label, value });
   }
   return rows;
-}
+};

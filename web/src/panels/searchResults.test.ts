@@ -55,7 +55,7 @@ describe('search replies', () => {
       failedPages: [3],
       noTextPages: [0, 1],
     });
-    expect(read.matches).toEqual([
+    expect(read!.matches).toEqual([
       {
         id: 'm1',
         pageIndex: 2,
@@ -65,8 +65,8 @@ describe('search replies', () => {
         rect: [10, 700, 40, 712],
       },
     ]);
-    expect(read.failedPages).toEqual([3]);
-    expect(read.noTextPages).toEqual([0, 1]);
+    expect(read!.failedPages).toEqual([3]);
+    expect(read!.noTextPages).toEqual([0, 1]);
   });
 
   it('takes the outline when the box is missing, and drops matches without a page', () => {
@@ -77,21 +77,26 @@ describe('search replies', () => {
       [5, 1],
     ];
     const read = readSearchReply({
-      matches: [{ ...match('q', 0, null), selectionQuad: quad }, { ...match('x', 0), page: -1 }],
+      matches: [
+        { ...match('q', 0, null), selectionQuad: quad },
+        { ...match('x', 0), page: -1 },
+      ],
     });
-    expect(read.matches.map((m) => [m.id, m.rect])).toEqual([['q', [5, 1, 9, 5]]]);
+    expect(read!.matches.map((m) => [m.id, m.rect])).toEqual([['q', [5, 1, 9, 5]]]);
   });
 
-  it('reads a reply of the wrong shape as no results', () => {
-    expect(readSearchReply(null)).toEqual({ matches: [], failedPages: [], noTextPages: [] });
-    expect(readSearchReply({ matches: 'x' }).matches).toEqual([]);
-  });
+  it.each([[null], [{ matches: 'x' }], [{ failedPages: [] }], [[]]])(
+    'refuses a reply without its list of matches: %j',
+    (reply) => {
+      expect(readSearchReply(reply)).toBeUndefined();
+    },
+  );
 });
 
 describe('grouping, highlights and stepping', () => {
   const matches = readSearchReply({
     matches: [match('a', 4), match('b', 1), match('c', 4, null), match('d', 1)],
-  }).matches;
+  })!.matches;
 
   it('groups by page ascending and keeps the found order within a page', () => {
     expect(groupByPage(matches).map((g) => [g.pageIndex, g.matches.map((m) => m.id)])).toEqual([
@@ -103,10 +108,16 @@ describe('grouping, highlights and stepping', () => {
 
   it('gives the page view the boxes it can place, per page', () => {
     expect(toHighlights(matches)).toEqual([
-      { pageIndex: 1, rects: [[10, 700, 40, 712], [10, 700, 40, 712]] },
+      {
+        pageIndex: 1,
+        rects: [
+          [10, 700, 40, 712],
+          [10, 700, 40, 712],
+        ],
+      },
       { pageIndex: 4, rects: [[10, 700, 40, 712]] },
     ]);
-    expect(toHighlights(readSearchReply({ matches: [match('z', 0, null)] }).matches)).toEqual([]);
+    expect(toHighlights(readSearchReply({ matches: [match('z', 0, null)] })!.matches)).toEqual([]);
   });
 
   it.each([

@@ -2,7 +2,15 @@
 // grouped by page for the results list, rectangles for the page view and a cursor that steps
 // from hit to hit.
 import type { PdfRect, SearchHit } from '../documents/types';
-import { readIndex, readList, readRecord, readText, rectOfQuad, readRect } from './replyFields';
+import {
+  readIndex,
+  readList,
+  readRecord,
+  readRect,
+  readText,
+  rectOfQuad,
+  type ReplyReader,
+} from '../bridge/replyReader';
 
 // The shell refuses a search of more pages than this in one call, and queries longer than
 // SEARCH_QUERY_MAX_CHARS characters or made only of white space.
@@ -33,7 +41,7 @@ export interface PageGroup {
 // the shell counts them, and white space of any script counts as blank.
 export function queryProblem(query: string): 'empty' | 'too-long' | null {
   if (query.trim() === '') return 'empty';
-  if ([...query].length > SEARCH_QUERY_MAX_CHARS) return 'too-long';
+  if (Array.from(query).length > SEARCH_QUERY_MAX_CHARS) return 'too-long';
   return null;
 }
 
@@ -67,17 +75,19 @@ function readPages(value: unknown): number[] {
     .filter((p): p is number => p !== null);
 }
 
-// One call's answer; matches without a page are left out rather than placed on page 1.
-export function readSearchReply(reply: unknown): SearchBatchResult {
+// One call's answer; matches without a page are left out rather than placed on page 1. An answer
+// without its list of matches does not fit.
+export const readSearchReply: ReplyReader<SearchBatchResult> = (reply) => {
   const record = readRecord(reply);
+  if (!Array.isArray(record?.matches)) return undefined;
   return {
-    matches: readList(record?.matches)
+    matches: readList(record.matches)
       .map(readMatch)
       .filter((m): m is SearchMatch => m !== null),
-    failedPages: readPages(record?.failedPages),
-    noTextPages: readPages(record?.noTextPages),
+    failedPages: readPages(record.failedPages),
+    noTextPages: readPages(record.noTextPages),
   };
-}
+};
 
 export function emptySearch(): SearchBatchResult {
   return { matches: [], failedPages: [], noTextPages: [] };
@@ -100,9 +110,9 @@ export function groupByPage(matches: SearchMatch[]): PageGroup[] {
     list.push(match);
     byPage.set(match.pageIndex, list);
   }
-  return [...byPage.keys()]
-    .sort((a, b) => a - b)
-    .map((pageIndex) => ({ pageIndex, matches: byPage.get(pageIndex)! }));
+  return [...byPage.entries()]
+    .sort(([a], [b]) => a - b)
+    .map(([pageIndex, list]) => ({ pageIndex, matches: list }));
 }
 
 // The hits in list order: grouped by page, pages ascending.

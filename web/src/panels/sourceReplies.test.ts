@@ -5,7 +5,6 @@ import {
   impactText,
   listingRequest,
   preparationLive,
-  readCommitReply,
   readDetail,
   readListing,
   readPreparation,
@@ -42,15 +41,17 @@ describe('source listings', () => {
       origin: [20, 250],
       editableUnitId: 'u1',
     });
-    expect(stateLabel('paintIntent', read.items[0].paintIntent)).toBe('未知');
+    expect(stateLabel('paintIntent', read.items[0]!.paintIntent)).toBe('未知');
     expect(stateLabel('decoding', 'decoded')).toBe('已解码');
     expect(read.nextOffset).toBeNull();
-    expect(readListing({ items: [] })).toBeNull();
+    expect(readListing({ items: [] })).toBeUndefined();
   });
 
   it('treats a source that does not say it can be changed as read-only', () => {
     const { readOnly, ...noFlag } = item('s1');
-    expect(readListing({ revision: 'r', total: 1, items: [noFlag] })!.items[0].readOnly).toBe(true);
+    expect(readListing({ revision: 'r', total: 1, items: [noFlag] })!.items[0]!.readOnly).toBe(
+      true,
+    );
   });
 
   it('asks for a further page under the revision of the listing it continues', () => {
@@ -120,7 +121,7 @@ describe('source deletion', () => {
     expect(impactText(p)).toContain('可能更多');
     expect(impactText({ ...p, impactComplete: true })).not.toContain('可能更多');
     expect(p.warnings).toEqual(['shared_resource']);
-    expect(readPreparation({ ...prepared, confirmationId: '' })).toBeNull();
+    expect(readPreparation({ ...prepared, confirmationId: '' })).toBeUndefined();
   });
 
   it('lets a preparation be confirmed only before it expires', () => {
@@ -128,20 +129,5 @@ describe('source deletion', () => {
     expect(preparationLive(p, 1000, 60_999)).toBe(true);
     expect(preparationLive(p, 1000, 61_000)).toBe(false);
     expect(preparationLive({ ...p, expiresInSeconds: 0 }, 1000, 1000)).toBe(false);
-  });
-
-  it.each([
-    [
-      { artifactRevisionId: 'r2', modelRevision: 4, fileSize: 10, recoveryRequired: false },
-      { artifactRevisionId: 'r2', canUndo: true, canRedo: false },
-    ],
-    [
-      { artifactRevisionId: 'r3', canUndo: false, canRedo: true },
-      { artifactRevisionId: 'r3', canUndo: false, canRedo: true },
-    ],
-    [{ modelRevision: 4 }, null],
-    [null, null],
-  ])('reads the commit answer %j', (reply, expected) => {
-    expect(readCommitReply(reply)).toEqual(expected);
   });
 });

@@ -1,14 +1,17 @@
 // The replies of the source commands as the sources panel reads them: a page's listing built up
-// page by page, one source's text read slice by slice, a prepared deletion and its commit.
-import type { CommitReply, PdfRect } from '../documents/types';
+// page by page, one source's text read slice by slice, and a prepared deletion.
 import {
+  readId,
   readIndex,
   readList,
   readPoint,
   readRecord,
   readRect,
   readText,
-} from './replyFields';
+  readTexts,
+  type ReplyReader,
+} from '../bridge/replyReader';
+import type { PdfRect } from '../documents/types';
 
 export interface SourceItem {
   sourceId: string;
@@ -59,8 +62,8 @@ const POINT_MARKER_HALF = 4;
 
 function readItem(value: unknown): SourceItem | null {
   const r = readRecord(value);
-  const sourceId = readText(r?.sourceId);
-  if (!r || !sourceId) return null;
+  const sourceId = readId(r?.sourceId);
+  if (!r || sourceId === null) return null;
   return {
     sourceId,
     textPreview: readText(r.textPreview) ?? '',
@@ -76,10 +79,11 @@ function readItem(value: unknown): SourceItem | null {
   };
 }
 
-export function readListing(reply: unknown): SourceListing | null {
+// Items without a source id are left out; a listing without its revision does not fit.
+export const readListing: ReplyReader<SourceListing> = (reply) => {
   const r = readRecord(reply);
-  const revision = readText(r?.revision);
-  if (!r || !revision) return null;
+  const revision = readId(r?.revision);
+  if (!r || revision === null) return undefined;
   const items = readList(r.items)
     .map(readItem)
     .filter((i): i is SourceItem => i !== null);
@@ -89,12 +93,12 @@ export function readListing(reply: unknown): SourceListing | null {
     items,
     nextOffset: readIndex(r.nextOffset),
   };
-}
+};
 
 // The listing after one more page of it arrived. A page under another revision starts a new
 // listing: the items read before belong to a source index that no longer holds.
 export function appendListing(shown: SourceListing | null, page: SourceListing): SourceListing {
-  if (!shown || shown.revision !== page.revision) return page;
+  if (shown?.revision !== page.revision) return page;
   const known = new Set(shown.items.map((i) => i.sourceId));
   return {
     ...page,
@@ -112,11 +116,11 @@ function placeOf(r: Record<string, unknown>): PdfRect | null {
   return [x - h, y - h, x + h, y + h];
 }
 
-export function readDetail(reply: unknown): SourceDetail | null {
+export const readDetail: ReplyReader<SourceDetail> = (reply) => {
   const r = readRecord(reply);
-  const revision = readText(r?.revision);
-  const sourceId = readText(r?.sourceId);
-  if (!r || !revision || !sourceId) return null;
+  const revision = readId(r?.revision);
+  const sourceId = readId(r?.sourceId);
+  if (!r || revision === null || sourceId === null) return undefined;
   return {
     revision,
     sourceId,
@@ -126,7 +130,7 @@ export function readDetail(reply: unknown): SourceDetail | null {
     place: placeOf(r),
     readOnly: r.readOnly !== false,
   };
-}
+};
 
 // The detail after its next slice of text arrived: the text grows, the rest is the newest.
 export function appendDetail(shown: SourceDetail, slice: SourceDetail): SourceDetail {
@@ -135,10 +139,10 @@ export function appendDetail(shown: SourceDetail, slice: SourceDetail): SourceDe
   return { ...slice, text, place: shown.place ?? slice.place };
 }
 
-export function readPreparation(reply: unknown): DeletePreparation | null {
+export const readPreparation: ReplyReader<DeletePreparation> = (reply) => {
   const r = readRecord(reply);
-  const confirmationId = readText(r?.confirmationId);
-  if (!r || !confirmationId) return null;
+  const confirmationId = readId(r?.confirmationId);
+  if (!r || confirmationId === null) return undefined;
   return {
     confirmationId,
     expiresInSeconds: readIndex(r.expiresInSeconds) ?? 0,
@@ -148,9 +152,9 @@ export function readPreparation(reply: unknown): DeletePreparation | null {
     textTruncated: r.textTruncated === true,
     knownInvocationCount: readIndex(r.knownInvocationCount) ?? 0,
     impactComplete: r.impactComplete === true,
-    warnings: readList(r.warnings).filter((w): w is string => typeof w === 'string'),
+    warnings: readTexts(r.warnings),
   };
-}
+};
 
 // What the confirmation says the deletion reaches. An incomplete count is a lower bound and is
 // said to be one, so that the user does not confirm believing the damage is smaller than it is.
@@ -163,19 +167,6 @@ export function impactText(p: DeletePreparation): string {
 // Whether a prepared deletion can still be confirmed at `now` (ms), prepared at `preparedAt`.
 export function preparationLive(p: DeletePreparation, preparedAt: number, now: number): boolean {
   return now < preparedAt + p.expiresInSeconds * 1000;
-}
-
-// A commit answer as the workspace takes it. Undo and redo, when the answer does not say, are
-// what any new step gives: it can be undone, and it drops whatever could be redone.
-export function readCommitReply(reply: unknown): CommitReply | null {
-  const r = readRecord(reply);
-  const artifactRevisionId = readText(r?.artifactRevisionId);
-  if (!r || !artifactRevisionId) return null;
-  return {
-    artifactRevisionId,
-    canUndo: typeof r.canUndo === 'boolean' ? r.canUndo : true,
-    canRedo: typeof r.canRedo === 'boolean' ? r.canRedo : false,
-  };
 }
 
 export const STATE_LABELS: Record<string, Record<string, string>> = {

@@ -1,11 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { readPreviewReply } from '../documents/replies';
 import {
   canCommitPreview,
   previewRequest,
-  readFonts,
   readInspection,
   readSourceCheck,
-  readUnicodePreview,
   sourceCheckRequest,
 } from './unknownChars';
 
@@ -46,16 +45,7 @@ describe('unknown characters', () => {
     ],
     [{ verificationStatus: 'pass' }, false],
   ])('commits only a preview that passed: %j', (reply, commit) => {
-    expect(canCommitPreview(readUnicodePreview(reply))).toBe(commit);
-  });
-
-  it('reads the font catalogue, skipping entries without an asset id', () => {
-    const fonts = [{ assetId: 'f1', family: 'Noto' }, { family: 'x' }, { assetId: 'f2' }];
-    expect(readFonts(fonts)).toEqual([
-      { assetId: 'f1', family: 'Noto' },
-      { assetId: 'f2', family: 'f2' },
-    ]);
-    expect(readFonts({ fonts: [] })).toEqual([]);
+    expect(canCommitPreview(readPreviewReply(reply) ?? null)).toBe(commit);
   });
 });
 
@@ -84,6 +74,6 @@ describe('source text check', () => {
       matchingFont: 'sys-1',
     });
     expect(readSourceCheck({ status: 'ready', reasonCode: 'ok', message: '' })!.ready).toBe(true);
-    expect(readSourceCheck({})).toBeNull();
+    expect(readSourceCheck({})).toBeUndefined();
   });
 });

@@ -1,7 +1,15 @@
 // Unknown characters of a text source: the codes an inspection found, the repair's request and
 // whether its preview may be committed. Also the source text check, which asks whether a source
 // can be written again in its own font.
-import { readList, readRecord, readText } from './replyFields';
+import {
+  readId,
+  readList,
+  readRecord,
+  readText,
+  readTexts,
+  type ReplyReader,
+} from '../bridge/replyReader';
+import type { PreviewReply } from '../documents/replies';
 
 export interface SourceRef {
   pageIndex: number;
@@ -19,24 +27,6 @@ export interface Inspection {
   codeCount: number;
 }
 
-export interface VerificationIssue {
-  code: string;
-  severity: string;
-  description: string;
-}
-
-export interface UnicodePreview {
-  previewId: string;
-  fileSize?: number;
-  verificationStatus: string;
-  issues: VerificationIssue[];
-}
-
-export interface FontChoice {
-  assetId: string;
-  family: string;
-}
-
 export interface SourceCheck {
   ready: boolean;
   reasonCode: string;
@@ -45,13 +35,11 @@ export interface SourceCheck {
   matchingFont: string | null;
 }
 
-export function readInspection(reply: unknown): Inspection | null {
+export const readInspection: ReplyReader<Inspection> = (reply) => {
   const r = readRecord(reply);
-  const sourceId = readText(r?.sourceId);
-  if (!r || !sourceId) return null;
-  const operands = readList(r.codesByOperand).map((op) =>
-    readList(op).filter((c): c is string => typeof c === 'string'),
-  );
+  const sourceId = readId(r?.sourceId);
+  if (!r || sourceId === null) return undefined;
+  const operands = readList(r.codesByOperand).map(readTexts);
   const all = operands.flat();
   return {
     artifactRevisionId: readText(r.artifactRevisionId) ?? '',
@@ -60,7 +48,7 @@ export function readInspection(reply: unknown): Inspection | null {
     codes: [...new Set(all)],
     codeCount: all.length,
   };
-}
+};
 
 export function previewRequest(source: SourceRef, text: string, fontAssetId: string) {
   return {
@@ -72,36 +60,10 @@ export function previewRequest(source: SourceRef, text: string, fontAssetId: str
   };
 }
 
-export function readUnicodePreview(reply: unknown): UnicodePreview | null {
-  const r = readRecord(reply);
-  const previewId = readText(r?.previewId);
-  if (!r || !previewId) return null;
-  const issues = readList(r.verificationIssues)
-    .map(readRecord)
-    .filter((i): i is Record<string, unknown> => i !== null)
-    .map((i) => ({
-      code: readText(i.code) ?? '',
-      severity: readText(i.severity) ?? '',
-      description: readText(i.description) ?? '',
-    }));
-  const fileSize = typeof r.fileSize === 'number' ? r.fileSize : undefined;
-  return { previewId, fileSize, verificationStatus: readText(r.verificationStatus) ?? '', issues };
-}
-
 // Only a preview that passed its verification outright is committed; one that passed with
 // warnings is shown with them and goes no further.
-export function canCommitPreview(preview: UnicodePreview | null): boolean {
-  return preview !== null && preview.verificationStatus === 'pass';
-}
-
-export function readFonts(reply: unknown): FontChoice[] {
-  return readList(reply)
-    .map(readRecord)
-    .filter((f): f is Record<string, unknown> => f !== null && !!readText(f.assetId))
-    .map((f) => {
-      const assetId = readText(f.assetId)!;
-      return { assetId, family: readText(f.family) ?? assetId };
-    });
+export function canCommitPreview(preview: PreviewReply | null): boolean {
+  return preview?.verificationStatus === 'pass';
 }
 
 // The check of rewriting a source's unit with the text it already holds. The unit id names its
@@ -110,20 +72,16 @@ export function sourceCheckRequest(expectedRevision: string, unitId: string, tex
   return { expectedRevision, operation: { operation: 'update', targetUnitId: unitId, text } };
 }
 
-export function readSourceCheck(reply: unknown): SourceCheck | null {
+export const readSourceCheck: ReplyReader<SourceCheck> = (reply) => {
   const r = readRecord(reply);
-  const status = readText(r?.status);
-  if (!r || !status) return null;
+  const status = readId(r?.status);
+  if (!r || status === null) return undefined;
   const font = readRecord(r.matchingFont);
   return {
     ready: status === 'ready',
     reasonCode: readText(r.reasonCode) ?? '',
     message: readText(r.message) ?? '',
-    missingCharacters: readList(r.missingCharacters).filter(
-      (c): c is string => typeof c === 'string',
-    ),
-    matchingFont: readText(font?.assetId) ?? readText(font?.systemFontId) ?? null,
+    missingCharacters: readTexts(r.missingCharacters),
+    matchingFont: readText(font?.assetId) ?? readText(font?.systemFontId),
   };
-}
-
-
+};

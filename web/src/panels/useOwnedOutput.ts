@@ -5,9 +5,9 @@ import type { SearchHit, ShownPreview } from '../documents/types';
 import { useLatest } from './useLatest';
 
 export interface OwnedOutput<T> {
-  show(value: T): void;
+  show: (value: T) => void;
   // Takes down what this panel shows, if anything.
-  clear(): void;
+  clear: () => void;
 }
 
 function useOwned<T>(

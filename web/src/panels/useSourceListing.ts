@@ -7,14 +7,12 @@ import { isStaleListing, outcomeOf } from './callOutcome';
 import { appendListing, listingRequest, readListing, type SourceListing } from './sourceReplies';
 import { useLatest } from './useLatest';
 
-export const LISTING_REPLY_INVALID = 'source_inventory_response_invalid';
-
 export interface SourceListingState {
   listing: SourceListing | null;
   loading: boolean;
   error: unknown;
-  loadMore(): void;
-  reload(): void;
+  loadMore: () => void;
+  reload: () => void;
 }
 
 export function useSourceListing(
@@ -35,7 +33,7 @@ export function useSourceListing(
       setLoading(true);
       setError(null);
       const args = listingRequest(doc.sessionId, pageIndex, from);
-      const outcome = await outcomeOf(caller.current<unknown>('editor_sources', args));
+      const outcome = await outcomeOf(caller.current('editor_sources', readListing, args));
       if (number !== readNumber.current || outcome === null) return;
       if (!outcome.ok && from && isStaleListing(outcome.error)) {
         void read(null);
@@ -46,11 +44,7 @@ export function useSourceListing(
         setError(outcome.error);
         return;
       }
-      const page = readListing(outcome.value);
-      if (!page) {
-        setError(LISTING_REPLY_INVALID);
-        return;
-      }
+      const page = outcome.value;
       setListing((before) => (from ? appendListing(before, page) : page));
     },
     [caller, doc.sessionId, pageIndex],

@@ -1,6 +1,6 @@
-import {describe, expect, it} from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import {checkedByteLength, isPastEndCode, probeByteLength} from './byteLength';
+import { checkedByteLength, isPastEndCode, probeByteLength } from './byteLength';
 
 function fileOf(length: number) {
   const asked: number[] = [];
@@ -8,7 +8,7 @@ function fileOf(length: number) {
     asked.push(offset);
     return offset < length;
   };
-  return {exists, asked};
+  return { exists, asked };
 }
 
 describe('probeByteLength', () => {
@@ -29,10 +29,10 @@ describe('probeByteLength', () => {
   });
 
   it('takes a size it was told only when the file ends there', async () => {
-    const cases: [number|undefined, number, number][] = [
+    const cases: [number | undefined, number, number][] = [
       // told, real length, asked reads at most
       [1000, 1000, 2],
-      [999, 1000, 40],  // an older, shorter revision's size
+      [999, 1000, 40], // an older, shorter revision's size
       [1001, 1000, 40],
       [undefined, 1000, 40],
       [0, 1000, 40],

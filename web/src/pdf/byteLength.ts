@@ -12,8 +12,8 @@ const LARGEST = 2 ** 40;
 
 export async function probeByteLength(exists: ByteProbe): Promise<number> {
   if (!(await exists(0))) return 0;
-  let present = 0;          // known to exist
-  let absent = FIRST_STEP;  // not yet known to be absent
+  let present = 0; // known to exist
+  let absent = FIRST_STEP; // not yet known to be absent
   while (await exists(absent)) {
     present = absent;
     absent *= 2;
@@ -21,10 +21,8 @@ export async function probeByteLength(exists: ByteProbe): Promise<number> {
   }
   while (absent - present > 1) {
     const middle = present + Math.floor((absent - present) / 2);
-    if (await exists(middle))
-      present = middle;
-    else
-      absent = middle;
+    if (await exists(middle)) present = middle;
+    else absent = middle;
   }
   return present + 1;
 }
@@ -32,9 +30,16 @@ export async function probeByteLength(exists: ByteProbe): Promise<number> {
 // The length the caller was told, when the file ends exactly there (a size from an older reply
 // would otherwise cut the file short or read past its end); else the length found by probing.
 export async function checkedByteLength(
-    told: number|undefined, exists: ByteProbe): Promise<number> {
-  if (told !== undefined && Number.isSafeInteger(told) && told > 0 && (await exists(told - 1)) &&
-      !(await exists(told))) {
+  told: number | undefined,
+  exists: ByteProbe,
+): Promise<number> {
+  if (
+    told !== undefined &&
+    Number.isSafeInteger(told) &&
+    told > 0 &&
+    (await exists(told - 1)) &&
+    !(await exists(told))
+  ) {
     return told;
   }
   return probeByteLength(exists);

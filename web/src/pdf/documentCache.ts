@@ -6,29 +6,29 @@
 // so that the next view to ask opens it again.
 export type Opener<D> = () => {
   promise: Promise<D>;
-  destroy(): void;
-  broken?: Promise<unknown>
+  destroy: () => void;
+  broken?: Promise<unknown>;
 };
 
 export interface CacheDeps {
-  schedule(run: () => void, ms: number): unknown;
-  cancel(handle: unknown): void;
+  schedule: (run: () => void, ms: number) => unknown;
+  cancel: (handle: unknown) => void;
   graceMs: number;
 }
 
 export interface DocumentCache<D> {
   // Takes hold of the document of `key`, opening it with `open` when it is not open; call
   // release once to let go.
-  acquire(key: string, open: Opener<D>): {promise: Promise<D>; release(): void};
+  acquire: (key: string, open: Opener<D>) => { promise: Promise<D>; release: () => void };
   // Keys open now (held, or let go and still within their grace).
-  openKeys(): string[];
+  openKeys: () => string[];
 }
 
 interface Entry<D> {
   promise: Promise<D>;
-  destroy(): void;
+  destroy: () => void;
   holders: number;
-  pendingDestroy: unknown|null;
+  pendingDestroy: unknown;
 }
 
 export function createDocumentCache<D>(deps: CacheDeps): DocumentCache<D> {
@@ -49,8 +49,12 @@ export function createDocumentCache<D>(deps: CacheDeps): DocumentCache<D> {
       let entry = entries.get(key);
       if (!entry) {
         const opened = open();
-        entry =
-            {promise: opened.promise, destroy: opened.destroy, holders: 0, pendingDestroy: null};
+        entry = {
+          promise: opened.promise,
+          destroy: opened.destroy,
+          holders: 0,
+          pendingDestroy: null,
+        };
         entries.set(key, entry);
         // A document that failed to open, or broke later, is not kept: the next view to ask
         // opens it again.

@@ -1,17 +1,17 @@
 // Opening a PDF source with pdf.js: the worker, CMaps and standard fonts come from the app's own
 // files, script evaluation stays off (the page's security policy forbids it), and the bytes come
 // through the byte commands: a small file in one read, a large one by ranges as pages need them.
-import {getDocument, GlobalWorkerOptions, PDFWorker} from 'pdfjs-dist';
+import { getDocument, GlobalWorkerOptions, PDFWorker } from 'pdfjs-dist';
 
-import type {PDFDocumentLoadingTask, PDFDocumentProxy} from 'pdfjs-dist';
-import {CommandError} from '../bridge/bridge';
-import {checkedByteLength, isPastEndCode} from './byteLength';
-import {createDocumentCache} from './documentCache';
-import type {DocumentCache} from './documentCache';
-import {rangeReaderOf} from './pdfSource';
-import type {PdfSource, RangeReader} from './pdfSource';
-import {CommandRangeTransport} from './rangeTransport';
-import {RANGE_CHUNK_SIZE, WHOLE_FILE_LIMIT, initialRange} from './rangePlan';
+import type { PDFDocumentLoadingTask, PDFDocumentProxy } from 'pdfjs-dist';
+import { CommandError } from '../bridge/bridge';
+import { checkedByteLength, isPastEndCode } from './byteLength';
+import { createDocumentCache } from './documentCache';
+import type { DocumentCache } from './documentCache';
+import { rangeReaderOf } from './pdfSource';
+import type { PdfSource, RangeReader } from './pdfSource';
+import { CommandRangeTransport } from './rangeTransport';
+import { RANGE_CHUNK_SIZE, WHOLE_FILE_LIMIT, initialRange } from './rangePlan';
 
 GlobalWorkerOptions.workerSrc = '/pdf.worker.min.mjs';
 
@@ -27,10 +27,13 @@ const GRACE_MS = 1500;
 
 // One worker parses every document: a candidate shown for a moment does not start a worker of its
 // own. Destroying a document leaves a worker it was given running.
-let worker: PDFWorker|null = null;
+let worker: PDFWorker | null = null;
 
 function sharedWorker(): PDFWorker {
-  if (!worker || worker.destroyed) worker = new PDFWorker({name: 'wendle-pdf'});
+  if (!worker || worker.destroyed) {
+    // @ts-expect-error pdf.js declares `name` as null, where its documentation and code take text.
+    worker = new PDFWorker({ name: 'wendle-pdf' });
+  }
   return worker;
 }
 
@@ -52,11 +55,16 @@ async function lengthOf(source: PdfSource, read: RangeReader): Promise<number> {
   });
 }
 
-export function openPdfSource(source: PdfSource):
-    {promise: Promise<OpenedPdf>; destroy(): void; broken: Promise<unknown>;} {
-  let task: PDFDocumentLoadingTask|null = null;
+export function openPdfSource(source: PdfSource): {
+  promise: Promise<OpenedPdf>;
+  destroy: () => void;
+  broken: Promise<unknown>;
+} {
+  let task: PDFDocumentLoadingTask | null = null;
   let destroyed = false;
-  let reportBroken: (error: unknown) => void = () => {};
+  let reportBroken: (error: unknown) => void = () => {
+    // Replaced by the promise's own resolve at once.
+  };
   const broken = new Promise<unknown>((resolve) => {
     reportBroken = resolve;
   });
@@ -67,18 +75,22 @@ export function openPdfSource(source: PdfSource):
     const first = initialRange(length);
     if (!first) throw new Error('the PDF is empty');
     const initial = await read(first.start, first.end);
+    // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- destroy() may run during the reads
     if (destroyed) throw new Error('closed');
-    const options = {...COMMON_OPTIONS, worker: sharedWorker()};
-    task = length <= WHOLE_FILE_LIMIT ? getDocument({...options, data: initial}) : getDocument({
-      ...options,
-      range: new CommandRangeTransport(length, initial, read, reportBroken),
-      rangeChunkSize: RANGE_CHUNK_SIZE,
-      // Pages are read as they are shown, never the whole file behind the user's back.
-      disableAutoFetch: true,
-      disableStream: true,
-    });
+    const options = { ...COMMON_OPTIONS, worker: sharedWorker() };
+    task =
+      length <= WHOLE_FILE_LIMIT
+        ? getDocument({ ...options, data: initial })
+        : getDocument({
+            ...options,
+            range: new CommandRangeTransport(length, initial, read, reportBroken),
+            rangeChunkSize: RANGE_CHUNK_SIZE,
+            // Pages are read as they are shown, never the whole file behind the user's back.
+            disableAutoFetch: true,
+            disableStream: true,
+          });
     const doc = await task.promise;
-    return {doc, broken};
+    return { doc, broken };
   })();
 
   return {
@@ -91,7 +103,7 @@ export function openPdfSource(source: PdfSource):
   };
 }
 
-let shared: DocumentCache<OpenedPdf>|null = null;
+let shared: DocumentCache<OpenedPdf> | null = null;
 
 // The page's one registry of open PDFs, so that the pages and the thumbnails of a tab share one.
 export function pdfDocuments(): DocumentCache<OpenedPdf> {

@@ -1,15 +1,33 @@
-import {describe, expect, it} from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import {initialRange, planRangeReads} from './rangePlan';
+import { initialRange, planRangeReads } from './rangePlan';
 
 describe('planRangeReads', () => {
   it('turns pdf.js spans into inclusive ranges cut at slice boundaries and the end', () => {
     const cases: [number, number, number, [number, number][]][] = [
       // begin, end (exclusive), file length, expected inclusive ranges (chunk 10, slices of 30)
       [0, 10, 100, [[0, 9]]],
-      [20, 30, 25, [[20, 24]]],  // the last chunk runs past the end of the file
-      [0, 70, 100, [[0, 29], [30, 59], [60, 69]]],
-      [10, 70, 100, [[10, 29], [30, 59], [60, 69]]],  // the first slice ends on a boundary
+      [20, 30, 25, [[20, 24]]], // the last chunk runs past the end of the file
+      [
+        0,
+        70,
+        100,
+        [
+          [0, 29],
+          [30, 59],
+          [60, 69],
+        ],
+      ],
+      [
+        10,
+        70,
+        100,
+        [
+          [10, 29],
+          [30, 59],
+          [60, 69],
+        ],
+      ], // the first slice ends on a boundary
       [30, 60, 100, [[30, 59]]],
       [50, 50, 100, []],
       [100, 110, 100, []],
@@ -35,9 +53,9 @@ describe('planRangeReads', () => {
 describe('initialRange', () => {
   it('reads a small file whole and a large one from its first chunk', () => {
     expect(initialRange(0)).toBeNull();
-    expect(initialRange(1)).toEqual({start: 0, end: 0});
-    expect(initialRange(300_000)).toEqual({start: 0, end: 299_999});
-    expect(initialRange(512 * 1024)).toEqual({start: 0, end: 512 * 1024 - 1});
-    expect(initialRange(512 * 1024 + 1)).toEqual({start: 0, end: 256 * 1024 - 1});
+    expect(initialRange(1)).toEqual({ start: 0, end: 0 });
+    expect(initialRange(300_000)).toEqual({ start: 0, end: 299_999 });
+    expect(initialRange(512 * 1024)).toEqual({ start: 0, end: 512 * 1024 - 1 });
+    expect(initialRange(512 * 1024 + 1)).toEqual({ start: 0, end: 256 * 1024 - 1 });
   });
 });

@@ -4,8 +4,8 @@
 // handed to pdf.js joined again (it takes exactly one answer per span).
 
 export interface ByteRange {
-  start: number;  // first byte
-  end: number;    // last byte, inclusive
+  start: number; // first byte
+  end: number; // last byte, inclusive
 }
 
 // The chunk size pdf.js is told to use: large enough that a page rarely needs more than a few
@@ -23,12 +23,12 @@ export const MAX_READ_BYTES = 16 * RANGE_CHUNK_SIZE;
 // `maxBytes` long (rounded down to whole chunks) and starting on a chunk boundary after the
 // first. A span past the end is cut at the end; an empty span needs no call.
 export function planRangeReads(
-    begin: number,
-    end: number,
-    length: number,
-    chunkSize = RANGE_CHUNK_SIZE,
-    maxBytes = MAX_READ_BYTES,
-    ): ByteRange[] {
+  begin: number,
+  end: number,
+  length: number,
+  chunkSize = RANGE_CHUNK_SIZE,
+  maxBytes = MAX_READ_BYTES,
+): ByteRange[] {
   const stop = Math.min(end, length);
   if (!(begin >= 0) || begin >= stop) return [];
   const slice = Math.max(chunkSize, Math.floor(maxBytes / chunkSize) * chunkSize);
@@ -37,15 +37,15 @@ export function planRangeReads(
   while (start < stop) {
     const boundary = (Math.floor(start / slice) + 1) * slice;
     const next = Math.min(boundary, stop);
-    ranges.push({start, end: next - 1});
+    ranges.push({ start, end: next - 1 });
     start = next;
   }
   return ranges;
 }
 
 // The range read before pdf.js starts: the whole file when it is small, else its first chunk.
-export function initialRange(length: number, wholeFileLimit = WHOLE_FILE_LIMIT): ByteRange|null {
+export function initialRange(length: number, wholeFileLimit = WHOLE_FILE_LIMIT): ByteRange | null {
   if (length <= 0) return null;
   const end = length <= wholeFileLimit ? length : Math.min(length, RANGE_CHUNK_SIZE);
-  return {start: 0, end: end - 1};
+  return { start: 0, end: end - 1 };
 }

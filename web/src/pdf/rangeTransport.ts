@@ -1,10 +1,10 @@
 // Feeds pdf.js the bytes of a PDF through the byte commands instead of a network fetch. pdf.js
 // asks for spans of whole chunks; each span is answered once, in full, as pdf.js requires.
-import {PDFDataRangeTransport} from 'pdfjs-dist';
+import { PDFDataRangeTransport } from 'pdfjs-dist';
 
-import {planRangeReads} from './rangePlan';
+import { planRangeReads } from './rangePlan';
 
-import type {RangeReader} from './pdfSource';
+import type { RangeReader } from './pdfSource';
 
 export class CommandRangeTransport extends PDFDataRangeTransport {
   private readonly read: RangeReader;
@@ -12,38 +12,38 @@ export class CommandRangeTransport extends PDFDataRangeTransport {
   private aborted = false;
 
   constructor(
-      length: number,
-      initialData: Uint8Array|null,
-      read: RangeReader,
-      onFailure: (error: unknown) => void,
+    length: number,
+    initialData: Uint8Array | null,
+    read: RangeReader,
+    onFailure: (error: unknown) => void,
   ) {
     super(length, initialData);
     this.read = read;
     this.onFailure = onFailure;
   }
 
-  requestDataRange(begin: number, end: number): void {
-    this.readSpan(begin, end)
-        .then(
-            (bytes) => {
-              if (!this.aborted) this.onDataRange(begin, bytes);
-            },
-            (error: unknown) => {
-              // pdf.js has no way to be told a range failed: the document is reported broken
-              // instead.
-              if (!this.aborted) this.onFailure(error);
-            },
-        );
+  override requestDataRange(begin: number, end: number): void {
+    this.readSpan(begin, end).then(
+      (bytes) => {
+        if (!this.aborted) this.onDataRange(begin, bytes);
+      },
+      (error: unknown) => {
+        // pdf.js has no way to be told a range failed: the document is reported broken
+        // instead.
+        if (!this.aborted) this.onFailure(error);
+      },
+    );
   }
 
-  abort(): void {
+  override abort(): void {
     this.aborted = true;
   }
 
   private async readSpan(begin: number, end: number): Promise<Uint8Array> {
     const ranges = planRangeReads(begin, end, this.length);
     const slices = await Promise.all(ranges.map((r) => this.readOnceMore(r.start, r.end)));
-    if (slices.length === 1) return slices[0];
+    const [only] = slices;
+    if (only && slices.length === 1) return only;
     const whole = new Uint8Array(slices.reduce((sum, p) => sum + p.byteLength, 0));
     let at = 0;
     for (const slice of slices) {

@@ -2,23 +2,25 @@ import { describe, expect, it } from 'vitest';
 import { CommandError } from '../bridge/bridge';
 import { saveWithSignIn } from './saveFlow';
 
-type Script = {
-  session: Array<boolean | Error>;
-  signIn: Array<boolean | Error>;
-  save: Array<string | Error>;
-  choose?: Array<boolean | Error>;
-};
+interface Script {
+  session: (boolean | Error)[];
+  signIn: (boolean | Error)[];
+  save: (string | Error)[];
+  choose?: (boolean | Error)[];
+}
 
 // Runs the flow against scripted answers and records the order of the calls.
 async function runSaveScript(script: Script) {
   const calls: string[] = [];
-  const next = <T>(name: string, answers: Array<T | Error>) => async () => {
-    calls.push(name);
-    const answer = answers.shift();
-    if (answer === undefined) throw new Error(`${name} called more often than scripted`);
-    if (answer instanceof Error) throw answer;
-    return answer;
-  };
+  const next =
+    <T>(name: string, answers: (T | Error)[]) =>
+    async () => {
+      calls.push(name);
+      const answer = answers.shift();
+      if (answer === undefined) throw new Error(`${name} called more often than scripted`);
+      if (answer instanceof Error) throw answer;
+      return answer;
+    };
   const outcome = await saveWithSignIn({
     isSignedIn: next('session', script.session),
     signIn: next('signIn', script.signIn),
@@ -113,7 +115,7 @@ describe('save after sign-in', () => {
       ['session', 'choose', 'save', 'signIn', 'save'],
     ],
   ])('%s', async (_name, script, outcome, calls) => {
-    const run = await runSaveScript(script as Script);
+    const run = await runSaveScript(script);
     expect(run.outcome).toEqual(outcome);
     expect(run.calls).toEqual(calls);
   });

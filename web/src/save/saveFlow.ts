@@ -11,13 +11,13 @@ export type SaveOutcome =
   | { status: 'failed'; error: unknown };
 
 export interface SaveDeps {
-  isSignedIn(): Promise<boolean>;
+  isSignedIn: () => Promise<boolean>;
   // True once signed in; false when the user gave up.
-  signIn(): Promise<boolean>;
+  signIn: () => Promise<boolean>;
   // Asks where the save goes, once, after sign-in; false when the user gives up. Saves to a
   // known file need none.
-  chooseDestination?(): Promise<boolean>;
-  save(): Promise<unknown>;
+  chooseDestination?: () => Promise<boolean>;
+  save: () => Promise<unknown>;
 }
 
 // The one failure that means "nobody is signed in"; every other failure of the session check
@@ -48,8 +48,9 @@ export async function saveWithSignIn(deps: SaveDeps): Promise<SaveOutcome> {
     if (!signIn.value) return { status: 'cancelled', reason: 'sign-in' };
     signedInHere = true;
   }
-  if (deps.chooseDestination) {
-    const chosen = await attempt(() => deps.chooseDestination!());
+  const { chooseDestination } = deps;
+  if (chooseDestination) {
+    const chosen = await attempt(chooseDestination);
     if (!chosen.ok) return { status: 'failed', error: chosen.error };
     if (!chosen.value) return { status: 'cancelled', reason: 'destination' };
   }

@@ -4,12 +4,11 @@ import {
   MAX_CODE_REFRESHES,
   POLL_INTERVAL_MS,
   runWechatSignIn,
-  type WechatPollReply,
+  type AuthSession,
 } from './wechatSignIn';
 
-const pending: WechatPollReply = { authenticated: false };
-const account = { id: 1, name: 'A', avatarUrl: null };
-const signedIn: WechatPollReply = { authenticated: true, account };
+const pending: AuthSession = { authenticated: false };
+const signedIn: AuthSession = { authenticated: true };
 const fail = (code: string) => new CommandError('auth_wechat_poll', code);
 
 // Runs the loop against scripted poll answers; `abortAfterPolls` aborts once that many polls ran.
@@ -18,7 +17,7 @@ interface WechatScriptOptions {
   starts?: Error[];
 }
 
-function runWechatScript(polls: Array<WechatPollReply | Error>, options: WechatScriptOptions = {}) {
+function runWechatScript(polls: (AuthSession | Error)[], options: WechatScriptOptions = {}) {
   const log: string[] = [];
   const controller = new AbortController();
   let tickets = 0;

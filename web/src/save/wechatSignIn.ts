@@ -3,6 +3,7 @@
 // polling goes on. The server answers a ticket it no longer knows (an expired one) either as
 // still pending or with "auth_request_failed"; the latter gets a fresh code, up to a few times
 // in a row. Failures that no retry can mend end the sign-in with their error.
+import { readBoolean, readId, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 import { errorCode } from '../errors/errorCode';
 
 export interface WechatStart {
@@ -10,20 +11,33 @@ export interface WechatStart {
   qrcode: string;
 }
 
-// The session the poll answers: authenticated once the code has been scanned and accepted.
-export interface WechatPollReply {
+// The account session, as auth_session and the poll answer it: authenticated once the code has
+// been scanned and accepted.
+export interface AuthSession {
   authenticated: boolean;
-  account?: unknown;
 }
 
+export const readWechatStart: ReplyReader<WechatStart> = (reply) => {
+  const r = readRecord(reply);
+  const ticket = readId(r?.ticket);
+  const qrcode = readText(r?.qrcode);
+  if (ticket === null || qrcode === null) return undefined;
+  return { ticket, qrcode };
+};
+
+export const readAuthSession: ReplyReader<AuthSession> = (reply) => {
+  const authenticated = readBoolean(readRecord(reply)?.authenticated);
+  return authenticated === null ? undefined : { authenticated };
+};
+
 export interface WechatSignInDeps {
-  start(): Promise<WechatStart>;
-  poll(ticket: string): Promise<WechatPollReply>;
-  onCode(qrcodeDataUrl: string): void;
-  sleep(ms: number): Promise<void>;
+  start: () => Promise<WechatStart>;
+  poll: (ticket: string) => Promise<AuthSession>;
+  onCode: (qrcodeDataUrl: string) => void;
+  sleep: (ms: number) => Promise<void>;
   signal: AbortSignal;
   // Each failed poll, for the panel to show; polling goes on.
-  onError?(error: unknown): void;
+  onError?: (error: unknown) => void;
 }
 
 export const POLL_INTERVAL_MS = 2000;
@@ -33,7 +47,8 @@ export const MAX_CODE_REFRESHES = 3;
 const TICKET_UNKNOWN = 'auth_request_failed';
 const HOPELESS = new Set(['auth_configuration_invalid', 'auth_storage_unavailable']);
 
-class Aborted {}
+// The rejection of an abandoned sign-in, told apart from every failure of a step.
+class Aborted extends Error {}
 
 export async function runWechatSignIn(deps: WechatSignInDeps): Promise<boolean> {
   const { signal } = deps;
@@ -41,7 +56,9 @@ export async function runWechatSignIn(deps: WechatSignInDeps): Promise<boolean> 
     if (signal.aborted) reject(new Aborted());
     signal.addEventListener('abort', () => reject(new Aborted()), { once: true });
   });
-  aborted.catch(() => {});
+  aborted.catch(() => {
+    // Seen by the step it races; nobody else waits for it.
+  });
   // Waits for `step` unless the sign-in is abandoned first.
   const unlessAborted = <T>(step: Promise<T>): Promise<T> => Promise.race([step, aborted]);
 
@@ -50,7 +67,7 @@ export async function runWechatSignIn(deps: WechatSignInDeps): Promise<boolean> 
     let refreshes = 0;
     for (;;) {
       await unlessAborted(deps.sleep(POLL_INTERVAL_MS));
-      let reply: WechatPollReply;
+      let reply: AuthSession;
       try {
         reply = await unlessAborted(deps.poll(ticket));
       } catch (error) {
@@ -65,7 +82,7 @@ export async function runWechatSignIn(deps: WechatSignInDeps): Promise<boolean> 
         }
         continue;
       }
-      if (reply?.authenticated === true) return true;
+      if (reply.authenticated) return true;
       refreshes = 0;
     }
   } catch (error) {

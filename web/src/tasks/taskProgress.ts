@@ -3,6 +3,7 @@
 // failed. The reducer keeps one entry per task with its state, stage and text; a task that has
 // ended stays a few seconds with its final state, then goes (at the next event, or when the
 // caller's timer runs dropEndedTasks).
+import { readRecord } from '../bridge/replyReader';
 
 export type TaskStateName =
   | 'queued'
@@ -80,8 +81,8 @@ const count = (v: unknown): number | null =>
 
 // The event as far as it can be trusted, or null when it is not a task event at all.
 function readEvent(payload: unknown): TaskEvent | null {
-  if (typeof payload !== 'object' || payload === null) return null;
-  const p = payload as Record<string, unknown>;
+  const p = readRecord(payload);
+  if (!p) return null;
   const kind = p.kind;
   if (kind !== 'snapshot' && kind !== 'delta' && kind !== 'watch-error') return null;
   const instanceId = text(p.instanceId);
@@ -145,7 +146,7 @@ function nextEntry(
   if (event.kind === 'snapshot') {
     taskText = event.text ?? '';
     textComplete = true;
-  } else if (previous && event.afterSequence === previous.sequence) {
+  } else if (previous?.sequence === event.afterSequence) {
     taskText += event.textDelta ?? '';
   } else {
     textComplete = false;

@@ -24,10 +24,10 @@ interface Props {
   hits: PdfRect[];
   selectedUnitId: string | null;
   editingText: string | null;
-  onInfo(index: number, info: PageInfo): void;
-  onSelectUnit(unit: TextUnit | null, pageIndex: number): void;
-  onEditingTextChange(text: string): void;
-  registerElement(index: number, element: HTMLElement | null): void;
+  onInfo: (index: number, info: PageInfo) => void;
+  onSelectUnit: (unit: TextUnit | null, pageIndex: number) => void;
+  onEditingTextChange: (text: string) => void;
+  registerElement: (index: number, element: HTMLElement | null) => void;
 }
 
 const FAILED_STYLE = {

@@ -23,14 +23,14 @@ export interface PageViewProps {
   preview: ShownPreview | null;
   highlights: SearchHit[];
   currentPage: number; // 0-based
-  onCurrentPageChange(i: number): void;
+  onCurrentPageChange: (i: number) => void;
   zoom: Zoom;
-  onZoomChange(z: Zoom): void;
+  onZoomChange: (z: Zoom) => void;
   selectedUnitId: string | null;
-  onSelectUnit(unit: TextUnit | null, pageIndex: number): void;
+  onSelectUnit: (unit: TextUnit | null, pageIndex: number) => void;
   editingText: string | null;
-  onEditingTextChange(text: string): void;
-  onPageCount?(n: number): void;
+  onEditingTextChange: (text: string) => void;
+  onPageCount?: (n: number) => void;
 }
 
 const NO_HITS: PdfRect[] = [];
@@ -72,8 +72,7 @@ export function PageView(props: PageViewProps) {
       stackPages(
         Array.from({ length: pageCount }, (_, i) => infoOf(i).shown.height * scale * CSS_PER_POINT),
       ),
-    // infoOf changes with version.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- infoOf changes with version
     [pageCount, scale, version, pdf],
   );
 
@@ -118,8 +117,10 @@ export function PageView(props: PageViewProps) {
     if (!element || before.scale === scale) return;
     if (before.slots.length === 0 || slots.length === 0) return;
     const index = Math.min(pageAtScroll(before.slots, element.scrollTop, 0), slots.length - 1);
-    const into = element.scrollTop - before.slots[index].top;
-    element.scrollTop = slots[index].top + into * (scale / before.scale);
+    const was = before.slots[index];
+    const now = slots[index];
+    if (!was || !now) return;
+    element.scrollTop = now.top + (element.scrollTop - was.top) * (scale / before.scale);
   }, [scale, slots]);
 
   const stateKey = `${doc.sessionId}\u0000${doc.revisionId}\u0000${preview?.previewId ?? ''}`;

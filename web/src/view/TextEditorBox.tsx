@@ -9,7 +9,7 @@ interface Props {
   fontPx: number;
   color: number;
   text: string;
-  onChange(text: string): void;
+  onChange: (text: string) => void;
 }
 
 const LINE_HEIGHT = 1.2;
@@ -41,8 +41,7 @@ export function TextEditorBox({ frame, fontPx, color, text, onChange }: Props) {
   }, []);
   useLayoutEffect(() => {
     if (area.current) setMeasured(textWidth(area.current, lines));
-    // The lines are the text's.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the lines are the text's
   }, [text, size]);
 
   return (

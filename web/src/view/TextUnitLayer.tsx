@@ -14,8 +14,8 @@ interface Props {
   pageIndex: number;
   selectedUnitId: string | null;
   editingText: string | null;
-  onSelectUnit(unit: TextUnit | null, pageIndex: number): void;
-  onEditingTextChange(text: string): void;
+  onSelectUnit: (unit: TextUnit | null, pageIndex: number) => void;
+  onEditingTextChange: (text: string) => void;
 }
 
 const LAYER_STYLE = { position: 'absolute', inset: 0, pointerEvents: 'none' } as const;

@@ -12,7 +12,7 @@ export interface ThumbnailsProps {
   doc: OpenDocument;
   preview: ShownPreview | null;
   currentPage: number;
-  onSelect(i: number): void;
+  onSelect: (i: number) => void;
 }
 
 // Width of a thumbnail in CSS pixels; its height follows the page.
@@ -23,7 +23,7 @@ interface ThumbProps {
   index: number;
   current: boolean;
   root: HTMLElement | null;
-  onSelect(i: number): void;
+  onSelect: (i: number) => void;
 }
 
 function Thumbnail({ pdf, index, current, root, onSelect }: ThumbProps) {
@@ -63,7 +63,9 @@ function Thumbnail({ pdf, index, current, root, onSelect }: ThumbProps) {
           if (!isCancelledRender(error)) clearCanvas(target);
         });
       },
-      () => {},
+      () => {
+        // A thumbnail that cannot be drawn stays blank.
+      },
     );
     return () => {
       live = false;
@@ -139,12 +141,7 @@ export function Thumbnails({ doc, preview, currentPage, onSelect }: ThumbnailsPr
   const rootRef = useCallback((element: HTMLDivElement | null) => setRoot(element), []);
   const count = pdf?.numPages ?? 0;
   return (
-    <div
-      ref={rootRef}
-      className="Thumbnails"
-      aria-label="页面缩略图"
-      style={COLUMN_STYLE}
-    >
+    <div ref={rootRef} className="Thumbnails" aria-label="页面缩略图" style={COLUMN_STYLE}>
       {pdf &&
         root &&
         Array.from({ length: count }, (_, index) => (

@@ -10,10 +10,10 @@ import type { Zoom } from './zoom';
 
 export interface ViewControlsProps {
   zoom: Zoom;
-  onZoomChange(z: Zoom): void;
+  onZoomChange: (z: Zoom) => void;
   currentPage: number; // 0-based
   pageCount: number;
-  onGoToPage(i: number): void;
+  onGoToPage: (i: number) => void;
 }
 
 const ICON = { size: 16, strokeWidth: 1.75 };
@@ -22,7 +22,7 @@ interface ButtonProps {
   label: string;
   disabled?: boolean;
   pressed?: boolean;
-  onClick(): void;
+  onClick: () => void;
   children: ReactNode;
 }
 

@@ -3,13 +3,13 @@
 // height; the page is shown turned clockwise by its rotation and scaled to the view's size.
 
 export interface ModelPage {
-  width: number;     // unrotated
-  height: number;    // unrotated
-  rotation: number;  // degrees, clockwise
+  width: number; // unrotated
+  height: number; // unrotated
+  rotation: number; // degrees, clockwise
 }
 
 export interface ViewSize {
-  width: number;  // CSS pixels of the page as shown (rotation applied)
+  width: number; // CSS pixels of the page as shown (rotation applied)
   height: number;
 }
 
@@ -27,14 +27,19 @@ export function quarterTurns(rotation: number): number {
 }
 
 // The page's size as shown, in its own units: width and height swap on a quarter turn.
-export function shownSize(page: ModelPage): {width: number; height: number} {
-  return quarterTurns(page.rotation) % 2 === 1 ? {width: page.height, height: page.width} :
-                                                 {width: page.width, height: page.height};
+export function shownSize(page: ModelPage): { width: number; height: number } {
+  return quarterTurns(page.rotation) % 2 === 1
+    ? { width: page.height, height: page.width }
+    : { width: page.width, height: page.height };
 }
 
 export function pointToView(
-    x: number, y: number, page: ModelPage, view: ViewSize): [number, number] {
-  const {width: w, height: h} = page;
+  x: number,
+  y: number,
+  page: ModelPage,
+  view: ViewSize,
+): [number, number] {
+  const { width: w, height: h } = page;
   let turned: [number, number];
   switch (quarterTurns(page.rotation)) {
     case 1:
@@ -56,10 +61,10 @@ export function pointToView(
 // A box [x0, y0, x1, y1] of the page model as a rectangle on the shown page. The corners may come
 // in either order; a page without a size maps nothing.
 export function boxToView(
-    box: readonly[number, number, number, number],
-    page: ModelPage,
-    view: ViewSize,
-    ): ViewRect|null {
+  box: readonly [number, number, number, number],
+  page: ModelPage,
+  view: ViewSize,
+): ViewRect | null {
   if (!(page.width > 0 && page.height > 0) || !box.every(Number.isFinite)) return null;
   const [ax, ay] = pointToView(box[0], box[1], page, view);
   const [bx, by] = pointToView(box[2], box[3], page, view);
@@ -89,8 +94,10 @@ export interface UnitFrame {
 }
 
 export function unitFrame(
-    box: readonly[number, number, number, number], page: ModelPage, view: ViewSize): UnitFrame|
-    null {
+  box: readonly [number, number, number, number],
+  page: ModelPage,
+  view: ViewSize,
+): UnitFrame | null {
   if (!(page.width > 0 && page.height > 0) || !box.every(Number.isFinite)) return null;
   const [left, top] = pointToView(Math.min(box[0], box[2]), Math.min(box[1], box[3]), page, view);
   const scale = unitScale(page, view);

@@ -1,6 +1,6 @@
-import {describe, expect, it} from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import {pageAtScroll, scrollTopOf, stackPages} from './pageLayout';
+import { pageAtScroll, scrollTopOf, stackPages } from './pageLayout';
 
 describe('the continuous column', () => {
   // Three pages of 100, 200 and 100 pixels with gaps of 10: tops 10, 120, 330.
@@ -8,9 +8,9 @@ describe('the continuous column', () => {
 
   it('stacks pages with a gap above each', () => {
     expect(slots).toEqual([
-      {top: 10, height: 100},
-      {top: 120, height: 200},
-      {top: 330, height: 100},
+      { top: 10, height: 100 },
+      { top: 120, height: 200 },
+      { top: 330, height: 100 },
     ]);
   });
 
@@ -19,7 +19,7 @@ describe('the continuous column', () => {
       // scroll top with a view of 30 pixels (line 10 below the top) -> page
       [0, 0],
       [99, 0],
-      [101, 1],  // the line is in the gap below page 1
+      [101, 1], // the line is in the gap below page 1
       [115, 1],
       [309, 1],
       [400, 2],

@@ -1,6 +1,14 @@
 // The page model as the shell sends it (editor_page; snake_case keys), reduced to what the page
 // view draws: the page's geometry and its editable text units.
-import type {ModelPage} from './pageGeometry';
+import {
+  readId,
+  readList,
+  readNumber,
+  readRecord,
+  readText,
+  type ReplyReader,
+} from '../bridge/replyReader';
+import type { ModelPage } from './pageGeometry';
 
 export interface TextUnitBox {
   x0: number;
@@ -9,18 +17,15 @@ export interface TextUnitBox {
   y1: number;
 }
 
-// One editable text unit, every key as the shell sent it; the view reads the ones named here.
+// One editable text unit, every key as the shell sent it (the properties panel shows more of
+// them); the keys named here are the ones the view reads, checked.
 export interface TextUnit {
   unit_id: string;
   text: string;
   bbox: TextUnitBox;
-  origin: [number, number];
-  direction: [number, number];
-  font_name: string;
   font_size: number;
+  // Packed RGB; black when the model gives none.
   color: number;
-  capabilities: {operation: string; mode: string}[];
-  writing_mode?: number;
   [key: string]: unknown;
 }
 
@@ -30,41 +35,55 @@ export interface PageModel extends ModelPage {
   units: TextUnit[];
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
+function readBox(value: unknown): TextUnitBox | null {
+  const r = readRecord(value);
+  const x0 = readNumber(r?.x0);
+  const y0 = readNumber(r?.y0);
+  const x1 = readNumber(r?.x1);
+  const y1 = readNumber(r?.y1);
+  if (x0 === null || y0 === null || x1 === null || y1 === null) return null;
+  return { x0, y0, x1, y1 };
 }
 
-function isBox(value: unknown): value is TextUnitBox {
-  return (isObject(value) && [
-    'x0', 'y0', 'x1', 'y1'
-  ].every((k) => typeof value[k] === 'number' && Number.isFinite(value[k])));
-}
-
-function isUnit(value: unknown): value is TextUnit {
-  return (
-      isObject(value) && typeof value.unit_id === 'string' && value.unit_id !== '' &&
-      typeof value.text === 'string' && isBox(value.bbox) && typeof value.font_size === 'number');
-}
-
-// The page model of an editor_page reply, or null when the reply is not one. Units that lack what
-// the view needs to place them are left out rather than failing the page.
-export function parsePageModel(reply: unknown): PageModel|null {
-  if (!isObject(reply) || !isObject(reply.page)) return null;
-  const page = reply.page;
-  const {width, height, rotation} = page;
-  if (typeof width !== 'number' || typeof height !== 'number' || !(width > 0 && height > 0)) {
-    return null;
-  }
-  const units = Array.isArray(page.editable_text_units) ? page.editable_text_units : [];
+function readUnit(value: unknown): TextUnit | null {
+  const r = readRecord(value);
+  const unitId = readId(r?.unit_id);
+  const text = readText(r?.text);
+  const bbox = readBox(r?.bbox);
+  const fontSize = readNumber(r?.font_size);
+  if (!r || unitId === null || text === null || bbox === null || fontSize === null) return null;
   return {
-    revision: typeof reply.revision === 'string' ? reply.revision : '',
-    width,
-    height,
-    rotation: typeof rotation === 'number' ? rotation : 0,
-    units: units.filter(isUnit),
+    ...r,
+    unit_id: unitId,
+    text,
+    bbox,
+    font_size: fontSize,
+    color: readNumber(r.color) ?? 0,
   };
 }
 
-export function boxOf(unit: {bbox: TextUnitBox}): [number, number, number, number] {
+// The page model of an editor_page reply; a reply without a page of positive size does not fit.
+// Units, whether their list arrives bare or wrapped, that lack what the view needs to place them
+// are left out rather than failing the page.
+export const readPageModel: ReplyReader<PageModel> = (reply) => {
+  const r = readRecord(reply);
+  const page = readRecord(r?.page);
+  const width = readNumber(page?.width);
+  const height = readNumber(page?.height);
+  if (!r || !page || width === null || height === null || !(width > 0 && height > 0)) {
+    return undefined;
+  }
+  const units = page.editable_text_units;
+  const list = Array.isArray(units) ? (units as unknown[]) : readList(readRecord(units)?.items);
+  return {
+    revision: readText(r.revision) ?? '',
+    width,
+    height,
+    rotation: readNumber(page.rotation) ?? 0,
+    units: list.map(readUnit).filter((unit): unit is TextUnit => unit !== null),
+  };
+};
+
+export function boxOf(unit: { bbox: TextUnitBox }): [number, number, number, number] {
   return [unit.bbox.x0, unit.bbox.y0, unit.bbox.x1, unit.bbox.y1];
 }

@@ -1,6 +1,7 @@
-import {describe, expect, it} from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import {createPageModelLoader} from './pageModelLoader';
+import { readPageModel, type PageModel } from './pageModel';
+import { createPageModelLoader } from './pageModelLoader';
 
 function pageReply(revision: string, unitId: string) {
   return {
@@ -15,15 +16,15 @@ function pageReply(revision: string, unitId: string) {
         {
           unit_id: unitId,
           text: 'Hello',
-          bbox: {x0: 72, y0: 90, x1: 140, y1: 104},
+          bbox: { x0: 72, y0: 90, x1: 140, y1: 104 },
           origin: [72, 102],
           direction: [1, 0],
           font_name: 'Helvetica',
           font_size: 12,
           color: 0,
-          capabilities: [{operation: 'update', mode: 'native'}],
+          capabilities: [{ operation: 'update', mode: 'native' }],
         },
-        {unit_id: 'no-box', text: 'x', font_size: 12},
+        { unit_id: 'no-box', text: 'x', font_size: 12 },
       ],
     },
   };
@@ -31,25 +32,36 @@ function pageReply(revision: string, unitId: string) {
 
 // A loader whose page reads wait until the test answers them.
 function loaderFixture() {
-  const pending: {session: string; page: number; answer(v: unknown): void;
-                  fail(e: unknown): void}[] = [];
+  const pending: {
+    session: string;
+    page: number;
+    answer: (reply: unknown) => void;
+    fail: (e: unknown) => void;
+  }[] = [];
   let changes = 0;
   const loader = createPageModelLoader({
     fetch: (session, page) =>
-        new Promise((answer, fail) => pending.push({session, page, answer, fail})),
+      new Promise<PageModel>((resolve, fail) => {
+        const answer = (reply: unknown) => {
+          const model = readPageModel(reply);
+          if (model) resolve(model);
+          else fail(new Error('editor_page_response_invalid'));
+        };
+        pending.push({ session, page, answer, fail });
+      }),
     onChange: () => {
       changes += 1;
     },
   });
-  return {loader, pending, changes: () => changes};
+  return { loader, pending, changes: () => changes };
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('page model loader', () => {
   it('asks once per page and keeps the units it can place', async () => {
-    const {loader, pending} = loaderFixture();
-    loader.want([0]);  // nothing is asked before a document is shown
+    const { loader, pending } = loaderFixture();
+    loader.want([0]); // nothing is asked before a document is shown
     expect(pending).toEqual([]);
     loader.reset('s1|r1|', 's1');
     loader.want([0, 1]);
@@ -58,8 +70,8 @@ describe('page model loader', () => {
       ['s1', 0],
       ['s1', 1],
     ]);
-    pending[0].answer(pageReply('r1', 'u1'));
-    pending[1].fail(new Error('editor_page_out_of_range:field=page'));
+    pending[0]!.answer(pageReply('r1', 'u1'));
+    pending[1]!.fail(new Error('editor_page_out_of_range:field=page'));
     await settle();
     expect(loader.get(0)?.units.map((u) => u.unit_id)).toEqual(['u1']);
     expect(loader.get(1)).toBeNull();
@@ -67,31 +79,37 @@ describe('page model loader', () => {
   });
 
   it('drops answers that arrive after the revision or the preview changed', async () => {
-    const {loader, pending} = loaderFixture();
+    const { loader, pending } = loaderFixture();
     loader.reset('s1|r1|', 's1');
     loader.want([0]);
     loader.reset('s1|r2|', 's1');
     loader.want([0]);
-    pending[1].answer(pageReply('r2', 'new'));
-    pending[0].answer(pageReply('r1', 'old'));  // the late answer for the old revision
+    pending[1]!.answer(pageReply('r2', 'new'));
+    pending[0]!.answer(pageReply('r1', 'old')); // the late answer for the old revision
     await settle();
-    expect(loader.get(0)?.units[0].unit_id).toBe('new');
+    expect(loader.get(0)?.units[0]?.unit_id).toBe('new');
 
     loader.reset('s1|r2|p1', 's1');
     expect(loader.get(0)).toBeNull();
     loader.want([0]);
     expect(pending).toHaveLength(3);
   });
+});
 
-  it('treats a reply that is not a page model as an error of that page', async () => {
-    const {loader, pending} = loaderFixture();
-    loader.reset('k', 's1');
-    loader.want([0, 1]);
-    pending[0].answer({revision: 'r', page: {width: 0, height: 842}});
-    pending[1].answer('nonsense');
-    await settle();
-    expect(loader.get(0)).toBeNull();
-    expect(loader.errorOf(0)).not.toBeNull();
-    expect(loader.errorOf(1)).not.toBeNull();
+describe('page model reader', () => {
+  it('keeps the units it can place, whether their list arrives bare or wrapped', () => {
+    const reply = pageReply('r1', 'u1');
+    expect(readPageModel(reply)?.units.map((u) => u.unit_id)).toEqual(['u1']);
+    const units = reply.page.editable_text_units;
+    const wrapped = { ...reply, page: { ...reply.page, editable_text_units: { items: units } } };
+    expect(readPageModel(wrapped)).toEqual(readPageModel(reply));
+  });
+
+  it.each([
+    ['a page without a size', { revision: 'r', page: { width: 0, height: 842 } }],
+    ['a reply without a page', { revision: 'r' }],
+    ['no record at all', 'nonsense'],
+  ])('refuses %s', (_name, reply) => {
+    expect(readPageModel(reply)).toBeUndefined();
   });
 });

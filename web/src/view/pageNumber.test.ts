@@ -1,11 +1,11 @@
-import {describe, expect, it} from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import {pageIndexOfInput} from './pageNumber';
-import {outputScale} from './pageRender';
+import { pageIndexOfInput } from './pageNumber';
+import { outputScale } from './pageRender';
 
 describe('page number input', () => {
   it('takes page numbers of the document only', () => {
-    const cases: [string, number|null][] = [
+    const cases: [string, number | null][] = [
       ['1', 0],
       [' 12 ', 11],
       ['12', 11],

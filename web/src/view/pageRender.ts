@@ -1,7 +1,7 @@
 // Drawing one page of a pdf.js document into a canvas, sharp on high-density screens: the canvas
 // holds device pixels, its style the CSS size. A canvas is kept below the size WebKit will draw.
-import type {PDFPageProxy, RenderTask} from 'pdfjs-dist';
-import {CSS_PER_POINT} from './zoom';
+import type { PDFPageProxy, RenderTask } from 'pdfjs-dist';
+import { CSS_PER_POINT } from './zoom';
 
 const MAX_CANVAS_PIXELS = 16_777_216;
 
@@ -16,8 +16,11 @@ export function outputScale(cssWidth: number, cssHeight: number, devicePixelRati
 
 // Starts drawing `page` at `scale` into `canvas`; the task can be cancelled.
 export function renderPage(
-    page: PDFPageProxy, canvas: HTMLCanvasElement, scale: number): RenderTask {
-  const viewport = page.getViewport({scale: scale * CSS_PER_POINT});
+  page: PDFPageProxy,
+  canvas: HTMLCanvasElement,
+  scale: number,
+): RenderTask {
+  const viewport = page.getViewport({ scale: scale * CSS_PER_POINT });
   const ratio = outputScale(viewport.width, viewport.height, window.devicePixelRatio);
   canvas.width = Math.max(1, Math.floor(viewport.width * ratio));
   canvas.height = Math.max(1, Math.floor(viewport.height * ratio));
@@ -34,8 +37,10 @@ export function renderPage(
 
 export function isCancelledRender(error: unknown): boolean {
   return (
-      typeof error === 'object' && error !== null &&
-      (error as {name?: string}).name === 'RenderingCancelledException');
+    typeof error === 'object' &&
+    error !== null &&
+    (error as { name?: string }).name === 'RenderingCancelledException'
+  );
 }
 
 // Gives a canvas's pixels back while its page is out of view.

@@ -1,19 +1,23 @@
 // The page models of the pages near the view, for the document state shown; see
 // pageModelLoader.ts for how stale answers are dropped.
-import {useEffect, useReducer, useRef} from 'react';
+import { useEffect, useReducer, useRef } from 'react';
 
-import {invoke} from '../bridge/bridge';
+import { invoke } from '../bridge/bridge';
 
-import {createPageModelLoader} from './pageModelLoader';
+import { readPageModel } from './pageModel';
+import { createPageModelLoader } from './pageModelLoader';
 
-import type {PageModelLoader} from './pageModelLoader';
+import type { PageModelLoader } from './pageModelLoader';
 
 export function usePageModels(
-    stateKey: string, sessionId: string, pages: readonly number[]): PageModelLoader {
+  stateKey: string,
+  sessionId: string,
+  pages: readonly number[],
+): PageModelLoader {
   const [, changed] = useReducer((n: number) => n + 1, 0);
-  const loader = useRef<PageModelLoader|null>(null);
+  const loader = useRef<PageModelLoader | null>(null);
   loader.current ??= createPageModelLoader({
-    fetch: (session, page) => invoke<unknown>('editor_page', {sessionId: session, page}),
+    fetch: (session, page) => invoke('editor_page', readPageModel, { sessionId: session, page }),
     onChange: changed,
   });
   const current = loader.current;

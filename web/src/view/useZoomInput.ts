@@ -1,25 +1,25 @@
 // Zooming from the keyboard (+ and -, Ctrl with =, - and 0) and with Ctrl+wheel over the pages. A
 // touchpad's many small wheel events add up to one step per notch of a mouse wheel.
-import {useEffect, useRef} from 'react';
-import type {RefObject} from 'react';
-import {zoomForKey, zoomForWheel} from './zoom';
-import type {Zoom} from './zoom';
+import { useEffect, useRef } from 'react';
+import type { RefObject } from 'react';
+import { zoomForKey, zoomForWheel } from './zoom';
+import type { Zoom } from './zoom';
 
 const WHEEL_NOTCH = 60;
 
-function isTextInput(target: EventTarget|null): boolean {
+function isTextInput(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   const tag = target.tagName;
   return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || target.isContentEditable;
 }
 
 export function useZoomInput(
-    scroller: RefObject<HTMLElement|null>,
-    scale: number,
-    onZoomChange: (zoom: Zoom) => void,
+  scroller: RefObject<HTMLElement | null>,
+  scale: number,
+  onZoomChange: (zoom: Zoom) => void,
 ) {
-  const latest = useRef({scale, onZoomChange});
-  latest.current = {scale, onZoomChange};
+  const latest = useRef({ scale, onZoomChange });
+  latest.current = { scale, onZoomChange };
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -48,7 +48,7 @@ export function useZoomInput(
       pending = 0;
       if (zoom) latest.current.onZoomChange(zoom);
     };
-    target.addEventListener('wheel', onWheel, {passive: false});
+    target.addEventListener('wheel', onWheel, { passive: false });
     return () => target.removeEventListener('wheel', onWheel);
   }, [scroller]);
 }

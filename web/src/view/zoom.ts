@@ -2,7 +2,7 @@
 // CSS pixels), stepped through a fixed ladder by the buttons, the keys and Ctrl+wheel, or fitted
 // to the view's width or whole page.
 
-export type ZoomMode = 'fit-width'|'fit-page'|'custom';
+export type ZoomMode = 'fit-width' | 'fit-page' | 'custom';
 
 export interface Zoom {
   mode: ZoomMode;
@@ -16,29 +16,13 @@ export const MAX_SCALE = 4;
 export const CSS_PER_POINT = 96 / 72;
 
 export const ZOOM_STEPS = [
-  0.25,
-  0.33,
-  0.5,
-  0.67,
-  0.75,
-  0.8,
-  0.9,
-  1,
-  1.1,
-  1.25,
-  1.5,
-  1.75,
-  2,
-  2.5,
-  3,
-  3.5,
-  4,
+  0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 3.5, 4,
 ];
 
 // Room kept around a page when it is fitted: the page's margin and the scroll bar.
 export const FIT_MARGIN = {
   width: 40,
-  height: 24
+  height: 24,
 };
 
 export function clampScale(scale: number): number {
@@ -54,10 +38,7 @@ export function zoomIn(scale: number): number {
 }
 
 export function zoomOut(scale: number): number {
-  for (let i = ZOOM_STEPS.length - 1; i >= 0; i -= 1) {
-    if (ZOOM_STEPS[i] < scale - SAME) return ZOOM_STEPS[i];
-  }
-  return MIN_SCALE;
+  return [...ZOOM_STEPS].reverse().find((step) => step < scale - SAME) ?? MIN_SCALE;
 }
 
 export interface Size {
@@ -67,7 +48,7 @@ export interface Size {
 
 // The scale that fits a page of `pagePoints` (as shown, rotation applied) into `view` CSS pixels;
 // a custom zoom keeps its own scale. An unknown or empty size leaves the scale as it is.
-export function fittedScale(zoom: Zoom, pagePoints: Size|null, view: Size|null): number {
+export function fittedScale(zoom: Zoom, pagePoints: Size | null, view: Size | null): number {
   if (zoom.mode === 'custom' || !pagePoints || !view) return clampScale(zoom.scale);
   if (pagePoints.width <= 0 || pagePoints.height <= 0) return clampScale(zoom.scale);
   const across = (view.width - FIT_MARGIN.width) / (pagePoints.width * CSS_PER_POINT);
@@ -79,17 +60,17 @@ export function fittedScale(zoom: Zoom, pagePoints: Size|null, view: Size|null):
 
 // The zoom a key press asks for, or null when the key is not a zoom key. With Ctrl: + or = zooms
 // in, - zooms out, 0 returns to 100 %; without Ctrl only + and - count.
-export function zoomForKey(key: string, ctrl: boolean, scale: number): Zoom|null {
-  if (key === '+' || (ctrl && key === '=')) return {mode: 'custom', scale: zoomIn(scale)};
-  if (key === '-') return {mode: 'custom', scale: zoomOut(scale)};
-  if (ctrl && key === '0') return {mode: 'custom', scale: 1};
+export function zoomForKey(key: string, ctrl: boolean, scale: number): Zoom | null {
+  if (key === '+' || (ctrl && key === '=')) return { mode: 'custom', scale: zoomIn(scale) };
+  if (key === '-') return { mode: 'custom', scale: zoomOut(scale) };
+  if (ctrl && key === '0') return { mode: 'custom', scale: 1 };
   return null;
 }
 
 // The zoom Ctrl+wheel asks for: one step per notch, up the wheel zooming in.
-export function zoomForWheel(deltaY: number, scale: number): Zoom|null {
+export function zoomForWheel(deltaY: number, scale: number): Zoom | null {
   if (deltaY === 0) return null;
-  return {mode: 'custom', scale: deltaY < 0 ? zoomIn(scale) : zoomOut(scale)};
+  return { mode: 'custom', scale: deltaY < 0 ? zoomIn(scale) : zoomOut(scale) };
 }
 
 // The scale as the zoom control shows it.
