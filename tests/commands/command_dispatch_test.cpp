@@ -162,11 +162,11 @@ class CommandDispatch : public ::testing::Test {
 
 TEST_F(CommandDispatch, TheTableHoldsExactlyTheKnownCommands) {
   std::set<std::string_view> table;
-  for (const auto& entry : command_table()) table.insert(entry.name);
+  for (const auto& entry : commands::command_table()) table.insert(entry.name);
   std::set<std::string_view> known;
   for (const auto& command : kKnown) {
     known.insert(command.name);
-    const CommandEntry* entry = find_command(command.name);
+    const CommandEntry* entry = commands::find_command(command.name);
     ASSERT_NE(entry, nullptr) << command.name;
     EXPECT_EQ(entry->name, command.name);
     EXPECT_EQ(entry->runs == Runs::main_thread, command.main_thread) << command.name;
@@ -214,12 +214,12 @@ TEST_F(CommandDispatch, ARefusalQuotesOnlyTheFirstBytesOfOutsideText) {
   EXPECT_NE(answer_text(wrong_type.answer).find(std::string(256, 'v') + "\u2026\""),
             std::string::npos);
   const auto unknown_key =
-      call("editor_text_preflight",
-           R"({"sessionId":"s","request":{")" + std::string(1024 * 1024, 'k') + R"(":1}})");
+      call("editor_icons", R"({"request":{")" + std::string(1024 * 1024, 'k') + R"(":1}})");
   EXPECT_LT(answer_text(unknown_key.answer).size(), 1024u);
   EXPECT_NE(
       answer_text(unknown_key.answer).find("unknown field `" + std::string(256, 'k') + "\u2026`"),
-      std::string::npos);
+      std::string::npos)
+      << answer_text(unknown_key.answer);
 }
 
 TEST_F(CommandDispatch, MainThreadCommandsAnswerInsideTheCallAndTasksFromThePool) {

@@ -11,7 +11,7 @@ const shellSources = fileURLToPath(new URL('../../../src', import.meta.url));
 // Every error code literal in the shell's sources: snake-case texts ending the way failures are
 // named, and the upper-case update codes. Command names and telemetry categories are not errors.
 function shellErrorCodes(): string[] {
-  const table = readFileSync(join(shellSources, 'app/commands/command_table.cpp'), 'utf8');
+  const table = readFileSync(join(shellSources, 'commands/command_table.cpp'), 'utf8');
   const commands = new Set([...table.matchAll(/command<"([^"]+)"/g)].map((m) => m[1]));
   const notErrors = new Set([
     'bridge_required',
