@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "base/sha256.hpp"
-#include "connected_sidecar_fixture.hpp"
 #include "editor/grpc/router/route_sidecar_request.hpp"
-#include "route_answer_text.hpp"
-#include "session_routes.hpp"
+#include "tests/editor/connected_sidecar_fixture.hpp"
+#include "tests/editor/route_answer_text.hpp"
+#include "tests/editor/session_routes.hpp"
 
 namespace wendle::editor::router::standin_annotations_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
-#include "standin_test_client.hpp"
+#include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {

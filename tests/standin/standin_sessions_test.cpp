@@ -9,7 +9,7 @@
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
 #include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
-#include "standin_test_client.hpp"
+#include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
