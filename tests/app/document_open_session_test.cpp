@@ -19,6 +19,7 @@
 #include "process_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
+#include "tests/ui/text_pdf.hpp"
 
 namespace wendle::app {
 namespace document_open_session_test {
@@ -59,12 +60,10 @@ class DocumentOpenSession : public ::testing::Test {
     script_variable.emplace("KELVOR_STANDIN_SCRIPT", (dir.path() / "script.json").string());
   }
 
-  // A hand-made document of `pages` pages (the stand-in counts their page objects), queued.
+  // A real document of `pages` pages, queued.
   DocumentOpenRequest queue_pdf(const std::string& name, int pages = 1) {
-    std::ofstream out(dir.path() / name);
-    out << "%PDF-1.7\n";
-    for (int i = 0; i < pages; ++i) out << "<< /Type /Page >>\n";
-    out << "%%EOF\n";
+    std::ofstream out(dir.path() / name, std::ios::binary);
+    out << ui::testing::text_pdf(std::vector<std::string>(static_cast<std::size_t>(pages), "Page"));
     out.close();
     auto request = enqueue_document_open(queue(), dir.path() / name);
     EXPECT_TRUE(request) << request.error().code;
