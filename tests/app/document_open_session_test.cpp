@@ -254,6 +254,33 @@ TEST_F(DocumentOpenSession, AFailedFirstOpenIsCountedByItsClassAndLeavesTheEntry
             (std::vector{usage_event("pdf_open_failed", {{"errorCode", "file_access_failed"}})}));
 }
 
+// The engine refuses a file that is no document, each with its own code, and opens no session:
+// the entry stays unopened and the one engine serves on.
+TEST_F(DocumentOpenSession, AFileThatIsNoDocumentIsRefusedWithTheEnginesReason) {
+  const std::string cut = ui::testing::text_pdf({"Cut short"});
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string answer;
+  } cases[] = {
+      {"text.pdf", "plain text, not a document\n", "error:editor_document_not_pdf"},
+      {"empty.pdf", "", "error:editor_document_not_pdf"},
+      {"cut.pdf", cut.substr(0, 40), "error:editor_document_damaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir.path() / c.name, std::ios::binary) << c.bytes;
+    auto request = enqueue_document_open(queue(), dir.path() / c.name);
+    ASSERT_TRUE(request) << request.error().code;
+    auto result = open(request->id);
+    EXPECT_EQ(testing::answer_text(result.answer), c.answer);
+    EXPECT_FALSE(entry_session(request->id));
+  }
+  EXPECT_TRUE(session_sources().empty());
+  EXPECT_EQ(wendle::test::children_left(std::chrono::milliseconds(0)).size(), 1u)
+      << "the one engine, and no other";
+}
+
 TEST_F(DocumentOpenSession, APathThatIsNotTextIsRefusedBeforeTheSidecarIsAsked) {
   const DocumentOpenRequest request = queue_pdf("bad-\xff-name.pdf");
 

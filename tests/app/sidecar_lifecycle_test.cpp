@@ -9,6 +9,7 @@
 #include "app/states/editor_sidecar_state.hpp"
 #include "editor/sidecar/spawn_sidecar_process.hpp"
 #include "fake_shell_port.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 
 namespace wendle::app {
@@ -82,7 +83,6 @@ TEST_F(SidecarLifecycle, WithoutASidecarOnlyTheFolderIsRemoved) {
 
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "process_test_support.hpp"
-#include "tests/support/build_paths.hpp"
 
 namespace wendle::app {
 namespace {
