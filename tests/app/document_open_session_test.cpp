@@ -263,9 +263,10 @@ TEST_F(DocumentOpenSession, AFileThatIsNoDocumentIsRefusedWithTheEnginesReason) 
     std::string bytes;
     std::string answer;
   } cases[] = {
-      {"text.pdf", "plain text, not a document\n", "error:editor_document_not_pdf"},
-      {"empty.pdf", "", "error:editor_document_not_pdf"},
-      {"cut.pdf", cut.substr(0, 40), "error:editor_document_damaged"},
+      {"text.pdf", "plain text, not a document\n",
+       "error:editor_document_not_pdf:field=authorized_pdf_path"},
+      {"empty.pdf", "", "error:editor_document_not_pdf:field=authorized_pdf_path"},
+      {"cut.pdf", cut.substr(0, 40), "error:editor_document_damaged:field=authorized_pdf_path"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
