@@ -7,6 +7,7 @@ import { readNull } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
 import {
   documentFromSession,
+  isRefusedDocument,
   readEditorSession,
   reopenedDocument,
   type EditorSession,
@@ -75,6 +76,24 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     [callers, dispatch],
   );
 
+  // Gives the tab's queued file back to the shell and removes the tab.
+  const drop = useCallback(
+    (tabKey: string, requestId: string | null) => {
+      if (requestId) {
+        const released = releaseRequest(memory.current, requestId);
+        memory.current = released.memory;
+        invoke('document_open_release', readNull, {
+          id: requestId,
+          delivery: released.delivery,
+        }).catch(latest.current.onError);
+      }
+      waiting.current = waiting.current.filter((w) => w.tabKey !== tabKey);
+      callers.drop(tabKey);
+      dispatch({ type: 'remove', key: tabKey });
+    },
+    [callers, dispatch],
+  );
+
   const openRequest = useCallback(
     async (tabKey: string, request: OpenRequest) => {
       dispatch({ type: 'update', key: tabKey, change: { status: 'opening', error: null } });
@@ -84,15 +103,18 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         });
         showSession(tabKey, session, request.fileName);
       } catch (error) {
-        dispatch({
-          type: 'update',
-          key: tabKey,
-          change: { status: 'failed', error: errorMessage(error) },
-        });
+        // A file that is no document gets no tab, only the reason.
+        if (isRefusedDocument(error)) drop(tabKey, request.id);
+        else
+          dispatch({
+            type: 'update',
+            key: tabKey,
+            change: { status: 'failed', error: errorMessage(error) },
+          });
         latest.current.onError(error);
       }
     },
-    [dispatch, showSession],
+    [dispatch, drop, showSession],
   );
 
   const [fetchInbox] = useState(() =>
@@ -161,22 +183,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     }
   }, [dispatch, showSession]);
 
-  const close = useCallback(
-    (tab: Tab) => {
-      if (tab.requestId) {
-        const released = releaseRequest(memory.current, tab.requestId);
-        memory.current = released.memory;
-        invoke('document_open_release', readNull, {
-          id: tab.requestId,
-          delivery: released.delivery,
-        }).catch(latest.current.onError);
-      }
-      waiting.current = waiting.current.filter((w) => w.tabKey !== tab.key);
-      callers.drop(tab.key);
-      dispatch({ type: 'remove', key: tab.key });
-    },
-    [callers, dispatch],
-  );
+  const close = useCallback((tab: Tab) => drop(tab.key, tab.requestId), [drop]);
 
   // The engine was replaced: its sessions are gone. A queued file is given back to the queue
   // with a delivery below its own, which renews the entry without a session, so that it opens
