@@ -45,7 +45,7 @@ class EditorExchanges : public ConnectedSidecarTest {
   // its revision.
   void connect_with_session(const std::string& methods = {}) {
     connect(methods);
-    std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << test_pdf::make_test_pdf(1);
+    std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << editor::test_pdf::make_test_pdf(1);
     const auto opened = open_session_route(*client_, dir_.path() / "doc.pdf");
     ASSERT_TRUE(opened) << opened.error().code;
   }
