@@ -10,11 +10,11 @@
 #include "base/hex.hpp"
 #include "base/random_bytes.hpp"
 #include "base/utf8.hpp"
-#include "editor/sidecar/temp_file_guard.hpp"
 #include "platform/fd_io.hpp"
 #include "platform/platform_errors.hpp"
 #include "platform/publish_without_replacing.hpp"
 #include "platform/read_file_if_present.hpp"
+#include "platform/temp_file_guard.hpp"
 
 namespace wendle::commands {
 namespace {
@@ -94,7 +94,7 @@ base::Result<bool> place_library_image(const fs::path& library_file, std::string
   if (!temp_path) return base::fail(temp_path.error());
   // Created with O_CREAT | O_EXCL, which neither follows a link nor opens an existing file; the
   // guard removes it whatever way this ends.
-  auto temp = editor::sidecar::create_temp_file(std::move(*temp_path));
+  auto temp = platform::create_temp_file(std::move(*temp_path));
   if (!temp) return base::fail(kEditorImageImportFailed, temp.error().code);
   auto written = platform::write_all(temp->fd.get(), bytes);
   if (!written) return base::fail(kEditorImageImportFailed, written.error().code);

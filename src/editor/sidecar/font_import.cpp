@@ -10,9 +10,9 @@
 #include "base/random_bytes.hpp"
 #include "base/sha256.hpp"
 #include "editor/sidecar/font_library.hpp"
-#include "editor/sidecar/temp_file_guard.hpp"
 #include "platform/fd_io.hpp"
 #include "platform/system_font_list.hpp"
+#include "platform/temp_file_guard.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -62,7 +62,7 @@ base::Result<> publish_font(const std::string& bytes, const fs::path& published)
   auto temp_path = temp_path_for(published);
   if (!temp_path) return base::fail(temp_path.error());
   // Created with O_CREAT | O_EXCL, which never follows a link nor opens an existing file.
-  auto temp = create_temp_file(std::move(*temp_path));
+  auto temp = platform::create_temp_file(std::move(*temp_path));
   if (!temp) return base::fail(kEditorFontImportWriteFailed, temp.error().code);
   auto written = platform::write_all(temp->fd.get(), bytes);
   if (!written) return base::fail(kEditorFontImportWriteFailed, written.error().code);
