@@ -1,8 +1,8 @@
 #include "commands/editor/source_paths.hpp"
 
-#include <algorithm>
 #include <utility>
 
+#include "base/hex.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "editor/sidecar/output_ids.hpp"
 
@@ -11,12 +11,8 @@ namespace {
 
 constexpr std::size_t kDigestDigits = 64;
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool is_digest_text(std::string_view text) {
-  return text.size() == kDigestDigits && std::ranges::all_of(text, is_hex_digit);
+  return text.size() == kDigestDigits && base::is_hex_text(text);
 }
 
 }  // namespace
