@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "base/hex.hpp"
+#include "base/path_safe_id.hpp"
 #include "editor/router/session_route_path.hpp"
-#include "editor/sidecar/output_ids.hpp"
 
 namespace wendle::commands {
 namespace {
@@ -20,8 +20,7 @@ bool is_digest_text(std::string_view text) {
 base::Result<std::string> source_inventory_path(std::string_view session_id, std::uint64_t page,
                                                 std::uint64_t offset,
                                                 std::optional<std::string_view> revision) {
-  if (!editor::sidecar::is_valid_output_id(session_id))
-    return base::fail(kSourceInventoryQueryInvalid);
+  if (!base::is_path_safe_id(session_id)) return base::fail(kSourceInventoryQueryInvalid);
   // A later page of the list only makes sense within the revision its first page came from.
   if (offset != 0 && !revision) return base::fail(kSourceInventoryQueryInvalid);
   if (revision && !is_digest_text(*revision)) return base::fail(kSourceInventoryQueryInvalid);
