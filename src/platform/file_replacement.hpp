@@ -1,10 +1,12 @@
 // Replacing a file whole: the new content goes to a temporary file beside the target, is flushed
 // to storage and only then renamed over the target, so that the target holds either its old
 // content or all of the new, never part of it. The new file keeps the permissions of the one it
-// replaces: saving a file that only its owner may read leaves it so.
+// replaces: saving a file that only its owner may read leaves it so. Dropping a replacement at
+// any step closes and removes its temporary file. Blocking file work: worker threads only.
 #pragma once
 
 #include <filesystem>
+#include <utility>
 
 #include "base/result.hpp"
 #include "platform/temp_file_guard.hpp"
@@ -30,8 +32,6 @@ class FileReplacement {
   // the new name durable. Errors: the system's text of the failed rename; the target is then as
   // it was.
   [[nodiscard]] base::Result<> replace_target();
-
-  // Dropping the replacement closes and removes the temporary file, whatever state it is in.
 
  private:
   FileReplacement(OpenTempFile file, std::filesystem::path target)
