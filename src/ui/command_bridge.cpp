@@ -46,14 +46,15 @@ class CommandBridge::Pending {
   // Replies with an envelope (bridge_messages.hpp). Errors travel in the envelope too, as JSON
   // text: a rejection message is a C string, which would cut an error text at a NUL byte.
   void settle(const std::string& envelope) {
-    JSCValue* value = jsc_value_new_from_json(context_.get(), envelope.c_str());
+    auto value =
+        GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), envelope.c_str()));
     if (!value) {
       jsc_context_clear_exception(context_.get());
-      value = jsc_value_new_from_json(context_.get(), error_reply_text(kAnswerNotJsonText).c_str());
+      value = GObjectPtr<JSCValue>::adopt(
+          jsc_value_new_from_json(context_.get(), error_reply_text(kAnswerNotJsonText).c_str()));
     }
     auto reply = std::move(reply_);
-    webkit_script_message_reply_return_value(reply.get(), value);
-    g_object_unref(value);
+    webkit_script_message_reply_return_value(reply.get(), value.get());
   }
 
  private:
