@@ -95,6 +95,12 @@ struct GtkShell::Impl {
   bool on_main_thread() const { return built && std::this_thread::get_id() == main_thread; }
 
   void create_window();
+  void make_window(const WindowConfig& config);
+  GObjectPtr<WebKitUserContentManager> make_view();
+  void connect_window_signals();
+  void connect_page_signals();
+  void connect_drop_signals();
+  void load_start_page();
   void allow_automation();
   void ready();
   // Lets go of the window and everything the loop served; idempotent.
@@ -106,7 +112,21 @@ struct GtkShell::Impl {
 };
 
 void GtkShell::Impl::create_window() {
-  const WindowConfig& config = context.main_window;
+  make_window(context.main_window);
+  auto content = make_view();
+  dialogs = std::make_unique<DialogRunner>(window.get());
+  bridge =
+      std::make_unique<CommandBridge>(view.get(), content.get(), queue, tickets,
+                                      [this](app::Invocation call) { route(std::move(call)); });
+  connect_window_signals();
+  connect_page_signals();
+  connect_drop_signals();
+  window_alive = true;
+  gtk_widget_show_all(GTK_WIDGET(window.get()));
+  load_start_page();
+}
+
+void GtkShell::Impl::make_window(const WindowConfig& config) {
   window = GObjectPtr<GtkWindow>::hold(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
   gtk_window_set_title(window.get(), std::string(config.title).c_str());
   gtk_window_set_default_size(window.get(), config.width, config.height);
@@ -117,7 +137,11 @@ void GtkShell::Impl::create_window() {
   gtk_window_set_resizable(window.get(), config.resizable);
   gtk_window_set_decorated(window.get(), config.decorations);
   gtk_window_set_position(window.get(), GTK_WIN_POS_CENTER);
+}
 
+// The web view in the window, on the shell's web context; returns its content manager, where
+// the command bridge registers.
+GObjectPtr<WebKitUserContentManager> GtkShell::Impl::make_view() {
   auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   view = GObjectPtr<WebKitWebView>::hold(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(),
@@ -130,12 +154,10 @@ void GtkShell::Impl::create_window() {
                  "enable-write-console-messages-to-stdout", TRUE, nullptr);
   }
   gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
+  return content;
+}
 
-  dialogs = std::make_unique<DialogRunner>(window.get());
-  bridge =
-      std::make_unique<CommandBridge>(view.get(), content.get(), queue, tickets,
-                                      [this](app::Invocation call) { route(std::move(call)); });
-
+void GtkShell::Impl::connect_window_signals() {
   auto on_delete = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
     guarded("exit request", [&] {
       auto& hooks = static_cast<Impl*>(self)->hooks;
@@ -147,6 +169,19 @@ void GtkShell::Impl::create_window() {
     static_cast<Impl*>(self)->window_alive = false;
     gtk_main_quit();
   };
+  signals.emplace_back(window.get(), "delete-event", G_CALLBACK(on_delete), this);
+  signals.emplace_back(window.get(), "destroy", G_CALLBACK(on_destroy), this);
+  if (options.automation) {
+    // A WebDriver session that ends (or closes its window) closes the view: the program ends
+    // as when the user closes the window.
+    auto on_close = +[](WebKitWebView*, gpointer self) {
+      guarded("window close", [&] { static_cast<Impl*>(self)->request_exit(); });
+    };
+    signals.emplace_back(view.get(), "close", G_CALLBACK(on_close), this);
+  }
+}
+
+void GtkShell::Impl::connect_page_signals() {
   // Navigation stays on the app's own pages; nothing opens new windows.
   auto on_decide_policy = +[](WebKitWebView*, WebKitPolicyDecision* decision,
                               WebKitPolicyDecisionType type, gpointer) -> gboolean {
@@ -164,6 +199,11 @@ void GtkShell::Impl::create_window() {
     // Byte answers belong to the page that asked for them.
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->tickets->clear();
   };
+  signals.emplace_back(view.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  signals.emplace_back(view.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+void GtkShell::Impl::connect_drop_signals() {
   auto on_drag_motion =
       +[](GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer self) -> gboolean {
     static_cast<Impl*>(self)->drops.moved(reinterpret_cast<std::uintptr_t>(drag));
@@ -193,25 +233,13 @@ void GtkShell::Impl::create_window() {
     });
     return FALSE;
   };
-  signals.emplace_back(window.get(), "delete-event", G_CALLBACK(on_delete), this);
-  signals.emplace_back(window.get(), "destroy", G_CALLBACK(on_destroy), this);
-  signals.emplace_back(view.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
-  signals.emplace_back(view.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   signals.emplace_back(view.get(), "drag-motion", G_CALLBACK(on_drag_motion), this);
   signals.emplace_back(view.get(), "drag-data-received", G_CALLBACK(on_drag_data), this);
   signals.emplace_back(view.get(), "drag-drop", G_CALLBACK(on_drag_drop), this);
-  if (options.automation) {
-    // A WebDriver session that ends (or closes its window) closes the view: the program ends
-    // as when the user closes the window.
-    auto on_close = +[](WebKitWebView*, gpointer self) {
-      guarded("window close", [&] { static_cast<Impl*>(self)->request_exit(); });
-    };
-    signals.emplace_back(view.get(), "close", G_CALLBACK(on_close), this);
-  }
+}
 
-  window_alive = true;
-  gtk_widget_show_all(GTK_WIDGET(window.get()));
-  webkit_web_view_load_uri(view.get(), app_url(config.start_path).c_str());
+void GtkShell::Impl::load_start_page() {
+  webkit_web_view_load_uri(view.get(), app_url(context.main_window.start_path).c_str());
 }
 
 // A WebDriver session drives the program's own window: every browsing context it asks for is
