@@ -31,7 +31,7 @@ std::string utf8_text(std::string text) {
 
 // One call waiting for its answer. The page hears exactly once: the answer, or "command_failed"
 // when the call is let go without one (the bridge goes away before the answer arrives: answers
-// posted to the closed main queue are dropped). Main thread.
+// posted to the closed main queue are dropped; or the page's process ended). Main thread.
 class CommandBridge::Pending {
  public:
   Pending(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -88,6 +88,8 @@ CommandBridge::~CommandBridge() {
       content_.get(), std::string(kBridgeHandlerName).c_str());
   message_signal_.disconnect();
 }
+
+void CommandBridge::drop_page_calls() { pending_.clear(); }
 
 void CommandBridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   const char* page = webkit_web_view_get_uri(view_);

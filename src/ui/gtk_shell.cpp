@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,8 @@
 #include "ui/gobject_ptr.hpp"
 #include "ui/guarded_callback.hpp"
 #include "ui/main_queue.hpp"
+#include "ui/page_lost_dialog.hpp"
+#include "ui/page_restart_budget.hpp"
 #include "ui/ui_errors.hpp"
 
 namespace wendle::ui {
@@ -44,6 +47,11 @@ std::string not_allowed_text(std::string_view command, std::string_view label) {
   text += label;
   return text;
 }
+
+// The page's process may end (a crash, a kill for memory) and the page is loaded anew; a page
+// that ends more often than this is given up.
+constexpr std::size_t kPageRestartLimit = 3;
+constexpr auto kPageRestartWindow = std::chrono::minutes(5);
 
 // A worker's wait for a dialog that runs on the main thread.
 using DialogWait = base::Latch<app::FileDialogResult>;
@@ -79,6 +87,7 @@ struct GtkShell::Impl {
   std::atomic<bool> ended{false};
   std::optional<std::string> stop_text;
   bool released = false;
+  PageRestartBudget page_restarts{kPageRestartLimit, kPageRestartWindow};
 
   // Main thread only. Declared in build order; released in reverse.
   GObjectPtr<WebKitWebContext> web_context;
@@ -87,6 +96,7 @@ struct GtkShell::Impl {
   GObjectPtr<WebKitWebView> view;
   std::unique_ptr<DialogRunner> dialogs;
   std::unique_ptr<CommandBridge> bridge;
+  std::unique_ptr<PageLostDialog> page_lost;
   FileDropTracker drops;
   std::vector<SignalConnection> signals;
   std::vector<SignalConnection> automation_signals;  // the web context's and each session's
@@ -101,6 +111,7 @@ struct GtkShell::Impl {
   void connect_page_signals();
   void connect_drop_signals();
   void load_start_page();
+  void page_ended();
   void allow_automation();
   void ready();
   // Lets go of the window and everything the loop served; idempotent.
@@ -199,8 +210,12 @@ void GtkShell::Impl::connect_page_signals() {
     // Byte answers belong to the page that asked for them.
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->tickets->clear();
   };
+  auto on_process_ended = +[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+    guarded("web process end", [&] { static_cast<Impl*>(self)->page_ended(); });
+  };
   signals.emplace_back(view.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   signals.emplace_back(view.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+  signals.emplace_back(view.get(), "web-process-terminated", G_CALLBACK(on_process_ended), this);
 }
 
 void GtkShell::Impl::connect_drop_signals() {
@@ -242,6 +257,32 @@ void GtkShell::Impl::load_start_page() {
   webkit_web_view_load_uri(view.get(), app_url(context.main_window.start_path).c_str());
 }
 
+// The page's process ended (it crashed, or was killed, for memory or by hand): the window shows
+// nothing and none of that page's calls can be answered. The start page is loaded anew and pulls
+// what the shell still holds for it (the open documents and their sessions); a page that keeps
+// ending is given up, with a message, and the program then closes as when the user closes it.
+void GtkShell::Impl::page_ended() {
+  if (!window_alive) return;
+  bridge->drop_page_calls();
+  tickets->clear();
+  // The file dialogs it asked for would answer nobody.
+  dialogs->close_all();
+  if (page_restarts.take(PageRestartBudget::Clock::now())) {
+    // From the loop, once WebKit has finished telling of the end.
+    queue.post([this] {
+      if (window_alive) load_start_page();
+    });
+    return;
+  }
+  if (page_lost) return;
+  page_lost = std::make_unique<PageLostDialog>(window.get(), [this] {
+    queue.post([this] {
+      page_lost.reset();
+      request_exit();
+    });
+  });
+}
+
 // A WebDriver session drives the program's own window: every browsing context it asks for is
 // that window's view (there is no other). Without a window yet the request fails.
 void GtkShell::Impl::allow_automation() {
@@ -281,6 +322,7 @@ void GtkShell::Impl::release() {
   ended = true;
   // Nothing posted from now on runs; workers waiting for a dialog hear "failed".
   queue.close();
+  page_lost.reset();
   dialogs.reset();
   bridge.reset();
   signals.clear();
@@ -338,6 +380,7 @@ void GtkShell::Impl::apply(app::WindowRequest request) {
 void GtkShell::Impl::request_exit() {
   // A modal dialog holds a grab under which GTK ignores the window's close; the dialogs end
   // first, answering "failed".
+  page_lost.reset();
   if (dialogs) dialogs->close_all();
   if (window_alive) {
     gtk_window_close(window.get());
