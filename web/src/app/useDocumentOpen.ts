@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState, type Dispatch } from 'react';
 import { invoke } from '../bridge/bridge';
 import { readNull } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
+import { markOpening } from '../pdf/openingMarks';
 import {
   documentFromSession,
   readEditorSession,
@@ -82,6 +83,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         const session = await invoke('document_open_session', readEditorSession, {
           id: request.id,
         });
+        markOpening('session-open');
         showSession(tabKey, session, request.fileName);
       } catch (error) {
         dispatch({
@@ -101,6 +103,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       let inbox: OpenInbox;
       try {
         inbox = await invoke('document_open_inbox', readOpenInbox);
+        markOpening('bridge-ready');
       } catch (error) {
         onError(error);
         return;

@@ -8,6 +8,7 @@ import { CommandError } from '../bridge/bridge';
 import { checkedByteLength, isPastEndCode } from './byteLength';
 import { createDocumentCache } from './documentCache';
 import type { DocumentCache } from './documentCache';
+import { markOpening } from './openingMarks';
 import { rangeReaderOf } from './pdfSource';
 import type { PdfSource, RangeReader } from './pdfSource';
 import { CommandRangeTransport } from './rangeTransport';
@@ -75,6 +76,7 @@ export function openPdfSource(source: PdfSource): {
     const first = initialRange(length);
     if (!first) throw new Error('the PDF is empty');
     const initial = await read(first.start, first.end);
+    markOpening('first-bytes');
     // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- destroy() may run during the reads
     if (destroyed) throw new Error('closed');
     const options = { ...COMMON_OPTIONS, worker: sharedWorker() };
@@ -90,6 +92,7 @@ export function openPdfSource(source: PdfSource): {
             disableStream: true,
           });
     const doc = await task.promise;
+    markOpening('pdf-ready');
     return { doc, broken };
   })();
 

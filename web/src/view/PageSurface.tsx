@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { PDFDocumentProxy, RenderTask } from 'pdfjs-dist';
 import type { PdfRect } from '../documents/types';
+import { markOpening } from '../pdf/openingMarks';
 import { HighlightLayer } from './HighlightLayer';
 import type { ModelPage } from './pageGeometry';
 import { pageInfoOf } from './pageInfo';
@@ -65,7 +66,9 @@ export function PageSurface(props: Props) {
         setRendered(false);
         task = renderPage(page, target, scale);
         return task.promise.then(() => {
-          if (live) setRendered(true);
+          if (!live) return;
+          if (index === 0) markOpening('page1-drawn');
+          setRendered(true);
         });
       })
       .catch((error: unknown) => {
