@@ -26,6 +26,7 @@
 #include "ui/gobject_ptr.hpp"
 #include "ui/guarded_callback.hpp"
 #include "ui/main_queue.hpp"
+#include "ui/render_policy.hpp"
 #include "ui/ui_errors.hpp"
 
 namespace wendle::ui {
@@ -122,6 +123,7 @@ void GtkShell::Impl::create_window() {
   view = GObjectPtr<WebKitWebView>::hold(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(),
       "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr)));
+  apply_render_policy(view.get());
   if (options.automation) {
     // A driven run writes the page's console (its errors, uncaught exceptions and refused
     // content-security loads among them) to the program's output, so that whoever drives it can
