@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "desktop_player.hpp"
+#include "driven_program.hpp"
 #include "maker_standin.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
@@ -105,24 +106,6 @@ std::vector<std::string> workbench_page_contents(const fs::path& file) {
     pages.emplace_back(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
   }
   return pages;
-}
-
-// The program the driver started for this test: the child named "wendle" of one of this test's
-// own children (the driver).
-std::optional<pid_t> workbench_program_pid() {
-  const auto ours = test::child_pids();
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text) || text.find("(wendle)") == std::string::npos) continue;
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (std::ranges::find(ours, parent) != ours.end())
-      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-  }
-  return std::nullopt;
 }
 
 class Workbench : public ::testing::Test {
@@ -249,7 +232,7 @@ TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
 
   // Save as, signed out: the QR sign-in comes first, and only then the native dialog, answered
   // from outside the program; nothing is written before the maker has the ticket scanned.
-  const auto program = workbench_program_pid();
+  const auto program = driven_program_pid();
   ASSERT_TRUE(program) << "the program the driver started is not found";
   auto before = visible_windows(*program);
   WORKBENCH_ASSERT_OK(before);
