@@ -1,5 +1,8 @@
 // Opening a PDF source with pdf.js: the worker, CMaps and standard fonts come from the app's own
-// files, script evaluation stays off (the page's security policy forbids it), and the bytes come
+// files, script evaluation stays off (the page's security policy forbids it), embedded fonts are
+// drawn from their glyph outlines rather than loaded as web fonts (WebKitGTK takes most of a
+// second of the main thread for each batch of new web fonts, which made the first page of a
+// document wait seconds; outlines draw as fast from then on), and the bytes come
 // through the byte commands: a small file in one read, a large one by ranges as pages need them.
 // The worker starts with the page (startPdfWorker), so that it is ready by the time the engine has
 // opened the first document.
@@ -24,6 +27,7 @@ const COMMON_OPTIONS = {
   cMapPacked: true,
   standardFontDataUrl: '/standard_fonts/',
   isEvalSupported: false,
+  disableFontFace: true,
 };
 
 // A document let go by every view is destroyed after this long.
