@@ -5,6 +5,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import type { OpenDocument, ShownPreview } from '../documents/types';
 import { pdfSourceOf } from '../pdf/pdfSource';
 import { usePdfDocument } from '../pdf/usePdfDocument';
+import type { DocumentView } from './documentView';
 import type { PageDrawer } from './pageDrawer';
 import { layoutColumn, pagesBetween } from './pageLayout';
 import { slotRange } from './nearPages';
@@ -101,6 +102,19 @@ export function Thumbnails({ doc, preview, currentPage, onSelect }: ThumbnailsPr
   const sizesVersion = useSizesVersion(sizes);
   const count = sizes?.count ?? 0;
   const column = useRef<HTMLDivElement | null>(null);
+  // The view whose pages have been drawn: its thumbnails may be drawn.
+  const [drawnView, setDrawnView] = useState<DocumentView | null>(null);
+  useEffect(() => {
+    if (!view) return;
+    let live = true;
+    void view.pagesDrawn.then(() => {
+      if (live) setDrawnView(view);
+    });
+    return () => {
+      live = false;
+    };
+  }, [view]);
+  const started = view !== null && drawnView === view;
 
   const pictureHeight = useCallback(
     (index: number) => {
@@ -134,8 +148,8 @@ export function Thumbnails({ doc, preview, currentPage, onSelect }: ThumbnailsPr
     const span = pagesBetween(layout, top, top + height);
     const wanted: number[] = [];
     if (span) for (let i = span[0]; i <= span[1]; i += 1) wanted.push(i);
-    view.thumbnails.want(wanted, THUMB_WIDTH);
-  }, [layout, view]);
+    view.thumbnails.want(started ? wanted : [], THUMB_WIDTH);
+  }, [layout, view, started]);
 
   // Only the column scrolls to show the current page's picture; scrollIntoView would move every
   // scrolling ancestor, the workbench itself included.

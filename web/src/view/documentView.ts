@@ -15,6 +15,9 @@ export interface DocumentView {
   sizes: PageSizes;
   pages: PageDrawer<HTMLCanvasElement>;
   thumbnails: PageDrawer<HTMLCanvasElement>;
+  // Settles once a page has been drawn in the view (or has failed to be): thumbnails wait for it,
+  // so that the first page is not kept waiting by pictures of itself and its neighbours.
+  pagesDrawn: Promise<void>;
 }
 
 // Drawn pages kept, in device pixels: about eight pages fitted to a wide window, beyond the pages
@@ -27,7 +30,9 @@ const THUMBNAIL_PRIORITY = 1_000_000;
 // A view let go by every component is given back after this long.
 const GRACE_MS = 2000;
 
-const slots = createDrawSlots(2);
+// One page at a time: drawing shares the main thread, so a second page drawn beside the one most
+// wanted would only delay it.
+const slots = createDrawSlots(1);
 
 interface Held {
   view: DocumentView;
@@ -76,7 +81,15 @@ function create(pdf: PDFDocumentProxy, before: DocumentView | null): DocumentVie
     basePriority: THUMBNAIL_PRIORITY,
     budgetPixels: THUMBNAIL_BUDGET,
   });
-  const view: DocumentView = { pdf, sizes, pages, thumbnails };
+  let drawn: () => void = () => undefined;
+  const pagesDrawn = new Promise<void>((resolve) => (drawn = resolve));
+  const stop = pages.subscribe((index) => {
+    const drawing = pages.drawingOf(index);
+    if ((!drawing || Number.isNaN(drawing.key)) && !pages.failed(index)) return;
+    drawn();
+    stop();
+  });
+  const view: DocumentView = { pdf, sizes, pages, thumbnails, pagesDrawn };
   if (before?.pdf.numPages === pdf.numPages) {
     pages.adopt(before.pages);
     thumbnails.adopt(before.thumbnails);

@@ -1,8 +1,6 @@
 // How many pages are drawn at once, shared by every drawer of the page (the pages, the
-// thumbnails): drawing happens on the main thread, so two at a time keep the pdf.js worker busy
-// preparing one page while the other is painted, and more would only slow each down. A slot goes
-// to the waiter most wanted at the moment it frees, as its priority says then: lower is sooner,
-// and Infinity means no longer wanted, which drops the waiter.
+// thumbnails). A slot goes to the waiter most wanted at the moment it frees, as its priority says
+// then: lower is sooner, and Infinity means no longer wanted, which drops the waiter.
 export interface DrawSlots {
   // Resolves with the slot's release once the caller's turn has come, or with null when its
   // priority became Infinity while it waited.
