@@ -172,18 +172,23 @@ export function PageView(props: PageViewProps) {
     });
   }, [view]);
 
-  // A new layout keeps the point under the view's middle in place (unless the view is at the
-  // very top, where it stays), and a page the parent asks for is scrolled to.
-  const shown = useRef<ShownColumn | null>(null);
+  // A new layout keeps the point under the view's middle in place, and a page the parent asks for
+  // is scrolled to. A view at the very top stays there while page sizes are read and the window
+  // is resized, but not through a zoom: zooming in on the first page keeps its middle in view
+  // rather than its left edge.
+  const shown = useRef<(ShownColumn & { scale: number; ready: boolean }) | null>(null);
   useLayoutEffect(() => {
     const element = scroller.current;
     if (!element) return;
     const before = shown.current;
-    const now = { layout, width: columnWidth };
+    const now = { layout, width: columnWidth, scale, ready };
     shown.current = now;
     const width = element.clientWidth;
     const height = element.clientHeight;
-    if (before && before.layout !== layout && (element.scrollTop > 0 || element.scrollLeft > 0)) {
+    const zoomed =
+      before?.ready === true && ready && before.scale !== scale && zoom.mode === 'custom';
+    const atTop = element.scrollTop === 0 && element.scrollLeft === 0;
+    if (before && before.layout !== layout && (zoomed || !atTop)) {
       const anchor = anchorOf(before, {
         top: element.scrollTop,
         left: element.scrollLeft,
@@ -201,7 +206,7 @@ export function PageView(props: PageViewProps) {
       element.scrollTop = scrollTopOf(layout, currentPage);
     }
     follow();
-  }, [layout, columnWidth, currentPage, viewSize, ready, follow]);
+  }, [layout, columnWidth, currentPage, viewSize, ready, scale, zoom.mode, follow]);
 
   const stateKey = `${doc.sessionId}\u0000${doc.revisionId}\u0000${preview?.previewId ?? ''}`;
   const models = usePageModels(stateKey, doc.sessionId, firstDrawn ? settled : NO_PAGES);
