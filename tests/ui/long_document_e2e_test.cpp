@@ -36,7 +36,9 @@ constexpr const char* kFirstPageDrawn = R"(canvas[data-page-number="1"][data-ren
 // top, and, two frames later (the scroll handled, the page's element placed), looks whether the
 // page arrived drawn at the zoom shown. Pages are read until `last` or until the script has run
 // 10 s; answers how far it got, the pages that arrived undrawn and the most page elements,
-// canvases and thumbnails that existed at once.
+// canvases and thumbnails that existed at once. The next page's element, which exists before the
+// page is reached, is given a few frames to appear (the view re-renders after its scroll event);
+// without it the reading stops and names the page and the elements there were.
 constexpr std::string_view kReadOn = R"js(
 const [from, last] = arguments;
 const done = arguments[arguments.length - 1];
@@ -55,8 +57,17 @@ const counts = () => ({
   while (page < last && performance.now() - started < 10000) {
     while (view.dataset.drawing !== 'idle') await frame();
     const next = page + 1;
-    const surface = view.querySelector(`.PageSurface[data-page-index="${next - 1}"]`);
-    if (!surface) { undrawn.push(next); page = next; continue; }
+    const selector = `.PageSurface[data-page-index="${next - 1}"]`;
+    let surface = view.querySelector(selector);
+    for (let wait = 0; !surface && wait < 120; wait += 1) {
+      await frame();
+      surface = view.querySelector(selector);
+    }
+    if (!surface) {
+      const present = [...view.querySelectorAll('.PageSurface')].map((e) => e.dataset.pageIndex);
+      done({ page: last, undrawn: [...undrawn, next], most, absent: { page: next, present } });
+      return;
+    }
     view.scrollTop = surface.offsetTop - 12;
     await frame();
     await frame();
@@ -131,6 +142,7 @@ TEST_F(LongDocuments, ReadingTheManualPageByPageFindsEachPageDrawnWhenItArrives)
     ASSERT_GT(now, reached) << "reading on made no progress from page " << reached;
     reached = now;
     for (const auto& number : (*read)["undrawn"]) undrawn.push_back(number.get<int>());
+    ASSERT_FALSE(read->contains("absent")) << "no element for the next page: " << read->dump();
     most = (*read)["most"];
   }
   EXPECT_TRUE(undrawn.empty()) << undrawn.size() << " pages arrived undrawn, the first "
