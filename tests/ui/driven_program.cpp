@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -39,9 +40,40 @@ std::optional<pid_t> driven_program_pid() {
                       [&](pid_t parent) { return std::ranges::find(ours, parent) != ours.end(); });
 }
 
+std::vector<pid_t> web_processes_of(pid_t program) {
+  std::map<pid_t, pid_t> parents;
+  std::vector<pid_t> named;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    const auto pid = static_cast<pid_t>(std::stol(name));
+    parents[pid] = parent;
+    // The kernel keeps 15 characters of a process's name.
+    if (text.find("(WebKitWebProces)") != std::string::npos) named.push_back(pid);
+  }
+  std::vector<pid_t> ours;
+  for (pid_t pid : named) {
+    for (pid_t up = pid; parents.contains(up) && up > 1; up = parents[up]) {
+      if (parents[up] != program) continue;
+      ours.push_back(pid);
+      break;
+    }
+  }
+  return ours;
+}
+
 std::optional<pid_t> web_process_of(pid_t program) {
-  // The kernel keeps 15 characters of a process's name.
-  return find_process("WebKitWebProces", [&](pid_t parent) { return parent == program; });
+  const auto found = web_processes_of(program);
+  if (found.empty()) return std::nullopt;
+  return found.front();
 }
 
 std::optional<double> resident_mib(pid_t process) {

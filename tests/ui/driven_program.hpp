@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <vector>
 
 namespace wendle::ui::testing {
 
@@ -12,7 +13,11 @@ namespace wendle::ui::testing {
 // of this test's own children (the driver).
 std::optional<pid_t> driven_program_pid();
 
-// The web process of `program`: its child named WebKitWebProcess.
+// The web processes that serve `program`'s page: its descendants (WebKit may start them inside a
+// sandbox, under processes of its own) named as WebKit's web process is.
+std::vector<pid_t> web_processes_of(pid_t program);
+
+// The first of them; none when there is none.
 std::optional<pid_t> web_process_of(pid_t program);
 
 // A process's resident memory in MiB (VmRSS); none once it is gone.
