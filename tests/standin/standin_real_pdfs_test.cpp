@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "tests/standin/real_pdfs.hpp"
@@ -241,6 +242,32 @@ TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWri
   auto detail = test_support::detail_of(refused);
   ASSERT_TRUE(detail.has_value());
   EXPECT_EQ(detail->domain_reason(), "unsupported_text");
+
+  // The unknown-characters inspection shows the font's own codes: two bytes each in an
+  // Identity-H font, with the character each stands for.
+  pb::SourcesRequest sources;
+  *sources.mutable_snapshot() = snapshot_of(session);
+  sources.set_page(0);
+  pb::DtoEditorSourceInventory inventory;
+  ASSERT_TRUE(stub<pb::ReadingService>()->ListSources(context().get(), sources, &inventory).ok());
+  ASSERT_GT(inventory.items().items_size(), 0);
+  pb::UnicodeInspectRequest inspect;
+  *inspect.mutable_snapshot() = snapshot_of(session);
+  inspect.set_page(0);
+  inspect.set_source_id(inventory.items().items(0).source_id());
+  inspect.set_source_revision(inventory.revision());
+  pb::DtoUnknownUnicodeInspection inspection;
+  auto inspected =
+      stub<pb::EditingService>()->InspectUnicode(context().get(), inspect, &inspection);
+  ASSERT_TRUE(inspected.ok()) << inspected.error_message();
+  std::string codes;
+  for (const auto& operand : inspection.codes_by_operand().items()) {
+    for (const auto& code : operand.items()) {
+      EXPECT_TRUE(code.starts_with('<') && code.find('>') == 5) << code;
+      codes += code.substr(code.find('>') + 1);
+    }
+  }
+  EXPECT_EQ(codes, "=中=文=文=档=的=编=辑=测=试");
 
   pb::GetSessionRequest current;
   current.set_session_id(session.session_id());
