@@ -1,9 +1,11 @@
-// The stand-in engine on real PDFs that nobody here wrote: the gnuplot manual (Type 1 fonts with
-// their programs' own encodings), groff's output through Ghostscript (Type 1 with a named
-// encoding), cairo's (TrueType with WinAnsi, and a Chinese CID font with Identity-H and a
-// ToUnicode map) and an image-only page. Each text page gives editable units, search finds a word
-// with its box, the sources read with their spaces, and an edit of one word commits, saves and
-// reads back with pdftotext; files that are no document are refused at open.
+// The stand-in engine on real PDFs: the gnuplot manual (Type 1 fonts with their programs' own
+// encodings), groff's output through Ghostscript (Type 1 with a named encoding), cairo's
+// (TrueType with WinAnsi, and a Chinese CID font with Identity-H and a ToUnicode map), two
+// documents written here for the font kinds no tool of this machine writes (a Type 3 font, and a
+// composite font on the predefined CMap UniGB-UCS2-H) and an image-only page. Each text page
+// gives editable units, search finds a word with its box, the sources read with their spaces, and
+// an edit of one word commits, saves and reads back with pdftotext; files that are no document
+// are refused at open.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -151,6 +153,9 @@ const RealPdf kRealPdfs[] = {
                                       "中文文档的编辑测试 汉字与字体");
      },
      0, "编辑", "编辑测试 汉字", "测试", "字体"},
+    {"Type 3, glyph procedures", standin_test::type3_pdf, 0, "HI", "HI IH", "HI", "IH"},
+    {"CID, predefined CMap UniGB-UCS2-H", standin_test::predefined_cmap_pdf, 0, "汉字", "中文 汉字",
+     "中文", "文中"},
 };
 
 TEST_F(StandInRealPdfs, EveryCommonFontKindGivesUnitsSearchSourcesAndAnEditThatReadsBack) {
