@@ -7,7 +7,7 @@
 namespace wendle::standin {
 
 std::expected<std::unique_ptr<DocumentReader>, PdfRefusal> DocumentReader::open(
-    std::string_view bytes) {
+    std::string_view bytes, Decoding decoding) {
   // Readers look for the header within the first kilobyte: some files start with other bytes.
   if (bytes.substr(0, 1024).find("%PDF-") == std::string_view::npos) {
     return std::unexpected(PdfRefusal::not_a_pdf);
@@ -15,6 +15,10 @@ std::expected<std::unique_ptr<DocumentReader>, PdfRefusal> DocumentReader::open(
   // qpdf reports unreadable input by throwing; nothing of it leaves this function.
   try {
     std::unique_ptr<DocumentReader> reader(new DocumentReader(bytes));
+    if (decoding == Decoding::at_once) {
+      reader->decoding_ =
+          std::async(std::launch::async, [bytes] { return DecodedDocument::load(bytes); });
+    }
     reader->pdf_.setSuppressWarnings(true);
     // The buffer is not copied: the bytes outlive the reader.
     reader->pdf_.processMemoryFile("document", bytes.data(), bytes.size());
@@ -33,7 +37,9 @@ std::expected<std::unique_ptr<DocumentReader>, PdfRefusal> DocumentReader::open(
 }
 
 const DecodedDocument* DocumentReader::decoded() {
-  if (!decoded_) decoded_ = DecodedDocument::load(std::string(bytes_));
+  if (!decoded_) {
+    decoded_ = decoding_.valid() ? decoding_.get() : DecodedDocument::load(bytes_);
+  }
   return decoded_->get();
 }
 

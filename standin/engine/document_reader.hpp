@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <future>
 #include <memory>
 #include <optional>
 #include <qpdf/QPDF.hh>
@@ -20,8 +21,13 @@ namespace wendle::standin {
 
 class DocumentReader {
  public:
+  // When poppler's reading of the document is opened: on first use, or at once, on a thread of
+  // its own beside qpdf's (it takes about as long, and the reader is then ready the sooner).
+  enum class Decoding { on_first_use, at_once };
+
   // The reader of `bytes`, or why they are no document the engine opens.
-  static std::expected<std::unique_ptr<DocumentReader>, PdfRefusal> open(std::string_view bytes);
+  static std::expected<std::unique_ptr<DocumentReader>, PdfRefusal> open(
+      std::string_view bytes, Decoding decoding = Decoding::on_first_use);
 
   std::uint32_t page_count() const { return static_cast<std::uint32_t>(pages_.size()); }
   // Page `index` (below page_count()) of the document's page tree.
@@ -39,6 +45,9 @@ class DocumentReader {
   std::vector<QPDFObjectHandle> pages_;
   std::optional<std::unique_ptr<DecodedDocument>> decoded_;
   DocumentFonts fonts_;
+  // poppler's reading while it is opened at once; declared last, so that it ends (its destructor
+  // waits for it) before anything else of the reader goes.
+  std::future<std::unique_ptr<DecodedDocument>> decoding_;
 };
 
 }  // namespace wendle::standin

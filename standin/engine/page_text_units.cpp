@@ -112,7 +112,7 @@ class RevisionReading {
   }
 
   std::expected<std::uint32_t, PdfRefusal> open() {
-    auto reader = DocumentReader::open(bytes_);
+    auto reader = DocumentReader::open(bytes_, DocumentReader::Decoding::at_once);
     if (!reader) return std::unexpected(reader.error());
     const std::uint32_t pages = (*reader)->page_count();
     const std::lock_guard lock(mutex_);
