@@ -4,6 +4,7 @@
 //   RATIO page_text_units <pdftotext -bbox time / our time>
 //   RATIO document_search <pdftotext and a text search time / our time>
 //   TIME slowest_first_page_model_ms <the slowest page's first model>
+//   TIME first_page_model_ms <median time of a middle page's model asked right after opening>
 // Ours is the shell's own call layer against the engine: a fresh session of the file (so nothing
 // read before is kept), then the page model of every page one call at a time, as the page view
 // asks for them; or one search over every page. The peer is a fresh pdftotext process: every
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "artifact_bench_engine.hpp"
 #include "paired_rounds.hpp"
@@ -189,7 +191,24 @@ int main() {
     return matches && *matches > 0;
   };
 
-  const int status = run_paired_rounds(units) | run_paired_rounds(search);
+  int status = run_paired_rounds(units) | run_paired_rounds(search);
   std::printf("TIME slowest_first_page_model_ms %.0f\n", slowest_first_model);
+
+  // The model a reader waits for when a document opens at a page: a fresh session each time, then
+  // one page from the middle of the manual, which nothing has read before.
+  std::vector<double> first_models;
+  for (int round = 0; round < 5 && status == 0; ++round) {
+    auto session = engine.open(failure);
+    if (!session) break;
+    const auto start = Clock::now();
+    if (!engine.page_units(*session, session->page_count / 2, failure)) break;
+    first_models.push_back(seconds_since(start) * 1000);
+  }
+  if (first_models.size() != 5) {
+    std::fprintf(stderr, "text_reading_bench: first page model: %s\n", failure.c_str());
+    return 1;
+  }
+  std::ranges::sort(first_models);
+  std::printf("TIME first_page_model_ms %.0f\n", first_models[2]);
   return status;
 }

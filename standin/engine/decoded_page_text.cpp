@@ -48,7 +48,7 @@ struct DecodedDocument::Held {
 DecodedDocument::DecodedDocument(std::unique_ptr<Held> held) : held_(std::move(held)) {}
 DecodedDocument::~DecodedDocument() = default;
 
-std::unique_ptr<DecodedDocument> DecodedDocument::load(std::string bytes) {
+std::unique_ptr<DecodedDocument> DecodedDocument::load(std::string_view bytes) {
   silence_poppler();
   // The document takes the buffer over; it lives as long as the document.
   poppler::byte_array data(bytes.begin(), bytes.end());

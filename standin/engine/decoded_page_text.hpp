@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standin/engine/page_box.hpp"
@@ -34,7 +35,7 @@ struct PageFrame {
 class DecodedDocument {
  public:
   // The document of `bytes`; none when poppler cannot read them or they need a password.
-  static std::unique_ptr<DecodedDocument> load(std::string bytes);
+  static std::unique_ptr<DecodedDocument> load(std::string_view bytes);
   ~DecodedDocument();
 
   // The characters of page `page` (0-based), their boxes in the engine's page space (unrotated,

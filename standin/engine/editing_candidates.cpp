@@ -32,8 +32,8 @@ struct CandidateEdit {
 // edit's comment line after them.
 ChangeOutcome<v2::DtoEditorTextPreviewResult> register_candidate(
     const EditingStores& stores, const v2::OperationContext& context, const KeptRevision& base,
-    const CandidateEdit& edit, std::optional<std::string> made = std::nullopt) {
-  SharedContent content = made ? stored_content(std::move(*made)) : base.content;
+    const CandidateEdit& edit, SharedContent made = nullptr) {
+  SharedContent content = made ? std::move(made) : base.content;
   if (edit.note) content = appended_content(content, "% kelvor stand-in " + *edit.note + "\n");
   Candidate candidate = stores.candidates->add(Candidate{{},
                                                          {},
@@ -80,7 +80,7 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
     note = "text edit of " + std::to_string(operations.size()) + " operations";
   }
   return register_candidate(stores, context, *base, {CandidateKind::text, "unknown_replace", note},
-                            std::move(edits->bytes));
+                            std::move(edits->content));
 }
 
 ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_delete(

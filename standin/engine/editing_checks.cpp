@@ -11,6 +11,7 @@
 #include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/snapshot_check.hpp"
+#include "standin/engine/source_codes.hpp"
 #include "standin/engine/text_unit_edit.hpp"
 
 namespace wendle::standin {
@@ -198,10 +199,9 @@ grpc::Status inspect_unicode(const SessionStore& sessions, const v2::UnicodeInsp
   for (const auto& operand : source->operands) operand_bytes += operand;
   reply.set_operand_sha256(base::sha256_hex(operand_bytes));
   auto& operands = *reply.mutable_codes_by_operand();
-  for (const auto& operand : source->operands) {
+  for (const auto& operand : source_code_texts(*source)) {
     auto& codes = *operands.add_items();
-    // One code per byte: the engine reads every font as a simple (one-byte) font.
-    for (unsigned char code : operand) codes.add_items(std::to_string(code));
+    for (const auto& code : operand) codes.add_items(code);
   }
   return grpc::Status::OK;
 }

@@ -65,7 +65,8 @@ std::optional<std::uint32_t> device_colour(const std::vector<double>& values) {
 
 class PageWalker final : public ContentOperatorWalker {
  public:
-  PageWalker(QPDFPageObjectHelper& page, const PageBox& area) : area_(area) {
+  PageWalker(QPDFPageObjectHelper& page, const PageBox& area, DocumentFonts& fonts)
+      : area_(area), document_fonts_(fonts) {
     auto resources = page.getAttribute("/Resources", false);
     if (resources.isDictionary()) fonts_ = resources.getKey("/Font");
   }
@@ -228,7 +229,12 @@ class PageWalker final : public ContentOperatorWalker {
 
   // Draws the codes of one string operand, as part of show operator `show_index`.
   void draw(const std::string& codes, std::size_t show_index, bool sets_spacing) {
-    open_->source.operands.push_back(codes);
+    TextSource& source = open_->source;
+    if (source.operands.empty()) {
+      source.font_resource = state_.font;
+      source.font_size = state_.font_size;
+    }
+    source.operands.push_back(codes);
     const Matrix to_user = text_matrix_.times(state_.ctm);
     const double size = std::hypot(to_user.c, to_user.d) * state_.font_size;
     const double length = std::hypot(to_user.a, to_user.b);
@@ -239,13 +245,14 @@ class PageWalker final : public ContentOperatorWalker {
     if (unit.shows.empty()) unit.first_show_sets_spacing = sets_spacing;
     if (unit.shows.empty() || unit.shows.back() != show_index) unit.shows.push_back(show_index);
     const PageFont* font = font_of(segment);
+    source.operand_fonts.push_back(segment.run.unit.font);
     if (!font) {
       segment.placed = false;
       return;
     }
-    const std::size_t step = font->code_length();
-    for (std::size_t at = 0; at + step <= codes.size(); at += step) {
-      const std::uint32_t code = font->code_at(codes, at);
+    for (std::size_t at = 0; at < codes.size();) {
+      const FontCode code = font->code_at(codes, at);
+      at += code.length;
       const double glyph = font->width(code) / 1000 * state_.font_size * state_.horizontal_scale;
       const Matrix glyph_to_user = text_matrix_.times(state_.ctm);
       PlacedGlyph placed;
@@ -254,7 +261,7 @@ class PageWalker final : public ContentOperatorWalker {
       placed.end = to_page_point(glyph_to_user.apply(glyph, state_.rise));
       segment.run.glyphs.push_back(placed);
       // A single-byte code 32 is a word space, as the text state's word spacing counts it.
-      const bool word_space = step == 1 && code == 32;
+      const bool word_space = code.length == 1 && code.code == 32;
       const double advance = (font->width(code) / 1000 * state_.font_size + state_.char_spacing +
                               (word_space ? state_.word_spacing : 0)) *
                              state_.horizontal_scale;
@@ -292,7 +299,7 @@ class PageWalker final : public ContentOperatorWalker {
     auto cached = font_cache_.find(segment.font);
     if (cached == font_cache_.end()) {
       std::shared_ptr<const PageFont> read;
-      if (fonts_.isDictionary()) read = PageFont::read(fonts_.getKey(segment.font));
+      if (fonts_.isDictionary()) read = document_fonts_.font(fonts_.getKey(segment.font));
       cached = font_cache_.emplace(segment.font, std::move(read)).first;
     }
     segment.run.unit.font = cached->second;
@@ -339,6 +346,7 @@ class PageWalker final : public ContentOperatorWalker {
   }
 
   PageBox area_;
+  DocumentFonts& document_fonts_;
   QPDFObjectHandle fonts_;
   std::map<std::string, std::shared_ptr<const PageFont>> font_cache_;
   GraphicsState state_;
@@ -351,8 +359,9 @@ class PageWalker final : public ContentOperatorWalker {
 
 }  // namespace
 
-WalkedPage walk_page_content(QPDFPageObjectHelper& page, const PageBox& area) {
-  PageWalker walker(page, area);
+WalkedPage walk_page_content(QPDFPageObjectHelper& page, const PageBox& area,
+                             DocumentFonts& fonts) {
+  PageWalker walker(page, area, fonts);
   page.parseContents(&walker);
   return std::move(walker.page);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "standin/engine/document_fonts.hpp"
 #include "standin/engine/page_text_units.hpp"
 
 namespace wendle::standin {
@@ -30,7 +31,7 @@ struct WalkedPage {
   std::vector<TextSource> sources;
 };
 
-// `area` is the page's crop box in default user space.
-WalkedPage walk_page_content(QPDFPageObjectHelper& page, const PageBox& area);
+// `area` is the page's crop box in default user space; `fonts` the document's fonts read so far.
+WalkedPage walk_page_content(QPDFPageObjectHelper& page, const PageBox& area, DocumentFonts& fonts);
 
 }  // namespace wendle::standin

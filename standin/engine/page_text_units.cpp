@@ -1,19 +1,19 @@
 #include "standin/engine/page_text_units.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <list>
 #include <map>
 #include <mutex>
-#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 #include <thread>
 
 #include "base/sha256.hpp"
-#include "standin/engine/decoded_page_text.hpp"
 #include "standin/engine/decoded_text_assignment.hpp"
+#include "standin/engine/document_reader.hpp"
 #include "standin/engine/page_content_walk.hpp"
 #include "standin/engine/source_model.hpp"
 
@@ -46,43 +46,24 @@ void fill_source_texts(PageTextModel& model) {
   }
 }
 
-// One reader of a revision's bytes: the document opened by qpdf (structure) and by poppler
-// (text). A reader serves one thread at a time.
-struct DocumentReader {
-  explicit DocumentReader(const std::string& bytes) {
-    // qpdf reports unreadable input by throwing; such a document has no text.
-    try {
-      pdf.setSuppressWarnings(true);
-      pdf.processMemoryFile("document", bytes.data(), bytes.size());
-      pages = pdf.getAllPages();
-      decoded = DecodedDocument::load(bytes);
-    } catch (const std::exception&) {
-      pages.clear();
-    }
-  }
-
-  QPDF pdf;
-  std::vector<QPDFObjectHandle> pages;
-  std::unique_ptr<DecodedDocument> decoded;
-};
-
-// The model of page `number` as `reader` reads it, with the ids of the revision of `digest`.
-std::shared_ptr<const PageTextModel> read_page(DocumentReader& reader, const std::string& digest,
+// The model of page `number` as `reader` reads it (none: a document that cannot be read), with
+// the ids of the revision of `digest`.
+std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std::string& digest,
                                                std::uint32_t number) {
   auto model = std::make_shared<PageTextModel>();
-  if (number >= reader.pages.size()) return model;
+  if (!reader || number >= reader->page_count()) return model;
   // A page whose content does not parse has no units or sources; the others keep theirs.
   try {
-    QPDFPageObjectHelper page(reader.pages[number]);
+    QPDFPageObjectHelper page(reader->page(number));
     const PageBox area = page_area(page);
     model->width = area.x1 - area.x0;
     model->height = area.y1 - area.y0;
     model->rotation = page_rotation(page);
-    WalkedPage walked = walk_page_content(page, area);
+    WalkedPage walked = walk_page_content(page, area, reader->fonts());
     std::vector<DecodedCharacter> characters;
-    if (reader.decoded) {
-      characters = reader.decoded->page_characters(
-          number, PageFrame{model->width, model->height, model->rotation});
+    if (const DecodedDocument* decoded = reader->decoded()) {
+      characters =
+          decoded->page_characters(number, PageFrame{model->width, model->height, model->rotation});
     }
     model->units = units_with_text(std::move(walked.runs), characters);
     model->sources = std::move(walked.sources);
@@ -108,74 +89,130 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader& reader, const std
 }
 
 // What the engine reads from one revision's bytes: the model of each page once it was asked
-// for. Pages are read side by side, each reader on a thread of its own: the pages a request
-// names, and after a single page of a revision read before, the next few pages too, which a
-// reader paging through the document asks for next.
+// for. Pages are read by up to four workers side by side, each with a reader of its own that it
+// keeps for the next: first the pages that requests wait for, then the read-ahead (the pages
+// after a single page asked for), which takes more readers only while no request waits, so that
+// opening them never delays a page asked for. A request waits for its own pages only.
 class RevisionReading {
  public:
   explicit RevisionReading(const ArtifactContent& content)
       : bytes_(all_bytes(content)), digest_(content.sha256()) {}
 
-  std::vector<std::shared_ptr<const PageTextModel>> pages(std::span<const std::uint32_t> wanted) {
-    std::vector<std::uint32_t> mine = claim(wanted);
-    read_all(mine);
+  RevisionReading(const RevisionReading&) = delete;
+  RevisionReading& operator=(const RevisionReading&) = delete;
+
+  ~RevisionReading() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+      urgent_.clear();
+      ahead_.clear();
+    }
+    for (Worker& worker : workers_) worker.thread.join();
+  }
+
+  std::expected<std::uint32_t, PdfRefusal> open() {
+    auto reader = DocumentReader::open(bytes_, DocumentReader::Decoding::at_once);
+    if (!reader) return std::unexpected(reader.error());
+    const std::uint32_t pages = (*reader)->page_count();
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(*reader));
+    // The worker opens the reader's text decoding and goes when nothing is asked yet.
+    start_worker();
+    return pages;
+  }
+
+  std::vector<std::shared_ptr<const PageTextModel>> pages(std::span<const std::uint32_t> wanted,
+                                                          std::uint32_t page_count,
+                                                          ReadAhead ahead) {
     std::unique_lock lock(mutex_);
+    for (std::uint32_t number : wanted) {
+      if (known(number)) continue;
+      std::erase(ahead_, number);
+      urgent_.push_back(number);
+    }
+    if (ahead == ReadAhead::yes && wanted.size() == 1) {
+      for (std::uint32_t next = wanted[0] + 1; next < page_count && next - wanted[0] <= kMaxWorkers;
+           ++next) {
+        if (!known(next) && std::ranges::find(ahead_, next) == ahead_.end()) {
+          ahead_.push_back(next);
+        }
+      }
+    }
+    ++waiting_;
+    start_workers();
     std::vector<std::shared_ptr<const PageTextModel>> out;
     for (std::uint32_t number : wanted) {
       ready_.wait(lock, [&] { return models_.contains(number); });
       out.push_back(models_.at(number));
     }
+    --waiting_;
+    start_workers();
     return out;
   }
 
  private:
-  // The pages this request reads: those wanted, and the read-ahead, that no one reads yet.
-  std::vector<std::uint32_t> claim(std::span<const std::uint32_t> wanted) {
-    const std::lock_guard lock(mutex_);
-    std::vector<std::uint32_t> candidates(wanted.begin(), wanted.end());
-    // A page read already is answered at once; the read-ahead comes with a page yet to read.
-    if (wanted.size() == 1 && !models_.empty() && !models_.contains(wanted[0]) &&
-        !reading_.contains(wanted[0])) {
-      // At most one reader more than there are: opening one takes as long as reading a few
-      // pages, and the page asked for must not wait for several.
-      const std::uint32_t batch = std::min<std::uint32_t>(workers(), readers_ + 1);
-      for (std::uint32_t next = wanted[0] + 1; next < page_count_ && next - wanted[0] < batch;
-           ++next) {
-        candidates.push_back(next);
+  struct Worker {
+    std::thread thread;
+    bool finished = false;
+  };
+
+  static constexpr std::uint32_t kMaxWorkers = 4;
+
+  // Read, being read, or asked for already; the mutex is held.
+  bool known(std::uint32_t number) const {
+    return models_.contains(number) || reading_.contains(number) ||
+           std::ranges::find(urgent_, number) != urgent_.end();
+  }
+
+  // Starts workers while pages wait for one: those asked for, and the read-ahead too while no
+  // request waits. The mutex is held.
+  void start_workers() {
+    const std::size_t outstanding =
+        reading_.size() + urgent_.size() + (waiting_ == 0 ? ahead_.size() : 0);
+    while (running_ < kMaxWorkers && running_ < outstanding) start_worker();
+  }
+
+  // The mutex is held.
+  void start_worker() {
+    // Workers that ended are joined here, so that their threads do not pile up.
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if (!it->finished) {
+        ++it;
+        continue;
       }
+      it->thread.join();
+      it = workers_.erase(it);
     }
-    std::vector<std::uint32_t> mine;
-    for (std::uint32_t number : candidates) {
-      if (models_.contains(number) || !reading_.insert(number).second) continue;
-      mine.push_back(number);
+    ++running_;
+    Worker& worker = workers_.emplace_back();
+    worker.thread = std::thread([this, &worker] { work(worker); });
+  }
+
+  void work(Worker& self) {
+    std::unique_ptr<DocumentReader> reader = take_reader();
+    // The text decoding opens before the first page, not in the middle of one.
+    if (reader) reader->decoded();
+    std::unique_lock lock(mutex_);
+    while (!stopping_ && (!urgent_.empty() || !ahead_.empty())) {
+      std::deque<std::uint32_t>& queue = urgent_.empty() ? ahead_ : urgent_;
+      const std::uint32_t number = queue.front();
+      queue.pop_front();
+      reading_.insert(number);
+      lock.unlock();
+      auto model = read_page(reader.get(), digest_, number);
+      lock.lock();
+      reading_.erase(number);
+      models_.emplace(number, std::move(model));
+      ready_.notify_all();
+      start_workers();
     }
-    return mine;
+    if (reader) idle_.push_back(std::move(reader));
+    --running_;
+    self.finished = true;
   }
 
-  static std::uint32_t workers() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
-  }
-
-  void read_all(const std::vector<std::uint32_t>& numbers) {
-    if (numbers.empty()) return;
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      std::unique_ptr<DocumentReader> reader = take_reader();
-      for (std::size_t at = next++; at < numbers.size(); at = next++) {
-        auto model = read_page(*reader, digest_, numbers[at]);
-        const std::lock_guard lock(mutex_);
-        models_.emplace(numbers[at], std::move(model));
-        reading_.erase(numbers[at]);
-        ready_.notify_all();
-      }
-      give_back(std::move(reader));
-    };
-    const std::size_t threads = std::min<std::size_t>(numbers.size(), workers());
-    std::vector<std::jthread> helpers;
-    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
-    work();
-  }
-
+  // A reader of the revision: an idle one, else a new one; none when the bytes are no document.
   std::unique_ptr<DocumentReader> take_reader() {
     {
       const std::lock_guard lock(mutex_);
@@ -185,40 +222,38 @@ class RevisionReading {
         return reader;
       }
     }
-    auto reader = std::make_unique<DocumentReader>(bytes_);
-    const std::lock_guard lock(mutex_);
-    page_count_ = static_cast<std::uint32_t>(reader->pages.size());
-    ++readers_;
-    return reader;
+    auto opened = DocumentReader::open(bytes_);
+    return opened ? std::move(*opened) : nullptr;
   }
-
-  void give_back(std::unique_ptr<DocumentReader> reader) {
-    const std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(reader));
-  }
-
-  static constexpr unsigned kMaxWorkers = 4;
 
   const std::string bytes_;
   const std::string digest_;
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::uint32_t page_count_ = 0;
-  std::uint32_t readers_ = 0;
   std::map<std::uint32_t, std::shared_ptr<const PageTextModel>> models_;
   std::set<std::uint32_t> reading_;
+  std::deque<std::uint32_t> urgent_;
+  std::deque<std::uint32_t> ahead_;
+  std::size_t waiting_ = 0;
   std::vector<std::unique_ptr<DocumentReader>> idle_;
+  std::list<Worker> workers_;
+  std::uint32_t running_ = 0;
+  bool stopping_ = false;
 };
 
 }  // namespace
 
 std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
-    const KeptRevision& revision, std::span<const std::uint32_t> pages) {
+    const KeptRevision& revision, std::span<const std::uint32_t> pages, ReadAhead ahead) {
   if (!revision.content) {
     return std::vector<std::shared_ptr<const PageTextModel>>(
         pages.size(), std::make_shared<const PageTextModel>());
   }
-  return revision.content->reading<RevisionReading>().pages(pages);
+  return revision.content->reading<RevisionReading>().pages(pages, revision.page_count, ahead);
+}
+
+std::expected<std::uint32_t, PdfRefusal> open_revision_reading(const ArtifactContent& content) {
+  return content.reading<RevisionReading>().open();
 }
 
 }  // namespace wendle::standin

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@
 
 #include "standin/engine/page_box.hpp"
 #include "standin/engine/page_font.hpp"
+#include "standin/engine/pdf_document.hpp"
 #include "standin/engine/session_store.hpp"
 
 namespace wendle::standin {
@@ -60,6 +62,11 @@ struct TextSource {
   std::string source_id;
   // The bytes of each string operand, in content-stream order.
   std::vector<std::string> operands;
+  // The font each operand is drawn in, as the engine reads it (none where it places none).
+  std::vector<std::shared_ptr<const PageFont>> operand_fonts;
+  // The font resource (as "/F1") and size in effect when the object draws its first string.
+  std::string font_resource;
+  double font_size = 0;
   // The decoded text of its runs, a space between two runs.
   std::string text;
   // The last position a Td, TD or Tm in it set.
@@ -76,10 +83,20 @@ struct PageTextModel {
   std::vector<TextSource> sources;
 };
 
+// Whether a request for one page not read yet also has the pages after it read, in the
+// background, for a reader paging through the document.
+enum class ReadAhead { no, yes };
+
 // The models of pages `pages` (0-based, each within the revision) in that order, each made once
 // per revision and kept with its bytes. A document that cannot be read gets A4 pages without
-// units or sources.
+// units or sources. The answer waits only for the pages asked for.
 std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
-    const KeptRevision& revision, std::span<const std::uint32_t> pages);
+    const KeptRevision& revision, std::span<const std::uint32_t> pages,
+    ReadAhead ahead = ReadAhead::no);
+
+// Opens the reading of `content` at once: its structure is read now (which tells whether the bytes
+// are a document the engine opens, and its page count), its text decoding is opened in the
+// background, so that the first page asked for finds a reader ready.
+std::expected<std::uint32_t, PdfRefusal> open_revision_reading(const ArtifactContent& content);
 
 }  // namespace wendle::standin

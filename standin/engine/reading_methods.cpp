@@ -162,8 +162,8 @@ void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore>
       [sessions](const v2::PageRequest& request, v2::DtoEditorPageResult& reply) {
         reply.set_revision(request.snapshot().artifact_revision_id());
         const auto pages = one_page(request);
-        const auto models =
-            page_text_models(checked_revision(*sessions, request.snapshot()), pages);
+        const auto models = page_text_models(checked_revision(*sessions, request.snapshot()), pages,
+                                             ReadAhead::yes);
         fill_page_payload(*models.front(), *reply.mutable_page());
       });
   add_reading<v2::PagesRequest, v2::DtoEditorPagesResult>(

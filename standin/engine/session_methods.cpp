@@ -3,6 +3,7 @@
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "standin/engine/document_file.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/page_text_units.hpp"
 #include "standin/engine/pdf_document.hpp"
 
 namespace wendle::standin {
@@ -50,12 +51,12 @@ grpc::Status open_session(SessionStore& sessions, const v2::OpenSessionRequest& 
     auto bytes =
         read_document_file(request.authorized_pdf_path(), request_id, "authorized_pdf_path");
     if (!bytes) return status_of(bytes.error());
+    content = stored_content(std::move(*bytes));
     // qpdf's page tree decides; bytes it cannot read are refused, so that no session is opened
-    // on a document nothing can be done with.
-    auto counted = pdf_page_count(*bytes);
+    // on a document nothing can be done with. What it read stays with the revision for its pages.
+    auto counted = open_revision_reading(*content);
     if (!counted) return refused_document(counted.error());
     pages = *counted;
-    content = stored_content(std::move(*bytes));
     source = request.authorized_pdf_path();
   }
   auto summary = sessions.open(request_id, source, std::move(content), pages);

@@ -113,9 +113,8 @@ std::string without_spaces(const std::string& text) {
 
 // Whether the rewritten unit reads back as `text` in `bytes` (spaces aside: the layout decides
 // where a gap reads as one).
-bool reads_back(const std::string& bytes, std::uint32_t page, const TextUnit& unit,
+bool reads_back(const KeptRevision& edited, std::uint32_t page, const TextUnit& unit,
                 const std::string& text) {
-  const KeptRevision edited{stored_content(bytes), page + 1};
   const std::uint32_t pages[] = {page};
   const auto model = page_text_models(edited, pages).front();
   const std::string wanted = without_spaces(text);
@@ -176,7 +175,7 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
   // object moves no other, so the rewrites apply one after the other.
   std::vector<TextObjectRewrite> rewrites;
   std::vector<PlannedEdit> planned;
-  TextUnitEdits edits{std::nullopt, true};
+  TextUnitEdits edits{nullptr, true};
   for (int index = 0; index < operations.items_size(); ++index) {
     const auto* update = unit_text_update(operations.items(index));
     if (!update) {
@@ -217,14 +216,15 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
   }
   // A font whose codes read back as other characters than its mapping promised would show the
   // wrong glyphs: such an edit is refused, and nothing is written.
+  const KeptRevision edited{stored_content(std::move(bytes)), base.page_count};
   for (const PlannedEdit& edit : planned) {
-    if (!reads_back(bytes, edit.page, edit.unit, edit.text)) {
+    if (!reads_back(edited, edit.page, edit.unit, edit.text)) {
       const auto characters = code_points(edit.text);
       return std::unexpected(unsupported(request_id, edit.index, edit.unit,
                                          characters.empty() ? U' ' : characters.front()));
     }
   }
-  edits.bytes = std::move(bytes);
+  edits.content = edited.content;
   return edits;
 }
 

@@ -27,9 +27,10 @@
 namespace wendle::standin {
 
 struct TextUnitEdits {
-  // The base revision's bytes with every unit text update of the batch made; none when the batch
-  // holds none.
-  std::optional<std::string> bytes;
+  // The base revision with every unit text update of the batch made (read already for the check
+  // that the edits read back, so its pages are ready when it becomes a revision); none when the
+  // batch holds none.
+  SharedContent content;
   // Whether every operation of the batch was such an update.
   bool all_made = false;
 };

@@ -1,79 +1,12 @@
 #include "standin/engine/to_unicode_map.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
+
+#include "standin/engine/cmap_tokens.hpp"
 
 namespace wendle::standin {
 namespace {
-
-// One token of the map's program text: a hexadecimal string, an array bracket, or a word.
-struct Token {
-  enum class Kind { hex, open, close, word, end } kind;
-  std::string bytes;  // the hexadecimal string's bytes, or the word
-};
-
-class Tokens {
- public:
-  explicit Tokens(std::string_view text) : text_(text) {}
-
-  Token next() {
-    while (at_ < text_.size()) {
-      const char c = text_[at_];
-      if (std::isspace(static_cast<unsigned char>(c))) {
-        ++at_;
-      } else if (c == '%') {
-        while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != '\r') ++at_;
-      } else if (c == '<' && at_ + 1 < text_.size() && text_[at_ + 1] != '<') {
-        return hex();
-      } else if (c == '[') {
-        ++at_;
-        return {Token::Kind::open, {}};
-      } else if (c == ']') {
-        ++at_;
-        return {Token::Kind::close, {}};
-      } else {
-        return word();
-      }
-    }
-    return {Token::Kind::end, {}};
-  }
-
- private:
-  Token hex() {
-    ++at_;
-    std::string digits;
-    while (at_ < text_.size() && text_[at_] != '>') {
-      if (std::isxdigit(static_cast<unsigned char>(text_[at_]))) digits.push_back(text_[at_]);
-      ++at_;
-    }
-    ++at_;
-    if (digits.size() % 2 != 0) digits.push_back('0');
-    std::string bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-      bytes.push_back(static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    }
-    return {Token::Kind::hex, std::move(bytes)};
-  }
-
-  Token word() {
-    const std::size_t start = at_++;
-    while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_])) &&
-           std::string_view("<>[]/%(){}").find(text_[at_]) == std::string_view::npos) {
-      ++at_;
-    }
-    return {Token::Kind::word, std::string(text_.substr(start, at_ - start))};
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
-
-std::uint32_t code_of(const std::string& bytes) {
-  std::uint32_t code = 0;
-  for (unsigned char byte : bytes.substr(0, 4)) code = (code << 8) | byte;
-  return code;
-}
 
 // The characters of a destination string, UTF-16BE in the map.
 std::u32string characters_of(const std::string& bytes) {
@@ -105,35 +38,37 @@ ToUnicodeMap read_to_unicode_map(std::string_view cmap) {
   ToUnicodeMap map;
   std::size_t mapped_length = 0;
   bool codespace_seen = false;
-  Tokens tokens(cmap);
-  std::vector<Token> pending;
-  for (Token token = tokens.next(); token.kind != Token::Kind::end; token = tokens.next()) {
-    if (token.kind != Token::Kind::word) {
+  CMapTokens tokens(cmap);
+  std::vector<CMapToken> pending;
+  for (CMapToken token = tokens.next(); token.kind != CMapToken::Kind::end; token = tokens.next()) {
+    if (token.kind != CMapToken::Kind::word) {
       pending.push_back(std::move(token));
       continue;
     }
     if (token.bytes == "endcodespacerange") {
       for (const auto& bound : pending) {
-        if (bound.kind == Token::Kind::hex && !bound.bytes.empty()) {
+        if (bound.kind == CMapToken::Kind::hex && !bound.bytes.empty()) {
           map.code_length = std::max(codespace_seen ? map.code_length : 0, bound.bytes.size());
           codespace_seen = true;
         }
       }
     } else if (token.bytes == "endbfchar") {
       for (std::size_t i = 0; i + 1 < pending.size(); i += 2) {
-        if (pending[i].kind != Token::Kind::hex || pending[i + 1].kind != Token::Kind::hex) break;
+        if (pending[i].kind != CMapToken::Kind::hex || pending[i + 1].kind != CMapToken::Kind::hex)
+          break;
         mapped_length = std::max(mapped_length, pending[i].bytes.size());
-        map.characters[code_of(pending[i].bytes)] = characters_of(pending[i + 1].bytes);
+        map.characters[cmap_code(pending[i].bytes)] = characters_of(pending[i + 1].bytes);
       }
     } else if (token.bytes == "endbfrange") {
       for (std::size_t i = 0; i + 2 < pending.size();) {
-        if (pending[i].kind != Token::Kind::hex || pending[i + 1].kind != Token::Kind::hex) break;
-        const std::uint32_t first = code_of(pending[i].bytes);
-        const std::uint32_t last = code_of(pending[i + 1].bytes);
+        if (pending[i].kind != CMapToken::Kind::hex || pending[i + 1].kind != CMapToken::Kind::hex)
+          break;
+        const std::uint32_t first = cmap_code(pending[i].bytes);
+        const std::uint32_t last = cmap_code(pending[i + 1].bytes);
         mapped_length = std::max(mapped_length, pending[i].bytes.size());
         // A range wider than any real font's codes is not a map of glyphs.
         const bool sane = last >= first && last - first < 0x10000;
-        if (pending[i + 2].kind == Token::Kind::hex) {
+        if (pending[i + 2].kind == CMapToken::Kind::hex) {
           const std::u32string start = characters_of(pending[i + 2].bytes);
           for (std::uint32_t code = first; sane && code <= last; ++code) {
             map.characters[code] = shifted(start, code - first);
@@ -141,10 +76,10 @@ ToUnicodeMap read_to_unicode_map(std::string_view cmap) {
           i += 3;
           continue;
         }
-        if (pending[i + 2].kind != Token::Kind::open) break;
+        if (pending[i + 2].kind != CMapToken::Kind::open) break;
         std::size_t at = i + 3;
         for (std::uint32_t code = first;
-             at < pending.size() && pending[at].kind == Token::Kind::hex; ++at, ++code) {
+             at < pending.size() && pending[at].kind == CMapToken::Kind::hex; ++at, ++code) {
           if (sane && code <= last) map.characters[code] = characters_of(pending[at].bytes);
         }
         i = at + 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,71 @@ inline bool run_tool(const std::filesystem::path& program, std::vector<std::stri
 inline std::string file_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A one-page document written here with a correct cross-reference table, for the font kinds no
+// tool of this machine writes: its page shows `content` with the font of `font` (a dictionary)
+// as /F1; `extra` are further objects, numbered from 6 on, that the font may refer to.
+inline std::filesystem::path written_pdf(const std::filesystem::path& dir, const std::string& name,
+                                         const std::string& font, const std::string& content,
+                                         const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> "
+      ">> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      font};
+  objects.insert(objects.end(), extra.begin(), extra.end());
+  std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char entry[21];
+    std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  const auto path = dir / (name + ".pdf");
+  std::ofstream(path, std::ios::binary) << pdf;
+  return path;
+}
+
+// A Type 3 font of three glyphs (H, I and a space, each a glyph procedure of filled boxes) in a
+// 1000-unit glyph space, showing "HI IH".
+inline std::filesystem::path type3_pdf(const std::filesystem::path& dir) {
+  const auto procedure = [](const std::string& body) {
+    return "<< /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream";
+  };
+  return written_pdf(
+      dir, "type3",
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 600 700] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /H 6 0 R /I 7 0 R /space 8 0 R >> /Encoding << /Type /Encoding /Differences "
+      "[32 /space 72 /H 73 /I] >> /FirstChar 32 /LastChar 73 /Widths [300 0 0 0 0 0 0 0 0 0 0 0 "
+      "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 600 300] /Resources << >> >>",
+      "BT /F1 24 Tf 72 720 Td (HI IH) Tj ET",
+      {procedure("600 0 0 0 600 700 d1 50 0 100 700 re 450 0 100 700 re 50 300 500 100 re f"),
+       procedure("300 0 0 0 300 700 d1 100 0 100 700 re f"), procedure("300 0 d0")});
+}
+
+// A composite font that names the predefined CMap UniGB-UCS2-H (its codes are the characters'
+// UCS-2 values) over the Adobe-GB1 collection, the font program left to the reader, as older
+// Chinese documents have it; showing "中文 汉字".
+inline std::filesystem::path predefined_cmap_pdf(const std::filesystem::path& dir) {
+  return written_pdf(
+      dir, "unigb",
+      "<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light /Encoding /UniGB-UCS2-H "
+      "/DescendantFonts [6 0 R] >>",
+      "BT /F1 24 Tf 72 720 Td <4E2D658700206C495B57> Tj ET",
+      {"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light /CIDSystemInfo << /Registry "
+       "(Adobe) /Ordering (GB1) /Supplement 4 >> /FontDescriptor 7 0 R /DW 1000 >>",
+       "<< /Type /FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [-25 -254 1000 880] "
+       "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >>"});
 }
 
 // troff's text set in Times and Helvetica by groff's PostScript device, made a PDF by Ghostscript:

@@ -1,13 +1,16 @@
-// The stand-in engine on real PDFs that nobody here wrote: the gnuplot manual (Type 1 fonts with
-// their programs' own encodings), groff's output through Ghostscript (Type 1 with a named
-// encoding), cairo's (TrueType with WinAnsi, and a Chinese CID font with Identity-H and a
-// ToUnicode map) and an image-only page. Each text page gives editable units, search finds a word
-// with its box, the sources read with their spaces, and an edit of one word commits, saves and
-// reads back with pdftotext; files that are no document are refused at open.
+// The stand-in engine on real PDFs: the gnuplot manual (Type 1 fonts with their programs' own
+// encodings), groff's output through Ghostscript (Type 1 with a named encoding), cairo's
+// (TrueType with WinAnsi, and a Chinese CID font with Identity-H and a ToUnicode map), two
+// documents written here for the font kinds no tool of this machine writes (a Type 3 font, and a
+// composite font on the predefined CMap UniGB-UCS2-H) and an image-only page. Each text page
+// gives editable units, search finds a word with its box, the sources read with their spaces, and
+// an edit of one word commits, saves and reads back with pdftotext; files that are no document
+// are refused at open.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "tests/standin/real_pdfs.hpp"
@@ -150,6 +153,9 @@ const RealPdf kRealPdfs[] = {
                                       "中文文档的编辑测试 汉字与字体");
      },
      0, "编辑", "编辑测试 汉字", "测试", "字体"},
+    {"Type 3, glyph procedures", standin_test::type3_pdf, 0, "HI", "HI IH", "HI", "IH"},
+    {"CID, predefined CMap UniGB-UCS2-H", standin_test::predefined_cmap_pdf, 0, "汉字", "中文 汉字",
+     "中文", "文中"},
 };
 
 TEST_F(StandInRealPdfs, EveryCommonFontKindGivesUnitsSearchSourcesAndAnEditThatReadsBack) {
@@ -241,6 +247,32 @@ TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWri
   auto detail = test_support::detail_of(refused);
   ASSERT_TRUE(detail.has_value());
   EXPECT_EQ(detail->domain_reason(), "unsupported_text");
+
+  // The unknown-characters inspection shows the font's own codes: two bytes each in an
+  // Identity-H font, with the character each stands for.
+  pb::SourcesRequest sources;
+  *sources.mutable_snapshot() = snapshot_of(session);
+  sources.set_page(0);
+  pb::DtoEditorSourceInventory inventory;
+  ASSERT_TRUE(stub<pb::ReadingService>()->ListSources(context().get(), sources, &inventory).ok());
+  ASSERT_GT(inventory.items().items_size(), 0);
+  pb::UnicodeInspectRequest inspect;
+  *inspect.mutable_snapshot() = snapshot_of(session);
+  inspect.set_page(0);
+  inspect.set_source_id(inventory.items().items(0).source_id());
+  inspect.set_source_revision(inventory.revision());
+  pb::DtoUnknownUnicodeInspection inspection;
+  auto inspected =
+      stub<pb::EditingService>()->InspectUnicode(context().get(), inspect, &inspection);
+  ASSERT_TRUE(inspected.ok()) << inspected.error_message();
+  std::string codes;
+  for (const auto& operand : inspection.codes_by_operand().items()) {
+    for (const auto& code : operand.items()) {
+      EXPECT_TRUE(code.starts_with('<') && code.find('>') == 5) << code;
+      codes += code.substr(code.find('>') + 1);
+    }
+  }
+  EXPECT_EQ(codes, "=中=文=文=档=的=编=辑=测=试");
 
   pb::GetSessionRequest current;
   current.set_session_id(session.session_id());

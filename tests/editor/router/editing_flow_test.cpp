@@ -246,8 +246,9 @@ TEST_F(EditingFlow, UnknownCharactersAreInspectedPreviewedAndCommitted) {
       {"page", 0}, {"sourceId", source["sourceId"]}, {"revision", listed["revision"]}};
   const json inspected = post("sources/unicode/inspect", target);
   EXPECT_EQ(inspected["sourceId"], source["sourceId"]);
-  EXPECT_EQ(inspected["codesByOperand"],
-            json::parse(R"([["84","119","111"],["112","97","114","116","115"]])"));
+  // Each code as its font splits the operand (one byte in this simple font), with its character.
+  EXPECT_EQ(inspected["codesByOperand"], json::parse(R"([["<54>=T","<77>=w","<6F>=o"],
+                             ["<70>=p","<61>=a","<72>=r","<74>=t","<73>=s"]])"));
   EXPECT_EQ(inspected["operandSha256"], base::sha256_hex("Twoparts"));
 
   json body = target;
