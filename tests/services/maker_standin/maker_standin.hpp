@@ -24,6 +24,8 @@ namespace wendle::test {
 struct MakerStandinOptions {
   std::string prefix;  // the API paths are served under it ("/p")
   bool https = false;  // HTTPS with certificates made for this run (see certificates())
+  // Sign-in tickets count as scanned once they are this many milliseconds old.
+  std::optional<int> confirm_sign_in_after_ms;
 };
 
 class MakerStandin {
