@@ -10,6 +10,7 @@ import {
   readEditorSession,
   reopenedDocument,
   type EditorSession,
+  type QueuedFile,
 } from './documentSession';
 import type { TabCallers } from './documentCallers';
 import {
@@ -41,6 +42,7 @@ function newTab(key: string, title: string, change: Partial<Tab>): Tab {
     requestId: null,
     delivery: 0,
     queuedName: null,
+    queuedPath: null,
     savedRevisionId: null,
     status: 'opening',
     doc: null,
@@ -60,11 +62,11 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
   const waiting = useRef<WaitingTab[]>([]);
 
   const showSession = useCallback(
-    (tabKey: string, session: EditorSession, fileName: string | null) => {
+    (tabKey: string, session: EditorSession, file: QueuedFile | null) => {
       const tab = latest.current.tabs.find((t) => t.key === tabKey);
       const doc = tab?.doc
-        ? reopenedDocument(tab.doc, session, fileName)
-        : documentFromSession(session, fileName);
+        ? reopenedDocument(tab.doc, session, file)
+        : documentFromSession(session, file);
       callers.get(tabKey).gate.set(session.sessionId, session.artifactRevisionId);
       dispatch({
         type: 'update',
@@ -82,7 +84,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         const session = await invoke('document_open_session', readEditorSession, {
           id: request.id,
         });
-        showSession(tabKey, session, request.fileName);
+        showSession(tabKey, session, { fileName: request.fileName, path: request.path });
       } catch (error) {
         dispatch({
           type: 'update',
@@ -119,6 +121,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
           requestId: request.id,
           delivery: request.delivery,
           queuedName: request.fileName,
+          queuedPath: request.path,
         };
         const key = tabKey ?? `request:${request.id}`;
         if (tabKey) dispatch({ type: 'update', key, change });
@@ -187,13 +190,20 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       if (tab.requestId) {
         memory.current = releaseRequest(memory.current, tab.requestId).memory;
         if (tab.queuedName !== null)
-          waiting.current.push({ tabKey: tab.key, fileName: tab.queuedName });
+          waiting.current.push({
+            tabKey: tab.key,
+            fileName: tab.queuedName,
+            path: tab.queuedPath,
+          });
         const change = { status: 'reopening', requestId: null, error: null } as const;
         dispatch({ type: 'update', key: tab.key, change });
         invoke('document_open_release', readNull, { id: tab.requestId, delivery: 0 }).catch(
           latest.current.onError,
         );
-      } else if (tab.doc?.path === null) {
+      } else if (tab.queuedName !== null) {
+        // Already given back to the queue, and waiting for its renewed request.
+        continue;
+      } else if (!tab.doc?.savesInPlace) {
         dispatch({ type: 'update', key: tab.key, change: { status: 'reopening', error: null } });
         invoke('editor_create_blank_session', readEditorSession)
           .then((session) => showSession(tab.key, session, null))
@@ -218,6 +228,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         const request = {
           id: tab.requestId,
           fileName: tab.queuedName,
+          path: tab.queuedPath,
           delivery: tab.delivery,
           pending: false,
         };
