@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/hex.hpp"
 #include "base/json_describe.hpp"
 #include "base/utf8.hpp"
 
@@ -19,13 +20,6 @@ constexpr std::string_view kInvalidNumber = "invalid number";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The float value of a number's digits ("12.5e-3", no sign). Overflow is a failure; a value too
 // small for a double becomes zero.
@@ -202,7 +196,7 @@ JsonResult<std::uint16_t> JsonTextReader::decode_hex_escape() {
   }
   std::uint16_t n = 0;
   for (int k = 0; k < 4; ++k) {
-    const int value = hex_value(text_[index_++]);
+    const int value = hex_digit_value(text_[index_++]);
     if (value < 0) return fail_here("invalid escape");
     n = static_cast<std::uint16_t>((n << 4) + value);
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/float_format.hpp"
+#include "base/hex.hpp"
 
 namespace wendle::base {
 namespace {
@@ -33,7 +34,6 @@ std::size_t escaped_size(std::string_view value) {
 }
 
 char* write_escaped(std::string_view value, char* at) {
-  static constexpr char kHex[] = "0123456789abcdef";
   *at++ = '"';
   const char* run = value.data();
   const char* const end = run + value.size();
@@ -66,8 +66,8 @@ char* write_escaped(std::string_view value, char* at) {
         break;
       default:
         at = std::copy_n("u00", 3, at);
-        *at++ = kHex[byte >> 4];
-        *at++ = kHex[byte & 0xF];
+        *at++ = kLowerHexDigits[byte >> 4];
+        *at++ = kLowerHexDigits[byte & 0xF];
     }
   }
   at = std::copy(run, end, at);

@@ -8,8 +8,8 @@
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "app/states/editor_sidecar_state.hpp"
 #include "base/json_text_reader.hpp"
+#include "base/path_safe_id.hpp"
 #include "editor/router/route_sidecar_request.hpp"
-#include "editor/sidecar/output_ids.hpp"
 
 namespace wendle::commands {
 namespace {
@@ -29,7 +29,7 @@ Outcome run_body_as_job(Application& app, std::string_view failed_code,
 }  // namespace
 
 base::Result<> check_route_id(std::string_view id, std::string_view code) {
-  if (!editor::sidecar::is_valid_output_id(id)) return base::fail(code);
+  if (!base::is_path_safe_id(id)) return base::fail(code);
   return {};
 }
 

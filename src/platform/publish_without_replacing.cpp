@@ -7,13 +7,16 @@
 #include <cerrno>
 
 #include "platform/fd_io.hpp"
+#include "platform/sync_folder.hpp"
 
 namespace wendle::platform {
 
 base::Result<PublishOutcome> publish_without_replacing(const std::filesystem::path& from,
                                                        const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    sync_folder(to.parent_path());
     return PublishOutcome::published;
+  }
   const int error = errno;
   if (error == EEXIST) return PublishOutcome::name_taken;
   // File systems without the flag answer EINVAL (or, in a kernel without the call, ENOSYS).
@@ -30,6 +33,7 @@ base::Result<PublishOutcome> publish_by_link(const std::filesystem::path& from,
   // The file is published under its new name; a failed removal of the old name only leaves a
   // second name of the same file behind.
   ::unlink(from.c_str());
+  sync_folder(to.parent_path());
   return PublishOutcome::published;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/shell/shell_port.hpp"
 #include "platform/app_data_dir.hpp"
 #include "ui/asset_table.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 
 // The data folders and the single-instance folder are named after the same identifier.
 
-constexpr std::array<std::string_view, 1> kMainWindowOnly{"main"};
+constexpr std::array<std::string_view, 1> kMainWindowOnly{app::kMainWindowLabel};
 constexpr std::array<std::string_view, 3> kMainWindowPermissions{
     kAppCommandsPermission, kDialogOpenPermission, kDialogSavePermission};
 constexpr std::array<Capability, 1> kCapabilities{
@@ -40,7 +41,7 @@ AppContext generate_app_context(std::span<const EmbeddedAsset> assets) {
       .version = WENDLE_VERSION,
       .main_window =
           WindowConfig{
-              .label = "main",
+              .label = app::kMainWindowLabel,
               .title = "Wendle",
               .start_path = "index.html",
               .width = 1360,

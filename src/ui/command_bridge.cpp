@@ -31,7 +31,7 @@ std::string utf8_text(std::string text) {
 
 // One call waiting for its answer. The page hears exactly once: the answer, or "command_failed"
 // when the call is let go without one (the bridge goes away before the answer arrives: answers
-// posted to the closed main queue are dropped). Main thread.
+// posted to the closed main queue are dropped; or the page's process ended). Main thread.
 class CommandBridge::Pending {
  public:
   Pending(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -46,14 +46,15 @@ class CommandBridge::Pending {
   // Replies with an envelope (bridge_messages.hpp). Errors travel in the envelope too, as JSON
   // text: a rejection message is a C string, which would cut an error text at a NUL byte.
   void settle(const std::string& envelope) {
-    JSCValue* value = jsc_value_new_from_json(context_.get(), envelope.c_str());
+    auto value =
+        GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), envelope.c_str()));
     if (!value) {
       jsc_context_clear_exception(context_.get());
-      value = jsc_value_new_from_json(context_.get(), error_reply_text(kAnswerNotJsonText).c_str());
+      value = GObjectPtr<JSCValue>::adopt(
+          jsc_value_new_from_json(context_.get(), error_reply_text(kAnswerNotJsonText).c_str()));
     }
     auto reply = std::move(reply_);
-    webkit_script_message_reply_return_value(reply.get(), value);
-    g_object_unref(value);
+    webkit_script_message_reply_return_value(reply.get(), value.get());
   }
 
  private:
@@ -87,6 +88,8 @@ CommandBridge::~CommandBridge() {
       content_.get(), std::string(kBridgeHandlerName).c_str());
   message_signal_.disconnect();
 }
+
+void CommandBridge::drop_page_calls() { pending_.clear(); }
 
 void CommandBridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   const char* page = webkit_web_view_get_uri(view_);

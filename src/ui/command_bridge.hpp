@@ -35,6 +35,11 @@ class CommandBridge {
   CommandBridge(const CommandBridge&) = delete;
   CommandBridge& operator=(const CommandBridge&) = delete;
 
+  // The page's process has ended: the calls it was waiting for are let go (their replies go to
+  // a process that is gone, and WebKit drops them), and an answer that comes for one of them
+  // later is dropped, so that nothing of that page, bytes least of all, is kept for the next.
+  void drop_page_calls();
+
  private:
   class Pending;
 

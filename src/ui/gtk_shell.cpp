@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,8 @@
 #include "ui/gobject_ptr.hpp"
 #include "ui/guarded_callback.hpp"
 #include "ui/main_queue.hpp"
+#include "ui/page_lost_dialog.hpp"
+#include "ui/page_restart_budget.hpp"
 #include "ui/ui_errors.hpp"
 
 namespace wendle::ui {
@@ -44,6 +47,11 @@ std::string not_allowed_text(std::string_view command, std::string_view label) {
   text += label;
   return text;
 }
+
+// The page's process may end (a crash, a kill for memory) and the page is loaded anew; a page
+// that ends more often than this is given up.
+constexpr std::size_t kPageRestartLimit = 3;
+constexpr auto kPageRestartWindow = std::chrono::minutes(5);
 
 // A worker's wait for a dialog that runs on the main thread.
 using DialogWait = base::Latch<app::FileDialogResult>;
@@ -79,6 +87,7 @@ struct GtkShell::Impl {
   std::atomic<bool> ended{false};
   std::optional<std::string> stop_text;
   bool released = false;
+  PageRestartBudget page_restarts{kPageRestartLimit, kPageRestartWindow};
 
   // Main thread only. Declared in build order; released in reverse.
   GObjectPtr<WebKitWebContext> web_context;
@@ -87,6 +96,7 @@ struct GtkShell::Impl {
   GObjectPtr<WebKitWebView> view;
   std::unique_ptr<DialogRunner> dialogs;
   std::unique_ptr<CommandBridge> bridge;
+  std::unique_ptr<PageLostDialog> page_lost;
   FileDropTracker drops;
   std::vector<SignalConnection> signals;
   std::vector<SignalConnection> automation_signals;  // the web context's and each session's
@@ -99,6 +109,13 @@ struct GtkShell::Impl {
   bool on_main_thread() const { return built && std::this_thread::get_id() == main_thread; }
 
   void create_window();
+  void make_window(const WindowConfig& config);
+  GObjectPtr<WebKitUserContentManager> make_view();
+  void connect_window_signals();
+  void connect_page_signals();
+  void connect_drop_signals();
+  void load_start_page();
+  void page_ended();
   void allow_automation();
   void ready();
   // Lets go of the window and everything the loop served; idempotent.
@@ -113,7 +130,21 @@ struct GtkShell::Impl {
 };
 
 void GtkShell::Impl::create_window() {
-  const WindowConfig& config = context.main_window;
+  make_window(context.main_window);
+  auto content = make_view();
+  dialogs = std::make_unique<DialogRunner>(window.get());
+  bridge =
+      std::make_unique<CommandBridge>(view.get(), content.get(), queue, tickets,
+                                      [this](app::Invocation call) { route(std::move(call)); });
+  connect_window_signals();
+  connect_page_signals();
+  connect_drop_signals();
+  window_alive = true;
+  gtk_widget_show_all(GTK_WIDGET(window.get()));
+  load_start_page();
+}
+
+void GtkShell::Impl::make_window(const WindowConfig& config) {
   window = GObjectPtr<GtkWindow>::hold(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
   gtk_window_set_title(window.get(), std::string(config.title).c_str());
   gtk_window_set_default_size(window.get(), config.width, config.height);
@@ -124,7 +155,11 @@ void GtkShell::Impl::create_window() {
   gtk_window_set_resizable(window.get(), config.resizable);
   gtk_window_set_decorated(window.get(), config.decorations);
   gtk_window_set_position(window.get(), GTK_WIN_POS_CENTER);
+}
 
+// The web view in the window, on the shell's web context; returns its content manager, where
+// the command bridge registers.
+GObjectPtr<WebKitUserContentManager> GtkShell::Impl::make_view() {
   auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   view = GObjectPtr<WebKitWebView>::hold(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(),
@@ -137,12 +172,10 @@ void GtkShell::Impl::create_window() {
                  "enable-write-console-messages-to-stdout", TRUE, nullptr);
   }
   gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
+  return content;
+}
 
-  dialogs = std::make_unique<DialogRunner>(window.get());
-  bridge =
-      std::make_unique<CommandBridge>(view.get(), content.get(), queue, tickets,
-                                      [this](app::Invocation call) { route(std::move(call)); });
-
+void GtkShell::Impl::connect_window_signals() {
   auto on_delete = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
     if (guarded<bool>("close request", false,
                       [&] { return static_cast<Impl*>(self)->page_takes_close(); }))
@@ -157,6 +190,17 @@ void GtkShell::Impl::create_window() {
     static_cast<Impl*>(self)->window_alive = false;
     gtk_main_quit();
   };
+  signals.emplace_back(window.get(), "delete-event", G_CALLBACK(on_delete), this);
+  signals.emplace_back(window.get(), "destroy", G_CALLBACK(on_destroy), this);
+  // The page closes the view (window.close(), once the user has settled the unsaved work), and
+  // so does a WebDriver session that ends: the program ends as when the user closes the window.
+  auto on_close = +[](WebKitWebView*, gpointer self) {
+    guarded("window close", [&] { static_cast<Impl*>(self)->request_exit(); });
+  };
+  signals.emplace_back(view.get(), "close", G_CALLBACK(on_close), this);
+}
+
+void GtkShell::Impl::connect_page_signals() {
   // Navigation stays on the app's own pages; nothing opens new windows.
   auto on_decide_policy = +[](WebKitWebView*, WebKitPolicyDecision* decision,
                               WebKitPolicyDecisionType type, gpointer) -> gboolean {
@@ -174,6 +218,15 @@ void GtkShell::Impl::create_window() {
     // Byte answers belong to the page that asked for them.
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->tickets->clear();
   };
+  auto on_process_ended = +[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+    guarded("web process end", [&] { static_cast<Impl*>(self)->page_ended(); });
+  };
+  signals.emplace_back(view.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  signals.emplace_back(view.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+  signals.emplace_back(view.get(), "web-process-terminated", G_CALLBACK(on_process_ended), this);
+}
+
+void GtkShell::Impl::connect_drop_signals() {
   auto on_drag_motion =
       +[](GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer self) -> gboolean {
     static_cast<Impl*>(self)->drops.moved(reinterpret_cast<std::uintptr_t>(drag));
@@ -203,23 +256,39 @@ void GtkShell::Impl::create_window() {
     });
     return FALSE;
   };
-  signals.emplace_back(window.get(), "delete-event", G_CALLBACK(on_delete), this);
-  signals.emplace_back(window.get(), "destroy", G_CALLBACK(on_destroy), this);
-  signals.emplace_back(view.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
-  signals.emplace_back(view.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   signals.emplace_back(view.get(), "drag-motion", G_CALLBACK(on_drag_motion), this);
   signals.emplace_back(view.get(), "drag-data-received", G_CALLBACK(on_drag_data), this);
   signals.emplace_back(view.get(), "drag-drop", G_CALLBACK(on_drag_drop), this);
-  // The page closes the view (window.close(), once the user has settled the unsaved work), and
-  // so does a WebDriver session that ends: the program ends as when the user closes the window.
-  auto on_close = +[](WebKitWebView*, gpointer self) {
-    guarded("window close", [&] { static_cast<Impl*>(self)->request_exit(); });
-  };
-  signals.emplace_back(view.get(), "close", G_CALLBACK(on_close), this);
+}
 
-  window_alive = true;
-  gtk_widget_show_all(GTK_WIDGET(window.get()));
-  webkit_web_view_load_uri(view.get(), app_url(config.start_path).c_str());
+void GtkShell::Impl::load_start_page() {
+  webkit_web_view_load_uri(view.get(), app_url(context.main_window.start_path).c_str());
+}
+
+// The page's process ended (it crashed, or was killed, for memory or by hand): the window shows
+// nothing and none of that page's calls can be answered. The start page is loaded anew and pulls
+// what the shell still holds for it (the open documents and their sessions); a page that keeps
+// ending is given up, with a message, and the program then closes as when the user closes it.
+void GtkShell::Impl::page_ended() {
+  if (!window_alive) return;
+  bridge->drop_page_calls();
+  tickets->clear();
+  // The file dialogs it asked for would answer nobody.
+  dialogs->close_all();
+  if (page_restarts.take(PageRestartBudget::Clock::now())) {
+    // From the loop, once WebKit has finished telling of the end.
+    queue.post([this] {
+      if (window_alive) load_start_page();
+    });
+    return;
+  }
+  if (page_lost) return;
+  page_lost = std::make_unique<PageLostDialog>(window.get(), [this] {
+    queue.post([this] {
+      page_lost.reset();
+      request_exit();
+    });
+  });
 }
 
 // A WebDriver session drives the program's own window: every browsing context it asks for is
@@ -262,6 +331,7 @@ void GtkShell::Impl::release() {
   if (close_question) g_cancellable_cancel(close_question.get());
   // Nothing posted from now on runs; workers waiting for a dialog hear "failed".
   queue.close();
+  page_lost.reset();
   dialogs.reset();
   bridge.reset();
   signals.clear();
@@ -346,6 +416,7 @@ void GtkShell::Impl::request_exit() {
   close_confirmed = true;
   // A modal dialog holds a grab under which GTK ignores the window's close; the dialogs end
   // first, answering "failed".
+  page_lost.reset();
   if (dialogs) dialogs->close_all();
   if (window_alive) {
     gtk_window_close(window.get());

@@ -1,7 +1,7 @@
 // The desktop shell on GTK 3 and WebKitGTK: one window with a web view that shows the embedded
-// front end, the command bridge, events to the page, native file dialogs, file drops and the run
-// loop with its exit request and exit. The only implementation of app::ShellPort. This header
-// includes nothing of GTK.
+// front end, the command bridge, events to the page, native file dialogs, file drops, the page
+// loaded anew when its process ends, and the run loop with its exit request and exit. The only
+// implementation of app::ShellPort. This header includes nothing of GTK.
 //
 // Threads: the object is made, built, run and destroyed on the main thread; the ShellPort
 // operations say where they may be called.

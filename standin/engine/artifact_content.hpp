@@ -23,9 +23,20 @@ class ArtifactContent {
   // first call, by reading the content in pieces.
   const std::string& sha256() const;
 
+  // What the engine reads from these bytes (the documents it opens on them, the page models it
+  // derives), made from the content on the first call and kept as long as the content lives. A
+  // revision never changes, so neither does its reading. One kind of reading per content.
+  template <class Reading>
+  Reading& reading() const {
+    std::call_once(reading_once_, [this] { reading_ = std::make_shared<Reading>(*this); });
+    return *static_cast<Reading*>(reading_.get());
+  }
+
  private:
   mutable std::once_flag digest_once_;
   mutable std::string digest_;
+  mutable std::once_flag reading_once_;
+  mutable std::shared_ptr<void> reading_;
 };
 
 using SharedContent = std::shared_ptr<const ArtifactContent>;

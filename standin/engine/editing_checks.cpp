@@ -5,11 +5,13 @@
 #include <limits>
 
 #include "base/sha256.hpp"
+#include "base/utf8.hpp"
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "standin/engine/editing_font_check.hpp"
 #include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/snapshot_check.hpp"
+#include "standin/engine/text_unit_edit.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -105,6 +107,19 @@ void set_ready(v2::DtoEditorSourceTextCheckResult& result) {
   result.set_message("The text can be rewritten.");
 }
 
+// The text needs characters the unit's font does not carry: the unknown-characters flow writes
+// them in a font of the library instead.
+void set_missing(const std::vector<char32_t>& missing, v2::DtoEditorSourceTextCheckResult& result) {
+  result.set_status("unavailable");
+  result.set_reason_code("missing_characters");
+  result.set_message("The font of the text does not carry every character of the new text.");
+  for (char32_t character : missing) {
+    std::string text;
+    base::append_utf8(text, character);
+    result.mutable_missing_characters()->add_items(text);
+  }
+}
+
 grpc::Status check_source(const SessionStore& sessions, const v2::SourceCheckRequest& request,
                           v2::DtoEditorSourceTextCheckResult& reply) {
   auto kept = kept_snapshot(sessions, request.snapshot());
@@ -118,6 +133,21 @@ grpc::Status check_source(const SessionStore& sessions, const v2::SourceCheckReq
     detail.set_actual_revision(request.snapshot().artifact_revision_id());
     return detailed_status(grpc::StatusCode::FAILED_PRECONDITION,
                            "the expected revision is not the snapshot's", detail);
+  }
+  const auto& operation = request.command().operation();
+  if (operation.has_target_unit_id() && operation.has_text()) {
+    auto unit = find_text_unit(*kept,
+                               operation.has_page() && operation.page() < kept->page_count
+                                   ? std::optional(operation.page())
+                                   : std::nullopt,
+                               operation.target_unit_id());
+    if (unit) {
+      const auto missing = missing_characters(unit->second, operation.text());
+      if (!missing.empty()) {
+        set_missing(missing, reply);
+        return grpc::Status::OK;
+      }
+    }
   }
   set_ready(reply);
   return grpc::Status::OK;
@@ -164,7 +194,9 @@ grpc::Status inspect_unicode(const SessionStore& sessions, const v2::UnicodeInsp
   reply.set_artifact_revision_id(snapshot.artifact_revision_id());
   reply.set_model_revision(sessions.summary(snapshot.session_id())->model_revision());
   reply.set_source_id(source->source_id);
-  reply.set_operand_sha256(base::sha256_hex(source->text()));
+  std::string operand_bytes;
+  for (const auto& operand : source->operands) operand_bytes += operand;
+  reply.set_operand_sha256(base::sha256_hex(operand_bytes));
   auto& operands = *reply.mutable_codes_by_operand();
   for (const auto& operand : source->operands) {
     auto& codes = *operands.add_items();

@@ -43,7 +43,7 @@ ChangeOutcome<v2::DtoSourceDeletePreparation> prepare(
                          "editor_confirmation_unavailable", context.request_id()));
   }
   // Source bytes need not be UTF-8; what is shown is.
-  const std::string text = base::lossy_utf8(source->text());
+  const std::string text = base::lossy_utf8(source->text);
   const std::string shown = leading_characters(text, kExcerptCharacters);
   v2::DtoSourceDeletePreparation reply;
   reply.set_confirmation_id(*ticket);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/hex.hpp"
 #include "platform/environment_variable.hpp"
 #include "standin/engine/builtin_font.hpp"
 
@@ -23,8 +24,7 @@ constexpr std::array<std::string_view, 4> kExtensions{"ttf", "otf", "ttc", "otc"
 std::string library_digest(const std::string& name) {
   if (name.size() != kDigits + 4 || name[kDigits] != '.') return {};
   const std::string_view digits = std::string_view(name).substr(0, kDigits);
-  const bool hex = std::ranges::all_of(
-      digits, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  const bool hex = base::is_lower_hex_text(digits);
   const std::string_view extension = std::string_view(name).substr(kDigits + 1);
   if (!hex || std::ranges::find(kExtensions, extension) == kExtensions.end()) return {};
   return std::string(digits);

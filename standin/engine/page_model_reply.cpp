@@ -27,7 +27,7 @@ void fill_text_unit(const TextUnit& unit, v2::DtoEditorEditableTextUnit& out) {
   out.mutable_origin()->set_item_2(unit.origin_y);
   out.mutable_direction()->set_item_1(unit.direction_x);
   out.mutable_direction()->set_item_2(unit.direction_y);
-  out.set_font_name(unit.font.name());
+  out.set_font_name(unit.font ? unit.font->name() : std::string());
   // The engine writes edited text in the unit's own font and encoding.
   out.set_source_reencode_available(true);
   out.set_writing_mode(0);

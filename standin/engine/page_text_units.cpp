@@ -1,74 +1,24 @@
 #include "standin/engine/page_text_units.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <set>
+#include <thread>
 
 #include "base/sha256.hpp"
-#include "base/utf8.hpp"
-#include "standin/engine/content_operator_walker.hpp"
+#include "standin/engine/decoded_page_text.hpp"
+#include "standin/engine/decoded_text_assignment.hpp"
+#include "standin/engine/page_content_walk.hpp"
 #include "standin/engine/source_model.hpp"
 
 namespace wendle::standin {
 namespace {
-
-// An affine matrix [a b c d e f] acting on row vectors, as PDF writes them.
-struct Matrix {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-  // This matrix applied first, then `then`.
-  Matrix times(const Matrix& then) const {
-    return {a * then.a + b * then.c,          a * then.b + b * then.d,
-            c * then.a + d * then.c,          c * then.b + d * then.d,
-            e * then.a + f * then.c + then.e, e * then.b + f * then.d + then.f};
-  }
-  std::pair<double, double> apply(double x, double y) const {
-    return {x * a + y * c + e, x * b + y * d + f};
-  }
-};
-
-Matrix translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
-
-// What q saves and Q restores: the current transformation, the fill colour and the text state.
-struct GraphicsState {
-  Matrix ctm;
-  std::uint32_t fill = 0;
-  int fill_components = 1;  // of the fill colour space: 1 gray, 3 RGB, 4 CMYK, 0 another
-  std::string font;
-  double font_size = 0;
-  double char_spacing = 0;
-  double word_spacing = 0;
-  double horizontal_scale = 1;
-  double leading = 0;
-  double rise = 0;
-};
-
-std::uint8_t channel(double value) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
-}
-
-std::uint32_t packed_rgb(double r, double g, double b) {
-  return (std::uint32_t{channel(r)} << 16) | (std::uint32_t{channel(g)} << 8) | channel(b);
-}
-
-// The colour of `values` in a device space of that many components; none for another count.
-std::optional<std::uint32_t> device_colour(const std::vector<double>& values) {
-  switch (values.size()) {
-    case 1:
-      return packed_rgb(values[0], values[0], values[0]);
-    case 3:
-      return packed_rgb(values[0], values[1], values[2]);
-    case 4: {
-      const double k = 1 - values[3];
-      return packed_rgb((1 - values[0]) * k, (1 - values[1]) * k, (1 - values[2]) * k);
-    }
-    default:
-      return std::nullopt;
-  }
-}
 
 // The page's visible area in default user space, normalised so that x0 < x1 and y0 < y1.
 PageBox page_area(QPDFPageObjectHelper& page) {
@@ -87,369 +37,188 @@ int page_rotation(QPDFPageObjectHelper& page) {
   return degrees % 90 == 0 ? static_cast<int>(degrees) : 0;
 }
 
-// Walks one page's content and builds a unit of every text object it can read.
-class TextUnitWalker final : public ContentOperatorWalker {
- public:
-  TextUnitWalker(QPDFPageObjectHelper& page, PageBox area) : area_(area) {
-    auto resources = page.getAttribute("/Resources", false);
-    if (resources.isDictionary()) fonts_ = resources.getKey("/Font");
+// A source's text: its units' texts in order, a space between two of them.
+void fill_source_texts(PageTextModel& model) {
+  for (const TextUnit& unit : model.units) {
+    std::string& text = model.sources[unit.source_index].text;
+    if (!text.empty() && text.back() != ' ' && !unit.text.starts_with(' ')) text.push_back(' ');
+    text += unit.text;
   }
+}
 
-  std::vector<TextUnit> units;
-
- private:
-  // One run of strings of a text object drawn on one line in one font: a unit when it is
-  // readable and draws something.
-  struct Segment {
-    TextUnit unit;
-    bool readable = true;
-    std::string font;
-    // The start of the run on the baseline and the pen after its last glyph, in user space.
-    std::pair<double, double> line_start{0, 0};
-    std::pair<double, double> pen{0, 0};
-  };
-
-  // The text object being read.
-  struct OpenObject {
-    std::size_t text_object = 0;
-    bool has_string = false;
-    std::size_t shows = 0;
-    std::vector<Segment> segments;
-  };
-
-  // qpdf's object handles are shared references whose readers are not const.
-  double number(std::size_t from_end) {
-    auto operand = operands_[operands_.size() - from_end];
-    return operand.isNumber() ? operand.getNumericValue() : 0;
-  }
-  bool has_numbers(std::size_t count) {
-    if (operands_.size() < count) return false;
-    for (std::size_t i = operands_.size() - count; i < operands_.size(); ++i) {
-      if (!operands_[i].isNumber()) return false;
-    }
-    return true;
-  }
-
-  void take(const std::string& op) override {
-    if (op == "q") {
-      saved_.push_back(state_);
-    } else if (op == "Q") {
-      if (!saved_.empty()) {
-        state_ = saved_.back();
-        saved_.pop_back();
-      }
-    } else if (op == "cm" && has_numbers(6)) {
-      state_.ctm = Matrix{number(6), number(5), number(4), number(3), number(2), number(1)}.times(
-          state_.ctm);
-    } else if (op == "BT") {
-      text_matrix_ = line_matrix_ = Matrix{};
-      open_.emplace();
-      open_->text_object = text_objects_++;
-    } else if (op == "ET") {
-      close_object();
-    } else if (!take_colour(op)) {
-      take_text(op);
+// One reader of a revision's bytes: the document opened by qpdf (structure) and by poppler
+// (text). A reader serves one thread at a time.
+struct DocumentReader {
+  explicit DocumentReader(const std::string& bytes) {
+    // qpdf reports unreadable input by throwing; such a document has no text.
+    try {
+      pdf.setSuppressWarnings(true);
+      pdf.processMemoryFile("document", bytes.data(), bytes.size());
+      pages = pdf.getAllPages();
+      decoded = DecodedDocument::load(bytes);
+    } catch (const std::exception&) {
+      pages.clear();
     }
   }
 
-  bool take_colour(const std::string& op) {
-    std::vector<double> values;
-    for (auto& operand : operands_) {
-      if (operand.isNumber()) values.push_back(operand.getNumericValue());
-    }
-    if (op == "g" || op == "rg" || op == "k") {
-      state_.fill_components = static_cast<int>(values.size());
-      if (auto colour = device_colour(values)) state_.fill = *colour;
-      return true;
-    }
-    if (op == "cs") {
-      const std::string space = operands_.empty() || !operands_.back().isName()
-                                    ? std::string()
-                                    : operands_.back().getName();
-      state_.fill_components = space == "/DeviceGray"   ? 1
-                               : space == "/DeviceRGB"  ? 3
-                               : space == "/DeviceCMYK" ? 4
-                                                        : 0;
-      state_.fill = 0;
-      return true;
-    }
-    if (op == "sc" || op == "scn") {
-      if (static_cast<int>(values.size()) == state_.fill_components) {
-        if (auto colour = device_colour(values)) state_.fill = *colour;
-      }
-      return true;
-    }
-    return false;
-  }
-
-  void take_text(const std::string& op) {
-    if (op == "Tf" && operands_.size() >= 2 && operands_[operands_.size() - 2].isName()) {
-      state_.font = operands_[operands_.size() - 2].getName();
-      state_.font_size = number(1);
-    } else if (op == "Tc" && has_numbers(1)) {
-      state_.char_spacing = number(1);
-    } else if (op == "Tw" && has_numbers(1)) {
-      state_.word_spacing = number(1);
-    } else if (op == "Tz" && has_numbers(1)) {
-      state_.horizontal_scale = number(1) / 100;
-    } else if (op == "TL" && has_numbers(1)) {
-      state_.leading = number(1);
-    } else if (op == "Ts" && has_numbers(1)) {
-      state_.rise = number(1);
-    } else if (op == "Td" && has_numbers(2)) {
-      move_line(number(2), number(1));
-    } else if (op == "TD" && has_numbers(2)) {
-      state_.leading = -number(1);
-      move_line(number(2), number(1));
-    } else if (op == "Tm" && has_numbers(6)) {
-      text_matrix_ = line_matrix_ =
-          Matrix{number(6), number(5), number(4), number(3), number(2), number(1)};
-    } else if (op == "T*") {
-      move_line(0, -state_.leading);
-    } else if (op == "Tj" || op == "'" || op == "\"" || op == "TJ") {
-      show(op);
-    }
-  }
-
-  void move_line(double x, double y) {
-    line_matrix_ = translation(x, y).times(line_matrix_);
-    text_matrix_ = line_matrix_;
-  }
-
-  void show(const std::string& op) {
-    if (!open_) return;
-    if (op == "\"" && operands_.size() >= 3 && operands_[operands_.size() - 3].isNumber() &&
-        operands_[operands_.size() - 2].isNumber()) {
-      state_.word_spacing = number(3);
-      state_.char_spacing = number(2);
-    }
-    if (op == "'" || op == "\"") move_line(0, -state_.leading);
-    const std::size_t show_index = open_->shows++;
-    if (operands_.empty()) return;
-    auto last = operands_.back();
-    if (op == "TJ" && last.isArray()) {
-      for (auto& item : last.getArrayAsVector()) {
-        if (item.isString()) {
-          draw(item.getStringValue(), show_index);
-        } else if (item.isNumber()) {
-          text_matrix_ =
-              translation(
-                  -item.getNumericValue() / 1000 * state_.font_size * state_.horizontal_scale, 0)
-                  .times(text_matrix_);
-        }
-      }
-    } else if (op != "TJ" && last.isString()) {
-      draw(last.getStringValue(), show_index);
-    }
-  }
-
-  // Draws the codes of one string operand, as part of show operator `show_index`.
-  void draw(const std::string& codes, std::size_t show_index) {
-    open_->has_string = true;
-    const Matrix to_user = text_matrix_.times(state_.ctm);
-    const double size = std::hypot(to_user.c, to_user.d) * state_.font_size;
-    const double length = std::hypot(to_user.a, to_user.b);
-    const double ux = length > 0 ? to_user.a / length : 1;
-    const double uy = length > 0 ? to_user.b / length : 0;
-    Segment& segment = segment_for(to_user.apply(0, state_.rise), ux, uy, size);
-    if (segment.unit.shows.empty() || segment.unit.shows.back() != show_index) {
-      segment.unit.shows.push_back(show_index);
-    }
-    const SimpleFont* font = font_of(segment);
-    if (!font) {
-      segment.readable = false;
-      return;
-    }
-    for (unsigned char code : codes) {
-      const char32_t character = font->character(code);
-      if (character == 0) {
-        segment.readable = false;
-        return;
-      }
-      const double glyph = font->width(code) / 1000 * state_.font_size * state_.horizontal_scale;
-      const Matrix glyph_to_user = text_matrix_.times(state_.ctm);
-      add_gap_space(segment, glyph_to_user.apply(0, state_.rise), ux, uy, size);
-      append(segment.unit, character, page_box(glyph_to_user, glyph, *font));
-      segment.pen = glyph_to_user.apply(glyph, state_.rise);
-      const double advance = (font->width(code) / 1000 * state_.font_size + state_.char_spacing +
-                              (code == 32 ? state_.word_spacing : 0)) *
-                             state_.horizontal_scale;
-      text_matrix_ = translation(advance, 0).times(text_matrix_);
-    }
-  }
-
-  // The segment a string starting at `start` belongs to: the current one while the font stays
-  // and the string starts on its baseline (within 0.3 of the font size), else a new one.
-  Segment& segment_for(std::pair<double, double> start, double ux, double uy, double size) {
-    auto& segments = open_->segments;
-    if (!segments.empty() && segments.back().font == state_.font) {
-      const auto& line = segments.back().line_start;
-      const double off_line =
-          std::abs(ux * (start.second - line.second) - uy * (start.first - line.first));
-      if (off_line <= 0.3 * size) return segments.back();
-    }
-    Segment& segment = segments.emplace_back();
-    segment.font = state_.font;
-    segment.line_start = segment.pen = start;
-    TextUnit& unit = segment.unit;
-    unit.text_object = open_->text_object;
-    unit.origin_x = start.first - area_.x0;
-    unit.origin_y = area_.y1 - start.second;
-    unit.direction_x = ux;
-    unit.direction_y = -uy;
-    unit.font_size = size;
-    unit.color = state_.fill;
-    unit.character_spacing = state_.char_spacing;
-    return segment;
-  }
-
-  // The segment's font, when the engine reads it.
-  const SimpleFont* font_of(Segment& segment) {
-    auto cached = font_cache_.find(segment.font);
-    if (cached == font_cache_.end()) {
-      std::optional<SimpleFont> read;
-      if (fonts_.isDictionary()) read = SimpleFont::read(fonts_.getKey(segment.font));
-      cached = font_cache_.emplace(segment.font, std::move(read)).first;
-    }
-    if (!cached->second) return nullptr;
-    segment.unit.font = *cached->second;
-    return &*cached->second;
-  }
-
-  // A space where the glyph starts more than 0.15 em past the previous one's end: narrower gaps
-  // are kerning, a word space is about a quarter em.
-  void add_gap_space(Segment& segment, std::pair<double, double> glyph_start, double ux, double uy,
-                     double size) {
-    TextUnit& unit = segment.unit;
-    if (unit.text.empty() || unit.text.back() == ' ') return;
-    const double gap = ux * (glyph_start.first - segment.pen.first) +
-                       uy * (glyph_start.second - segment.pen.second);
-    if (gap <= 0.15 * size) return;
-    PageBox box = to_page(segment.pen, segment.pen);
-    const PageBox end = to_page(glyph_start, glyph_start);
-    box = {std::min(box.x0, end.x0), std::min(box.y0, end.y0), std::max(box.x1, end.x1),
-           std::max(box.y1, end.y1)};
-    append(unit, U' ', box);
-  }
-
-  static void append(TextUnit& unit, char32_t character, std::optional<PageBox> box) {
-    base::append_utf8(unit.text, character);
-    unit.character_boxes.push_back(box);
-  }
-
-  PageBox to_page(std::pair<double, double> a, std::pair<double, double> b) const {
-    return {std::min(a.first, b.first) - area_.x0, area_.y1 - std::max(a.second, b.second),
-            std::max(a.first, b.first) - area_.x0, area_.y1 - std::min(a.second, b.second)};
-  }
-
-  // The box on the page of a glyph `glyph` text units wide at the text matrix's origin.
-  PageBox page_box(const Matrix& to_user, double glyph, const SimpleFont& font) const {
-    const double bottom = font.descent() / 1000 * state_.font_size + state_.rise;
-    const double top = font.ascent() / 1000 * state_.font_size + state_.rise;
-    const std::pair<double, double> corners[] = {to_user.apply(0, bottom),
-                                                 to_user.apply(glyph, bottom),
-                                                 to_user.apply(glyph, top), to_user.apply(0, top)};
-    PageBox box = to_page(corners[0], corners[0]);
-    for (const auto& corner : corners) {
-      const PageBox point = to_page(corner, corner);
-      box = {std::min(box.x0, point.x0), std::min(box.y0, point.y0), std::max(box.x1, point.x1),
-             std::max(box.y1, point.y1)};
-    }
-    return box;
-  }
-
-  void close_object() {
-    if (!open_) return;
-    if (open_->has_string) {
-      // Every text object that draws a string is a source, readable or not: the index of the
-      // next one counts it.
-      const std::size_t source_index = sources_++;
-      const std::size_t count = open_->segments.size();
-      for (std::size_t k = 0; k < count; ++k) {
-        Segment& segment = open_->segments[k];
-        if (!segment.readable || segment.unit.text.empty()) continue;
-        segment.unit.source_index = source_index;
-        segment.unit.segment = count == 1 ? std::nullopt : std::optional<std::size_t>(k);
-        finish_box(segment.unit);
-        units.push_back(std::move(segment.unit));
-      }
-    }
-    open_.reset();
-  }
-
-  static void finish_box(TextUnit& unit) {
-    bool first = true;
-    for (const auto& box : unit.character_boxes) {
-      if (!box) continue;
-      if (first) {
-        unit.bbox = *box;
-        first = false;
-      } else {
-        unit.bbox = {std::min(unit.bbox.x0, box->x0), std::min(unit.bbox.y0, box->y0),
-                     std::max(unit.bbox.x1, box->x1), std::max(unit.bbox.y1, box->y1)};
-      }
-    }
-  }
-
-  PageBox area_;
-  QPDFObjectHandle fonts_;
-  std::map<std::string, std::optional<SimpleFont>> font_cache_;
-  GraphicsState state_;
-  std::vector<GraphicsState> saved_;
-  Matrix text_matrix_;
-  Matrix line_matrix_;
-  std::optional<OpenObject> open_;
-  std::size_t text_objects_ = 0;
-  std::size_t sources_ = 0;
+  QPDF pdf;
+  std::vector<QPDFObjectHandle> pages;
+  std::unique_ptr<DecodedDocument> decoded;
 };
 
-PageTextModel read_page(QPDFPageObjectHelper page, const std::string& digest,
-                        std::uint32_t number) {
-  PageTextModel model;
-  const PageBox area = page_area(page);
-  model.width = area.x1 - area.x0;
-  model.height = area.y1 - area.y0;
-  model.rotation = page_rotation(page);
-  TextUnitWalker walker(page, area);
-  page.parseContents(&walker);
-  model.units = std::move(walker.units);
+// The model of page `number` as `reader` reads it, with the ids of the revision of `digest`.
+std::shared_ptr<const PageTextModel> read_page(DocumentReader& reader, const std::string& digest,
+                                               std::uint32_t number) {
+  auto model = std::make_shared<PageTextModel>();
+  if (number >= reader.pages.size()) return model;
+  // A page whose content does not parse has no units or sources; the others keep theirs.
+  try {
+    QPDFPageObjectHelper page(reader.pages[number]);
+    const PageBox area = page_area(page);
+    model->width = area.x1 - area.x0;
+    model->height = area.y1 - area.y0;
+    model->rotation = page_rotation(page);
+    WalkedPage walked = walk_page_content(page, area);
+    std::vector<DecodedCharacter> characters;
+    if (reader.decoded) {
+      characters = reader.decoded->page_characters(
+          number, PageFrame{model->width, model->height, model->rotation});
+    }
+    model->units = units_with_text(std::move(walked.runs), characters);
+    model->sources = std::move(walked.sources);
+  } catch (const std::exception&) {
+    auto empty = std::make_shared<PageTextModel>();
+    empty->width = model->width;
+    empty->height = model->height;
+    empty->rotation = model->rotation;
+    return empty;
+  }
+  for (std::size_t index = 0; index < model->sources.size(); ++index) {
+    model->sources[index].source_id = source_id_of(digest, number, index);
+  }
   // The one unit of a text object has its source's id; the runs of an object of several have
   // ids derived from it.
-  for (auto& unit : model.units) {
-    unit.unit_id = source_id_of(digest, number, unit.source_index);
+  for (auto& unit : model->units) {
+    unit.unit_id = model->sources[unit.source_index].source_id;
     if (unit.segment)
       unit.unit_id = base::sha256_hex(unit.unit_id + ":" + std::to_string(*unit.segment));
   }
+  fill_source_texts(*model);
   return model;
 }
 
-}  // namespace
+// What the engine reads from one revision's bytes: the model of each page once it was asked
+// for. Pages are read side by side, each reader on a thread of its own: the pages a request
+// names, and after a single page of a revision read before, the next few pages too, which a
+// reader paging through the document asks for next.
+class RevisionReading {
+ public:
+  explicit RevisionReading(const ArtifactContent& content)
+      : bytes_(all_bytes(content)), digest_(content.sha256()) {}
 
-std::vector<PageTextModel> page_text_models(const KeptRevision& revision,
-                                            std::span<const std::uint32_t> pages) {
-  std::vector<PageTextModel> models(pages.size());
-  if (!revision.content) return models;
-  const std::string bytes = all_bytes(*revision.content);
-  // qpdf reports unreadable input by throwing; such a document keeps its A4 pages without units.
-  try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("document", bytes.data(), bytes.size());
-    auto all = pdf.getAllPages();
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-      if (pages[i] >= all.size()) continue;
-      // A page whose content does not parse has no units; the others keep theirs.
-      try {
-        models[i] =
-            read_page(QPDFPageObjectHelper(all[pages[i]]), revision.content->sha256(), pages[i]);
-      } catch (const std::exception&) {
-        models[i] = PageTextModel{};
+  std::vector<std::shared_ptr<const PageTextModel>> pages(std::span<const std::uint32_t> wanted) {
+    std::vector<std::uint32_t> mine = claim(wanted);
+    read_all(mine);
+    std::unique_lock lock(mutex_);
+    std::vector<std::shared_ptr<const PageTextModel>> out;
+    for (std::uint32_t number : wanted) {
+      ready_.wait(lock, [&] { return models_.contains(number); });
+      out.push_back(models_.at(number));
+    }
+    return out;
+  }
+
+ private:
+  // The pages this request reads: those wanted, and the read-ahead, that no one reads yet.
+  std::vector<std::uint32_t> claim(std::span<const std::uint32_t> wanted) {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::uint32_t> candidates(wanted.begin(), wanted.end());
+    // A page read already is answered at once; the read-ahead comes with a page yet to read.
+    if (wanted.size() == 1 && !models_.empty() && !models_.contains(wanted[0]) &&
+        !reading_.contains(wanted[0])) {
+      // At most one reader more than there are: opening one takes as long as reading a few
+      // pages, and the page asked for must not wait for several.
+      const std::uint32_t batch = std::min<std::uint32_t>(workers(), readers_ + 1);
+      for (std::uint32_t next = wanted[0] + 1; next < page_count_ && next - wanted[0] < batch;
+           ++next) {
+        candidates.push_back(next);
       }
     }
-  } catch (const std::exception&) {
-    return std::vector<PageTextModel>(pages.size());
+    std::vector<std::uint32_t> mine;
+    for (std::uint32_t number : candidates) {
+      if (models_.contains(number) || !reading_.insert(number).second) continue;
+      mine.push_back(number);
+    }
+    return mine;
   }
-  return models;
+
+  static std::uint32_t workers() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+  }
+
+  void read_all(const std::vector<std::uint32_t>& numbers) {
+    if (numbers.empty()) return;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      std::unique_ptr<DocumentReader> reader = take_reader();
+      for (std::size_t at = next++; at < numbers.size(); at = next++) {
+        auto model = read_page(*reader, digest_, numbers[at]);
+        const std::lock_guard lock(mutex_);
+        models_.emplace(numbers[at], std::move(model));
+        reading_.erase(numbers[at]);
+        ready_.notify_all();
+      }
+      give_back(std::move(reader));
+    };
+    const std::size_t threads = std::min<std::size_t>(numbers.size(), workers());
+    std::vector<std::jthread> helpers;
+    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    work();
+  }
+
+  std::unique_ptr<DocumentReader> take_reader() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        auto reader = std::move(idle_.back());
+        idle_.pop_back();
+        return reader;
+      }
+    }
+    auto reader = std::make_unique<DocumentReader>(bytes_);
+    const std::lock_guard lock(mutex_);
+    page_count_ = static_cast<std::uint32_t>(reader->pages.size());
+    ++readers_;
+    return reader;
+  }
+
+  void give_back(std::unique_ptr<DocumentReader> reader) {
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(reader));
+  }
+
+  static constexpr unsigned kMaxWorkers = 4;
+
+  const std::string bytes_;
+  const std::string digest_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::uint32_t page_count_ = 0;
+  std::uint32_t readers_ = 0;
+  std::map<std::uint32_t, std::shared_ptr<const PageTextModel>> models_;
+  std::set<std::uint32_t> reading_;
+  std::vector<std::unique_ptr<DocumentReader>> idle_;
+};
+
+}  // namespace
+
+std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
+    const KeptRevision& revision, std::span<const std::uint32_t> pages) {
+  if (!revision.content) {
+    return std::vector<std::shared_ptr<const PageTextModel>>(
+        pages.size(), std::make_shared<const PageTextModel>());
+  }
+  return revision.content->reading<RevisionReading>().pages(pages);
 }
 
 }  // namespace wendle::standin

@@ -1,34 +1,32 @@
-// The page model the engine derives from a page's content: the page's size and rotation, and its
-// editable text units. A unit is a run of strings of one text object (BT ... ET) drawn on one line
-// in one simple font whose codes decode to Unicode (see `SimpleFont`); a run in a font the engine
-// cannot read, or with a code its encoding leaves undefined, gives no unit. The unit of a text
-// object that is one run has the id of its text object in the source model, so units, sources and
+// The page model the engine derives from a page: the page's size and rotation, its text sources
+// and its editable text units.
+//
+// The content is walked with libqpdf for its structure and geometry: every text object (BT ... ET)
+// that draws a string is a source, and each run of its strings drawn on one line in one font the
+// engine places (see `PageFont`) is a unit, whose glyphs get their boxes from the text state and
+// the font's widths. What the glyphs say comes from poppler's decoding of the page (see
+// `DecodedDocument`): each decoded character goes to the glyph whose box holds it, and a space
+// goes where the layout separates two words (or, where it keeps no word apart, where a glyph
+// starts more than 0.15 em past the previous one's end). A run with no decoded character gives
+// no unit. The unit of a text object that is one run has its source's id, so units, sources and
 // text edits name the same text alike; the runs of an object of several have ids derived from it
 // and their place. The ids of one revision are stable.
 //
-// Geometry follows the page model's conventions: page units of the unrotated page (its crop box,
-// which is the media box unless the page narrows it, as a viewer shows it), x to the right and y
-// downward from the top-left corner. A gap of more than 0.15 em between two glyphs of a run
-// reads as a space.
+// Geometry follows the page model's conventions (see `PageBox`).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "standin/engine/page_box.hpp"
+#include "standin/engine/page_font.hpp"
 #include "standin/engine/session_store.hpp"
-#include "standin/engine/simple_font.hpp"
 
 namespace wendle::standin {
-
-struct PageBox {
-  double x0 = 0;
-  double y0 = 0;
-  double x1 = 0;
-  double y1 = 0;
-};
 
 struct TextUnit {
   std::string unit_id;
@@ -44,16 +42,29 @@ struct TextUnit {
   double character_spacing = 0;
   // Packed 24-bit RGB of the fill colour the text is drawn in.
   std::uint32_t color = 0;
-  SimpleFont font;
+  std::shared_ptr<const PageFont> font;
 
   // Where the text sits in the content, for rewriting it: the text object's place among all the
   // page's text objects, and the show operators of the object (counted from 0) that draw the
-  // unit's strings.
+  // unit's strings, and whether the first of them is a " (which sets spacing as it shows).
   std::size_t text_object = 0;
   std::vector<std::size_t> shows;
+  bool first_show_sets_spacing = false;
   // The unit's text object among the page's sources, and the run within it when it has several.
   std::size_t source_index = 0;
   std::optional<std::size_t> segment;
+};
+
+// One text source: a text object that draws a string.
+struct TextSource {
+  std::string source_id;
+  // The bytes of each string operand, in content-stream order.
+  std::vector<std::string> operands;
+  // The decoded text of its runs, a space between two runs.
+  std::string text;
+  // The last position a Td, TD or Tm in it set.
+  double origin_x = 0;
+  double origin_y = 0;
 };
 
 struct PageTextModel {
@@ -62,11 +73,13 @@ struct PageTextModel {
   // 0, 90, 180 or 270.
   int rotation = 0;
   std::vector<TextUnit> units;
+  std::vector<TextSource> sources;
 };
 
-// The models of pages `pages` (0-based, each within the revision) in that order. A document qpdf
-// cannot read gets A4 pages without units.
-std::vector<PageTextModel> page_text_models(const KeptRevision& revision,
-                                            std::span<const std::uint32_t> pages);
+// The models of pages `pages` (0-based, each within the revision) in that order, each made once
+// per revision and kept with its bytes. A document that cannot be read gets A4 pages without
+// units or sources.
+std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
+    const KeptRevision& revision, std::span<const std::uint32_t> pages);
 
 }  // namespace wendle::standin

@@ -3,6 +3,7 @@
 #include <exception>
 #include <limits>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -10,7 +11,11 @@
 
 namespace wendle::standin {
 
-std::optional<std::uint32_t> pdf_page_count(std::string_view bytes) {
+std::expected<std::uint32_t, PdfRefusal> pdf_page_count(std::string_view bytes) {
+  // Readers look for the header within the first kilobyte: some files start with other bytes.
+  if (bytes.substr(0, 1024).find("%PDF-") == std::string_view::npos) {
+    return std::unexpected(PdfRefusal::not_a_pdf);
+  }
   // qpdf reports unreadable input by throwing; nothing of it leaves this function.
   try {
     QPDF pdf;
@@ -18,10 +23,15 @@ std::optional<std::uint32_t> pdf_page_count(std::string_view bytes) {
     // The buffer is not copied: `bytes` outlives `pdf`.
     pdf.processMemoryFile("document", bytes.data(), bytes.size());
     std::size_t pages = pdf.getAllPages().size();
-    if (pages == 0 || pages > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    if (pages == 0 || pages > std::numeric_limits<std::uint32_t>::max()) {
+      return std::unexpected(PdfRefusal::damaged);
+    }
     return static_cast<std::uint32_t>(pages);
+  } catch (const QPDFExc& error) {
+    return std::unexpected(error.getErrorCode() == qpdf_e_password ? PdfRefusal::password_required
+                                                                   : PdfRefusal::damaged);
   } catch (const std::exception&) {
-    return std::nullopt;
+    return std::unexpected(PdfRefusal::damaged);
   }
 }
 

@@ -3,15 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace wendle::standin {
 
-// The number of pages in the document's page tree; none when qpdf cannot read the bytes as a PDF
-// (it repairs a damaged cross-reference table the way readers do) or finds no page.
-std::optional<std::uint32_t> pdf_page_count(std::string_view bytes);
+// Why bytes are not a document the engine opens.
+enum class PdfRefusal {
+  not_a_pdf,          // no PDF header near the start (an empty file among them)
+  damaged,            // a PDF that qpdf cannot repair, or one without a page
+  password_required,  // it needs a user password to be read
+};
+
+// The number of pages in the document's page tree, or why the bytes are refused. qpdf repairs a
+// damaged cross-reference table the way readers do; what it still cannot read is damaged.
+std::expected<std::uint32_t, PdfRefusal> pdf_page_count(std::string_view bytes);
 
 // A valid PDF of one empty A4 page. The same bytes every time: the document ID is derived from
 // the content, so runs stay deterministic.

@@ -73,7 +73,7 @@ grpc::Status list_sources(const SessionStore& sessions, const v2::SourcesRequest
     end = std::min<std::size_t>(end, std::size_t{request.offset()} + request.limit());
   for (std::size_t index = request.offset(); index < end; ++index) {
     const TextSource& source = sources[index];
-    const std::string text = base::lossy_utf8(source.text());
+    const std::string text = base::lossy_utf8(source.text);
     auto& item = *items.add_items();
     item.set_source_id(source.source_id);
     item.set_text_preview(leading_characters(text, kExcerptCharacters));
@@ -114,7 +114,7 @@ grpc::Status source_detail(const SessionStore& sessions, const v2::SourceRequest
     reply.set_read_only(true);
     return grpc::Status::OK;
   }
-  const std::string text = base::lossy_utf8(source->text());
+  const std::string text = base::lossy_utf8(source->text);
   const std::string before = leading_characters(text, request.offset());
   reply.mutable_text()->set_case_2(text.substr(before.size()));
   reply.mutable_text_length()->set_case_2(character_count(text));
@@ -164,7 +164,7 @@ void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore>
         const auto pages = one_page(request);
         const auto models =
             page_text_models(checked_revision(*sessions, request.snapshot()), pages);
-        fill_page_payload(models.front(), *reply.mutable_page());
+        fill_page_payload(*models.front(), *reply.mutable_page());
       });
   add_reading<v2::PagesRequest, v2::DtoEditorPagesResult>(
       table, sessions, "GetPages", listed_pages<v2::PagesRequest>,
@@ -177,7 +177,7 @@ void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore>
         for (std::size_t i = 0; i < pages.size(); ++i) {
           auto& item = *items.add_items();
           item.set_page_number(pages[i]);
-          fill_page_payload(models[i], *item.mutable_page());
+          fill_page_payload(*models[i], *item.mutable_page());
         }
       });
   add_reading<v2::SearchRequest, v2::SearchReply>(
@@ -189,7 +189,7 @@ void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore>
         const auto models =
             page_text_models(checked_revision(*sessions, request.snapshot()), pages);
         for (std::size_t i = 0; i < pages.size(); ++i) {
-          add_page_matches(models[i], pages[i], request.query(), reply);
+          add_page_matches(*models[i], pages[i], request.query(), reply);
         }
       });
   add_reading<v2::PropertiesRequest, v2::PropertiesReply>(

@@ -1,14 +1,13 @@
 #include "standin/engine/resource_assets.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 
 #include "base/ascii_case.hpp"
+#include "base/hex.hpp"
 #include "platform/environment_variable.hpp"
 #include "standin/engine/error_status.hpp"
 
@@ -32,8 +31,7 @@ const FolderKind& kind_of(AssetFolder folder) {
 std::string digits_of(std::string_view id, std::string_view prefix) {
   if (!id.starts_with(prefix) || id.size() != prefix.size() + 64) return {};
   std::string digits{id.substr(prefix.size())};
-  if (!std::ranges::all_of(digits, [](unsigned char c) { return std::isxdigit(c) != 0; }))
-    return {};
+  if (!base::is_hex_text(digits)) return {};
   return base::ascii_lowercase(std::move(digits));
 }
 

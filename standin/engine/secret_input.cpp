@@ -1,8 +1,8 @@
 #include "standin/engine/secret_input.hpp"
 
-#include <algorithm>
 #include <array>
 
+#include "base/hex.hpp"
 #include "platform/fd_io.hpp"
 
 namespace wendle::standin {
@@ -23,8 +23,7 @@ namespace wendle::standin {
     }
     line.push_back(byte[0]);
   }
-  bool hex = std::ranges::all_of(
-      line, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  const bool hex = base::is_lower_hex_text(line);
   if (line.size() != kSecretLength || !hex) {
     return base::fail(std::string("the secret is not 64 lower-case hexadecimal characters"));
   }

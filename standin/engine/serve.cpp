@@ -5,7 +5,9 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -68,55 +70,51 @@ std::string listen_address(const ServeCommand& command) {
   return host + ":" + std::to_string(command.port);
 }
 
-}  // namespace
+// What the engine reads before it serves: its start-up faults, its script, the secret on standard
+// input and a fresh instance id. A failure has been said on standard error; its exit status is 2.
+struct StartInputs {
+  StartupFaults faults;
+  std::unique_ptr<EngineScript> script;
+  std::string secret;
+  std::string instance_id;
+};
 
-int serve(const ServeCommand& command) {
+std::optional<StartInputs> read_start_inputs() {
+  const auto refuse = [](std::string_view code) {
+    say("stand-in engine: " + std::string(code));
+    return std::nullopt;
+  };
   auto faults =
       parse_startup_faults(platform::environment_variable(kStartupFaultsVariable).value_or(""));
-  if (!faults) {
-    say("stand-in engine: " + faults.error().code);
-    return 2;
-  }
+  if (!faults) return refuse(faults.error().code);
   auto script = EngineScript::from_environment();
-  if (!script) {
-    say("stand-in engine: " + script.error().code);
-    return 2;
-  }
+  if (!script) return refuse(script.error().code);
   auto secret = read_secret_line(STDIN_FILENO);
-  if (!secret) {
-    say("stand-in engine: " + secret.error().code);
-    return 2;
-  }
-  if (faults->leak_secret) say("stand-in engine: the secret is " + *secret);
-  if (faults->stderr_flood_bytes > 0) {
-    flood_standard_error(faults->stderr_flood_bytes);
+  if (!secret) return refuse(secret.error().code);
+  auto instance_id = base::new_uuid_text();
+  if (!instance_id) return refuse("no instance id: " + instance_id.error().code);
+  return StartInputs{std::move(*faults), std::move(*script), std::move(*secret),
+                     std::move(*instance_id)};
+}
+
+// The faults that act before anything is served; true when the engine gives up (exit status 3).
+bool act_on_early_faults(const StartupFaults& faults, std::string_view secret) {
+  if (faults.leak_secret) say("stand-in engine: the secret is " + std::string(secret));
+  if (faults.stderr_flood_bytes > 0) {
+    flood_standard_error(faults.stderr_flood_bytes);
     ::close(STDERR_FILENO);
   }
-  if (faults->exit_before_handshake) {
-    say("stand-in engine: giving up before the handshake");
-    return 3;
-  }
-  auto instance_id = base::new_uuid_text();
-  if (!instance_id) {
-    say("stand-in engine: no instance id: " + instance_id.error().code);
-    return 2;
-  }
+  if (faults.exit_before_handshake) say("stand-in engine: giving up before the handshake");
+  return faults.exit_before_handshake;
+}
 
-  auto call_log = CallLog::from_environment(*secret);
-  if (!call_log) {
-    say("stand-in engine: " + call_log.error().code);
-    return 2;
-  }
-
-  // Destroyed in reverse order: the server first (it waits for the calls in flight), then the
-  // pool, which runs what is still queued (operations completing in the background).
-  auto sessions = std::make_shared<SessionStore>();
-  auto operations = std::make_shared<OperationLog>();
-  base::WorkerPool pool;
-  // The engine's one reason to end: standard input closed or a Shutdown call answered.
-  auto stop = std::make_shared<base::Latch<>>();
+// Every method the engine serves, over the stores they share.
+MethodTable engine_methods(const std::string& instance_id, std::function<void()> stop,
+                           const std::shared_ptr<SessionStore>& sessions,
+                           const std::shared_ptr<OperationLog>& operations,
+                           base::WorkerPool& pool) {
   MethodTable methods;
-  add_lifecycle_methods(methods, *instance_id, [stop] { stop->set(); });
+  add_lifecycle_methods(methods, instance_id, std::move(stop));
   add_session_methods(methods, sessions);
   add_reading_methods(methods, sessions);
   add_resource_list_methods(methods);
@@ -136,11 +134,72 @@ int serve(const ServeCommand& command) {
   add_image_info_method(methods);
   add_resource_stream(methods, ResourceStores{sessions, pages.candidates, pages.outputs,
                                               pages.merge_sources, views});
-  auto tasks = std::make_shared<TaskStore>(*instance_id);
+  auto tasks = std::make_shared<TaskStore>(instance_id);
   add_task_start_methods(methods, sessions, operations, tasks);
   add_task_methods(methods, operations, tasks);
-  EngineService service(CallAuthorizer(*secret, *instance_id), std::move(methods), sessions,
-                        CallEnvironment{pool, **script}, **call_log);
+  return methods;
+}
+
+// The handshake line on standard output, with whatever the start-up faults put around it or in
+// its place.
+void announce(const StartupFaults& faults, std::string_view secret, const std::string& instance_id,
+              int port) {
+  std::this_thread::sleep_for(faults.handshake_delay);
+  if (faults.leak_secret) print(std::string(secret) + "\n");
+  if (faults.banner) {
+    print("kelvor stand-in engine " + std::string(kStandinServiceVersion) + " starting\n");
+  }
+  if (faults.blank_line) {
+    print(" \t \r\n");
+  } else if (faults.invalid_utf8) {
+    print("\xff\xfe{}\n");
+  } else {
+    print(handshake_line(instance_id, static_cast<std::uint16_t>(port), faults));
+  }
+  if (faults.close_stdout) ::close(STDOUT_FILENO);
+  if (faults.trace_lines) {
+    say("[agent-trace] planning step 1");
+    say("[agent-trace]no blank after the mark");
+    say("an ordinary line");
+  }
+}
+
+// Standard input stays open for the engine's whole life; its end is the request to stop.
+void stop_when_standard_input_ends(std::shared_ptr<base::Latch<>> stop, bool ignore_end) {
+  std::thread([stop = std::move(stop), ignore_end] {
+    std::array<char, 256> buffer;
+    while (true) {
+      auto got = platform::read_some(STDIN_FILENO, buffer);
+      if (!got || *got == 0) break;
+    }
+    if (!ignore_end) stop->set();
+  }).detach();
+}
+
+}  // namespace
+
+int serve(const ServeCommand& command) {
+  auto inputs = read_start_inputs();
+  if (!inputs) return 2;
+  if (act_on_early_faults(inputs->faults, inputs->secret)) return 3;
+  auto call_log = CallLog::from_environment(inputs->secret);
+  if (!call_log) {
+    say("stand-in engine: " + call_log.error().code);
+    return 2;
+  }
+
+  // Destroyed in reverse order: the server first (it waits for the calls in flight), then the
+  // pool, which runs what is still queued (operations completing in the background).
+  auto sessions = std::make_shared<SessionStore>();
+  auto operations = std::make_shared<OperationLog>();
+  base::WorkerPool pool;
+  // The engine's one reason to end: standard input closed or a Shutdown call answered.
+  auto stop = std::make_shared<base::Latch<>>();
+  EngineService service(
+      CallAuthorizer(inputs->secret, inputs->instance_id),
+      engine_methods(
+          inputs->instance_id, [stop] { stop->set(); }, sessions, operations, pool),
+      sessions, CallEnvironment{pool, *inputs->script}, **call_log);
   grpc::ServerBuilder builder;
   int port = 0;
   builder.AddListeningPort(listen_address(command), grpc::InsecureServerCredentials(), &port);
@@ -154,35 +213,8 @@ int serve(const ServeCommand& command) {
     return 4;
   }
 
-  std::this_thread::sleep_for(faults->handshake_delay);
-  if (faults->leak_secret) print(*secret + "\n");
-  if (faults->banner) {
-    print("kelvor stand-in engine " + std::string(kStandinServiceVersion) + " starting\n");
-  }
-  if (faults->blank_line) {
-    print(" \t \r\n");
-  } else if (faults->invalid_utf8) {
-    print("\xff\xfe{}\n");
-  } else {
-    print(handshake_line(*instance_id, static_cast<std::uint16_t>(port), *faults));
-  }
-  if (faults->close_stdout) ::close(STDOUT_FILENO);
-  if (faults->trace_lines) {
-    say("[agent-trace] planning step 1");
-    say("[agent-trace]no blank after the mark");
-    say("an ordinary line");
-  }
-
-  // Standard input stays open for the engine's whole life; its end is the request to stop.
-  std::thread([stop, ignore = faults->ignore_stdin_eof] {
-    std::array<char, 256> buffer;
-    while (true) {
-      auto got = platform::read_some(STDIN_FILENO, buffer);
-      if (!got || *got == 0) break;
-    }
-    if (!ignore) stop->set();
-  }).detach();
-
+  announce(inputs->faults, inputs->secret, inputs->instance_id, port);
+  stop_when_standard_input_ends(stop, inputs->faults.ignore_stdin_eof);
   (void)stop->wait();
   server->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(200));
   return 0;

@@ -13,6 +13,22 @@ namespace v2 = kelvor::sidecar::v2;
 // The source text of a blank session: a path is always absolute, so it never equals this.
 constexpr std::string_view kBlankSource = "blank document";
 
+grpc::Status refused_document(PdfRefusal why) {
+  switch (why) {
+    case PdfRefusal::not_a_pdf:
+      return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the file is not a PDF document",
+                     "editor_document_not_pdf", {}, "authorized_pdf_path");
+    case PdfRefusal::password_required:
+      return refusal(grpc::StatusCode::FAILED_PRECONDITION,
+                     "the document needs a password to be opened",
+                     "editor_document_password_required", {}, "authorized_pdf_path");
+    case PdfRefusal::damaged:
+      break;
+  }
+  return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the document is damaged beyond repair",
+                 "editor_document_damaged", {}, "authorized_pdf_path");
+}
+
 grpc::Status open_session(SessionStore& sessions, const v2::OpenSessionRequest& request,
                           const CallScript& script, v2::SessionSummary& reply) {
   const std::string& request_id = request.request_id();
@@ -23,16 +39,22 @@ grpc::Status open_session(SessionStore& sessions, const v2::OpenSessionRequest& 
   SharedContent content;
   std::uint32_t pages = 1;
   std::string source;
-  if (script.document_bytes) {
+  if (sessions.opened(request_id)) {
+    // A repeated call answers from the first, whatever the file holds by now.
+    source = script.document_bytes ? "generated " + std::to_string(*script.document_bytes)
+                                   : request.authorized_pdf_path();
+  } else if (script.document_bytes) {
     content = generated_content(*script.document_bytes);
     source = "generated " + std::to_string(*script.document_bytes);
   } else {
     auto bytes =
         read_document_file(request.authorized_pdf_path(), request_id, "authorized_pdf_path");
     if (!bytes) return status_of(bytes.error());
-    // qpdf's page tree decides; bytes it cannot read as a PDF (the tiny hand-made documents of
-    // the shell's tests) keep the count of their /Type /Page objects.
-    pages = pdf_page_count(*bytes).value_or(count_pdf_pages(*bytes));
+    // qpdf's page tree decides; bytes it cannot read are refused, so that no session is opened
+    // on a document nothing can be done with.
+    auto counted = pdf_page_count(*bytes);
+    if (!counted) return refused_document(counted.error());
+    pages = *counted;
     content = stored_content(std::move(*bytes));
     source = request.authorized_pdf_path();
   }

@@ -1,7 +1,5 @@
 #include "standin/engine/session_store.hpp"
 
-#include <cctype>
-
 namespace wendle::standin {
 
 namespace v2 = kelvor::sidecar::v2;
@@ -30,6 +28,11 @@ std::optional<v2::SessionSummary> SessionStore::open(const std::string& request_
   opened_by_request_.emplace(request_id, Opened{source, summary.session_id()});
   sessions_.emplace(summary.session_id(), std::move(session));
   return summary;
+}
+
+bool SessionStore::opened(const std::string& request_id) const {
+  std::lock_guard lock(mutex_);
+  return opened_by_request_.contains(request_id);
 }
 
 std::optional<v2::SessionSummary> SessionStore::summary(const std::string& session_id) const {
@@ -107,20 +110,6 @@ void SessionStore::move_to(Session& session, std::size_t position) {
   session.summary.set_page_count(kept.page_count);
   session.summary.set_file_size(kept.content->size());
   session.summary.set_model_revision(session.summary.model_revision() + 1);
-}
-
-std::uint32_t count_pdf_pages(std::string_view bytes) {
-  std::uint32_t pages = 0;
-  for (std::size_t at = bytes.find("/Type"); at != std::string_view::npos;
-       at = bytes.find("/Type", at + 5)) {
-    std::size_t next = at + 5;
-    while (next < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[next]))) ++next;
-    if (bytes.substr(next, 5) != "/Page") continue;
-    std::size_t after = next + 5;
-    if (after < bytes.size() && std::isalnum(static_cast<unsigned char>(bytes[after]))) continue;
-    ++pages;
-  }
-  return pages == 0 ? 1 : pages;
 }
 
 }  // namespace wendle::standin

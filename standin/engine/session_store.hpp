@@ -55,6 +55,10 @@ class SessionStore {
                                                           SharedContent content,
                                                           std::uint32_t page_count);
 
+  // Whether a session was opened for the changing call `request_id` (whose repeat then reads
+  // nothing: `open` answers from the first).
+  bool opened(const std::string& request_id) const;
+
   std::optional<kelvor::sidecar::v2::SessionSummary> summary(const std::string& session_id) const;
 
   // A change made on `base_revision` whose new bytes are `content`, of `page_count` pages; `action`
@@ -104,8 +108,5 @@ class SessionStore {
   std::map<std::string, Session> sessions_;
   std::map<std::string, Opened> opened_by_request_;
 };
-
-// The number of pages a PDF's bytes declare (objects of type /Page), at least 1.
-std::uint32_t count_pdf_pages(std::string_view bytes);
 
 }  // namespace wendle::standin

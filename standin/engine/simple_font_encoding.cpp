@@ -58,12 +58,22 @@ constexpr std::string_view kAsciiGlyphNames[] = {"space",       "exclam",
 
 // Names outside the ASCII table that text in simple fonts often uses.
 constexpr std::pair<std::string_view, char32_t> kOtherGlyphNames[] = {
-    {"quotesingle", U'\''}, {"grave", U'`'},          {"quoteleft", 0x2018},
-    {"quoteright", 0x2019}, {"quotedblleft", 0x201C}, {"quotedblright", 0x201D},
-    {"endash", 0x2013},     {"emdash", 0x2014},       {"bullet", 0x2022},
-    {"ellipsis", 0x2026},   {"fi", 0xFB01},           {"fl", 0xFB02},
-    {"ff", 0xFB00},         {"ffi", 0xFB03},          {"ffl", 0xFB04},
-    {"nbspace", 0x00A0},    {"Euro", 0x20AC},         {"dotlessi", 0x0131}};
+    {"quotesingle", U'\''},   {"grave", U'`'},          {"quoteleft", 0x2018},
+    {"quoteright", 0x2019},   {"quotedblleft", 0x201C}, {"quotedblright", 0x201D},
+    {"endash", 0x2013},       {"emdash", 0x2014},       {"bullet", 0x2022},
+    {"ellipsis", 0x2026},     {"fi", 0xFB01},           {"fl", 0xFB02},
+    {"ff", 0xFB00},           {"ffi", 0xFB03},          {"ffl", 0xFB04},
+    {"nbspace", 0x00A0},      {"Euro", 0x20AC},         {"dotlessi", 0x0131},
+    {"dotlessj", 0x0237},     {"germandbls", 0x00DF},   {"ae", 0x00E6},
+    {"oe", 0x0153},           {"oslash", 0x00F8},       {"AE", 0x00C6},
+    {"OE", 0x0152},           {"Oslash", 0x00D8},       {"exclamdown", 0x00A1},
+    {"questiondown", 0x00BF}, {"Gamma", 0x0393},        {"Delta", 0x0394},
+    {"Theta", 0x0398},        {"Lambda", 0x039B},       {"Xi", 0x039E},
+    {"Pi", 0x03A0},           {"Sigma", 0x03A3},        {"Upsilon", 0x03A5},
+    {"Phi", 0x03A6},          {"Psi", 0x03A8},          {"Omega", 0x03A9},
+    {"section", 0x00A7},      {"paragraph", 0x00B6},    {"dagger", 0x2020},
+    {"daggerdbl", 0x2021},    {"sterling", 0x00A3},     {"copyright", 0x00A9},
+    {"registered", 0x00AE},   {"degree", 0x00B0},       {"minus", 0x2212}};
 
 CodeTable ascii_codes() {
   CodeTable codes{};

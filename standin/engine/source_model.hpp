@@ -1,14 +1,15 @@
 // The text sources the engine finds on a page of a kept revision: every text object (BT ... ET)
-// of the page's content streams, read with libqpdf, is one source. Its text is the bytes of the
-// strings its show operators (Tj, TJ, ', ") draw, each string one operand; its origin the last
-// position a Td, TD or Tm inside it set. The reading, checking, deleting and character-mapping
-// methods all use this one model, so the ids they answer agree.
+// of the page's content streams that draws a string is one source (see `page_text_units.hpp`).
+// Its operands are the bytes of the strings its show operators (Tj, TJ, ', ") draw, each string
+// one operand; its text is what they read as, decoded as the page's units are; its origin the
+// last position a Td, TD or Tm inside it set. The reading, checking, deleting and
+// character-mapping methods all use this one model, so the ids they answer agree.
 //
 // A source id is the SHA-256 (64 lower-case hex digits) of "<document digest>:<page>:<index>":
 // the same revision gives the same ids every time, and another revision's bytes give others. The
 // revision of a page's source index is a digest of its own (see `source_index_revision`), never
-// the artifact revision it was read from. Documents qpdf cannot read as a PDF, and pages without
-// text objects, have no sources.
+// the artifact revision it was read from. Documents that cannot be read as a PDF, and pages
+// without text objects, have no sources.
 #pragma once
 
 #include <cstdint>
@@ -16,20 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "standin/engine/page_text_units.hpp"
 #include "standin/engine/session_store.hpp"
 
 namespace wendle::standin {
-
-struct TextSource {
-  std::string source_id;
-  // The bytes of each string operand, in content-stream order.
-  std::vector<std::string> operands;
-  double origin_x = 0;
-  double origin_y = 0;
-
-  // The operands joined: the source's text as the engine shows it.
-  std::string text() const;
-};
 
 // The id of the `index`-th source of page `page` of the revision whose bytes have `digest`.
 std::string source_id_of(const std::string& digest, std::uint32_t page, std::size_t index);

@@ -1,5 +1,6 @@
 #include "standin/engine/text_rewrite.hpp"
 
+#include <cstdio>
 #include <exception>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -25,14 +26,21 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     const std::string& op = token.getValue();
     if (op == "BT") in_target_ = text_objects_++ == rewrite_.text_object;
     const bool show = op == "Tj" || op == "'" || op == "\"" || op == "TJ";
+    std::optional<Token> written_op;
     if (in_target_ && show) {
       const std::size_t index = shows_++;
       if (index < rewrite_.shows.size() && rewrite_.shows[index]) {
-        replace_operand(op == "TJ", *rewrite_.shows[index]);
+        const ShowText& text = *rewrite_.shows[index];
+        if (text.strings.size() <= 1 || op == "\"") {
+          replace_operand(op == "TJ", text.strings.empty() ? std::string() : text.strings.front());
+        } else {
+          replace_with_array(op, text);
+          written_op = Token(QPDFTokenizer::tt_word, "TJ");
+        }
       }
     }
     flush();
-    writeToken(token);
+    writeToken(written_op ? *written_op : token);
     if (op == "ET") in_target_ = false;
   }
 
@@ -62,6 +70,35 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     std::vector<Token> out(pending_.begin(), pending_.begin() + open + 1);
     out.push_back(replacement);
     out.insert(out.end(), pending_.begin() + close, pending_.end());
+    pending_ = std::move(out);
+  }
+
+  // Replaces the operand (a string or an array) by an array of `text`'s strings and gaps; a '
+  // first moves to the next line as it did.
+  void replace_with_array(const std::string& op, const ShowText& text) {
+    std::size_t start = pending_.size();
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      const auto type = pending_[i].getType();
+      if (type == QPDFTokenizer::tt_string || type == QPDFTokenizer::tt_array_open) {
+        start = i;
+        break;
+      }
+    }
+    if (start == pending_.size()) return;
+    std::vector<Token> out(pending_.begin(), pending_.begin() + start);
+    if (op == "'") {
+      out.emplace_back(QPDFTokenizer::tt_word, "T*");
+      out.emplace_back(QPDFTokenizer::tt_space, " ");
+    }
+    out.emplace_back(QPDFTokenizer::tt_array_open, "[");
+    char gap[32];
+    std::snprintf(gap, sizeof gap, "%.0f", -text.gap);
+    for (std::size_t i = 0; i < text.strings.size(); ++i) {
+      if (i > 0) out.emplace_back(QPDFTokenizer::tt_integer, gap);
+      out.emplace_back(QPDFTokenizer::tt_string, text.strings[i]);
+    }
+    out.emplace_back(QPDFTokenizer::tt_array_close, "]");
+    out.emplace_back(QPDFTokenizer::tt_space, " ");
     pending_ = std::move(out);
   }
 

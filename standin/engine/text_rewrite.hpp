@@ -12,13 +12,22 @@
 
 namespace wendle::standin {
 
+// What a show operator draws from now on: its strings, with a gap of `gap` thousandths of an em
+// (as a TJ array counts them) between each two.
+struct ShowText {
+  std::vector<std::string> strings;
+  double gap = 0;
+};
+
 struct TextObjectRewrite {
   std::uint32_t page = 0;
   // The text object's place among all the page's text objects (BT ... ET), from 0.
   std::size_t text_object = 0;
-  // For each show operator of the object (Tj, ', ", TJ) in order, the codes it draws from now on;
-  // none leaves the operator as it is. A TJ's array becomes one string without adjustments.
-  std::vector<std::optional<std::string>> shows;
+  // For each show operator of the object (Tj, ', ", TJ) in order, what it draws from now on;
+  // none leaves the operator as it is. One string replaces the operand (a TJ's array becomes one
+  // string without adjustments); several become a TJ array, a Tj or ' turning into TJ (after a
+  // T* for the ', which moves to the next line). A " is given one string only.
+  std::vector<std::optional<ShowText>> shows;
 };
 
 // The document `bytes` with the rewrite made; none when qpdf cannot read it or the page does not

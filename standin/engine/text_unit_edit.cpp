@@ -1,16 +1,20 @@
 #include "standin/engine/text_unit_edit.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <vector>
 
-#include "standin/engine/page_text_units.hpp"
+#include "base/utf8.hpp"
 #include "standin/engine/text_rewrite.hpp"
 
 namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
+
+// The gap written for a space the font does not carry, in thousandths of an em: a word space.
+constexpr double kSpaceGap = 333;
 
 const v2::DtoEditorTextPreviewOperation14* unit_text_update(
     const v2::DtoEditorTextPreviewRequestOperationsItemChoice& item) {
@@ -38,31 +42,40 @@ DetailedRefusal unusable_text(const std::string& request_id, int index, const st
   return refusal;
 }
 
-// The unit the update names, on its page or, without one, on any page.
-std::expected<std::pair<std::uint32_t, TextUnit>, DetailedRefusal> named_unit(
-    const KeptRevision& base, const v2::DtoEditorTextPreviewOperation14& update,
-    const std::string& request_id, int index) {
-  std::vector<std::uint32_t> pages;
-  if (update.has_page()) {
-    if (update.page() >= base.page_count) {
-      return std::unexpected(refused(grpc::StatusCode::OUT_OF_RANGE, "no such page",
-                                     "editor_page_out_of_range", request_id, index,
-                                     update.target_unit_id()));
-    }
-    pages.push_back(update.page());
-  } else {
-    pages.resize(base.page_count);
-    std::iota(pages.begin(), pages.end(), 0u);
+DetailedRefusal unsupported(const std::string& request_id, int index, const TextUnit& unit,
+                            char32_t character) {
+  char description[128];
+  const std::string font = unit.font && !unit.font->name().empty() ? unit.font->name() : "";
+  std::snprintf(description, sizeof description, "the font %s cannot show U+%04X",
+                font.empty() ? "of the text" : font.c_str(), static_cast<unsigned>(character));
+  return unusable_text(request_id, index, unit.unit_id, "unsupported_text", description);
+}
+
+std::u32string code_points(const std::string& text) {
+  std::u32string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const base::Utf8Char next = base::decode_utf8(text, at);
+    at += next.length;
+    out.push_back(next.valid ? next.code_point : 0xFFFD);
   }
-  auto models = page_text_models(base, pages);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    for (auto& unit : models[i].units) {
-      if (unit.unit_id == update.target_unit_id()) return std::pair{pages[i], std::move(unit)};
+  return out;
+}
+
+// The unit's new text as strings of codes, a gap between two where the font has no space.
+std::expected<ShowText, char32_t> encoded(const TextUnit& unit, const std::string& text) {
+  ShowText show{{std::string()}, kSpaceGap};
+  if (!unit.font) return std::unexpected(text.empty() ? U'?' : code_points(text).front());
+  const auto space = unit.font->code_of(U' ');
+  for (char32_t character : code_points(text)) {
+    if (character == U' ' && !space) {
+      show.strings.emplace_back();
+      continue;
     }
+    auto code = unit.font->code_of(character);
+    if (!code) return std::unexpected(character);
+    show.strings.back() += *code;
   }
-  return std::unexpected(refused(grpc::StatusCode::NOT_FOUND, "no such text unit",
-                                 "editor_source_not_found", request_id, index,
-                                 update.target_unit_id()));
+  return show;
 }
 
 // The rewrite that gives `unit` the text `text`: the codes go to the unit's first show operator,
@@ -76,24 +89,85 @@ std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(std::uint32_t page
     return std::unexpected(unusable_text(request_id, index, unit.unit_id, "text_overflow",
                                          "the text of a unit is one line"));
   }
-  auto codes = unit.font.encode(text);
-  if (!codes) {
-    char description[96];
-    std::snprintf(description, sizeof description, "the font %s cannot show U+%04X",
-                  unit.font.name().empty() ? "of the text" : unit.font.name().c_str(),
-                  static_cast<unsigned>(codes.error()));
-    return std::unexpected(
-        unusable_text(request_id, index, unit.unit_id, "unsupported_text", description));
+  auto show = encoded(unit, text);
+  if (!show) return std::unexpected(unsupported(request_id, index, unit, show.error()));
+  // A " sets spacing as it shows; it keeps one string, so a gap cannot be written there.
+  if (show->strings.size() > 1 && unit.first_show_sets_spacing) {
+    return std::unexpected(unsupported(request_id, index, unit, U' '));
   }
   TextObjectRewrite rewrite{page, unit.text_object, {}};
-  for (std::size_t show : unit.shows) {
-    if (rewrite.shows.size() <= show) rewrite.shows.resize(show + 1);
-    rewrite.shows[show] = show == unit.shows.front() ? *codes : std::string();
+  for (std::size_t at : unit.shows) {
+    if (rewrite.shows.size() <= at) rewrite.shows.resize(at + 1);
+    rewrite.shows[at] = at == unit.shows.front() ? *show : ShowText{};
   }
   return rewrite;
 }
 
+std::string without_spaces(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ') out.push_back(c);
+  }
+  return out;
+}
+
+// Whether the rewritten unit reads back as `text` in `bytes` (spaces aside: the layout decides
+// where a gap reads as one).
+bool reads_back(const std::string& bytes, std::uint32_t page, const TextUnit& unit,
+                const std::string& text) {
+  const KeptRevision edited{stored_content(bytes), page + 1};
+  const std::uint32_t pages[] = {page};
+  const auto model = page_text_models(edited, pages).front();
+  const std::string wanted = without_spaces(text);
+  for (const TextUnit& read : model->units) {
+    if (read.text_object == unit.text_object && !read.shows.empty() &&
+        read.shows.front() == unit.shows.front()) {
+      return without_spaces(read.text) == wanted;
+    }
+  }
+  // Text of nothing but spaces draws no unit.
+  return wanted.empty();
+}
+
+struct PlannedEdit {
+  std::uint32_t page = 0;
+  TextUnit unit;
+  std::string text;
+  int index = 0;
+};
+
 }  // namespace
+
+std::optional<std::pair<std::uint32_t, TextUnit>> find_text_unit(const KeptRevision& revision,
+                                                                 std::optional<std::uint32_t> page,
+                                                                 const std::string& unit_id) {
+  std::vector<std::uint32_t> pages;
+  if (page) {
+    pages.push_back(*page);
+  } else {
+    pages.resize(revision.page_count);
+    std::iota(pages.begin(), pages.end(), 0u);
+  }
+  const auto models = page_text_models(revision, pages);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    for (const auto& unit : models[i]->units) {
+      if (unit.unit_id == unit_id) return std::pair{pages[i], unit};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<char32_t> missing_characters(const TextUnit& unit, const std::string& text) {
+  std::vector<char32_t> missing;
+  for (char32_t character : code_points(text)) {
+    if (character == U' ' || character == U'\n' || character == U'\r') continue;
+    if (unit.font && unit.font->code_of(character)) continue;
+    if (std::find(missing.begin(), missing.end(), character) == missing.end()) {
+      missing.push_back(character);
+    }
+  }
+  return missing;
+}
 
 std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
     const KeptRevision& base, const v2::DtoEditorTextPreviewRequestOperationsList& operations,
@@ -101,6 +175,7 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
   // Every unit is found in the base revision, whose ids the batch names; rewriting one text
   // object moves no other, so the rewrites apply one after the other.
   std::vector<TextObjectRewrite> rewrites;
+  std::vector<PlannedEdit> planned;
   TextUnitEdits edits{std::nullopt, true};
   for (int index = 0; index < operations.items_size(); ++index) {
     const auto* update = unit_text_update(operations.items(index));
@@ -108,11 +183,23 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
       edits.all_made = false;
       continue;
     }
-    auto unit = named_unit(base, *update, request_id, index);
-    if (!unit) return std::unexpected(unit.error());
+    if (update->has_page() && update->page() >= base.page_count) {
+      return std::unexpected(refused(grpc::StatusCode::OUT_OF_RANGE, "no such page",
+                                     "editor_page_out_of_range", request_id, index,
+                                     update->target_unit_id()));
+    }
+    auto unit =
+        find_text_unit(base, update->has_page() ? std::optional(update->page()) : std::nullopt,
+                       update->target_unit_id());
+    if (!unit) {
+      return std::unexpected(refused(grpc::StatusCode::NOT_FOUND, "no such text unit",
+                                     "editor_source_not_found", request_id, index,
+                                     update->target_unit_id()));
+    }
     auto rewrite = rewrite_for(unit->first, unit->second, update->text(), request_id, index);
     if (!rewrite) return std::unexpected(rewrite.error());
     rewrites.push_back(std::move(*rewrite));
+    planned.push_back({unit->first, std::move(unit->second), update->text(), index});
   }
   if (rewrites.empty()) {
     edits.all_made = false;
@@ -127,6 +214,15 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
                                               "editor_document_unreadable", request_id));
     }
     bytes = std::move(*rewritten);
+  }
+  // A font whose codes read back as other characters than its mapping promised would show the
+  // wrong glyphs: such an edit is refused, and nothing is written.
+  for (const PlannedEdit& edit : planned) {
+    if (!reads_back(bytes, edit.page, edit.unit, edit.text)) {
+      const auto characters = code_points(edit.text);
+      return std::unexpected(unsupported(request_id, edit.index, edit.unit,
+                                         characters.empty() ? U' ' : characters.front()));
+    }
   }
   edits.bytes = std::move(bytes);
   return edits;

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   for (std::string line; std::getline(std::cin, line);) {
     std::cout << run_control_command(line, world) << std::endl;
   }
-  world.stop.raise();
+  world.stop.set();
   server->stop();
   listener.join();
   return 0;

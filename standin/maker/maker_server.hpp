@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "base/latch.hpp"
 #include "maker_accounts.hpp"
 #include "maker_options.hpp"
 #include "path_script.hpp"
 #include "request_log.hpp"
-#include "stop_signal.hpp"
 
 namespace wendle::standin::maker {
 
@@ -19,7 +19,9 @@ struct MakerWorld {
   MakerAccounts accounts;
   PathScript script;
   RequestLog log;
-  StopSignal stop;
+  // Set once when the stand-in shuts down; replies that delay or stall wait on it, so that no
+  // handler outlives the server.
+  base::Latch<> stop;
 };
 
 // A server answering every method on every path from `world`; none when the TLS files cannot be

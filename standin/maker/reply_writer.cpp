@@ -24,23 +24,24 @@ std::string content_type_of(const ScriptedReply& reply) {
 // The head announces the whole body; the provider sends `sent` bytes of it, then either waits for
 // the stand-in to stop or gives up, which closes the connection.
 void provide_partial_body(const ScriptedReply& reply, std::size_t sent, bool stall,
-                          httplib::Response& response, StopSignal& stop) {
+                          httplib::Response& response, const base::Latch<>& stop) {
   auto body = std::make_shared<std::string>(reply.body);
   sent = std::min(sent, body->size());
   response.set_content_provider(
       body->size(), content_type_of(reply),
       [body, sent, stall, &stop](std::size_t offset, std::size_t, httplib::DataSink& sink) {
         if (offset < sent && !sink.write(body->data() + offset, sent - offset)) return false;
-        if (stall) stop.wait();
+        if (stall) (void)stop.wait();
         return false;
       });
 }
 
 }  // namespace
 
-void write_reply(const ScriptedReply& reply, httplib::Response& response, StopSignal& stop) {
-  if (reply.delay.count() > 0 && stop.wait_for(reply.delay)) return;
-  if (reply.stall == Stall::head) stop.wait();
+void write_reply(const ScriptedReply& reply, httplib::Response& response,
+                 const base::Latch<>& stop) {
+  if (reply.delay.count() > 0 && stop.wait_for(reply.delay).has_value()) return;
+  if (reply.stall == Stall::head) (void)stop.wait();
   response.status = reply.status;
   for (const auto& [name, value] : reply.headers) {
     if (!is_content_type(name)) response.set_header(name, value);

@@ -18,6 +18,7 @@
 #include "editor/sidecar/prepare_sidecar_call.hpp"
 #include "protocol/messages/methods.hpp"
 #include "sidecar_test_support.hpp"
+#include "tests/editor/test_pdf.hpp"
 
 namespace wendle::editor::sidecar::test_support {
 
@@ -68,7 +69,7 @@ class ConnectedSidecarTest : public StandInTest {
 
   // Opens a session on a small document (or, with the script's "documentBytes", a generated one).
   v2::SessionSummary open_session(const std::string& request_id = "open-1") {
-    std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
+    std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << test_pdf::make_test_pdf(1);
     v2::OpenSessionRequest request;
     request.request_id = request_id;
     request.authorized_pdf_path = (dir_.path() / "doc.pdf").string();

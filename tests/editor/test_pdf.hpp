@@ -40,6 +40,17 @@ inline std::string make_test_pdf(int pages, TestPdfForm form = {}) {
   return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
+// A document of `pages` empty pages that is exactly `size` bytes long: comment lines after its
+// end fill it up, as an appended comment does in any file (at most a few hundred bytes, so that
+// a reader still finds the cross-reference table near the end).
+inline std::string make_test_pdf_of_size(int pages, std::size_t size) {
+  std::string pdf = make_test_pdf(pages);
+  if (pdf.size() + 2 > size) return pdf;
+  pdf += '%';
+  while (pdf.size() + 1 < size) pdf += static_cast<char>('a' + pdf.size() % 26);
+  return pdf + "\n";
+}
+
 // A document of one page: the page dictionary `page_dictionary` (PDF syntax) with `content` as its
 // content stream.
 inline std::string make_one_page_pdf(const std::string& page_dictionary,

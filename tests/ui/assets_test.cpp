@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/shell_port.hpp"
 #include "tests/support/build_paths.hpp"
 #include "ui/app_context.hpp"
 #include "ui/asset_table.hpp"
@@ -101,10 +102,10 @@ TEST(AppContext, DescribesTheApplicationAndItsMainWindow) {
   EXPECT_EQ(context.assets.data(), web_assets().data());
 
   for (auto permission : {kAppCommandsPermission, kDialogOpenPermission, kDialogSavePermission}) {
-    EXPECT_TRUE(context.allows("main", permission)) << permission;
+    EXPECT_TRUE(context.allows(app::kMainWindowLabel, permission)) << permission;
     EXPECT_FALSE(context.allows("other", permission)) << permission;
   }
-  EXPECT_FALSE(context.allows("main", "shell:execute"));
+  EXPECT_FALSE(context.allows(app::kMainWindowLabel, "shell:execute"));
 }
 
 TEST(AppContext, BrokenAssetTableStopsTheBuild) {

@@ -209,7 +209,7 @@ TEST(GtkShellWindow, ClosingTheWindowRunsTheExitRequestThenTheExitHook) {
   WENDLE_BUILD_OR_SKIP(harness);
   bool window_while_running = false;
   ASSERT_TRUE(harness.run_until([&] {
-    window_while_running = harness.shell.has_window("main");
+    window_while_running = harness.shell.has_window(app::kMainWindowLabel);
     return harness.has_report("inbox");
   }));
   EXPECT_TRUE(window_while_running);
@@ -217,7 +217,7 @@ TEST(GtkShellWindow, ClosingTheWindowRunsTheExitRequestThenTheExitHook) {
   EXPECT_EQ(harness.hooks_seen(), (std::vector<std::string>{"exit_requested", "exited"}));
 
   // After the loop: no window, events are refused, and a dialog request fails instead of waiting.
-  EXPECT_FALSE(harness.shell.has_window("main"));
+  EXPECT_FALSE(harness.shell.has_window(app::kMainWindowLabel));
   EXPECT_FALSE(harness.shell.emit("document-open-changed", nullptr).has_value());
   std::optional<app::FileDialogResult> dialog;
   std::thread worker([&] { dialog = harness.shell.run_file_dialog({}); });

@@ -107,17 +107,23 @@ std::optional<std::filesystem::path> find_webkit_webdriver() {
 
 base::Result<std::unique_ptr<WebDriver>> WebDriver::start(const Environment& environment,
                                                           std::chrono::seconds ready_within) {
-  return launch(environment, nullptr, ready_within);
+  return launch(environment, nullptr, nullptr, ready_within);
 }
 
 base::Result<std::unique_ptr<WebDriver>> WebDriver::start(const Environment& environment,
                                                           const std::filesystem::path& output,
                                                           std::chrono::seconds ready_within) {
-  return launch(environment, &output, ready_within);
+  return launch(environment, &output, nullptr, ready_within);
+}
+
+base::Result<std::unique_ptr<WebDriver>> WebDriver::attach(const DrivenProgram& program,
+                                                           std::chrono::seconds ready_within) {
+  return launch({}, nullptr, &program.address(), ready_within);
 }
 
 base::Result<std::unique_ptr<WebDriver>> WebDriver::launch(const Environment& environment,
                                                            const std::filesystem::path* output,
+                                                           const std::string* target,
                                                            std::chrono::seconds ready_within) {
   auto program = find_webkit_webdriver();
   if (!program) return base::fail("webdriver_missing", "WebKitWebDriver is not on PATH");
@@ -129,6 +135,7 @@ base::Result<std::unique_ptr<WebDriver>> WebDriver::launch(const Environment& en
   platform::SpawnRequest request;
   request.program = "/usr/bin/setsid";
   request.arguments = {program->string(), "--port=" + std::to_string(*port)};
+  if (target) request.arguments.push_back("--target=" + *target);
   request.extra_environment = environment;
   request.stdin_mode = platform::StdioMode::null;
   const auto output_mode = output ? platform::StdioMode::file : platform::StdioMode::inherit;
@@ -183,6 +190,22 @@ base::Result<WebDriverSession> WebDriverSession::create(WebDriver& driver,
   return WebDriverSession(driver, (*created)["sessionId"].get<std::string>());
 }
 
+// Asked again while the program is not listening yet (it may still be starting).
+base::Result<WebDriverSession> WebDriverSession::attach(WebDriver& driver,
+                                                        std::chrono::seconds within) {
+  const auto deadline = Clock::now() + within;
+  auto created = driver.send("POST", "/session", {{"capabilities", base::JsonValue::object()}});
+  while (!created && created.error().code == "session not created" && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    created = driver.send("POST", "/session", {{"capabilities", base::JsonValue::object()}});
+  }
+  if (!created) return base::fail(std::move(created.error()));
+  if (!created->is_object() || !created->value("sessionId", base::JsonValue()).is_string()) {
+    return base::fail("bad_reply", created->dump());
+  }
+  return WebDriverSession(driver, (*created)["sessionId"].get<std::string>());
+}
+
 WebDriverSession::~WebDriverSession() {
   if (driver_) (void)end();
 }
@@ -199,6 +222,35 @@ base::Result<> WebDriverSession::end() {
   auto ended = std::exchange(driver_, nullptr)->send("DELETE", "/session/" + id_);
   if (!ended) return base::fail(std::move(ended.error()));
   return {};
+}
+
+base::Result<std::unique_ptr<DrivenProgram>> DrivenProgram::start(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments,
+    const WebDriver::Environment& environment, const std::filesystem::path& output) {
+  auto port = free_loopback_port();
+  if (!port) return base::fail(std::move(port.error()));
+  std::string address = "127.0.0.1:" + std::to_string(*port);
+  platform::SpawnRequest request;
+  request.program = program;
+  request.arguments = {"--automation"};
+  request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+  request.extra_environment = environment;
+  request.extra_environment.emplace_back("WEBKIT_INSPECTOR_SERVER", address);
+  request.stdin_mode = platform::StdioMode::null;
+  request.stdout_mode = platform::StdioMode::file;
+  request.stderr_mode = platform::StdioMode::file;
+  request.output_file = output;
+  auto spawned = platform::spawn_process(request);
+  if (!spawned) return base::fail("program_not_started", spawned.error().code);
+  return std::unique_ptr<DrivenProgram>(
+      new DrivenProgram(std::move(spawned->child), std::move(address)));
+}
+
+DrivenProgram::~DrivenProgram() {
+  if (!process_.valid()) return;
+  ::kill(process_.pid(), SIGTERM);
+  (void)process_.wait_until(Clock::now() + std::chrono::seconds(10));
+  // Still there: the handle kills and reaps it as it goes.
 }
 
 }  // namespace wendle::ui::testing

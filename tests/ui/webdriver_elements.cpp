@@ -68,6 +68,11 @@ base::Result<base::JsonValue> WebDriverElements::attribute(const std::string& el
   return element_command("GET", element, "attribute/" + std::string(name));
 }
 
+base::Result<base::JsonValue> WebDriverElements::property(const std::string& element,
+                                                          std::string_view name) {
+  return element_command("GET", element, "property/" + std::string(name));
+}
+
 base::Result<> WebDriverElements::click(const std::string& element) {
   auto clicked = element_command("POST", element, "click");
   if (!clicked) return base::fail(std::move(clicked.error()));

@@ -1,7 +1,7 @@
 // The element commands of a WebDriver session that a test playing the user needs: find an element
-// by CSS selector (now, or waiting for it), read an attribute, click it, type into it, and take
-// its picture; and the window's: its size, its picture, a look into the page by script. Elements
-// are the driver's references to them.
+// by CSS selector (now, or waiting for it), read an attribute or a property, click it, type into
+// it, and take its picture; and the window's: its size, its picture, a look into the page by
+// script. Elements are the driver's references to them.
 #pragma once
 
 #include <chrono>
@@ -31,6 +31,9 @@ class WebDriverElements {
   // The attribute's value; none (JSON null) when the element does not have it.
   [[nodiscard]] base::Result<base::JsonValue> attribute(const std::string& element,
                                                         std::string_view name);
+  // The element's property (what the page's script sees, such as a text field's value).
+  [[nodiscard]] base::Result<base::JsonValue> property(const std::string& element,
+                                                       std::string_view name);
   [[nodiscard]] base::Result<> click(const std::string& element);
   // Selects all of an editable element's text and types `text` over it, as key presses.
   [[nodiscard]] base::Result<> replace_text(const std::string& element, std::string_view text);

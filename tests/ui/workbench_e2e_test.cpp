@@ -1,12 +1,18 @@
 // The workbench as a user meets it, in the real program's window under the test display, driven
 // through WebKitWebDriver: a PDF given on the command line opens and its first page is drawn; a
 // text unit is edited through preview and commit, undone, and the document saved as a new file,
-// after the QR sign-in that a signed-out save asks for first. The program runs with private
-// folders, the stand-in engine beside it and the stand-in maker API in place of the maker's.
+// after the QR sign-in that a signed-out save asks for first; when the page's process is killed,
+// the workbench comes back with the document as it was, unsaved edits and drafts included. The
+// program runs with private folders, the stand-in engine beside it and the stand-in maker API in
+// place of the maker's.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,6 +26,46 @@ namespace wendle::ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The web processes that serve the program's page: its descendants (WebKit may start them inside
+// a sandbox, under processes of its own) whose name is WebKit's web process's, cut short by the
+// kernel to 15 characters.
+std::vector<pid_t> workbench_web_processes(pid_t program) {
+  std::map<pid_t, pid_t> parents;
+  std::vector<pid_t> named;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    const auto pid = static_cast<pid_t>(std::stol(name));
+    parents[pid] = parent;
+    if (text.find("(WebKitWebProces)") != std::string::npos) named.push_back(pid);
+  }
+  std::vector<pid_t> ours;
+  for (pid_t pid : named) {
+    for (pid_t up = pid; parents.contains(up) && up > 1; up = parents[up]) {
+      if (parents[up] != program) continue;
+      ours.push_back(pid);
+      break;
+    }
+  }
+  return ours;
+}
+
+// How many calls of the stand-in engine's call log went to a method whose name ends in `method`.
+int engine_calls(const fs::path& log, std::string_view method) {
+  std::ifstream file(log);
+  int count = 0;
+  const std::string tail = "/" + std::string(method) + "\"";
+  for (std::string line; std::getline(file, line);) count += line.find(tail) != std::string::npos;
+  return count;
+}
 
 class Workbench : public WorkbenchTest {};
 
@@ -132,6 +178,110 @@ TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
   ASSERT_EQ(contents.size(), 3u);
   EXPECT_NE(contents[0].find("(Hello Wendle)"), std::string::npos) << contents[0];
   EXPECT_EQ(contents[0].find("Goodbye"), std::string::npos) << contents[0];
+}
+
+// The page's process ends (here it is killed): the workbench is shown again with its documents, the
+// queued one at its edited revision, still marked unsaved, with the draft typed over it offered
+// again, and the blank one beside it. WebKit's
+// automation of a page ends with the page's process, so the program is started here rather than by
+// the driver, and one driver makes the edits and goes before the kill, another looks after it.
+TEST_F(Workbench, ComesBackWithItsDocumentsAndUnsavedEditsWhenThePageProcessIsKilled) {
+  const fs::path calls = root_ / "engine calls.log";
+  auto environment = environment_;
+  environment.emplace_back("KELVOR_STANDIN_CALL_LOG", calls.string());
+  auto program = DrivenProgram::start(wendle::build_paths::wendle_program(), {document_.string()},
+                                      environment, program_output_);
+  WORKBENCH_ASSERT_OK(program);
+  constexpr const char* kEditedUnit = R"([data-text-unit-id][title="Goodbye Wendle"])";
+  // A session that attaches while the page is still loading leaves WebKit's automation unable to
+  // take another one later: the first driver comes once the page has asked for its document.
+  for (int i = 0; i < 600 && engine_calls(calls, "OpenSession") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    auto driver = WebDriver::attach(**program);
+    WORKBENCH_ASSERT_OK(driver);
+    auto session = WebDriverSession::attach(**driver);
+    WORKBENCH_ASSERT_OK(session);
+    session->release();  // the program runs on when this driver goes
+    WebDriverElements page(**driver, *session);
+    WORKBENCH_ASSERT_OK(page.wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+
+    // A committed edit, not saved: the tab is marked.
+    auto unit = page.wait_for("[data-text-unit-id]");
+    WORKBENCH_ASSERT_OK(unit);
+    WORKBENCH_ASSERT_OK(page.click(*unit));
+    auto editor = page.wait_for("textarea[data-text-editor]");
+    WORKBENCH_ASSERT_OK(editor);
+    WORKBENCH_ASSERT_OK(page.replace_text(*editor, "Goodbye Wendle"));
+    auto preview = page.wait_for(R"([data-action="text-preview"]:not([disabled]))");
+    WORKBENCH_ASSERT_OK(preview);
+    WORKBENCH_ASSERT_OK(page.click(*preview));
+    WORKBENCH_ASSERT_OK(page.wait_for(R"([data-preview-shown="true"])"));
+    auto commit = page.wait_for(R"([data-action="text-commit"]:not([disabled]))");
+    WORKBENCH_ASSERT_OK(commit);
+    WORKBENCH_ASSERT_OK(page.click(*commit));
+    WORKBENCH_ASSERT_OK(page.wait_gone(R"([data-preview-shown="true"])"));
+    WORKBENCH_ASSERT_OK(page.wait_for(".tabbar-dirty"));
+
+    // And text being typed over the edited unit: a draft.
+    auto edited = page.wait_for(kEditedUnit);
+    WORKBENCH_ASSERT_OK(edited);
+    WORKBENCH_ASSERT_OK(page.click(*edited));
+    editor = page.wait_for("textarea[data-text-editor]");
+    WORKBENCH_ASSERT_OK(editor);
+    WORKBENCH_ASSERT_OK(page.replace_text(*editor, "Unfinished words"));
+
+    // And a blank document beside it, which the open queue does not hold.
+    auto create = page.find(R"([data-action="create-blank"])");
+    WORKBENCH_ASSERT_OK(create);
+    WORKBENCH_ASSERT_OK(page.click(*create));
+    WORKBENCH_ASSERT_OK(page.wait_for(R"([data-tab-key="blank-1"][aria-selected="true"])"));
+    WORKBENCH_ASSERT_OK(page.wait_for(R"([data-page-count="1"])"));
+  }
+
+  // The page's process is killed; the window is served by a new one.
+  const auto web_processes = workbench_web_processes((*program)->pid());
+  ASSERT_FALSE(web_processes.empty()) << "the program's web process is not found";
+  for (pid_t pid : web_processes) ASSERT_EQ(::kill(pid, SIGKILL), 0) << pid;
+  bool replaced = false;
+  for (int i = 0; i < 300 && !replaced; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (pid_t pid : workbench_web_processes((*program)->pid()))
+      replaced = replaced || std::ranges::find(web_processes, pid) == web_processes.end();
+  }
+  ASSERT_TRUE(replaced) << "no new web process serves the page";
+
+  auto driver = WebDriver::attach(**program);
+  WORKBENCH_ASSERT_OK(driver);
+  auto session = WebDriverSession::attach(**driver);
+  WORKBENCH_ASSERT_OK(session);
+  session->release();  // the program is asked to end as the test ends
+  WebDriverElements page(**driver, *session);
+  WORKBENCH_ASSERT_OK(page.wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page.wait_for(kEditedUnit));
+  WORKBENCH_ASSERT_OK(page.wait_for(R"([data-page-count="3"])"));
+  EXPECT_TRUE(page.find(R"([data-tab-key^="request:"] .tabbar-dirty)"))
+      << "the unsaved edit is no longer marked";
+
+  // The draft is offered and taken back into the editor.
+  auto restore = page.wait_for(R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
+  WORKBENCH_ASSERT_OK(restore);
+  WORKBENCH_ASSERT_OK(page.click(*restore));
+  auto editor = page.wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(editor);
+  auto typed = page.property(*editor, "value");
+  WORKBENCH_ASSERT_OK(typed);
+  EXPECT_EQ(*typed, "Unfinished words");
+
+  // The blank document is there too, in a tab of its own, and shows again.
+  auto blank = page.wait_for(R"([data-tab-key="blank-1"])");
+  WORKBENCH_ASSERT_OK(blank);
+  WORKBENCH_ASSERT_OK(page.click(*blank));
+  WORKBENCH_ASSERT_OK(page.wait_for(R"([data-page-count="1"])"));
+  EXPECT_FALSE(page.find("[data-tab-key] ~ [data-tab-key] ~ [data-tab-key]"))
+      << "each document shows in one tab";
+  // The page took the session the shell held for the document: the file was not opened again.
+  EXPECT_EQ(engine_calls(calls, "OpenSession"), 1);
 }
 
 }  // namespace

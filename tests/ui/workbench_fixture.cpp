@@ -163,11 +163,20 @@ base::Result<std::vector<std::string>> workbench_layout_faults(WebDriverElements
 }
 
 base::Result<> keep_window_picture(WebDriverElements& page, const std::string& name) {
-  // What was just put on the page (a picture decoded, a dialog faded in) reaches the screen a
-  // few frames later.
+  // What was just put on the page (a picture decoded, a dialog faded in, the window resized)
+  // reaches the screen some frames later, and later still on a busy machine: the picture is
+  // taken again until two in a row are the same.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   auto picture = page.window_screenshot();
   if (!picture) return base::fail(std::move(picture.error()));
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto again = page.window_screenshot();
+    if (!again) return base::fail(std::move(again.error()));
+    const bool settled = *again == *picture;
+    picture = std::move(again);
+    if (settled) break;
+  }
   const fs::path folder =
       fs::path(wendle::build_paths::wendle_program()).parent_path().parent_path() / "screenshots";
   std::error_code ignored;
@@ -198,15 +207,16 @@ void WorkbenchTest::SetUp() {
   maker_ = std::move(*maker);
   // Private folders: no hand-over to an instance the user runs, nothing written to the home;
   // no keyring (the token key lives in the data folder) and the maker's API on loopback.
-  WebDriver::Environment environment = std::move(chosen.environment);
-  environment.insert(environment.end(), {{"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
-                                         {"XDG_DATA_HOME", (root_ / "data").string()},
-                                         {"XDG_CACHE_HOME", (root_ / "cache").string()},
-                                         {"XDG_CONFIG_HOME", (root_ / "config").string()},
-                                         {"GSETTINGS_BACKEND", "memory"},
-                                         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
-                                         {"TARVO_API_BASE_URL", maker_->origin()}});
-  auto driver = WebDriver::start(environment, program_output_);
+  environment_ = std::move(chosen.environment);
+  environment_.insert(environment_.end(),
+                      {{"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+                       {"XDG_DATA_HOME", (root_ / "data").string()},
+                       {"XDG_CACHE_HOME", (root_ / "cache").string()},
+                       {"XDG_CONFIG_HOME", (root_ / "config").string()},
+                       {"GSETTINGS_BACKEND", "memory"},
+                       {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
+                       {"TARVO_API_BASE_URL", maker_->origin()}});
+  auto driver = WebDriver::start(environment_, program_output_);
   WORKBENCH_ASSERT_OK(driver);
   driver_ = std::move(*driver);
 }

@@ -87,6 +87,8 @@ class WorkbenchTest : public ::testing::Test {
   // The driver's output and so the program's, with the page's console messages.
   const std::filesystem::path program_output_ = root_ / "program output.log";
   std::unique_ptr<test::MakerStandin> maker_;
+  // The program's environment: the private folders, the maker's API and the suite's additions.
+  WebDriver::Environment environment_;
   std::unique_ptr<WebDriver> driver_;  // ends before the folder goes
 };
 

@@ -1,10 +1,10 @@
 #include "commands/editor/image_asset_reads.hpp"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <variant>
 
+#include "base/hex.hpp"
 #include "editor/sidecar/resource_stream.hpp"
 
 namespace wendle::commands {
@@ -12,16 +12,12 @@ namespace {
 
 constexpr std::size_t kDigestDigits = 64;
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 }  // namespace
 
 bool is_image_asset_id(std::string_view id) {
   if (!id.starts_with(kImageAssetPrefix)) return false;
   const std::string_view digest = id.substr(kImageAssetPrefix.size());
-  return digest.size() == kDigestDigits && std::ranges::all_of(digest, is_hex_digit);
+  return digest.size() == kDigestDigits && base::is_hex_text(digest);
 }
 
 base::Result<std::vector<std::uint8_t>> read_image_asset_bytes(const SidecarAccess& sidecar,

@@ -1,19 +1,12 @@
 #include "commands/editor/image_library_import.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "base/ascii_case.hpp"
-#include "base/hex.hpp"
-#include "base/random_bytes.hpp"
 #include "base/utf8.hpp"
-#include "editor/sidecar/temp_file_guard.hpp"
-#include "platform/fd_io.hpp"
 #include "platform/platform_errors.hpp"
-#include "platform/publish_without_replacing.hpp"
+#include "platform/publish_new_file.hpp"
 #include "platform/read_file_if_present.hpp"
 
 namespace wendle::commands {
@@ -42,21 +35,6 @@ bool has_signature(std::string_view bytes, std::string_view extension) {
 bool is_regular(const fs::path& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() == fs::file_type::regular;
-}
-
-// ".<name>.<16 random hex digits>.importing": every import writes a file of its own, which no
-// other import can truncate or rename away.
-base::Result<fs::path> temp_path_for(const fs::path& library_file) {
-  auto random = base::random_bytes(8);
-  if (!random) return base::fail(kEditorImageImportFailed, random.error().code);
-  return library_file.parent_path() /
-         ("." + library_file.filename().string() + "." + base::to_hex(*random) + ".importing");
-}
-
-// The new name is durable once the folder's entry is; a failure only costs that guarantee.
-void sync_folder(const fs::path& folder) {
-  platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) (void)::fsync(fd.get());
 }
 
 }  // namespace
@@ -90,27 +68,15 @@ base::Result<PickedImage> read_picked_image(std::string_view image_path) {
 
 base::Result<bool> place_library_image(const fs::path& library_file, std::string_view bytes) {
   if (is_regular(library_file)) return false;
-  auto temp_path = temp_path_for(library_file);
-  if (!temp_path) return base::fail(temp_path.error());
-  // Created with O_CREAT | O_EXCL, which neither follows a link nor opens an existing file; the
-  // guard removes it whatever way this ends.
-  auto temp = editor::sidecar::create_temp_file(std::move(*temp_path));
-  if (!temp) return base::fail(kEditorImageImportFailed, temp.error().code);
-  auto written = platform::write_all(temp->fd.get(), bytes);
-  if (!written) return base::fail(kEditorImageImportFailed, written.error().code);
-  if (::fsync(temp->fd.get()) != 0)
-    return base::fail(kEditorImageImportFailed, platform::system_error_text(errno));
-  temp->fd.reset();
-
-  auto published = platform::publish_without_replacing(temp->guard.path(), library_file);
-  if (!published) {
+  auto placed = platform::publish_new_file(library_file, bytes);
+  if (!placed && placed.error().code == platform::kNewFileNotWritten)
+    return base::fail(kEditorImageImportFailed, std::move(placed.error().detail));
+  if (!placed) {
     // The sidecar may have placed the same bytes meanwhile: theirs, and this import's result.
     if (is_regular(library_file)) return false;
-    return base::fail(kEditorImageImportFailed, published.error().code);
+    return base::fail(kEditorImageImportFailed, std::move(placed.error().detail));
   }
-  if (*published == platform::PublishOutcome::name_taken) return false;
-  sync_folder(library_file.parent_path());
-  return true;
+  return *placed == platform::PublishOutcome::published;
 }
 
 }  // namespace wendle::commands

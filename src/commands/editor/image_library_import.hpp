@@ -37,7 +37,8 @@ struct PickedImage {
 
 // Gives `library_file` the bytes unless a file of that name is there already (the name is the
 // bytes' digest, so it holds the same image). The bytes go to a new temporary file of their own,
-// are synced and take the name only while it is free: nothing already there is ever replaced.
+// are synced and take the name only while it is free (platform::publish_new_file): nothing
+// already there is ever replaced. Library files are readable by their owner alone.
 // Whether this call created the file, which only then may take it back.
 [[nodiscard]] base::Result<bool> place_library_image(const std::filesystem::path& library_file,
                                                      std::string_view bytes);

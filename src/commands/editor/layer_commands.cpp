@@ -7,10 +7,10 @@
 #include "app/application.hpp"
 #include "app/states/editor_sidecar_state.hpp"
 #include "base/json_writer.hpp"
+#include "base/path_safe_id.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/editor/optional_content_exchange.hpp"
 #include "editor/router/session_route_path.hpp"
-#include "editor/sidecar/output_ids.hpp"
 #include "types/drag_layers_request.hpp"
 #include "types/optional_content_request.hpp"
 
@@ -102,9 +102,8 @@ app::BytesResult editor_optional_content_pdf(app::Application& app, app::EditorS
                                              std::string session_id, std::string revision,
                                              std::string view_revision,
                                              std::optional<std::string> preview_id) {
-  using editor::sidecar::is_valid_output_id;
-  const bool plain_ids = is_valid_output_id(revision) && is_valid_output_id(view_revision) &&
-                         (!preview_id || is_valid_output_id(*preview_id));
+  const bool plain_ids = base::is_path_safe_id(revision) && base::is_path_safe_id(view_revision) &&
+                         (!preview_id || base::is_path_safe_id(*preview_id));
   if (!plain_ids) return base::fail(kOptionalContentRequestInvalid);
   auto path = editor::router::session_route_path(
       session_id, {"optional-content", "pdf"},

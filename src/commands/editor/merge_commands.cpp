@@ -9,13 +9,13 @@
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "base/base64.hpp"
 #include "base/json_writer.hpp"
+#include "base/path_safe_id.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/editor/page_output_delivery.hpp"
 #include "commands/editor/page_output_pdf.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "editor/sidecar/export_files.hpp"
 #include "editor/sidecar/export_path_checks.hpp"
-#include "editor/sidecar/output_ids.hpp"
 #include "types/editor_merge_import_result.hpp"
 #include "types/reply_errors.hpp"
 
@@ -147,8 +147,7 @@ JsonResult editor_merge_thumbnail(Application& app, app::AuthState& auth,
                                   app::EditorSidecarState& state, std::string session_id,
                                   std::string source_id, std::uint64_t page) {
   if (auto login = app::require_login(app, auth); !login) return base::fail(login.error());
-  if (page == 0 || !editor::sidecar::is_valid_output_id(source_id) ||
-      !editor::sidecar::is_valid_output_id(session_id))
+  if (page == 0 || !base::is_path_safe_id(source_id) || !base::is_path_safe_id(session_id))
     return base::fail(kThumbnailRequestInvalid);
   const std::string page_text = std::to_string(page);
   auto path = session_route_path(session_id, {"pages", "merge", "thumbnail"},

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string_view>
 
+#include "base/path_safe_id.hpp"
 #include "commands/command_frame.hpp"
 #include "editor/router/session_route_path.hpp"
-#include "editor/sidecar/output_ids.hpp"
 
 namespace wendle::commands {
 namespace {
@@ -18,8 +18,7 @@ constexpr std::chrono::seconds kRangeDeadline{15};
 BytesResult editor_preview_pdf_range(Application& app, app::EditorSidecarState& state,
                                      std::string session_id, std::string preview_id,
                                      std::uint64_t start, std::uint64_t end) {
-  if (end < start || !editor::sidecar::is_valid_output_id(preview_id) ||
-      !editor::sidecar::is_valid_output_id(session_id))
+  if (end < start || !base::is_path_safe_id(preview_id) || !base::is_path_safe_id(session_id))
     return base::fail(kRangeInvalid);
   auto path = editor::router::session_route_path(session_id, {"previews", preview_id, "pdf"});
   if (!path) return base::fail(kRangeInvalid);

@@ -1,22 +1,18 @@
 #include "commands/editor/source_paths.hpp"
 
-#include <algorithm>
 #include <utility>
 
+#include "base/hex.hpp"
+#include "base/path_safe_id.hpp"
 #include "editor/router/session_route_path.hpp"
-#include "editor/sidecar/output_ids.hpp"
 
 namespace wendle::commands {
 namespace {
 
 constexpr std::size_t kDigestDigits = 64;
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool is_digest_text(std::string_view text) {
-  return text.size() == kDigestDigits && std::ranges::all_of(text, is_hex_digit);
+  return text.size() == kDigestDigits && base::is_hex_text(text);
 }
 
 }  // namespace
@@ -24,8 +20,7 @@ bool is_digest_text(std::string_view text) {
 base::Result<std::string> source_inventory_path(std::string_view session_id, std::uint64_t page,
                                                 std::uint64_t offset,
                                                 std::optional<std::string_view> revision) {
-  if (!editor::sidecar::is_valid_output_id(session_id))
-    return base::fail(kSourceInventoryQueryInvalid);
+  if (!base::is_path_safe_id(session_id)) return base::fail(kSourceInventoryQueryInvalid);
   // A later page of the list only makes sense within the revision its first page came from.
   if (offset != 0 && !revision) return base::fail(kSourceInventoryQueryInvalid);
   if (revision && !is_digest_text(*revision)) return base::fail(kSourceInventoryQueryInvalid);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/path_safe_id.hpp"
 #include "editor/calls/call_errors.hpp"
 #include "editor/router/form_urlencoded.hpp"
 #include "editor/router/router_errors.hpp"
-#include "editor/sidecar/output_ids.hpp"
 
 namespace wendle::editor::router {
 namespace {
@@ -24,7 +24,7 @@ bool is_literal_segment(std::string_view segment) {
 base::Result<std::string> session_route_path(std::string_view session_id,
                                              std::initializer_list<std::string_view> rest,
                                              std::initializer_list<QueryParam> query) {
-  if (!sidecar::is_valid_output_id(session_id) || !std::ranges::all_of(rest, is_literal_segment))
+  if (!base::is_path_safe_id(session_id) || !std::ranges::all_of(rest, is_literal_segment))
     return base::fail(router::kSidecarRequestInvalid);
   std::string path{"/v1/editor/sessions/"};
   path += session_id;

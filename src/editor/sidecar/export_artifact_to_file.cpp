@@ -1,9 +1,5 @@
 #include "editor/sidecar/export_artifact_to_file.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,8 +11,7 @@
 #include "editor/sidecar/export_temp_names.hpp"
 #include "editor/sidecar/fetch_checked_session.hpp"
 #include "editor/sidecar/sidecar_errors.hpp"
-#include "editor/sidecar/temp_file_guard.hpp"
-#include "platform/fd_io.hpp"
+#include "platform/file_replacement.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -63,14 +58,14 @@ base::Result<std::uint64_t> export_artifact_to_file(SidecarManagerState& state,
 
   auto uuid = base::Uuid::random_v4();
   if (!uuid) return base::fail(kExportTempCreateFailed, uuid.error().code);
-  auto file = create_temp_file(std::filesystem::path{*parent} / artifact_export_temp_name(*uuid));
+  auto file = platform::FileReplacement::begin(
+      target, std::filesystem::path{*parent} / artifact_export_temp_name(*uuid));
   if (!file) return base::fail(kExportTempCreateFailed, file.error().code);
 
-  auto written = download_artifact(*client, *snapshot, file->fd.get(), setup.blocking_pool);
+  auto written = download_artifact(*client, *snapshot, file->fd(), setup.blocking_pool);
   if (!written) return base::fail(written.error());
-  if (::fsync(file->fd.get()) != 0)
-    return base::fail(kExportWriteFailed, platform::system_error_text(errno));
-  file->fd.reset();
+  if (auto finished = file->finish_writing(); !finished)
+    return base::fail(kExportWriteFailed, finished.error().code);
   if (auto current = check_sidecar_instance(*client); !current) return base::fail(current.error());
 
   // The bytes are those of the revision fetched first: they go in place only while the session
@@ -78,8 +73,8 @@ base::Result<std::uint64_t> export_artifact_to_file(SidecarManagerState& state,
   auto again = fetch_checked_session(*client, snapshot->session_id, std::nullopt);
   if (!again) return base::fail(again.error());
   if (*again != *snapshot) return base::fail(kResponseStale);
-  if (std::rename(file->guard.path().c_str(), target.c_str()) != 0)
-    return base::fail(kExportReplaceFailed, platform::system_error_text(errno));
+  if (auto replaced = file->replace_target(); !replaced)
+    return base::fail(kExportReplaceFailed, replaced.error().code);
   return *written;
 }
 

@@ -18,7 +18,8 @@ namespace wendle::editor::sidecar {
 inline constexpr std::chrono::seconds kArtifactReadDeadline{120};
 
 // Writes the session's document (the revision the checked session fetch gives) to `target`,
-// replacing a file there, through ".pdf-export-<32 hex>.tmp" in the target's folder: each piece
+// replacing a file there (whose permissions it keeps, platform::FileReplacement), through
+// ".pdf-export-<32 hex>.tmp" in the target's folder: each piece
 // is checked and hashed as it arrives (ArtifactStream) and written while the next ones are
 // received (one write in flight, on the setup's blocking pool); the whole document is never
 // held. The file is renamed over the target only after the stream ended complete, the digest

@@ -8,11 +8,13 @@
 #include <span>
 
 #include "base/result.hpp"
-#include "editor/sidecar/temp_file_guard.hpp"
+#include "platform/temp_file_guard.hpp"
 
 namespace wendle::editor::sidecar {
 
-// Replaces an existing target. The number of bytes written (the file's size), or
+// Replaces an existing target, whose permissions the new file keeps (platform::FileReplacement);
+// a new target gets those of any new file of the user. The number of bytes written (the file's
+// size), or
 // "editor_export_directory_missing" (no parent folder), "editor_export_temp_create_failed",
 // "editor_export_write_failed" (writing or flushing), "editor_export_replace_failed".
 // Blocks on the file system; worker threads only.
@@ -30,15 +32,15 @@ struct WrittenOutput {
 
 // Writes one file of a split output to the name settled for it (name_split_output) without ever
 // replacing a file: a name taken since it was settled moves the file on to the next free number
-// (next_page_output_path). The path it took and its size; the codes of write_export_file and
-// those of next_page_output_path.
+// (next_page_output_path). The file gets the permissions of any new file of the user. The path it
+// took and its size; the codes of write_export_file and those of next_page_output_path.
 [[nodiscard]] base::Result<WrittenOutput> write_split_output_file(
     const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
 // A split file written beside the name settled for it, its writeback begun, not yet flushed or
 // named. Dropping it removes the temporary file.
 struct StagedSplitOutput {
-  OpenTempFile file;
+  platform::OpenTempFile file;
   std::filesystem::path target;
   std::uint64_t size = 0;
 };

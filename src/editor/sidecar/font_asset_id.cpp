@@ -1,5 +1,7 @@
 #include "editor/sidecar/font_asset_id.hpp"
 
+#include "base/ascii_case.hpp"
+#include "base/hex.hpp"
 #include "editor/sidecar/font_library_errors.hpp"
 
 namespace wendle::editor::sidecar {
@@ -17,9 +19,8 @@ base::Result<std::string> normalize_font_asset_id(std::string_view asset_id) {
   std::string normalized(asset_id);
   for (std::size_t i = kFontAssetIdPrefix.size(); i < normalized.size(); ++i) {
     char& c = normalized[i];
-    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    if (!hex) return base::fail(kEditorFontAssetInvalid);
+    if (!base::is_hex_digit(c)) return base::fail(kEditorFontAssetInvalid);
+    c = base::ascii_lower(c);
   }
   return normalized;
 }

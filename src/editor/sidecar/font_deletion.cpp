@@ -6,9 +6,9 @@
 #include <set>
 #include <system_error>
 
+#include "base/path_safe_id.hpp"
 #include "editor/sidecar/font_asset_id.hpp"
 #include "editor/sidecar/font_library.hpp"
-#include "editor/sidecar/output_ids.hpp"
 #include "platform/fd_io.hpp"
 
 namespace wendle::editor::sidecar {
@@ -81,7 +81,7 @@ base::Result<FontDeletion> delete_font_asset(SidecarManagerState& state, std::st
 base::Result<std::vector<std::string>> set_font_references(
     SidecarManagerState& state, std::string_view session_id,
     const std::vector<std::string>& asset_ids, const FontLibraryDir& library_dir) {
-  if (!is_valid_output_id(session_id)) return base::fail(kEditorFontReferenceSessionInvalid);
+  if (!base::is_path_safe_id(session_id)) return base::fail(kEditorFontReferenceSessionInvalid);
   // Counted before duplicates collapse.
   if (asset_ids.size() > kFontReferencesMax) return base::fail(kEditorFontReferencesTooMany);
   auto references = normalized_reference_set(asset_ids);

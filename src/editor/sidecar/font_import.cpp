@@ -1,17 +1,11 @@
 // Copying a checked font into the library under its digest.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
-#include "base/hex.hpp"
-#include "base/random_bytes.hpp"
 #include "base/sha256.hpp"
 #include "editor/sidecar/font_library.hpp"
-#include "editor/sidecar/temp_file_guard.hpp"
 #include "platform/fd_io.hpp"
+#include "platform/publish_new_file.hpp"
 #include "platform/system_font_list.hpp"
 
 namespace wendle::editor::sidecar {
@@ -43,43 +37,18 @@ bool is_published(const fs::path& path) {
   return fs::symlink_status(path, error).type() == fs::file_type::regular;
 }
 
-// ".<digits>.<extension>.<16 random hex digits>.importing": every import writes its own file, so
-// no import ever truncates or renames away the bytes of another.
-base::Result<fs::path> temp_path_for(const fs::path& published) {
-  auto random = base::random_bytes(8);
-  if (!random) return base::fail(kEditorFontImportWriteFailed, random.error().code);
-  return published.parent_path() /
-         ("." + published.filename().string() + "." + base::to_hex(*random) + ".importing");
-}
-
-// The rename itself is durable once the folder's entry is; a failure only costs that guarantee.
-void sync_folder(const fs::path& folder) {
-  platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) (void)::fsync(fd.get());
-}
-
+// The bytes under their published name, unless that name was taken meanwhile: by another import
+// of the same bytes, which published what this one would have and so is this import's result too,
+// or by something that is no font file, which stays as it was.
 base::Result<> publish_font(const std::string& bytes, const fs::path& published) {
-  auto temp_path = temp_path_for(published);
-  if (!temp_path) return base::fail(temp_path.error());
-  // Created with O_CREAT | O_EXCL, which never follows a link nor opens an existing file.
-  auto temp = create_temp_file(std::move(*temp_path));
-  if (!temp) return base::fail(kEditorFontImportWriteFailed, temp.error().code);
-  auto written = platform::write_all(temp->fd.get(), bytes);
-  if (!written) return base::fail(kEditorFontImportWriteFailed, written.error().code);
-  if (::fsync(temp->fd.get()) != 0)
-    return base::fail(kEditorFontImportWriteFailed, platform::system_error_text(errno));
-  temp->fd.reset();
-
-  if (::rename(temp->guard.path().c_str(), published.c_str()) != 0) {
-    const int error = errno;
-    // Another import of the same bytes may have published them meanwhile: that is this import's
-    // result too. The guard removes the temporary file either way.
-    if (is_published(published)) return {};
-    return base::fail(std::string(kEditorFontImportPublishFailed) +
-                      platform::system_error_text(error));
-  }
-  sync_folder(published.parent_path());
-  return {};
+  auto placed = platform::publish_new_file(published, bytes);
+  if (!placed && placed.error().code == platform::kNewFileNotWritten)
+    return base::fail(kEditorFontImportWriteFailed, std::move(placed.error().detail));
+  if (placed && *placed == platform::PublishOutcome::published) return {};
+  if (is_published(published)) return {};
+  const std::string reason =
+      placed ? platform::system_error_text(EEXIST) : std::move(placed.error().detail);
+  return base::fail(std::string(kEditorFontImportPublishFailed) + reason);
 }
 
 base::Result<> import_checked_font(CheckedFontFile file, const fs::path& folder) {

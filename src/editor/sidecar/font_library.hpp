@@ -43,9 +43,10 @@ struct CheckedFontFile {
 [[nodiscard]] base::Result<CheckedFontFile> validate_font_file(const std::filesystem::path& path);
 
 // Checks the file and copies it into `folder` under its digest, unless that name is published
-// already. The copy goes to a temporary file of its own, is synced and renamed onto the name, so
-// no reader ever sees a partial font; an import that loses the race to another import of the same
-// bytes succeeds.
+// already. The copy goes to a temporary file of its own, is synced and takes the name only while
+// it is free (platform::publish_new_file), so no reader ever sees a partial font and nothing
+// already there is replaced; an import that loses the race to another import of the same bytes
+// succeeds. Library files are readable by their owner alone.
 [[nodiscard]] base::Result<> import_font_file(const std::filesystem::path& path,
                                               const std::filesystem::path& folder);
 

@@ -9,7 +9,7 @@ inline constexpr std::string_view kEditorFontFileUnavailable = "editor_font_file
 inline constexpr std::string_view kEditorFontFileInvalid = "editor_font_file_invalid";
 inline constexpr std::string_view kEditorFontFileSizeInvalid = "editor_font_file_size_invalid";
 inline constexpr std::string_view kEditorFontImportWriteFailed = "editor_font_import_write_failed";
-// Followed by the system's text of the failed rename.
+// Followed by the system's text of the failure to take the published name.
 inline constexpr std::string_view kEditorFontImportPublishFailed =
     "editor_font_import_publish_failed: ";
 inline constexpr std::string_view kEditorSystemFontNotFound = "editor_system_font_not_found";

@@ -8,10 +8,8 @@
 
 namespace wendle::editor::sidecar {
 
-// 1 to 128 bytes, each an ASCII letter, digit, "-" or "_".
-[[nodiscard]] bool is_valid_output_id(std::string_view id);
-
-// Both identifiers, the first checked first; "agent_extract_id_invalid" for either, whoever calls.
+// Both identifiers, the first checked first (base::is_path_safe_id); "agent_extract_id_invalid"
+// for either, whoever calls.
 [[nodiscard]] base::Result<> validate_output_ids(std::string_view first, std::string_view second);
 
 }  // namespace wendle::editor::sidecar

@@ -1,5 +1,6 @@
 #include "services/account/wechat_sign_in.hpp"
 
+#include "base/hex.hpp"
 #include "base/utf8.hpp"
 
 namespace wendle::services::account {
@@ -12,7 +13,6 @@ constexpr int kStatusNotFound = 404;
 // application/x-www-form-urlencoded: the unreserved bytes as they are, a blank as "+", every
 // other byte as "%XX".
 std::string form_encoded(std::string_view text) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string out;
   for (const unsigned char byte : text) {
     const bool keeps = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
@@ -24,8 +24,8 @@ std::string form_encoded(std::string_view text) {
       out += '+';
     } else {
       out += '%';
-      out += kHexDigits[byte >> 4];
-      out += kHexDigits[byte & 0xF];
+      out += base::kUpperHexDigits[byte >> 4];
+      out += base::kUpperHexDigits[byte & 0xF];
     }
   }
   return out;

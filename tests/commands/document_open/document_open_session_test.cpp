@@ -19,6 +19,7 @@
 #include "tests/commands/command_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
+#include "tests/ui/text_pdf.hpp"
 
 namespace wendle::app {
 namespace document_open_session_test {
@@ -59,12 +60,10 @@ class DocumentOpenSession : public ::testing::Test {
     script_variable.emplace("KELVOR_STANDIN_SCRIPT", (dir.path() / "script.json").string());
   }
 
-  // A hand-made document of `pages` pages (the stand-in counts their page objects), queued.
+  // A real document of `pages` pages, queued.
   DocumentOpenRequest queue_pdf(const std::string& name, int pages = 1) {
-    std::ofstream out(dir.path() / name);
-    out << "%PDF-1.7\n";
-    for (int i = 0; i < pages; ++i) out << "<< /Type /Page >>\n";
-    out << "%%EOF\n";
+    std::ofstream out(dir.path() / name, std::ios::binary);
+    out << ui::testing::text_pdf(std::vector<std::string>(static_cast<std::size_t>(pages), "Page"));
     out.close();
     auto request = enqueue_document_open(queue(), dir.path() / name);
     EXPECT_TRUE(request) << request.error().code;
@@ -253,6 +252,34 @@ TEST_F(DocumentOpenSession, AFailedFirstOpenIsCountedByItsClassAndLeavesTheEntry
   EXPECT_TRUE(session_sources().empty());
   EXPECT_EQ(usage_events(),
             (std::vector{usage_event("pdf_open_failed", {{"errorCode", "file_access_failed"}})}));
+}
+
+// The engine refuses a file that is no document, each with its own code, and opens no session:
+// the entry stays unopened and the one engine serves on.
+TEST_F(DocumentOpenSession, AFileThatIsNoDocumentIsRefusedWithTheEnginesReason) {
+  const std::string cut = ui::testing::text_pdf({"Cut short"});
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string answer;
+  } cases[] = {
+      {"text.pdf", "plain text, not a document\n",
+       "error:editor_document_not_pdf:field=authorized_pdf_path"},
+      {"empty.pdf", "", "error:editor_document_not_pdf:field=authorized_pdf_path"},
+      {"cut.pdf", cut.substr(0, 40), "error:editor_document_damaged:field=authorized_pdf_path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir.path() / c.name, std::ios::binary) << c.bytes;
+    auto request = enqueue_document_open(queue(), dir.path() / c.name);
+    ASSERT_TRUE(request) << request.error().code;
+    auto result = open(request->id);
+    EXPECT_EQ(testing::answer_text(result.answer), c.answer);
+    EXPECT_FALSE(entry_session(request->id));
+  }
+  EXPECT_TRUE(session_sources().empty());
+  EXPECT_EQ(wendle::test::children_left(std::chrono::milliseconds(0)).size(), 1u)
+      << "the one engine, and no other";
 }
 
 TEST_F(DocumentOpenSession, APathThatIsNotTextIsRefusedBeforeTheSidecarIsAsked) {

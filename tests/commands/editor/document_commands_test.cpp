@@ -15,6 +15,7 @@
 
 #include "editor/router/session_route_path.hpp"
 #include "tests/commands/command_fixture.hpp"
+#include "tests/support/file_modes.hpp"
 
 namespace wendle::commands::test {
 namespace document_commands_test {
@@ -150,6 +151,26 @@ TEST_F(DocumentCommands, SaveAsWritesTheCommittedRevisionAndSaveRewritesIt) {
                          save_event("pdf_save_succeeded",
                                     {{"fileSizeBucket", "lt_1mb"}, {"saveMode", "save_as"}}),
                          save_event("pdf_save_succeeded", {{"fileSizeBucket", "lt_1mb"}})}));
+}
+
+// A save replaces the content, not who may read it; a new file gets what any new file of the user
+// gets.
+TEST_F(DocumentCommands, SaveAsKeepsThePermissionsOfTheFileItReplaces) {
+  sign_in();
+  open_session(write_pdf("doc.pdf", 1));
+  const auto replaced = dir.path() / "private.pdf";
+  std::ofstream(replaced) << "the old content";
+  std::filesystem::permissions(
+      replaced, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(save_as(replaced).answer);
+  EXPECT_EQ(wendle::test::permission_bits(replaced), 0600u);
+  EXPECT_TRUE(file_text(replaced).starts_with("%PDF-"));
+
+  const wendle::test::ScopedUmask umask(027);
+  const auto fresh = dir.path() / "fresh.pdf";
+  ASSERT_TRUE(save_as(fresh).answer);
+  EXPECT_EQ(wendle::test::permission_bits(fresh), 0640u);
+  EXPECT_TRUE(export_temporaries(dir.path()).empty());
 }
 
 TEST_F(DocumentCommands, SignedOutSavesNothing) {

@@ -16,6 +16,7 @@
 #include "editor/router/route_sidecar_request.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/session_routes.hpp"
+#include "tests/editor/test_pdf.hpp"
 #include "types/optional_content_request.hpp"
 
 // A namespace of its own: unity batches put other test files' helpers beside these.
@@ -44,7 +45,7 @@ class EditorExchanges : public ConnectedSidecarTest {
   // its revision.
   void connect_with_session(const std::string& methods = {}) {
     connect(methods);
-    std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
+    std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << editor::test_pdf::make_test_pdf(1);
     const auto opened = open_session_route(*client_, dir_.path() / "doc.pdf");
     ASSERT_TRUE(opened) << opened.error().code;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/commands/command_fixture.hpp"
+#include "tests/support/file_modes.hpp"
 
 namespace wendle::commands::test {
 namespace merge_commands_test {
@@ -91,6 +92,7 @@ TEST_F(MergeCommands, ImportThenMergeWritesOneFileOverTheOldOne) {
 
   const fs::path target = dir.path() / "merged.pdf";
   std::ofstream(target) << "the old content";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
   const json summary = merge_json(merge({{{"sourceId", "current"}, {"page", 1}},
                                          {{"sourceId", source}, {"page", 2}},
                                          {{"sourceId", "current"}, {"page", 3}}},
@@ -99,6 +101,7 @@ TEST_F(MergeCommands, ImportThenMergeWritesOneFileOverTheOldOne) {
       summary,
       (json{{"outputCount", 1}, {"totalPageCount", 3}, {"totalFileSize", fs::file_size(target)}}));
   EXPECT_TRUE(merge_file_text(target).starts_with("%PDF-"));
+  EXPECT_EQ(wendle::test::permission_bits(target), 0600u) << "the replaced file's permissions stay";
   EXPECT_FALSE(merge_folder_holds_temporary_file(dir.path()));
 
   const std::string url = merge_json(thumbnail(source, 2)).get<std::string>();

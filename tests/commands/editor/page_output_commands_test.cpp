@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/commands/command_fixture.hpp"
+#include "tests/support/file_modes.hpp"
 
 namespace wendle::commands::test {
 namespace page_output_commands_test {
@@ -101,6 +102,7 @@ TEST_F(PageOutputCommands, AnExtractionReplacesTheChosenFileAndLeavesNoTemporary
   const fs::path folder = out_folder();
   const fs::path target = folder / "doc-提取.PDF";
   std::ofstream(target) << "the old content";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
 
   const json summary = output_json(
       call("editor_page_output", {{"sessionId", kSession},
@@ -111,6 +113,7 @@ TEST_F(PageOutputCommands, AnExtractionReplacesTheChosenFileAndLeavesNoTemporary
       summary,
       (json{{"outputCount", 1}, {"totalPageCount", 2}, {"totalFileSize", fs::file_size(target)}}));
   EXPECT_TRUE(output_file_text(target).starts_with("%PDF-"));
+  EXPECT_EQ(wendle::test::permission_bits(target), 0600u) << "the replaced file's permissions stay";
   EXPECT_EQ(output_names_in(folder), std::set<std::string>{"doc-提取.PDF"});
   const auto prepared = engine_calls(kPrepareOutput);
   ASSERT_EQ(prepared.size(), 1u);

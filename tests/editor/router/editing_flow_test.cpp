@@ -110,7 +110,7 @@ TEST_F(EditingFlow, TheSourcesOfAPageAreItsTextObjectsUnderIdsOfTheRevision) {
   EXPECT_EQ(listed["total"], 2);
   ASSERT_EQ(listed["items"].size(), 2u);
   EXPECT_EQ(listed["items"][0]["textPreview"], "Hello world");
-  EXPECT_EQ(listed["items"][1]["textPreview"], "Twoparts");
+  EXPECT_EQ(listed["items"][1]["textPreview"], "Two parts");
   EXPECT_EQ(listed["items"][0]["origin"], json::array({20, 250}));
   for (const json& item : listed["items"]) {
     EXPECT_TRUE(std::regex_match(item["sourceId"].get<std::string>(), std::regex("[0-9a-f]{64}")));

@@ -12,6 +12,7 @@
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/route_answer_text.hpp"
 #include "tests/editor/session_routes.hpp"
+#include "tests/editor/test_pdf.hpp"
 
 // A namespace of its own: unity batches put other test files' helpers beside these.
 namespace wendle::editor::router::layer_routes_test {
@@ -93,9 +94,7 @@ class LayerRoutes : public ConnectedSidecarTest {
   // engine for it.
   void connect_with_session(const std::string& methods = {}) {
     connect(methods);
-    std::string pdf = "%PDF-1.7\n";
-    for (int page = 0; page < 8; ++page) pdf += "<< /Type /Page >>\n";
-    std::ofstream(dir_.path() / "eight.pdf") << pdf << "%%EOF\n";
+    std::ofstream(dir_.path() / "eight.pdf", std::ios::binary) << test_pdf::make_test_pdf(8);
     const auto opened = open_session_route(*client_, dir_.path() / "eight.pdf");
     ASSERT_EQ(json_of(opened).value("artifactRevisionId", ""), kRevision) << json_of(opened);
   }

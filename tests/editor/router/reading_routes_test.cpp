@@ -12,6 +12,7 @@
 #include "editor/router/route_sidecar_request.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/route_answer_text.hpp"
+#include "tests/editor/test_pdf.hpp"
 
 // A namespace of its own: the test files are compiled several to a unit.
 namespace wendle::editor::router::reading_routes_test {
@@ -31,12 +32,10 @@ constexpr std::string_view kSession = "/v1/editor/sessions/session-1/";
 class ReadingRoutes : public ConnectedSidecarTest {
  protected:
   // Connects and opens session-1 through the router, so that its revision is in the session
-  // table: a document the engine counts eight pages in.
+  // table: a document of eight pages.
   void open_eight_pages(const std::string& methods = {}) {
     connect(methods);
-    std::string pdf = "%PDF-1.7\n";
-    for (int i = 0; i < 8; ++i) pdf += "<< /Type /Page >>\n";
-    std::ofstream(dir_.path() / "eight.pdf", std::ios::binary) << pdf + "%%EOF\n";
+    std::ofstream(dir_.path() / "eight.pdf", std::ios::binary) << test_pdf::make_test_pdf(8);
     const auto opened = route("POST", "/v1/editor/sessions",
                               json{{"pdfPath", (dir_.path() / "eight.pdf").string()}}.dump());
     ASSERT_TRUE(opened) << opened.error().code;

@@ -16,6 +16,7 @@
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/route_answer_text.hpp"
 #include "tests/editor/session_routes.hpp"
+#include "tests/editor/test_pdf.hpp"
 
 // A namespace of its own: the test files are compiled several to a unit.
 namespace wendle::editor::router::resource_routes_test {
@@ -97,12 +98,8 @@ class ResourceRoutes : public ConnectedSidecarTest {
   std::string document_;
 };
 
-// 1,000 bytes of text: a document the engine opens without reading it as a PDF.
-std::string thousand_bytes() {
-  std::string document = "%PDF-1.7\n<< /Type /Page >>\n";
-  while (document.size() < 994) document += static_cast<char>('a' + document.size() % 26);
-  return document + "%%EOF\n";
-}
+// A real one-page document of 1,000 bytes.
+std::string thousand_bytes() { return test_pdf::make_test_pdf_of_size(1, 1000); }
 
 TEST_F(ResourceRoutes, TheSessionSummaryIsTheSidecarsWithoutItsModelRevision) {
   open_document(thousand_bytes());

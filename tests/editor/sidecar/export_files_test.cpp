@@ -12,6 +12,7 @@
 #include "editor/sidecar/export_temp_names.hpp"
 #include "editor/sidecar/output_names.hpp"
 #include "tests/support/child_processes.hpp"
+#include "tests/support/file_modes.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -145,10 +146,12 @@ TEST(WriteSplitOutputFile, ANameTakenSinceItWasSettledMovesTheFileToTheNextNumbe
   EXPECT_EQ(exported_contents(dir.path() / "x-3 (3).pdf"), "intruder 3");
   EXPECT_EQ(names_in(dir.path()).size(), 6u) << "no temporary file is left";
 
-  // A free name is simply taken.
+  // A free name is simply taken, by a file with the permissions of any new file of the user.
+  const test::ScopedUmask umask(027);
   auto free = write_split_output_file(dir.path() / "y-1.pdf", bytes_of("y"));
   ASSERT_TRUE(free);
   EXPECT_EQ(free->path, dir.path() / "y-1.pdf");
+  EXPECT_EQ(test::permission_bits(free->path), 0640u);
 }
 
 TEST(WriteSplitOutputFile, NoFreeNumberLeftFailsAndRemovesTheTemporaryFile) {

@@ -195,6 +195,22 @@ TEST_F(FontLibrary, OneFontIsOneFilePerExtensionAndDeletingItsIdRemovesThemAll) 
             kEditorFontAssetNotFound);
 }
 
+// A library that cannot take the file, and a name held by something that is no font file: neither
+// is replaced, and no temporary file stays behind.
+TEST_F(FontLibrary, ANameHeldByNoFontFileIsLeftAndAMissingFolderTakesNothing) {
+  write_file(dir_.path() / "a.ttf", kFontBytes);
+  const auto unwritten = import_font_file(dir_.path() / "a.ttf", dir_.path() / "missing");
+  ASSERT_FALSE(unwritten);
+  EXPECT_EQ(unwritten.error().code, kEditorFontImportWriteFailed);
+
+  fs::create_directories(library() / published_name(kFontBytes, "ttf"));
+  const auto taken = import_font_file(dir_.path() / "a.ttf", library());
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().code, std::string(kEditorFontImportPublishFailed) + "File exists");
+  EXPECT_TRUE(fs::is_directory(library() / published_name(kFontBytes, "ttf")));
+  EXPECT_EQ(names_in(library()), std::vector<std::string>{published_name(kFontBytes, "ttf")});
+}
+
 TEST_F(FontLibrary, DeletionWaitsForTheLastSessionThatReferencesTheFont) {
   write_file(dir_.path() / "a.ttf", kFontBytes);
   ASSERT_EQ(error_of(import_font_from_path(dir_.path() / "a.ttf", library_dir())), "");

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
+import { errorMessage } from '../errors/messages';
 import {
   defaultSaveName,
   documentFromSession,
+  isRefusedDocument,
   movedDocument,
   reopenedDocument,
   savedDocument,
@@ -103,5 +105,22 @@ describe('documents from answers', () => {
     ['  ', '未命名.pdf'],
   ])('save-as proposes %s as %s', (name, proposed) => {
     expect(defaultSaveName(name)).toBe(proposed);
+  });
+});
+
+describe('files the engine refuses as documents', () => {
+  it('opens no tab for them and names each reason in the message table', () => {
+    const refused = [
+      ['editor_document_not_pdf', '这不是有效的 PDF 文件'],
+      ['editor_document_damaged', 'PDF 文件已损坏，无法打开'],
+      ['editor_document_password_required', '此 PDF 文件设有打开密码，暂不支持打开'],
+    ];
+    for (const [code, text] of refused) {
+      expect(isRefusedDocument(code)).toBe(true);
+      expect(isRefusedDocument({ code: `${code}: detail` })).toBe(true);
+      expect(errorMessage(code)).toBe(text);
+    }
+    expect(isRefusedDocument('sidecar_unavailable')).toBe(false);
+    expect(isRefusedDocument('not a code')).toBe(false);
   });
 });

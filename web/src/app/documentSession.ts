@@ -1,6 +1,7 @@
 // Turning the shell's answers into the workspace's documents.
 import { readId, readIndex, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 import type { CommitReply, OpenDocument } from '../documents/types';
+import { errorCode } from '../errors/errorCode';
 
 // The `EditorSession` of document_open_session and editor_create_blank_session.
 export interface EditorSession {
@@ -66,6 +67,19 @@ export function reopenedDocument(
     ...documentFromSession(session, file),
     key: doc.key,
   };
+}
+
+// The engine's refusals of a file as a document: not a PDF, damaged beyond repair, locked by a
+// password. Such a file opens no tab.
+const REFUSED_DOCUMENT = new Set([
+  'editor_document_not_pdf',
+  'editor_document_damaged',
+  'editor_document_password_required',
+]);
+
+export function isRefusedDocument(error: unknown): boolean {
+  const code = errorCode(error);
+  return code !== null && REFUSED_DOCUMENT.has(code);
 }
 
 // A commit, undo or redo moved the document to another revision of the same session; it is

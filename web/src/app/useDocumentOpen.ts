@@ -1,12 +1,15 @@
 // The workspace's side of opening documents: following the shell's open queue into tabs, the open
-// dialog, blank documents, closing tabs, and opening every document again when the engine was
-// replaced (its sessions are gone with it).
+// dialog, blank documents, closing tabs, opening every document again when the engine was
+// replaced (its sessions are gone with it), and showing the documents again as they were when the
+// page is loaded anew after its process ended (their sessions live on).
 import { useCallback, useEffect, useRef, useState, type Dispatch } from 'react';
 import { invoke } from '../bridge/bridge';
 import { readNull } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
+import { readPageModel } from '../view/pageModel';
 import {
   documentFromSession,
+  isRefusedDocument,
   readEditorSession,
   reopenedDocument,
   type EditorSession,
@@ -24,6 +27,7 @@ import {
   type OpenRequest,
   type WaitingTab,
 } from './openInbox';
+import { createTabMemory, restoredDocument, type TabRecord } from './tabRecords';
 import type { Tab, TabAction } from './tabs';
 import { useBridgeEvent } from './useBridgeEvent';
 
@@ -60,19 +64,55 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
   // Tabs whose queued file was given back to the queue, kept here rather than read from the
   // rendered tabs: the shell's announcement of the renewed entry may come before the next render.
   const waiting = useRef<WaitingTab[]>([]);
+  // What the page kept of its documents before it was loaded anew, read before anything is written.
+  const [tabMemory] = useState(createTabMemory);
+  useEffect(() => tabMemory.update(deps.tabs), [tabMemory, deps.tabs]);
 
+  // A record the page kept gives the document back as it was: what the session cannot tell (the
+  // revision last saved, the file saved to) comes from it.
   const showSession = useCallback(
-    (tabKey: string, session: EditorSession, file: QueuedFile | null) => {
+    (
+      tabKey: string,
+      session: EditorSession,
+      file: QueuedFile | null,
+      record: TabRecord | null = null,
+    ) => {
       const tab = latest.current.tabs.find((t) => t.key === tabKey);
-      const doc = tab?.doc
-        ? reopenedDocument(tab.doc, session, file)
-        : documentFromSession(session, file);
+      const current = {
+        revisionId: session.artifactRevisionId,
+        pageCount: session.pageCount,
+        fileSize: session.fileSize,
+      };
+      const doc = record
+        ? restoredDocument(record, current)
+        : tab?.doc
+          ? reopenedDocument(tab.doc, session, file)
+          : documentFromSession(session, file);
+      const savedRevisionId = record ? record.savedRevisionId : session.artifactRevisionId;
       callers.get(tabKey).gate.set(session.sessionId, session.artifactRevisionId);
       dispatch({
         type: 'update',
         key: tabKey,
-        change: { doc, status: 'ready', error: null, savedRevisionId: session.artifactRevisionId },
+        change: { doc, status: 'ready', error: null, savedRevisionId },
       });
+    },
+    [callers, dispatch],
+  );
+
+  // Gives the tab's queued file back to the shell and removes the tab.
+  const drop = useCallback(
+    (tabKey: string, requestId: string | null) => {
+      if (requestId) {
+        const released = releaseRequest(memory.current, requestId);
+        memory.current = released.memory;
+        invoke('document_open_release', readNull, {
+          id: requestId,
+          delivery: released.delivery,
+        }).catch(latest.current.onError);
+      }
+      waiting.current = waiting.current.filter((w) => w.tabKey !== tabKey);
+      callers.drop(tabKey);
+      dispatch({ type: 'remove', key: tabKey });
     },
     [callers, dispatch],
   );
@@ -84,17 +124,25 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         const session = await invoke('document_open_session', readEditorSession, {
           id: request.id,
         });
-        showSession(tabKey, session, { fileName: request.fileName, path: request.path });
+        showSession(
+          tabKey,
+          session,
+          { fileName: request.fileName, path: request.path },
+          tabMemory.take(request.id, session.sessionId),
+        );
       } catch (error) {
-        dispatch({
-          type: 'update',
-          key: tabKey,
-          change: { status: 'failed', error: errorMessage(error) },
-        });
+        // A file that is no document gets no tab, only the reason.
+        if (isRefusedDocument(error)) drop(tabKey, request.id);
+        else
+          dispatch({
+            type: 'update',
+            key: tabKey,
+            change: { status: 'failed', error: errorMessage(error) },
+          });
         latest.current.onError(error);
       }
     },
-    [dispatch, showSession],
+    [dispatch, drop, showSession, tabMemory],
   );
 
   const [fetchInbox] = useState(() =>
@@ -145,6 +193,36 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
   useEffect(() => {
     void fetchInbox();
   }, [fetchInbox]);
+
+  // Blank documents are not in the queue: the page shows them again from its records, once a read
+  // of a page has shown that the engine still holds their sessions.
+  useEffect(() => {
+    for (const record of tabMemory.blanks()) {
+      blanks.current += 1;
+      const key = `blank-${blanks.current}`;
+      dispatch({ type: 'add', tab: newTab(key, record.doc.fileName, {}) });
+      invoke('editor_page', readPageModel, { sessionId: record.doc.sessionId, page: 0 })
+        .then(() => {
+          tabMemory.settle(record);
+          callers.get(key).gate.set(record.doc.sessionId, record.doc.revisionId);
+          const change = {
+            doc: { ...record.doc },
+            status: 'ready',
+            error: null,
+            savedRevisionId: record.savedRevisionId,
+          } as const;
+          dispatch({ type: 'update', key, change });
+        })
+        .catch((error: unknown) => {
+          tabMemory.settle(record);
+          dispatch({
+            type: 'update',
+            key,
+            change: { status: 'failed', error: errorMessage(error) },
+          });
+        });
+    }
+  }, [callers, dispatch, tabMemory]);
   useBridgeEvent('document-open-changed', () => void fetchInbox());
 
   const pick = useCallback(() => {
@@ -164,22 +242,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     }
   }, [dispatch, showSession]);
 
-  const close = useCallback(
-    (tab: Tab) => {
-      if (tab.requestId) {
-        const released = releaseRequest(memory.current, tab.requestId);
-        memory.current = released.memory;
-        invoke('document_open_release', readNull, {
-          id: tab.requestId,
-          delivery: released.delivery,
-        }).catch(latest.current.onError);
-      }
-      waiting.current = waiting.current.filter((w) => w.tabKey !== tab.key);
-      callers.drop(tab.key);
-      dispatch({ type: 'remove', key: tab.key });
-    },
-    [callers, dispatch],
-  );
+  const close = useCallback((tab: Tab) => drop(tab.key, tab.requestId), [drop]);
 
   // The engine was replaced: its sessions are gone. A queued file is given back to the queue
   // with a delivery below its own, which renews the entry without a session, so that it opens

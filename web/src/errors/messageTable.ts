@@ -32,6 +32,9 @@ export const MESSAGES: Readonly<Record<string, string>> = {
   open_dialog_failed: '打开文件对话框失败',
   open_import_failed: '导入文件失败',
   open_request_expired: '打开请求已过期，请重新打开文件',
+  editor_document_not_pdf: '这不是有效的 PDF 文件',
+  editor_document_damaged: 'PDF 文件已损坏，无法打开',
+  editor_document_password_required: '此 PDF 文件设有打开密码，暂不支持打开',
 
   // Account and sign-in.
   auth_required: SIGN_IN_FIRST,

@@ -16,7 +16,7 @@
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
 #include "platform/fd_io.hpp"
 #include "platform/spawn_process.hpp"
-#include "standin_test_client.hpp"
+#include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {

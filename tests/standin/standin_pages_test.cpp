@@ -16,8 +16,8 @@
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
 #include "protocol/message_codec.hpp"
 #include "protocol/messages/all.hpp"
-#include "standin_test_client.hpp"
-#include "test_pdf.hpp"
+#include "tests/editor/test_pdf.hpp"
+#include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {

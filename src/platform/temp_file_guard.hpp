@@ -9,7 +9,7 @@
 #include "base/result.hpp"
 #include "platform/unique_fd.hpp"
 
-namespace wendle::editor::sidecar {
+namespace wendle::platform {
 
 class TempFileGuard {
  public:
@@ -35,12 +35,15 @@ class TempFileGuard {
 // it (members end in reverse order).
 struct OpenTempFile {
   TempFileGuard guard;
-  platform::UniqueFd fd;
+  UniqueFd fd;
+
+  // Flushes what was written to storage and closes the file. Errors: the system's text.
+  [[nodiscard]] base::Result<> sync_and_close();
 };
 
-// Creates a new file at `path` for writing only, readable by its owner alone; fails when anything
-// exists there already (links included), so an existing file is never opened, nor ever removed.
-// The error is the system's text.
+// Creates a new file at `path` for writing only, readable by its owner alone (mode 0600, whatever
+// it becomes later); fails when anything exists there already (links included), so an existing
+// file is never opened, nor ever removed. The error is the system's text.
 [[nodiscard]] base::Result<OpenTempFile> create_temp_file(std::filesystem::path path);
 
-}  // namespace wendle::editor::sidecar
+}  // namespace wendle::platform

@@ -16,7 +16,7 @@
 #include "kelvor/sidecar/v2/common.pb.h"
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
-#include "sidecar_test_support.hpp"
+#include "tests/editor/sidecar_test_support.hpp"
 
 namespace wendle::editor::sidecar::test_support {
 

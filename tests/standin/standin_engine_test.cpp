@@ -9,7 +9,7 @@
 #include "kelvor/sidecar/v2/lifecycle.grpc.pb.h"
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
 #include "platform/spawn_process.hpp"
-#include "sidecar_test_support.hpp"
+#include "tests/editor/sidecar_test_support.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {

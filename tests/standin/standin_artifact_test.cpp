@@ -8,7 +8,8 @@
 #include "base/sha256.hpp"
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
-#include "standin_test_client.hpp"
+#include "tests/editor/test_pdf.hpp"
+#include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -112,8 +113,17 @@ TEST_F(StandInArtifact, SixtyFourMebibytesStreamInOrderedPiecesWithTheirDigest) 
 
 TEST_F(StandInArtifact, ARangeAndAnEarlierRevisionReadTheirOwnBytes) {
   start_engine();
-  std::string document = "%PDF-1.7\n";
-  for (int i = 0; document.size() < 700000; ++i) document += "line " + std::to_string(i) + "\n";
+  // A real document of some 700 kB: its page's content is one comment of bytes that do not
+  // compress.
+  std::string noise = "%";
+  for (std::uint32_t x = 1; noise.size() < 700000;) {
+    x = x * 1664525u + 1013904223u;
+    const char byte = static_cast<char>(x >> 24);
+    noise.push_back(byte == '\n' || byte == '\r' ? ' ' : byte);
+  }
+  const std::string document =
+      test_pdf::make_one_page_pdf("<< /Type /Page /MediaBox [0 0 200 300] >>", noise + "\n");
+  ASSERT_GT(document.size(), 600000u);
   std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << document;
   pb::OpenSessionRequest open;
   open.set_request_id("open-1");

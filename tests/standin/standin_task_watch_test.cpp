@@ -7,9 +7,9 @@
 #include <future>
 #include <thread>
 
-#include "connected_sidecar_fixture.hpp"
 #include "editor/calls/status_error_code.hpp"
 #include "editor/calls/stream_calls.hpp"
+#include "tests/editor/connected_sidecar_fixture.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {

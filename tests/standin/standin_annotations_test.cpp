@@ -8,10 +8,11 @@
 #include <iterator>
 
 #include "base/sha256.hpp"
-#include "connected_sidecar_fixture.hpp"
 #include "editor/router/route_sidecar_request.hpp"
-#include "route_answer_text.hpp"
-#include "session_routes.hpp"
+#include "tests/editor/connected_sidecar_fixture.hpp"
+#include "tests/editor/route_answer_text.hpp"
+#include "tests/editor/session_routes.hpp"
+#include "tests/editor/test_pdf.hpp"
 
 namespace wendle::editor::router::standin_annotations_test {
 namespace {
@@ -32,7 +33,7 @@ class StandInAnnotations : public ConnectedSidecarTest {
   // Starts the engine with `methods` scripted and opens session-1 on a one-page document.
   void open(const std::string& methods = {}) {
     connect(methods);
-    std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
+    std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << test_pdf::make_test_pdf(1);
     const auto opened = open_session_route(*client_, dir_.path() / "doc.pdf");
     ASSERT_TRUE(opened) << opened.error().code;
   }

@@ -16,8 +16,8 @@
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "protocol/message_codec.hpp"
 #include "protocol/messages/all.hpp"
-#include "standin_test_client.hpp"
-#include "test_pdf.hpp"
+#include "tests/editor/test_pdf.hpp"
+#include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
 namespace standin_text_units_test {
@@ -28,7 +28,7 @@ namespace pb = kelvor::sidecar::v2;
 // (WinAnsi, standard widths), blue TrueType text with its own /Widths and a TJ gap, text in a
 // Type0 font (not readable, so no unit, but still a source), two lines of Times in one object
 // (a unit each), text in an encoding with /Differences, and text in a symbolic font without
-// /Encoding (its program's own codes: no unit).
+// /Encoding or program, which reads as Standard codes do.
 constexpr const char* kContent =
     "BT /F1 10 Tf 1 0 0 rg 20 250 Td (Hello caf\\351 \\200) Tj ET\n"
     "BT /F2 20 Tf 0 0 1 rg 10 100 Td [(AB) -1000 (C)] TJ ET\n"
@@ -46,7 +46,8 @@ std::string text_units_pdf() {
       " /F3 << /Type /Font /Subtype /Type0 /BaseFont /Cid /Encoding /Identity-H >>"
       " /F4 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"
       " /F5 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding"
-      " /WinAnsiEncoding /Differences [65 /uni4E2D /quoteright] >> >>"
+      " /WinAnsiEncoding /Differences [65 /uni4E2D /quoteright] >> /FirstChar 65"
+      " /Widths [1000 333] >>"
       " /F6 << /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor << /Flags 4 >> >>"
       " >> >> >>",
       kContent);
@@ -165,7 +166,7 @@ TEST_F(StandInTextUnits, PageModelHasThePagesSizeRotationAndUnitsOfReadableText)
   // The Type0 text gives no unit; a TJ gap of a whole em reads as a space.
   ASSERT_EQ(texts_of(page),
             (std::vector<std::string>{"Hello caf\xc3\xa9 \xe2\x82\xac", "AB C", "line one",
-                                      "line two", "\xe4\xb8\xad\xe2\x80\x99"}));
+                                      "line two", "\xe4\xb8\xad\xe2\x80\x99", "x"}));
 
   const auto& hello = page.editable_text_units().items(0);
   EXPECT_EQ(hello.font_name(), "Helvetica");
@@ -250,7 +251,7 @@ TEST_F(StandInTextUnits, ATextUpdateOfAUnitCommitsARealRevisionThatUndoRestores)
   EXPECT_NE(content.find("[(AB) -1000 (C)] TJ"), std::string::npos) << "other objects stay";
   EXPECT_EQ(texts_of(page_model()),
             (std::vector<std::string>{"Bye r\xc3\xa9sum\xc3\xa9", "AB C", "line one", "line two",
-                                      "\xe4\xb8\xad\xe2\x80\x99"}));
+                                      "\xe4\xb8\xad\xe2\x80\x99", "x"}));
 
   // One run of a text object of two is rewritten alone; the unit is found without a page too.
   // The ids are the new revision's.
@@ -260,7 +261,7 @@ TEST_F(StandInTextUnits, ATextUpdateOfAUnitCommitsARealRevisionThatUndoRestores)
   commit("commit-2", preview.preview_id());
   EXPECT_EQ(texts_of(page_model()),
             (std::vector<std::string>{"Bye r\xc3\xa9sum\xc3\xa9", "AB C", "first", "line two",
-                                      "\xe4\xb8\xad\xe2\x80\x99"}));
+                                      "\xe4\xb8\xad\xe2\x80\x99", "x"}));
 
   undo("undo-1");
   undo("undo-2");
@@ -290,7 +291,7 @@ TEST_F(StandInTextUnits, ABatchWithOtherOperationsMakesItsUnitUpdatesAndNotesThe
   EXPECT_TRUE(bytes.ends_with("% kelvor stand-in text edit of 2 operations\n"));
   EXPECT_NE(page_content(bytes).find("(BA) Tj"), std::string::npos)
       << "the characters' codes under /Differences";
-  EXPECT_EQ(texts_of(page_model()).back(), "\xe2\x80\x99\xe4\xb8\xad");
+  EXPECT_EQ(texts_of(page_model())[4], "\xe2\x80\x99\xe4\xb8\xad");
 }
 
 TEST_F(StandInTextUnits, TextTheUnitCannotTakeIsRefused) {

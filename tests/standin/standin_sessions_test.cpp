@@ -9,7 +9,8 @@
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
 #include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
-#include "standin_test_client.hpp"
+#include "tests/editor/test_pdf.hpp"
+#include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -20,12 +21,8 @@ namespace pb = kelvor::sidecar::v2;
 class StandInSessions : public test_support::StandInClientTest {
  protected:
   std::filesystem::path write_pdf(const std::string& name, int pages) {
-    std::string text =
-        "%PDF-1.7\n1 0 obj << /Type /Pages /Count " + std::to_string(pages) + " >> endobj\n";
-    for (int i = 0; i < pages; ++i) text += "obj << /Type /Page /Parent 1 0 R >> endobj\n";
-    text += "%%EOF\n";
     auto path = dir_.path() / name;
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(path, std::ios::binary) << test_pdf::make_test_pdf(pages);
     return path;
   }
 

@@ -8,7 +8,8 @@
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
-#include "standin_test_client.hpp"
+#include "tests/editor/test_pdf.hpp"
+#include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -23,7 +24,7 @@ class StandInRecovery : public test_support::StandInClientTest {
   void start_with_commit_script(const std::string& commit_script) {
     start_engine(R"({"methods": {"/kelvor.sidecar.v2.EditingService/Commit": )" + commit_script +
                  "}}");
-    std::ofstream(dir_.path() / "doc.pdf") << "%PDF-1.7\n<< /Type /Page >>\n%%EOF\n";
+    std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << test_pdf::make_test_pdf(1);
     pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path((dir_.path() / "doc.pdf").string());

@@ -1,0 +1,160 @@
+#include "standin/engine/to_unicode_map.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace wendle::standin {
+namespace {
+
+// One token of the map's program text: a hexadecimal string, an array bracket, or a word.
+struct Token {
+  enum class Kind { hex, open, close, word, end } kind;
+  std::string bytes;  // the hexadecimal string's bytes, or the word
+};
+
+class Tokens {
+ public:
+  explicit Tokens(std::string_view text) : text_(text) {}
+
+  Token next() {
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (std::isspace(static_cast<unsigned char>(c))) {
+        ++at_;
+      } else if (c == '%') {
+        while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != '\r') ++at_;
+      } else if (c == '<' && at_ + 1 < text_.size() && text_[at_ + 1] != '<') {
+        return hex();
+      } else if (c == '[') {
+        ++at_;
+        return {Token::Kind::open, {}};
+      } else if (c == ']') {
+        ++at_;
+        return {Token::Kind::close, {}};
+      } else {
+        return word();
+      }
+    }
+    return {Token::Kind::end, {}};
+  }
+
+ private:
+  Token hex() {
+    ++at_;
+    std::string digits;
+    while (at_ < text_.size() && text_[at_] != '>') {
+      if (std::isxdigit(static_cast<unsigned char>(text_[at_]))) digits.push_back(text_[at_]);
+      ++at_;
+    }
+    ++at_;
+    if (digits.size() % 2 != 0) digits.push_back('0');
+    std::string bytes;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+      bytes.push_back(static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    }
+    return {Token::Kind::hex, std::move(bytes)};
+  }
+
+  Token word() {
+    const std::size_t start = at_++;
+    while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_])) &&
+           std::string_view("<>[]/%(){}").find(text_[at_]) == std::string_view::npos) {
+      ++at_;
+    }
+    return {Token::Kind::word, std::string(text_.substr(start, at_ - start))};
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+std::uint32_t code_of(const std::string& bytes) {
+  std::uint32_t code = 0;
+  for (unsigned char byte : bytes.substr(0, 4)) code = (code << 8) | byte;
+  return code;
+}
+
+// The characters of a destination string, UTF-16BE in the map.
+std::u32string characters_of(const std::string& bytes) {
+  std::u32string out;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char32_t unit = (char32_t{static_cast<unsigned char>(bytes[i])} << 8) |
+                          static_cast<unsigned char>(bytes[i + 1]);
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+      const char32_t low = (char32_t{static_cast<unsigned char>(bytes[i + 2])} << 8) |
+                           static_cast<unsigned char>(bytes[i + 3]);
+      out.push_back(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      i += 2;
+    } else {
+      out.push_back(unit);
+    }
+  }
+  return out;
+}
+
+// A range's destination moves on with its code: its last character counts up.
+std::u32string shifted(std::u32string characters, std::uint32_t by) {
+  if (!characters.empty()) characters.back() += by;
+  return characters;
+}
+
+}  // namespace
+
+ToUnicodeMap read_to_unicode_map(std::string_view cmap) {
+  ToUnicodeMap map;
+  std::size_t mapped_length = 0;
+  bool codespace_seen = false;
+  Tokens tokens(cmap);
+  std::vector<Token> pending;
+  for (Token token = tokens.next(); token.kind != Token::Kind::end; token = tokens.next()) {
+    if (token.kind != Token::Kind::word) {
+      pending.push_back(std::move(token));
+      continue;
+    }
+    if (token.bytes == "endcodespacerange") {
+      for (const auto& bound : pending) {
+        if (bound.kind == Token::Kind::hex && !bound.bytes.empty()) {
+          map.code_length = std::max(codespace_seen ? map.code_length : 0, bound.bytes.size());
+          codespace_seen = true;
+        }
+      }
+    } else if (token.bytes == "endbfchar") {
+      for (std::size_t i = 0; i + 1 < pending.size(); i += 2) {
+        if (pending[i].kind != Token::Kind::hex || pending[i + 1].kind != Token::Kind::hex) break;
+        mapped_length = std::max(mapped_length, pending[i].bytes.size());
+        map.characters[code_of(pending[i].bytes)] = characters_of(pending[i + 1].bytes);
+      }
+    } else if (token.bytes == "endbfrange") {
+      for (std::size_t i = 0; i + 2 < pending.size();) {
+        if (pending[i].kind != Token::Kind::hex || pending[i + 1].kind != Token::Kind::hex) break;
+        const std::uint32_t first = code_of(pending[i].bytes);
+        const std::uint32_t last = code_of(pending[i + 1].bytes);
+        mapped_length = std::max(mapped_length, pending[i].bytes.size());
+        // A range wider than any real font's codes is not a map of glyphs.
+        const bool sane = last >= first && last - first < 0x10000;
+        if (pending[i + 2].kind == Token::Kind::hex) {
+          const std::u32string start = characters_of(pending[i + 2].bytes);
+          for (std::uint32_t code = first; sane && code <= last; ++code) {
+            map.characters[code] = shifted(start, code - first);
+          }
+          i += 3;
+          continue;
+        }
+        if (pending[i + 2].kind != Token::Kind::open) break;
+        std::size_t at = i + 3;
+        for (std::uint32_t code = first;
+             at < pending.size() && pending[at].kind == Token::Kind::hex; ++at, ++code) {
+          if (sane && code <= last) map.characters[code] = characters_of(pending[at].bytes);
+        }
+        i = at + 1;
+      }
+    }
+    if (token.bytes.starts_with("begin") || token.bytes.starts_with("end")) pending.clear();
+  }
+  if (!codespace_seen && mapped_length > 0) map.code_length = mapped_length;
+  map.code_length = std::clamp<std::size_t>(map.code_length, 1, 2);
+  return map;
+}
+
+}  // namespace wendle::standin

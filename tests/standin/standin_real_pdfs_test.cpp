@@ -1,0 +1,291 @@
+// The stand-in engine on real PDFs that nobody here wrote: the gnuplot manual (Type 1 fonts with
+// their programs' own encodings), groff's output through Ghostscript (Type 1 with a named
+// encoding), cairo's (TrueType with WinAnsi, and a Chinese CID font with Identity-H and a
+// ToUnicode map) and an image-only page. Each text page gives editable units, search finds a word
+// with its box, the sources read with their spaces, and an edit of one word commits, saves and
+// reads back with pdftotext; files that are no document are refused at open.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "kelvor/sidecar/v2/reading.grpc.pb.h"
+#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "tests/standin/real_pdfs.hpp"
+#include "tests/standin/standin_test_client.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+namespace pb = kelvor::sidecar::v2;
+using standin_test::pdftotext_page;
+
+class StandInRealPdfs : public test_support::StandInClientTest {
+ protected:
+  void SetUp() override { start_engine(); }
+
+  grpc::Status open(const std::filesystem::path& path, pb::SessionSummary& session) {
+    pb::OpenSessionRequest request;
+    request.set_request_id("open-" + path.filename().string());
+    request.set_authorized_pdf_path(path.string());
+    return stub<pb::SessionService>()->OpenSession(context(std::chrono::seconds(30)).get(), request,
+                                                   &session);
+  }
+
+  static pb::SnapshotRef snapshot_of(const pb::SessionSummary& session) {
+    pb::SnapshotRef snapshot;
+    snapshot.set_session_id(session.session_id());
+    snapshot.set_artifact_revision_id(session.artifact_revision_id());
+    return snapshot;
+  }
+
+  pb::DtoEditorPagePayload page(const pb::SessionSummary& session, std::uint32_t number) {
+    pb::PageRequest request;
+    *request.mutable_snapshot() = snapshot_of(session);
+    request.set_page(number);
+    pb::DtoEditorPageResult result;
+    auto status = stub<pb::ReadingService>()->GetPage(context().get(), request, &result);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return result.page();
+  }
+
+  pb::SearchReply search(const pb::SessionSummary& session, std::uint32_t number,
+                         const std::string& query) {
+    pb::SearchRequest request;
+    *request.mutable_snapshot() = snapshot_of(session);
+    request.add_pages(number);
+    request.set_query(query);
+    pb::SearchReply reply;
+    auto status = stub<pb::ReadingService>()->Search(context().get(), request, &reply);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return reply;
+  }
+
+  // The page's sources' texts, one a line.
+  std::string source_texts(const pb::SessionSummary& session, std::uint32_t number) {
+    pb::SourcesRequest request;
+    *request.mutable_snapshot() = snapshot_of(session);
+    request.set_page(number);
+    pb::DtoEditorSourceInventory inventory;
+    auto status = stub<pb::ReadingService>()->ListSources(context().get(), request, &inventory);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    std::string out;
+    for (const auto& item : inventory.items().items()) out += item.text_preview() + "\n";
+    return out;
+  }
+
+  grpc::Status preview(const pb::SessionSummary& session, std::uint32_t number,
+                       const std::string& unit_id, const std::string& text,
+                       pb::DtoEditorTextPreviewResult& out) {
+    pb::TextPreviewRequest request;
+    request.mutable_context()->set_request_id("preview-" + unit_id + text);
+    *request.mutable_context()->mutable_snapshot() = snapshot_of(session);
+    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
+    update.set_operation("update");
+    update.set_target_unit_id(unit_id);
+    update.set_text(text);
+    update.set_page(number);
+    return stub<pb::EditingService>()->Preview(context(std::chrono::seconds(30)).get(), request,
+                                               &out);
+  }
+
+  // Commits the preview; the session moves to the new revision.
+  void commit(pb::SessionSummary& session, const std::string& preview_id) {
+    pb::TextCommitRequest request;
+    request.mutable_context()->set_request_id("commit-" + preview_id);
+    *request.mutable_context()->mutable_snapshot() = snapshot_of(session);
+    request.mutable_command()->set_preview_id(preview_id);
+    pb::DtoEditorTextCommitResult result;
+    auto status = stub<pb::EditingService>()->Commit(context().get(), request, &result);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    session.set_artifact_revision_id(result.artifact_revision_id());
+  }
+
+  // The first unit of the page whose text holds `word`.
+  static const pb::DtoEditorEditableTextUnit* unit_with(const pb::DtoEditorPagePayload& payload,
+                                                        const std::string& word) {
+    for (const auto& unit : payload.editable_text_units().items()) {
+      if (unit.text().find(word) != std::string::npos) return &unit;
+    }
+    return nullptr;
+  }
+
+  std::filesystem::path saved(const pb::SessionSummary& session, const std::string& name) {
+    const auto path = dir_.path() / name;
+    std::ofstream(path, std::ios::binary) << read_artifact(session);
+    return path;
+  }
+};
+
+struct RealPdf {
+  const char* kind;
+  // Makes the document in the folder given; an empty path when the tools failed.
+  std::filesystem::path (*make)(const std::filesystem::path&);
+  std::uint32_t page;
+  // A word seen on the page, the text the sources show with its spaces, and an edit of one word
+  // into characters the font carries.
+  const char* word;
+  const char* spaced;
+  const char* edit_from;
+  const char* edit_to;
+};
+
+const RealPdf kRealPdfs[] = {
+    {"Type 1, built-in encoding (pdfTeX)",
+     [](const std::filesystem::path&) { return standin_test::kGnuplotManual; }, 0, "Plotting",
+     "5.4 An Interactive", "Interactive", "Interacting"},
+    {"Type 1, named encoding (groff, Ghostscript)",
+     [](const std::filesystem::path& dir) {
+       return standin_test::groff_pdf(dir, "The quick brown fox jumps over the lazy dog.");
+     },
+     0, "brown", "quick brown", "quick", "swift"},
+    {"TrueType, WinAnsi (cairo)",
+     [](const std::filesystem::path& dir) {
+       return standin_test::cairo_pdf(dir, "latin", "DejaVu Sans 14",
+                                      "The quick brown fox jumps over the lazy dog");
+     },
+     0, "jumps", "quick brown fox", "quick", "swift"},
+    {"CID, Identity-H with ToUnicode (cairo)",
+     [](const std::filesystem::path& dir) {
+       return standin_test::cairo_pdf(dir, "chinese", "Noto Sans CJK SC 14",
+                                      "中文文档的编辑测试 汉字与字体");
+     },
+     0, "编辑", "编辑测试 汉字", "测试", "字体"},
+};
+
+TEST_F(StandInRealPdfs, EveryCommonFontKindGivesUnitsSearchSourcesAndAnEditThatReadsBack) {
+  for (const RealPdf& kind : kRealPdfs) {
+    SCOPED_TRACE(kind.kind);
+    const auto path = kind.make(dir_.path());
+    ASSERT_FALSE(path.empty()) << "the tools did not make the document";
+    pb::SessionSummary session;
+    auto opened = open(path, session);
+    ASSERT_TRUE(opened.ok()) << opened.error_message();
+
+    const auto payload = page(session, kind.page);
+    ASSERT_GT(payload.editable_text_units().items_size(), 0);
+
+    const auto found = search(session, kind.page, kind.word);
+    ASSERT_GE(found.matches_size(), 1);
+    const auto& box = found.matches(0).bbox();
+    EXPECT_LT(box.x0(), box.x1());
+    EXPECT_LT(box.y0(), box.y1());
+    EXPECT_GE(box.x0(), 0);
+    EXPECT_LE(box.x1(), payload.width());
+    EXPECT_EQ(found.matches(0).matched_text(), kind.word);
+
+    EXPECT_NE(source_texts(session, kind.page).find(kind.spaced), std::string::npos)
+        << source_texts(session, kind.page);
+
+    const auto* unit = unit_with(payload, kind.edit_from);
+    ASSERT_NE(unit, nullptr);
+    std::string edited = unit->text();
+    edited.replace(edited.find(kind.edit_from), std::string(kind.edit_from).size(), kind.edit_to);
+    pb::DtoEditorTextPreviewResult previewed;
+    auto status = preview(session, kind.page, unit->unit_id(), edited, previewed);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    commit(session, previewed.preview_id());
+
+    const auto written = saved(session, "edited.pdf");
+    EXPECT_TRUE(standin_test::qpdf_checks(written));
+    const std::string text = pdftotext_page(written, kind.page);
+    EXPECT_NE(text.find(kind.edit_to), std::string::npos) << text;
+    EXPECT_EQ(text.find(std::string(kind.edit_from) + " "), std::string::npos) << text;
+    const auto after = page(session, kind.page);
+    EXPECT_NE(unit_with(after, kind.edit_to), nullptr);
+  }
+}
+
+TEST_F(StandInRealPdfs, AnImageOnlyPageHasNoUnitsAndSearchListsItAsWithoutText) {
+  const auto path = standin_test::image_pdf(dir_.path());
+  ASSERT_FALSE(path.empty());
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(path, session).ok());
+  EXPECT_EQ(page(session, 0).editable_text_units().items_size(), 0);
+  const auto found = search(session, 0, "a");
+  EXPECT_EQ(found.matches_size(), 0);
+  ASSERT_EQ(found.no_text_pages_size(), 1);
+  EXPECT_EQ(found.no_text_pages(0), 0u);
+}
+
+// A character the Chinese subset lacks is reported by the source check and refused by the
+// preview: nothing is written in a glyph the font does not have.
+TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWritten) {
+  const auto path =
+      standin_test::cairo_pdf(dir_.path(), "chinese", "Noto Sans CJK SC 14", "中文文档的编辑测试");
+  ASSERT_FALSE(path.empty());
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(path, session).ok());
+  const auto payload = page(session, 0);
+  const auto* unit = unit_with(payload, "测试");
+  ASSERT_NE(unit, nullptr);
+  const std::string lacking = "中文文档的编辑测验";  // 验 is not in the subset
+
+  pb::SourceCheckRequest check;
+  *check.mutable_snapshot() = snapshot_of(session);
+  check.mutable_command()->set_expected_revision(session.artifact_revision_id());
+  auto& operation = *check.mutable_command()->mutable_operation();
+  operation.set_operation("update");
+  operation.set_target_unit_id(unit->unit_id());
+  operation.set_text(lacking);
+  operation.set_page(0);
+  pb::DtoEditorSourceTextCheckResult verdict;
+  ASSERT_TRUE(stub<pb::EditingService>()->CheckSource(context().get(), check, &verdict).ok());
+  EXPECT_EQ(verdict.status(), "unavailable");
+  EXPECT_EQ(verdict.reason_code(), "missing_characters");
+  ASSERT_EQ(verdict.missing_characters().items_size(), 1);
+  EXPECT_EQ(verdict.missing_characters().items(0), "验");
+
+  pb::DtoEditorTextPreviewResult previewed;
+  auto refused = preview(session, 0, unit->unit_id(), lacking, previewed);
+  EXPECT_EQ(refused.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+  auto detail = test_support::detail_of(refused);
+  ASSERT_TRUE(detail.has_value());
+  EXPECT_EQ(detail->domain_reason(), "unsupported_text");
+
+  pb::GetSessionRequest current;
+  current.set_session_id(session.session_id());
+  pb::SessionSummary after;
+  ASSERT_TRUE(stub<pb::SessionService>()->GetSession(context().get(), current, &after).ok());
+  EXPECT_EQ(after.artifact_revision_id(), session.artifact_revision_id());
+}
+
+TEST_F(StandInRealPdfs, FilesThatAreNoDocumentAreRefusedAtOpenEachWithItsReason) {
+  const std::string manual = standin_test::file_text(standin_test::kGnuplotManual);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    const auto path = dir_.path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  // qpdf writes the manual again, encrypted with a user password.
+  const auto locked = dir_.path() / "locked.pdf";
+  ASSERT_TRUE(standin_test::run_tool("/usr/bin/qpdf",
+                                     {"--encrypt", "secret", "owner", "256", "--",
+                                      standin_test::kGnuplotManual.string(), locked.string()},
+                                     dir_.path() / "encrypt.log"));
+  const struct {
+    std::filesystem::path path;
+    const char* reason;
+  } refused[] = {
+      {write("text.pdf", "This is a text file named as a PDF.\n"), "editor_document_not_pdf"},
+      {write("empty.pdf", ""), "editor_document_not_pdf"},
+      {write("cut.pdf", manual.substr(0, 2000)), "editor_document_damaged"},
+      {locked, "editor_document_password_required"},
+  };
+  for (const auto& file : refused) {
+    SCOPED_TRACE(file.path.filename().string());
+    pb::SessionSummary session;
+    auto status = open(file.path, session);
+    EXPECT_FALSE(status.ok());
+    auto detail = test_support::detail_of(status);
+    ASSERT_TRUE(detail.has_value());
+    EXPECT_EQ(detail->reason_code(), file.reason);
+  }
+  // None of them opened a session: the next one is still the first.
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(standin_test::kGnuplotManual, session).ok());
+  EXPECT_EQ(session.session_id(), "session-1");
+  EXPECT_EQ(session.page_count(), 311u);
+}
+
+}  // namespace
+}  // namespace wendle::editor::sidecar

@@ -1,0 +1,148 @@
+import { describe, expect, it } from 'vitest';
+import type { OpenDocument } from '../documents/types';
+import { createTabMemory, restoredDocument, TAB_RECORDS_KEY, type TabRecord } from './tabRecords';
+import type { Tab } from './tabs';
+
+// A Storage over a Map; `refuse` makes every write throw, like a full or disabled storage.
+class MemoryStorage implements Storage {
+  readonly items = new Map<string, string>();
+  refuse = false;
+  get length() {
+    return this.items.size;
+  }
+  key(i: number) {
+    return [...this.items.keys()][i] ?? null;
+  }
+  getItem(key: string) {
+    return this.items.get(key) ?? null;
+  }
+  setItem(key: string, value: string) {
+    if (this.refuse) throw new DOMException('full', 'QuotaExceededError');
+    this.items.set(key, value);
+  }
+  removeItem(key: string) {
+    if (this.refuse) throw new DOMException('refused', 'SecurityError');
+    this.items.delete(key);
+  }
+  clear() {
+    this.items.clear();
+  }
+}
+
+const doc = (change: Partial<OpenDocument> = {}): OpenDocument => ({
+  key: 'file:a.pdf',
+  sessionId: 's1',
+  revisionId: 'r2',
+  fileName: 'a.pdf',
+  path: null,
+  savesInPlace: false,
+  pageCount: 3,
+  fileSize: 1000,
+  canUndo: true,
+  canRedo: false,
+  dirty: true,
+  ...change,
+});
+
+const tab = (key: string, change: Partial<Tab>): Tab => ({
+  key,
+  title: key,
+  requestId: null,
+  delivery: 1,
+  queuedName: null,
+  queuedPath: null,
+  savedRevisionId: null,
+  status: 'ready',
+  doc: null,
+  error: null,
+  ...change,
+});
+
+const queued: TabRecord = { requestId: 'q1', doc: doc(), savedRevisionId: 'r1' };
+const blank: TabRecord = {
+  requestId: null,
+  doc: doc({
+    key: 'blank:s2',
+    sessionId: 's2',
+    fileName: 'saved.pdf',
+    path: '/home/u/saved.pdf',
+    savesInPlace: true,
+    dirty: false,
+  }),
+  savedRevisionId: 'r2',
+};
+
+describe('restored document', () => {
+  it('is the recorded document while the session stands at its revision', () => {
+    expect(restoredDocument(queued, { revisionId: 'r2', pageCount: 3, fileSize: 1000 })).toEqual(
+      queued.doc,
+    );
+  });
+
+  it('follows a session that moved on, unsaved unless back at the saved revision, without undo or redo', () => {
+    expect(restoredDocument(queued, { revisionId: 'r3', pageCount: 4, fileSize: 1200 })).toEqual({
+      ...queued.doc,
+      revisionId: 'r3',
+      pageCount: 4,
+      fileSize: 1200,
+      canUndo: false,
+      dirty: true,
+    });
+    const undone = restoredDocument(queued, { revisionId: 'r1' });
+    expect(undone).toMatchObject({ revisionId: 'r1', dirty: false, pageCount: 3, canUndo: false });
+  });
+});
+
+describe('tab memory', () => {
+  it('keeps the shown documents for the page loaded anew, and each record is used once', () => {
+    const storage = new MemoryStorage();
+    const before = createTabMemory(storage);
+    before.update([
+      tab('request:q1', { requestId: 'q1', doc: queued.doc, savedRevisionId: 'r1' }),
+      tab('blank-1', { doc: blank.doc, savedRevisionId: 'r2' }),
+      tab('request:q9', { requestId: 'q9', status: 'opening' }),
+    ]);
+
+    const after = createTabMemory(storage);
+    expect(after.blanks()).toEqual([blank]);
+    expect(after.take('q1', 'other-session')).toBeNull();
+    expect(after.take('q1', 's1')).toEqual(queued);
+    expect(after.take('q1', 's1')).toBeNull();
+  });
+
+  it('writes what is not shown again yet, so a page that ends again while reopening loses nothing', () => {
+    const storage = new MemoryStorage();
+    storage.setItem(TAB_RECORDS_KEY, JSON.stringify([queued, blank]));
+    const reopening = createTabMemory(storage);
+    reopening.update([]);
+    expect(createTabMemory(storage).blanks()).toEqual([blank]);
+
+    // Once shown (or given up), a record is the tab's to write: a tab closed since is forgotten.
+    for (const record of reopening.blanks()) reopening.settle(record);
+    expect(reopening.take('q1', 's1')).toEqual(queued);
+    reopening.update([]);
+    expect(storage.getItem(TAB_RECORDS_KEY)).toBeNull();
+  });
+
+  it('ignores what does not read back as records and carries on when storage refuses', () => {
+    const storage = new MemoryStorage();
+    const damaged = [
+      queued,
+      { ...blank, doc: { ...blank.doc, pageCount: -1 } },
+      { requestId: 5 },
+      null,
+      'x',
+    ];
+    storage.setItem(TAB_RECORDS_KEY, JSON.stringify(damaged));
+    expect(createTabMemory(storage).take('q1', 's1')).toEqual(queued);
+    expect(createTabMemory(storage).blanks()).toEqual([]);
+    storage.setItem(TAB_RECORDS_KEY, '{not json');
+    expect(createTabMemory(storage).blanks()).toEqual([]);
+
+    storage.refuse = true;
+    expect(() =>
+      createTabMemory(storage).update([tab('blank-1', { doc: blank.doc })]),
+    ).not.toThrow();
+    expect(() => createTabMemory(null).update([])).not.toThrow();
+  });
+});
