@@ -250,6 +250,7 @@ TEST_F(DesktopHabits, OffersAnUpgradeAtStartOpensItsDownloadAndChecksAgainOnRequ
 
 TEST_F(DesktopHabits, SavesAnOpenedFileToItsOwnFolderThenInPlaceWhenItsTabCloses) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
+  const DisplayKeyboard keyboard;
   const fs::path reports = root_ / "reports" / "same.pdf";
   const fs::path drafts = root_ / "drafts" / "same.pdf";
   fs::create_directory(reports.parent_path());
@@ -322,6 +323,7 @@ TEST_F(DesktopHabits, ClosingTheWindowWithUnsavedWorkAsksFirst) {
 
 TEST_F(DesktopHabits, TheKeysWorkWithoutAClickFirst) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can press the keys";
+  const DisplayKeyboard keyboard;
   const fs::path second = root_ / "second.pdf";
   std::ofstream(second, std::ios::binary) << text_pdf({"Another", "file", "here"});
   ASSERT_NO_FATAL_FAILURE(start({document_.string(), second.string()}));

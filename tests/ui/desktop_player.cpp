@@ -1,6 +1,8 @@
 #include "desktop_player.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -124,6 +126,18 @@ base::Result<> accept_proposed_save(pid_t pid, const std::set<std::string>& befo
   if (window_stays(pid, *dialog, std::chrono::seconds(10)))
     return base::fail("dialog_stays", "the save dialog did not take its proposal");
   return {};
+}
+
+DisplayKeyboard::DisplayKeyboard() {
+  // One lock file per display, beside the display's own in the temporary folder.
+  std::string display = platform::environment_variable("DISPLAY").value_or(":0");
+  for (char& c : display)
+    if (c == '/' || c == ':') c = '_';
+  const std::string path = "/tmp/wendle-test-keyboard" + display + ".lock";
+  lock_ = platform::UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock_) return;  // nothing to wait on: the test runs, as it would alone
+  while (::flock(lock_.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
 }
 
 base::Result<> press_keys(const std::string& window, const std::vector<std::string>& keys) {

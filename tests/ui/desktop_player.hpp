@@ -15,8 +15,21 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace wendle::ui::testing {
+
+// The keys go to the window that has the display's focus, and the tests that run side by side
+// share one display: a test that presses keys holds the display's keyboard for its whole run, so
+// that no other test moves the focus between its keys. Held until destroyed; waits for a holder
+// in another process to let go.
+class DisplayKeyboard {
+ public:
+  DisplayKeyboard();
+
+ private:
+  platform::UniqueFd lock_;
+};
 
 // xdotool on PATH; none when it is not installed.
 std::optional<std::filesystem::path> find_xdotool();

@@ -102,6 +102,7 @@ TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
 
 TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
+  const DisplayKeyboard keyboard;
   auto session = WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(),
                                           {document_.string()});
   WORKBENCH_ASSERT_OK(session);
