@@ -15,6 +15,7 @@
 
 #include "desktop_player.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/folder_files.hpp"
 #include "text_pdf.hpp"
 #include "webdriver_client.hpp"
 #include "webdriver_elements.hpp"
@@ -33,12 +34,6 @@ constexpr const char* kHabitsScrollTop = R"(
                                      e.scrollHeight > e.clientHeight);
   return scroller ? scroller.scrollTop : -1;
 )";
-
-// The whole text of a file, or empty when there is none.
-std::string habits_file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Whether `holds()` comes true within `within`, asked every 50 ms: the page takes a moment to
 // answer a key.
@@ -201,8 +196,8 @@ TEST_F(DesktopHabits, SignsInAndOutOnTheAccountScreenAndKeepsTheSettings) {
   click(R"(input[data-setting="telemetry"])");
   WORKBENCH_ASSERT_OK(
       page_->wait_for(R"(input[data-setting="telemetry"]:not(:checked):not([disabled]))"));
-  EXPECT_EQ(habits_file_text(root_ / "data" / "com.velmora.orvane.wendle" / "telemetry" /
-                             "settings.json"),
+  EXPECT_EQ(test::file_contents(root_ / "data" / "com.velmora.orvane.wendle" / "telemetry" /
+                                "settings.json"),
             R"({"enabled":false})");
 
   // Signing out shows on the account page and on the toolbar.
@@ -235,7 +230,7 @@ TEST_F(DesktopHabits, OffersAnUpgradeAtStartOpensItsDownloadAndChecksAgainOnRequ
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "update-offer"));
   click(R"([data-dialog="update"] [data-action="update-download"])");
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-update-opened]"));
-  EXPECT_EQ(habits_file_text(opened_links_), "https://download.invalid/wendle-4.3.0.deb\n");
+  EXPECT_EQ(test::file_contents(opened_links_), "https://download.invalid/wendle-4.3.0.deb\n");
   click(R"([data-action="update-later"])");
   WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="update"])"));
 
