@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,10 +84,15 @@ TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
   WORKBENCH_ASSERT_OK(shown);
   EXPECT_EQ(*shown, "3");
 
-  auto picture = page.screenshot(*first);
-  WORKBENCH_ASSERT_OK(picture);
-  const auto ink = workbench_ink_share(*picture);
-  ASSERT_TRUE(ink) << "the screenshot is not a PNG picture of paper";
+  // What the canvas drew reaches the screen some frames later, and later still on a busy machine.
+  std::optional<double> ink;
+  for (int attempt = 0; attempt < 20 && !(ink && *ink > 0.001); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    auto picture = page.screenshot(*first);
+    WORKBENCH_ASSERT_OK(picture);
+    ink = workbench_ink_share(*picture);
+    ASSERT_TRUE(ink) << "the screenshot is not a PNG picture of paper";
+  }
   // A drawn page is mostly paper with some text on it; a blank one has no ink at all.
   EXPECT_GT(*ink, 0.001);
   EXPECT_LT(*ink, 0.5);
