@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "desktop_player.hpp"
+#include "driven_program.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/folder_files.hpp"
 #include "text_pdf.hpp"
@@ -95,7 +96,7 @@ class DesktopHabits : public WorkbenchTest {
       });
     }
     ASSERT_TRUE(sized) << "the window does not take the size " << smallest.dump();
-    auto program = workbench_program_pid();
+    auto program = driven_program_pid();
     ASSERT_TRUE(program) << "the program the driver started is not found";
     program_ = *program;
     auto windows = visible_windows(program_);

@@ -10,14 +10,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "desktop_player.hpp"
+#include "driven_program.hpp"
 #include "tests/support/build_paths.hpp"
 #include "webdriver_client.hpp"
 #include "webdriver_elements.hpp"
@@ -27,37 +26,6 @@ namespace wendle::ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The web processes that serve the program's page: its descendants (WebKit may start them inside
-// a sandbox, under processes of its own) whose name is WebKit's web process's, cut short by the
-// kernel to 15 characters.
-std::vector<pid_t> workbench_web_processes(pid_t program) {
-  std::map<pid_t, pid_t> parents;
-  std::vector<pid_t> named;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) continue;
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    const auto pid = static_cast<pid_t>(std::stol(name));
-    parents[pid] = parent;
-    if (text.find("(WebKitWebProces)") != std::string::npos) named.push_back(pid);
-  }
-  std::vector<pid_t> ours;
-  for (pid_t pid : named) {
-    for (pid_t up = pid; parents.contains(up) && up > 1; up = parents[up]) {
-      if (parents[up] != program) continue;
-      ours.push_back(pid);
-      break;
-    }
-  }
-  return ours;
-}
 
 // How many calls of the stand-in engine's call log went to a method whose name ends in `method`.
 int engine_calls(const fs::path& log, std::string_view method) {
@@ -140,7 +108,7 @@ TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
 
   // Save as, signed out: the QR sign-in comes first, and only then the native dialog, answered
   // from outside the program; nothing is written before the maker has the ticket scanned.
-  const auto program = workbench_program_pid();
+  const auto program = driven_program_pid();
   ASSERT_TRUE(program) << "the program the driver started is not found";
   auto before = visible_windows(*program);
   WORKBENCH_ASSERT_OK(before);
@@ -247,13 +215,13 @@ TEST_F(Workbench, ComesBackWithItsDocumentsAndUnsavedEditsWhenThePageProcessIsKi
   }
 
   // The page's process is killed; the window is served by a new one.
-  const auto web_processes = workbench_web_processes((*program)->pid());
+  const auto web_processes = web_processes_of((*program)->pid());
   ASSERT_FALSE(web_processes.empty()) << "the program's web process is not found";
   for (pid_t pid : web_processes) ASSERT_EQ(::kill(pid, SIGKILL), 0) << pid;
   bool replaced = false;
   for (int i = 0; i < 300 && !replaced; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (pid_t pid : workbench_web_processes((*program)->pid()))
+    for (pid_t pid : web_processes_of((*program)->pid()))
       replaced = replaced || std::ranges::find(web_processes, pid) == web_processes.end();
   }
   ASSERT_TRUE(replaced) << "no new web process serves the page";

@@ -10,7 +10,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/build_paths.hpp"
@@ -76,22 +75,6 @@ std::vector<std::string> workbench_page_contents(const fs::path& file) {
     pages.emplace_back(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
   }
   return pages;
-}
-
-std::optional<pid_t> workbench_program_pid() {
-  const auto ours = test::child_pids();
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text) || text.find("(wendle)") == std::string::npos) continue;
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (std::ranges::find(ours, parent) != ours.end())
-      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-  }
-  return std::nullopt;
 }
 
 namespace {

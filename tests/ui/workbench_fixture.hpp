@@ -46,10 +46,6 @@ std::vector<std::string> workbench_console_faults(const std::filesystem::path& o
 // Every page's content streams as one text per page, as qpdf reads the file.
 std::vector<std::string> workbench_page_contents(const std::filesystem::path& file);
 
-// The program the driver started for this test: the child named "wendle" of one of this test's
-// own children (the driver).
-std::optional<pid_t> workbench_program_pid();
-
 // The screen sizes the tests look at the window in: the smallest the window may be.
 inline constexpr int kSmallestWindowWidth = 960;
 inline constexpr int kSmallestWindowHeight = 680;
