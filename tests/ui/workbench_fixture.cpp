@@ -150,21 +150,30 @@ base::Result<> keep_window_picture(WebDriverElements& page, const std::string& n
   // reaches the screen some frames later, and later still on a busy machine: the picture is
   // taken again until two in a row are the same.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  auto picture = page.window_screenshot();
-  if (!picture) return base::fail(std::move(picture.error()));
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    auto again = page.window_screenshot();
-    if (!again) return base::fail(std::move(again.error()));
-    const bool settled = *again == *picture;
-    picture = std::move(again);
-    if (settled) break;
+  // The driver's picture can fail to come (it waits for a frame the page may not present over
+  // some screens): the layout is then checked without a picture kept, and no further picture is
+  // asked for in this run, each wait being long.
+  static bool pictures_unavailable = false;
+  std::optional<std::string> picture;
+  if (!pictures_unavailable) {
+    auto taken = page.window_screenshot();
+    for (int attempt = 0; taken && attempt < 20; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      auto again = page.window_screenshot();
+      if (!again) break;
+      const bool settled = *again == *taken;
+      taken = std::move(again);
+      if (settled) break;
+    }
+    if (taken) picture = std::move(*taken);
+    pictures_unavailable = !picture;
+    if (!picture) std::cerr << "no picture of " << name << ": the driver did not give one\n";
   }
   const fs::path folder =
       fs::path(wendle::build_paths::wendle_program()).parent_path().parent_path() / "screenshots";
   std::error_code ignored;
   fs::create_directories(folder, ignored);
-  std::ofstream(folder / (name + ".png"), std::ios::binary) << *picture;
+  if (picture) std::ofstream(folder / (name + ".png"), std::ios::binary) << *picture;
   auto faults = workbench_layout_faults(page);
   if (!faults) return base::fail(std::move(faults.error()));
   if (faults->empty()) return {};
