@@ -26,6 +26,10 @@ namespace wendle::ui {
 inline constexpr std::string_view kBridgeHandlerName = "wendle";
 // The function the page's bridge module defines to receive events: (event name, payload).
 inline constexpr std::string_view kEventHookName = "__wendleEvent";
+// The script that asks the page, when the user closes the window, whether it takes the close
+// over (to ask about unsaved work first): it evaluates to true then. The page closes the window
+// itself later, with window.close(). Any other answer, or none, lets the window close.
+inline constexpr std::string_view kCloseRequestScript = "window.__wendleCloseRequest?.() === true";
 
 struct BridgeRequest {
   std::string command;

@@ -103,6 +103,10 @@ struct GtkShell::Impl {
   std::vector<SignalConnection> signals;
   std::vector<SignalConnection> automation_signals;  // the web context's and each session's
   std::vector<guint> sources;                        // loop sources to remove when the loop ends
+  // The user's close of the window asks the page first; an exit request closes it unasked.
+  bool close_confirmed = false;
+  bool close_question_open = false;
+  GObjectPtr<GCancellable> close_question;  // cancelled when the loop's objects are released
 
   bool on_main_thread() const { return built && std::this_thread::get_id() == main_thread; }
 
@@ -122,6 +126,9 @@ struct GtkShell::Impl {
   void apply(app::WindowRequest request);
   void deliver_drop(FileDropTracker::Paths paths);
   void request_exit();
+  // Whether the page takes the user's close over; asks it, and closes the window later if it
+  // does not. A close while the page has not answered yet is the user insisting: it closes.
+  bool page_takes_close();
 };
 
 void GtkShell::Impl::create_window() {
@@ -173,6 +180,9 @@ GObjectPtr<WebKitUserContentManager> GtkShell::Impl::make_view() {
 
 void GtkShell::Impl::connect_window_signals() {
   auto on_delete = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+    if (guarded<bool>("close request", false,
+                      [&] { return static_cast<Impl*>(self)->page_takes_close(); }))
+      return TRUE;  // the window stays until the page closes it
     guarded("exit request", [&] {
       auto& hooks = static_cast<Impl*>(self)->hooks;
       if (hooks.exit_requested) hooks.exit_requested();
@@ -185,14 +195,12 @@ void GtkShell::Impl::connect_window_signals() {
   };
   signals.emplace_back(window.get(), "delete-event", G_CALLBACK(on_delete), this);
   signals.emplace_back(window.get(), "destroy", G_CALLBACK(on_destroy), this);
-  if (options.automation) {
-    // A WebDriver session that ends (or closes its window) closes the view: the program ends
-    // as when the user closes the window.
-    auto on_close = +[](WebKitWebView*, gpointer self) {
-      guarded("window close", [&] { static_cast<Impl*>(self)->request_exit(); });
-    };
-    signals.emplace_back(view.get(), "close", G_CALLBACK(on_close), this);
-  }
+  // The page closes the view (window.close(), once the user has settled the unsaved work), and
+  // so does a WebDriver session that ends: the program ends as when the user closes the window.
+  auto on_close = +[](WebKitWebView*, gpointer self) {
+    guarded("window close", [&] { static_cast<Impl*>(self)->request_exit(); });
+  };
+  signals.emplace_back(view.get(), "close", G_CALLBACK(on_close), this);
 }
 
 void GtkShell::Impl::connect_page_signals() {
@@ -323,6 +331,7 @@ void GtkShell::Impl::release() {
   if (released) return;
   released = true;
   ended = true;
+  if (close_question) g_cancellable_cancel(close_question.get());
   // Nothing posted from now on runs; workers waiting for a dialog hear "failed".
   queue.close();
   page_lost.reset();
@@ -380,7 +389,34 @@ void GtkShell::Impl::apply(app::WindowRequest request) {
   }
 }
 
+bool GtkShell::Impl::page_takes_close() {
+  if (close_confirmed || close_question_open || !window_alive) return false;
+  close_question_open = true;
+  close_question = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+  auto on_answer = +[](GObject* source, GAsyncResult* result, gpointer self) {
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool taken = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    if (value) g_object_unref(value);
+    if (error) g_error_free(error);
+    if (cancelled) return;  // the shell has let go of the window (and may be gone)
+    guarded("close answer", [&] {
+      auto* impl = static_cast<Impl*>(self);
+      impl->close_question_open = false;
+      // A page that cannot answer (its process ended, a script error) holds nothing back.
+      if (!taken) impl->request_exit();
+    });
+  };
+  webkit_web_view_evaluate_javascript(view.get(), kCloseRequestScript.data(),
+                                      static_cast<gssize>(kCloseRequestScript.size()), nullptr,
+                                      nullptr, close_question.get(), on_answer, this);
+  return true;
+}
+
 void GtkShell::Impl::request_exit() {
+  close_confirmed = true;
   // A modal dialog holds a grab under which GTK ignores the window's close; the dialogs end
   // first, answering "failed".
   page_lost.reset();

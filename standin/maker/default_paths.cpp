@@ -2,15 +2,14 @@
 
 #include <string>
 
+#include "qr_code_image.hpp"
+
 namespace wendle::standin::maker {
 namespace {
 
 constexpr std::string_view kBundle = "com.velmora.brannock";
-// A 1 x 1 PNG: the sign-in panel shows the QR code as an image source.
-constexpr std::string_view kQrCodeImage =
-    "data:image/png;base64,"
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg"
-    "==";
+// What the sign-in code says: a link that names the ticket, as a phone would read it.
+constexpr std::string_view kSignInLink = "https://maker.invalid/wechat/sign-in?ticket=";
 
 ScriptedReply refusal(int status, std::string_view message) {
   return json_reply(status, {{"code", status}, {"message", message}});
@@ -38,7 +37,10 @@ ScriptedReply token_info(const httplib::Request& request, MakerAccounts& account
 }
 
 ScriptedReply qr_code(MakerAccounts& accounts) {
-  return success({{"ticket", accounts.issue_ticket()}, {"qrcode", kQrCodeImage}});
+  std::string ticket = accounts.issue_ticket();
+  auto image = qr_code_data_url(std::string(kSignInLink) + ticket);
+  if (!image) return refusal(500, "the QR code cannot be drawn");
+  return success({{"ticket", std::move(ticket)}, {"qrcode", std::move(*image)}});
 }
 
 ScriptedReply login_ticket(const httplib::Request& request, MakerAccounts& accounts) {

@@ -1,4 +1,5 @@
 // maker_standin [--prefix <path>] [--tls-cert <file> --tls-key <file>]
+//               [--confirm-sign-in-after <milliseconds>]
 //
 // Serves the maker's API on 127.0.0.1 at a free port, prints the port on its own line, then reads
 // control commands from standard input until it closes (see control_commands.hpp); stops then.
@@ -16,10 +17,13 @@ int main(int argc, char** argv) {
   using namespace wendle::standin::maker;
   auto options = parse_maker_options(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {
-    std::cerr << "usage: maker_standin [--prefix <path>] [--tls-cert <file> --tls-key <file>]\n";
+    std::cerr << "usage: maker_standin [--prefix <path>] [--tls-cert <file> --tls-key <file>] "
+                 "[--confirm-sign-in-after <milliseconds>]\n";
     return 2;
   }
   MakerWorld world;
+  if (options->confirm_sign_in_after)
+    world.accounts.confirm_sign_ins_after(*options->confirm_sign_in_after);
   auto server = make_maker_server(*options, world);
   const int port = server ? server->bind_to_any_port("127.0.0.1") : -1;
   if (port <= 0) {

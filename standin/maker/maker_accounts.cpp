@@ -14,31 +14,47 @@ std::optional<nlohmann::json> MakerAccounts::account_of(const std::string& token
   return found->second;
 }
 
+void MakerAccounts::confirm_sign_ins_after(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  confirm_after_ = delay;
+}
+
 std::string MakerAccounts::issue_ticket() {
   std::lock_guard lock(mutex_);
   std::string ticket = "ticket-" + std::to_string(next_ticket_++);
-  tickets_[ticket] = std::nullopt;
+  tickets_[ticket] = Ticket{std::chrono::steady_clock::now(), std::nullopt};
   return ticket;
+}
+
+void MakerAccounts::scan_locked(Ticket& ticket) {
+  if (ticket.token) return;
+  const int number = next_account_++;
+  std::string token = "token-" + std::to_string(number);
+  accounts_[token] = {{"id", number},
+                      {"name", "Stand-in user " + std::to_string(number)},
+                      {"avatarUrl", "https://maker.invalid/avatars/" + std::to_string(number)}};
+  ticket.token = std::move(token);
 }
 
 bool MakerAccounts::mark_scanned(const std::string& ticket) {
   std::lock_guard lock(mutex_);
   auto found = tickets_.find(ticket);
   if (found == tickets_.end()) return false;
-  const int number = next_account_++;
-  std::string token = "token-" + std::to_string(number);
-  accounts_[token] = {{"id", number},
-                      {"name", "Stand-in user " + std::to_string(number)},
-                      {"avatarUrl", "https://maker.invalid/avatars/" + std::to_string(number)}};
-  found->second = std::move(token);
+  scan_locked(found->second);
   return true;
 }
 
 std::optional<nlohmann::json> MakerAccounts::login_of(const std::string& ticket) {
   std::lock_guard lock(mutex_);
   auto found = tickets_.find(ticket);
-  if (found == tickets_.end() || !found->second) return std::nullopt;
-  return nlohmann::json{{"token", *found->second}, {"account", accounts_.at(*found->second)}};
+  if (found == tickets_.end()) return std::nullopt;
+  Ticket& known = found->second;
+  if (!known.token && confirm_after_ &&
+      std::chrono::steady_clock::now() - known.issued >= *confirm_after_) {
+    scan_locked(known);
+  }
+  if (!known.token) return std::nullopt;
+  return nlohmann::json{{"token", *known.token}, {"account", accounts_.at(*known.token)}};
 }
 
 bool MakerAccounts::store_event(const std::string& event_id) {

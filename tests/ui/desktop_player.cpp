@@ -1,6 +1,8 @@
 #include "desktop_player.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -39,6 +41,33 @@ base::Result<std::string> run_xdotool(std::vector<std::string> arguments) {
   return output;
 }
 
+// Waits for a visible window of `pid` that is not in `before`; its id.
+base::Result<std::string> new_window(pid_t pid, const std::set<std::string>& before,
+                                     std::chrono::seconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    auto windows = visible_windows(pid);
+    if (!windows) return base::fail(std::move(windows.error()));
+    for (const auto& window : *windows) {
+      if (!before.contains(window)) return window;
+    }
+    if (std::chrono::steady_clock::now() >= deadline)
+      return base::fail("timeout", "no new window showed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// Whether `window` is still shown, asked until `within` has passed.
+bool window_stays(pid_t pid, const std::string& window, std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto windows = visible_windows(pid);
+    if (windows && !windows->contains(window)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> find_xdotool() {
@@ -64,19 +93,9 @@ base::Result<std::set<std::string>> visible_windows(pid_t pid) {
 
 base::Result<> answer_save_dialog(pid_t pid, const std::set<std::string>& before,
                                   const std::filesystem::path& path, std::chrono::seconds within) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
-  std::string dialog;
-  while (dialog.empty()) {
-    auto windows = visible_windows(pid);
-    if (!windows) return base::fail(std::move(windows.error()));
-    for (const auto& window : *windows) {
-      if (!before.contains(window)) dialog = window;
-    }
-    if (!dialog.empty()) break;
-    if (std::chrono::steady_clock::now() >= deadline)
-      return base::fail("timeout", "no save dialog showed");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  auto shown = new_window(pid, before, within);
+  if (!shown) return base::fail("timeout", "no save dialog showed");
+  const std::string dialog = *shown;
   // Without a window manager on the test display, focus is given directly; the keys then go
   // through XTEST to the focused window, like a person's. Each step is a run of its own: chained
   // after windowfocus, xdotool would send the keys to that window as synthetic events, which the
@@ -88,6 +107,48 @@ base::Result<> answer_save_dialog(pid_t pid, const std::set<std::string>& before
   for (const auto& step : steps) {
     auto played = run_xdotool(step);
     if (!played) return base::fail(std::move(played.error()));
+  }
+  return {};
+}
+
+base::Result<> accept_proposed_save(pid_t pid, const std::set<std::string>& before,
+                                    std::chrono::seconds within) {
+  auto dialog = new_window(pid, before, within);
+  if (!dialog) return base::fail("timeout", "no save dialog showed");
+  // The dialog needs a moment to fill in its proposal before Enter takes it.
+  if (auto pressed = press_keys(*dialog, {"Return"}); !pressed) return pressed;
+  auto with_dialog = before;
+  with_dialog.insert(*dialog);
+  // Saving over a file asks first, in a window of its own; its default answer replaces it.
+  if (auto confirm = new_window(pid, with_dialog, std::chrono::seconds(5))) {
+    if (auto pressed = press_keys(*confirm, {"Return"}); !pressed) return pressed;
+  }
+  if (window_stays(pid, *dialog, std::chrono::seconds(10)))
+    return base::fail("dialog_stays", "the save dialog did not take its proposal");
+  return {};
+}
+
+DisplayKeyboard::DisplayKeyboard() {
+  // One lock file per display, beside the display's own in the temporary folder.
+  std::string display = platform::environment_variable("DISPLAY").value_or(":0");
+  for (char& c : display)
+    if (c == '/' || c == ':') c = '_';
+  const std::string path = "/tmp/wendle-test-keyboard" + display + ".lock";
+  lock_ = platform::UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock_) return;  // nothing to wait on: the test runs, as it would alone
+  while (::flock(lock_.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+base::Result<> press_keys(const std::string& window, const std::vector<std::string>& keys) {
+  // As in answer_save_dialog: focus first, then each key in a run of its own through XTEST.
+  auto focused = run_xdotool({"windowfocus", "--sync", window});
+  if (!focused) return base::fail(std::move(focused.error()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const auto& key : keys) {
+    auto pressed = run_xdotool({"key", "--clearmodifiers", key});
+    if (!pressed) return base::fail(std::move(pressed.error()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
   return {};
 }

@@ -11,6 +11,15 @@ namespace {
 constexpr const char* kElementKey = "element-6066-11e4-a52e-4f735466cecf";
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
+// The PNG bytes of a screenshot command's answer (Base64 text).
+base::Result<std::string> picture_bytes(base::Result<base::JsonValue> picture) {
+  if (!picture) return base::fail(std::move(picture.error()));
+  if (!picture->is_string()) return base::fail("bad_reply", picture->dump());
+  auto bytes = base::base64_decode(picture->get<std::string>());
+  if (!bytes) return base::fail("bad_reply", "the screenshot is not Base64");
+  return std::string(bytes->begin(), bytes->end());
+}
+
 }  // namespace
 
 base::Result<std::string> WebDriverElements::find(std::string_view css) {
@@ -82,12 +91,23 @@ base::Result<> WebDriverElements::replace_text(const std::string& element, std::
 }
 
 base::Result<std::string> WebDriverElements::screenshot(const std::string& element) {
-  auto picture = element_command("GET", element, "screenshot");
-  if (!picture) return base::fail(std::move(picture.error()));
-  if (!picture->is_string()) return base::fail("bad_reply", picture->dump());
-  auto bytes = base::base64_decode(picture->get<std::string>());
-  if (!bytes) return base::fail("bad_reply", "the screenshot is not Base64");
-  return std::string(bytes->begin(), bytes->end());
+  return picture_bytes(element_command("GET", element, "screenshot"));
+}
+
+base::Result<std::string> WebDriverElements::window_screenshot() {
+  return picture_bytes(driver_.send("GET", session_path_ + "/screenshot"));
+}
+
+base::Result<> WebDriverElements::set_window_size(int width, int height) {
+  auto sized =
+      driver_.send("POST", session_path_ + "/window/rect", {{"width", width}, {"height", height}});
+  if (!sized) return base::fail(std::move(sized.error()));
+  return {};
+}
+
+base::Result<base::JsonValue> WebDriverElements::evaluate(std::string_view script) {
+  return driver_.send("POST", session_path_ + "/execute/sync",
+                      {{"script", std::string(script)}, {"args", base::JsonValue::array()}});
 }
 
 base::Result<base::JsonValue> WebDriverElements::element_command(std::string_view method,

@@ -1,6 +1,7 @@
 // The element commands of a WebDriver session that a test playing the user needs: find an element
 // by CSS selector (now, or waiting for it), read an attribute or a property, click it, type into
-// it, and take its picture. Elements are the driver's references to them.
+// it, and take its picture; and the window's: its size, its picture, a look into the page by
+// script. Elements are the driver's references to them.
 #pragma once
 
 #include <chrono>
@@ -38,6 +39,12 @@ class WebDriverElements {
   [[nodiscard]] base::Result<> replace_text(const std::string& element, std::string_view text);
   // The element's picture as PNG bytes.
   [[nodiscard]] base::Result<std::string> screenshot(const std::string& element);
+  // The picture of the whole window's page as PNG bytes.
+  [[nodiscard]] base::Result<std::string> window_screenshot();
+  // Sizes the window as a person drags it to `width` x `height`.
+  [[nodiscard]] base::Result<> set_window_size(int width, int height);
+  // Runs `script` as the body of a function in the page and returns what it returns.
+  [[nodiscard]] base::Result<base::JsonValue> evaluate(std::string_view script);
 
  private:
   [[nodiscard]] base::Result<base::JsonValue> element_command(

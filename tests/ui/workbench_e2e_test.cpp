@@ -5,113 +5,27 @@
 // the workbench comes back with the document as it was, unsaved edits and drafts included. The
 // program runs with private folders, the stand-in engine beside it and the stand-in maker API in
 // place of the maker's.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <map>
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <regex>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "desktop_player.hpp"
 #include "driven_program.hpp"
-#include "maker_standin.hpp"
 #include "tests/support/build_paths.hpp"
-#include "tests/support/child_processes.hpp"
-#include "text_pdf.hpp"
 #include "webdriver_client.hpp"
 #include "webdriver_elements.hpp"
+#include "workbench_fixture.hpp"
 
 namespace wendle::ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kFirstPageDrawn = R"(canvas[data-page-number="1"][data-rendered="true"])";
-
-// Evaluates `expression` (a Result) once and fails the test with its error.
-#define WORKBENCH_ASSERT_OK(expression)                                    \
-  do {                                                                     \
-    const auto& workbench_result = (expression);                           \
-    ASSERT_TRUE(workbench_result) << workbench_result.error().code << ": " \
-                                  << workbench_result.error().detail;      \
-  } while (false)
-
-// How much of the paper in a PNG picture of a page is ink: the share of its pixels clearly darker
-// than paper, counted on the rows that show some paper (the driver paints the part of an element
-// outside the window black). None when the bytes are not a picture or show no paper.
-std::optional<double> workbench_ink_share(const std::string& png) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (!loader) return std::nullopt;
-  const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()),
-                                            png.size(), nullptr) &&
-                    gdk_pixbuf_loader_close(loader, nullptr);
-  GdkPixbuf* picture = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  long ink = 0;
-  long paper_pixels = 0;
-  if (picture && gdk_pixbuf_get_bits_per_sample(picture) == 8) {
-    const int width = gdk_pixbuf_get_width(picture);
-    const int stride = gdk_pixbuf_get_rowstride(picture);
-    const int channels = gdk_pixbuf_get_n_channels(picture);
-    const guchar* pixels = gdk_pixbuf_read_pixels(picture);
-    for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
-      long row_ink = 0;
-      bool paper = false;
-      for (int x = 0; x < width; ++x) {
-        const guchar* p = pixels + static_cast<long>(y) * stride + x * channels;
-        const int light = p[0] + p[1] + p[2];
-        row_ink += light < 3 * 128;
-        paper = paper || light > 3 * 230;
-      }
-      if (!paper) continue;
-      ink += row_ink;
-      paper_pixels += width;
-    }
-  }
-  g_object_unref(loader);
-  if (paper_pixels == 0) return std::nullopt;
-  return static_cast<double>(ink) / static_cast<double>(paper_pixels);
-}
-
-// The lines of a driven program's output that report a fault in the page: a console message of
-// error level (uncaught exceptions among them) or a load the content-security policy refused.
-// WebKit writes each console message as one line, "[<url>:<line>[:<column>]: ]CONSOLE [<source> ]
-// <level> <text>", the source left out for the page's own console calls.
-std::vector<std::string> workbench_console_faults(const fs::path& output) {
-  static const std::regex error_message(R"((^|: )CONSOLE ([A-Z-]+ )?ERROR )");
-  std::ifstream file(output);
-  std::vector<std::string> faults;
-  for (std::string line; std::getline(file, line);) {
-    if (std::regex_search(line, error_message) ||
-        line.find("Content Security Policy") != std::string::npos)
-      faults.push_back(line);
-  }
-  return faults;
-}
-
-// Every page's content streams as one text per page, as qpdf reads the file.
-std::vector<std::string> workbench_page_contents(const fs::path& file) {
-  QPDF pdf;
-  pdf.processFile(file.c_str());
-  std::vector<std::string> pages;
-  for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-    Pl_Buffer buffer("contents");
-    page.pipeContents(&buffer);
-    auto bytes = buffer.getBufferSharedPointer();
-    pages.emplace_back(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
-  }
-  return pages;
-}
 
 // How many calls of the stand-in engine's call log went to a method whose name ends in `method`.
 int engine_calls(const fs::path& log, std::string_view method) {
@@ -122,66 +36,7 @@ int engine_calls(const fs::path& log, std::string_view method) {
   return count;
 }
 
-class Workbench : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!::getenv("DISPLAY"))
-      GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)";
-    if (!find_webkit_webdriver())
-      GTEST_SKIP() << "WebKitWebDriver is not installed (package webkit2gtk-driver)";
-    for (const char* name : {"runtime", "data", "cache", "config", "out"})
-      fs::create_directory(root_ / name);
-    fs::permissions(root_ / "runtime", fs::perms::owner_all);
-    std::ofstream(document_, std::ios::binary)
-        << text_pdf({"Hello Wendle", "Second page", "Third page"});
-
-    auto maker = test::MakerStandin::start();
-    WORKBENCH_ASSERT_OK(maker);
-    maker_ = std::move(*maker);
-    // Private folders: no hand-over to an instance the user runs, nothing written to the home;
-    // no keyring (the token key lives in the data folder) and the maker's API on loopback.
-    environment_ = {{"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
-                    {"XDG_DATA_HOME", (root_ / "data").string()},
-                    {"XDG_CACHE_HOME", (root_ / "cache").string()},
-                    {"XDG_CONFIG_HOME", (root_ / "config").string()},
-                    {"GSETTINGS_BACKEND", "memory"},
-                    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
-                    {"TARVO_API_BASE_URL", maker_->origin()}};
-    auto driver = WebDriver::start(environment_, program_output_);
-    WORKBENCH_ASSERT_OK(driver);
-    driver_ = std::move(*driver);
-  }
-
-  // The program's output goes to a file the test folder takes with it: shown when a test failed.
-  void TearDown() override {
-    if (!HasFailure()) return;
-    std::ifstream output(program_output_);
-    std::cerr << "program output:\n" << std::string(std::istreambuf_iterator<char>(output), {});
-  }
-
-  // The ticket of the QR sign-in the program is waiting on: the one it polls for.
-  std::optional<std::string> polled_ticket() {
-    const std::regex ticket_query("(^|&)ticket=([^&]+)");
-    std::optional<std::string> ticket;
-    for (const auto& request : maker_->requests()) {
-      std::smatch match;
-      const std::string query = request.value("query", "");
-      if (request.value("path", "") == "/api/account/login/ticket" &&
-          std::regex_search(query, match, ticket_query))
-        ticket = match[2].str();
-    }
-    return ticket;
-  }
-
-  test::TempDir folder_;
-  const fs::path root_ = folder_.path();
-  const fs::path document_ = root_ / "three pages.pdf";
-  // The driver's output and so the program's, with the page's console messages.
-  const fs::path program_output_ = root_ / "program output.log";
-  std::unique_ptr<test::MakerStandin> maker_;
-  WebDriver::Environment environment_;
-  std::unique_ptr<WebDriver> driver_;  // ends before the folder goes
-};
+class Workbench : public WorkbenchTest {};
 
 TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
   auto session = WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(),
@@ -197,10 +52,15 @@ TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
   WORKBENCH_ASSERT_OK(shown);
   EXPECT_EQ(*shown, "3");
 
-  auto picture = page.screenshot(*first);
-  WORKBENCH_ASSERT_OK(picture);
-  const auto ink = workbench_ink_share(*picture);
-  ASSERT_TRUE(ink) << "the screenshot is not a PNG picture of paper";
+  // What the canvas drew reaches the screen some frames later, and later still on a busy machine.
+  std::optional<double> ink;
+  for (int attempt = 0; attempt < 20 && !(ink && *ink > 0.001); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    auto picture = page.screenshot(*first);
+    WORKBENCH_ASSERT_OK(picture);
+    ink = workbench_ink_share(*picture);
+    ASSERT_TRUE(ink) << "the screenshot is not a PNG picture of paper";
+  }
   // A drawn page is mostly paper with some text on it; a blank one has no ink at all.
   EXPECT_GT(*ink, 0.001);
   EXPECT_LT(*ink, 0.5);
@@ -216,6 +76,7 @@ TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
 
 TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
+  const DisplayKeyboard keyboard;
   auto session = WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(),
                                           {document_.string()});
   WORKBENCH_ASSERT_OK(session);

@@ -16,6 +16,9 @@ struct DocumentOpenRequest {
   std::string file_name;  // final component of the canonical path, invalid UTF-8 replaced
   std::uint64_t delivery = 1;
   bool pending = true;  // a delivery waits for a tab to acknowledge it
+  // The canonical path, so that the tab can show where the file is and a first save can propose
+  // it; none when the path is not valid UTF-8 (a lossy copy would name another file).
+  std::optional<std::string> path;
   friend bool operator==(const DocumentOpenRequest&, const DocumentOpenRequest&) = default;
 };
 
@@ -32,7 +35,7 @@ struct wendle::base::JsonRecord<wendle::app::DocumentOpenRequest> {
   static constexpr auto spec =
       record<R>("DocumentOpenRequest", UnknownKeys::ignore, required("id", &R::id),
                 required("fileName", &R::file_name), required("delivery", &R::delivery),
-                required("pending", &R::pending));
+                required("pending", &R::pending), optional("path", &R::path));
 };
 
 template <>

@@ -38,8 +38,10 @@ base::Result<DocumentOpenRequest> enqueue_document_open(DocumentOpenState& state
   }
   if (entries->size() >= kDocumentOpenQueueLimit) return base::fail(kOpenQueueFull);
 
-  DocumentOpenRequest request{
-      std::move(*id), base::lossy_utf8(opened->canonical_path.filename().native()), 1, true};
+  const std::string& native = opened->canonical_path.native();
+  DocumentOpenRequest request{std::move(*id),
+                              base::lossy_utf8(opened->canonical_path.filename().native()), 1, true,
+                              base::is_valid_utf8(native) ? std::optional(native) : std::nullopt};
   entries->push_back(DocumentOpenEntry{opened->identity, std::move(opened->handle), request,
                                        std::move(opened->canonical_path), std::nullopt});
   return request;

@@ -222,11 +222,15 @@ TEST_F(DocumentOpenQueue, ABrokenLockMakesTheQueueUnavailable) {
 
 TEST_F(DocumentOpenQueue, TheCommandsAnswerTheInboxAndNull) {
   auto queued = *enqueue_document_open(state(), file("a.pdf"));
+  // A path that is not UTF-8 is not written at all: a lossy copy would name another file.
+  auto unnamed = *enqueue_document_open(state(), file("b\xff.pdf"));
   set_document_open_notice(state(), "open_file_not_found");
   auto listed = testing::call_command(*app, "document_open_inbox", testing::json_payload("{}"));
   EXPECT_EQ(testing::answer_text(listed.answer),
             R"({"requests":[{"id":")" + queued.id +
-                R"(","fileName":"a.pdf","delivery":1,"pending":true}],)"
+                R"(","fileName":"a.pdf","delivery":1,"pending":true,"path":")" +
+                (dir / "a.pdf").string() + R"("},{"id":")" + unnamed.id +
+                "\",\"fileName\":\"b\uFFFD.pdf\",\"delivery\":1,\"pending\":true,\"path\":null}],"
                 R"("notice":"open_file_not_found"})");
   const std::string target = R"({"id":")" + queued.id + R"(","delivery":1})";
   EXPECT_EQ(
@@ -237,7 +241,9 @@ TEST_F(DocumentOpenQueue, TheCommandsAnswerTheInboxAndNull) {
                 testing::call_command(*app, "document_open_release", testing::json_payload(target))
                     .answer),
             "null");
-  EXPECT_TRUE(inbox().requests.empty());
+  const auto left = inbox().requests;
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].id, unnamed.id);
 }
 
 TEST_F(DocumentOpenQueue, ThePickedFilesAreQueuedInTheDialogsOrderInOneBatch) {

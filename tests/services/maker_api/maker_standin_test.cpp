@@ -2,9 +2,15 @@
 #include "maker_standin.hpp"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+#include <vector>
 
+#include "base/base64.hpp"
 #include "services/maker_api/http_client.hpp"
 
 namespace wendle::services::maker_api {
@@ -94,6 +100,96 @@ TEST_F(MakerStandinPaths, StoresEachEventOnceAndAnswersChecksAndReports) {
   const json report = {{"id", "7f0c1a52-3b1e-4c4e-9a51-0c7b0e2f9d10"}, {"stage", "commit"}};
   EXPECT_EQ(post("/p/api/pdf-reports", report, "token-r").second["data"]["id"], report["id"]);
   EXPECT_EQ(post("/p/api/pdf-reports", report).second["code"], 401);
+}
+
+// A grey picture, one byte per pixel, dark below the middle.
+struct GreyPicture {
+  int side = 0;
+  std::vector<std::uint8_t> pixels;
+  bool dark(int x, int y) const { return pixels[static_cast<std::size_t>(y) * side + x] < 128; }
+};
+
+// The square PNG picture of a "data:image/png;base64," URL; none when it is not one.
+std::optional<GreyPicture> picture_of(const std::string& url) {
+  const std::string prefix = "data:image/png;base64,";
+  if (!url.starts_with(prefix)) return std::nullopt;
+  auto bytes = base::base64_decode(std::string_view(url).substr(prefix.size()));
+  if (!bytes) return std::nullopt;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())) return std::nullopt;
+  image.format = PNG_FORMAT_GRAY;
+  GreyPicture picture{static_cast<int>(image.width),
+                      std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (image.width != image.height ||
+      !png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr))
+    return std::nullopt;
+  return picture;
+}
+
+// Whether a QR finder pattern (a dark ring of 7 x 7 modules, a light ring inside it, a dark
+// 3 x 3 centre) stands with its top-left corner at pixel (x, y), `module` pixels a module.
+bool finder_pattern_at(const GreyPicture& picture, int x, int y, int module) {
+  for (int row = 0; row < 7; ++row) {
+    for (int column = 0; column < 7; ++column) {
+      const int ring = std::min({row, column, 6 - row, 6 - column});
+      const bool expected_dark = ring != 1;
+      const int px = x + column * module + module / 2;
+      const int py = y + row * module + module / 2;
+      if (px >= picture.side || py >= picture.side) return false;
+      if (picture.dark(px, py) != expected_dark) return false;
+    }
+  }
+  return true;
+}
+
+TEST(MakerStandinSignIn, DrawsARealQrCodeAndConfirmsTheSignInAfterTheTimeGiven) {
+  auto maker = test::MakerStandin::start({.confirm_sign_in_after_ms = 1500});
+  ASSERT_TRUE(maker) << maker.error().code;
+  auto client = make_http_client({});
+  ASSERT_TRUE(client);
+  const auto get = [&](const std::string& path) {
+    HttpRequest request{.url = (*maker)->origin() + path,
+                        .headers = {{"bundle", "com.velmora.brannock"}}};
+    request.reads_body = [](int) { return true; };
+    auto reply = (*client)->send(request);
+    return std::pair{reply.status, json::parse(reply.body, nullptr, false)};
+  };
+
+  const auto issued = std::chrono::steady_clock::now();
+  auto [status, qr] = get("/api/wechat/subscribe/qrcode?qrcode=1");
+  ASSERT_EQ(status, 200);
+  auto picture = picture_of(qr["data"]["qrcode"].get<std::string>());
+  ASSERT_TRUE(picture) << "the code is not a square PNG picture";
+
+  // The symbol starts where the first dark pixel of the top rows is; its top-left finder pattern
+  // gives the module size, and the other two finder patterns stand in the other corners.
+  int start = -1;
+  for (int i = 0; i < picture->side && start < 0; ++i) {
+    if (picture->dark(i, i)) start = i;
+  }
+  ASSERT_GT(start, 0) << "no quiet zone around the symbol";
+  int run = 0;
+  while (start + run < picture->side && picture->dark(start + run, start)) ++run;
+  ASSERT_EQ(run % 7, 0);
+  const int module = run / 7;
+  const int far = picture->side - start - run;
+  EXPECT_TRUE(finder_pattern_at(*picture, start, start, module));
+  EXPECT_TRUE(finder_pattern_at(*picture, far, start, module));
+  EXPECT_TRUE(finder_pattern_at(*picture, start, far, module));
+  EXPECT_GE((picture->side - 2 * start) / module, 21) << "smaller than the smallest QR symbol";
+
+  // Pending until the time given has passed, then signed in without anybody scanning.
+  const std::string ticket = qr["data"]["ticket"];
+  const int pending = get("/api/account/login/ticket?ticket=" + ticket).first;
+  // Asked well before its time (a slow machine may not manage that), it is still pending.
+  if (std::chrono::steady_clock::now() - issued < std::chrono::milliseconds(1400)) {
+    EXPECT_EQ(pending, 404);
+  }
+  std::this_thread::sleep_until(issued + std::chrono::milliseconds(1600));
+  auto [confirmed, login] = get("/api/account/login/ticket?ticket=" + ticket);
+  EXPECT_EQ(confirmed, 200);
+  EXPECT_EQ(login["data"]["token"].get<std::string>().rfind("token-", 0), 0u);
 }
 
 }  // namespace maker_standin_test

@@ -28,6 +28,11 @@ base::Result<std::unique_ptr<MakerStandin>> MakerStandin::start(MakerStandinOpti
   maker->https_ = options.https;
   platform::SpawnRequest request{.program = wendle::build_paths::maker_standin()};
   if (!options.prefix.empty()) request.arguments = {"--prefix", options.prefix};
+  if (options.confirm_sign_in_after_ms) {
+    request.arguments.insert(
+        request.arguments.end(),
+        {"--confirm-sign-in-after", std::to_string(*options.confirm_sign_in_after_ms)});
+  }
   if (options.https) {
     auto certificates = make_test_certificates(maker->folder_.path(), options.certificate_host);
     if (!certificates) return base::fail(certificates.error());

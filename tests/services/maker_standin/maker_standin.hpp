@@ -26,6 +26,8 @@ struct MakerStandinOptions {
   bool https = false;  // HTTPS with certificates made for this run (see certificates())
   // With HTTPS: the one host name its certificate is for (empty: 127.0.0.1 and localhost).
   std::string certificate_host;
+  // Sign-in tickets count as scanned once they are this many milliseconds old.
+  std::optional<int> confirm_sign_in_after_ms;
 };
 
 class MakerStandin {

@@ -1,26 +1,35 @@
 // The workbench: tabs of open documents over a toolbar, thumbnails, the pages and a side panel,
 // with the start screen when nothing is open, and the status line at the foot.
-import { useCallback, useEffect, useMemo, useReducer, useState } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import { ConfirmDialog } from '../dialogs/ConfirmDialog';
 import { ProblemReportDialog } from '../dialogs/ProblemReportDialog';
 import { SignInDialog } from '../dialogs/SignInDialog';
+import { UnsavedChangesDialog } from '../dialogs/UnsavedChangesDialog';
 import type { SearchHit } from '../documents/types';
 import { errorMessage } from '../errors/messages';
+import { SettingsDialog } from '../settings/SettingsDialog';
+import { UpdateDialog } from '../settings/UpdateDialog';
+import { useAccount } from '../settings/useAccount';
+import { useUpdates } from '../settings/useUpdates';
 import { PageView, Thumbnails, type Zoom } from '../view';
 import { createTabCallers } from './documentCallers';
 import { EditBar } from './EditBar';
+import { savedStatusHolds } from './savedStatus';
 import { SidePanel } from './SidePanel';
 import { StartScreen } from './StartScreen';
 import { StatusLine, type StatusMessage } from './StatusLine';
 import { TabBar } from './TabBar';
-import { activeTab, emptyWorkspace, reduceTabs, type Tab } from './tabs';
+import { activeTab, emptyWorkspace, neighbourTab, reduceTabs } from './tabs';
 import { Toolbar } from './Toolbar';
+import { useClosing } from './useClosing';
 import { useDocumentOpen } from './useDocumentOpen';
 import { useFonts } from './useFonts';
 import { useSave } from './useSave';
+import { useScrollKeys } from './useScrollKeys';
 import { useShortcuts } from './useShortcuts';
 import { useSidecarHealth } from './useSidecarHealth';
+import { useSignIn } from './useSignIn';
 import { useTasks } from './useTasks';
 import { useTextEditing } from './useTextEditing';
 
@@ -33,7 +42,9 @@ export function App() {
   const [highlights, setHighlights] = useState<SearchHit[]>([]);
   const [showThumbnails, setShowThumbnails] = useState(true);
   const [showPanel, setShowPanel] = useState(true);
-  const [closing, setClosing] = useState<Tab | null>(null);
+  const [searchFocus, setSearchFocus] = useState(0);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const pageView = useRef<HTMLDivElement | null>(null);
 
   const onError = useCallback(
     (error: unknown) => setStatus({ text: errorMessage(error), error: true }),
@@ -41,6 +52,19 @@ export function App() {
   );
   const onMessage = useCallback((text: string) => setStatus({ text, error: false }), []);
   const onNotice = useCallback((text: string) => setStatus({ text, error: true }), []);
+  const onSaved = useCallback(
+    (tabKey: string, revisionId: string, text: string) =>
+      setStatus({ text, error: false, saved: { tabKey, revisionId } }),
+    [],
+  );
+  // "已保存" goes once the document changes again.
+  useEffect(() => {
+    if (status && !savedStatusHolds(status, workspace.tabs)) setStatus(null);
+  }, [status, workspace.tabs]);
+
+  const account = useAccount();
+  const signIn = useSignIn(account.signedIn);
+  const updates = useUpdates();
 
   const { health } = useSidecarHealth();
   const tasks = useTasks();
@@ -71,22 +95,54 @@ export function App() {
     onMessage,
     onGoToPage: goToPage,
   });
-  const saving = useSave({ tabs: workspace.tabs, dispatch, onError, onMessage });
+  const saving = useSave({
+    tabs: workspace.tabs,
+    dispatch,
+    signIn: signIn.signIn,
+    onError,
+    onMessage,
+    onSaved,
+  });
 
   const save = (asNewFile: boolean) => {
     if (tab) void saving.save(tab, asNewFile);
   };
-  const requestClose = (target: Tab) => {
-    if (target.doc?.dirty) setClosing(target);
-    else opening.close(target);
+  const closing = useClosing({
+    tabs: workspace.tabs,
+    save: (target) => saving.save(target, false),
+    close: opening.close,
+    select: (key) => dispatch({ type: 'select', key }),
+  });
+  const selectNeighbour = (step: number) => {
+    const key = neighbourTab(workspace, step);
+    if (key) dispatch({ type: 'select', key });
   };
   useShortcuts({
     open: opening.pick,
+    createBlank: () => void opening.createBlank(),
     save: () => save(false),
     saveAs: () => save(true),
     undo: () => void text.undo(),
     redo: () => void text.redo(),
+    find: () => {
+      if (!doc) return;
+      setShowPanel(true);
+      setSearchFocus((n) => n + 1);
+    },
+    closeTab: () => {
+      if (tab) closing.requestClose(tab);
+    },
+    nextTab: () => selectNeighbour(1),
+    previousTab: () => selectNeighbour(-1),
+    toggleThumbnails: () => {
+      if (doc) setShowThumbnails((v) => !v);
+    },
+    togglePanel: () => {
+      if (doc) setShowPanel((v) => !v);
+    },
+    settings: () => setSettingsOpen(true),
   });
+  useScrollKeys(pageView);
 
   const onZoomChange = useCallback((z: Zoom) => setZoom(z), []);
   // The pages pdf.js finds in the committed document are the count the toolbar shows.
@@ -113,6 +169,7 @@ export function App() {
         currentPage={currentPage}
         showThumbnails={showThumbnails}
         showPanel={showPanel}
+        account={account.state}
         onOpen={opening.pick}
         onCreate={() => void opening.createBlank()}
         onSave={() => save(false)}
@@ -123,12 +180,13 @@ export function App() {
         onGoToPage={goToPage}
         onToggleThumbnails={() => setShowThumbnails((v) => !v)}
         onTogglePanel={() => setShowPanel((v) => !v)}
+        onSettings={() => setSettingsOpen(true)}
       />
       <TabBar
         tabs={workspace.tabs}
         activeKey={workspace.activeKey}
         onSelect={(key) => dispatch({ type: 'select', key })}
-        onClose={requestClose}
+        onClose={closing.requestClose}
       />
       <main className="workspace">
         {!tab && (
@@ -179,7 +237,7 @@ export function App() {
                   onCancel={text.cancel}
                 />
               )}
-              <div className="workspace-pageview">
+              <div className="workspace-pageview" ref={pageView}>
                 <PageView
                   doc={doc}
                   preview={text.preview}
@@ -206,6 +264,7 @@ export function App() {
                 onCommitted={text.committed}
                 onHighlights={setHighlights}
                 onGoToPage={goToPage}
+                searchFocus={searchFocus}
               />
             )}
           </div>
@@ -217,31 +276,44 @@ export function App() {
         tasks={tasks}
         onDismiss={() => setStatus(null)}
       />
-      {saving.signIn && (
+      {settingsOpen && (
+        <SettingsDialog
+          account={account.state}
+          update={updates.state}
+          onRefreshAccount={account.refresh}
+          onSignIn={() => void signIn.signIn('account')}
+          onSignOut={account.signOut}
+          onCheckUpdate={updates.checkNow}
+          onClose={() => setSettingsOpen(false)}
+        />
+      )}
+      {updates.offer?.upgrade && (
+        <UpdateDialog
+          offer={{ ...updates.offer, upgrade: updates.offer.upgrade }}
+          onDismiss={updates.dismissOffer}
+        />
+      )}
+      {signIn.view && (
         <SignInDialog
-          qrcode={saving.signIn.qrcode}
-          error={saving.signIn.error}
-          onCancel={saving.cancelSignIn}
+          beforeSave={signIn.view.purpose === 'save'}
+          qrcode={signIn.view.qrcode}
+          error={signIn.view.error}
+          onCancel={signIn.cancel}
         />
       )}
       {saving.problem && (
         <ProblemReportDialog problem={saving.problem} onClose={saving.closeProblem} />
       )}
-      {closing && (
-        <ConfirmDialog
-          name="close-dirty"
-          title="关闭文档"
-          text={`“${closing.doc?.fileName ?? closing.title}”有未保存的修改，关闭后这些修改将丢失。确定要关闭吗？`}
-          confirmLabel="不保存并关闭"
-          danger
-          onConfirm={() => {
-            opening.close(closing);
-            setClosing(null);
-          }}
-          onCancel={() => setClosing(null)}
+      {closing.closing && (
+        <UnsavedChangesDialog
+          closingWindow={closing.closing.closingWindow}
+          names={closing.closing.tabs.map((t) => t.doc?.fileName ?? t.title)}
+          onSave={() => void closing.saveAndClose()}
+          onDiscard={closing.discardAndClose}
+          onCancel={closing.cancel}
         />
       )}
-      {text.draftOffer && !closing && (
+      {text.draftOffer && !closing.closing && (
         <ConfirmDialog
           name="draft-restore"
           title="恢复草稿"

@@ -1,5 +1,5 @@
 // The right-hand panel: search, sources, unknown characters and properties, one at a time.
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type {
   CommitReply,
   DocumentCaller,
@@ -27,11 +27,25 @@ interface SidePanelProps {
   onCommitted: (r: CommitReply) => void;
   onHighlights: (h: SearchHit[]) => void;
   onGoToPage: (i: number) => void;
+  // Raised to show the search and put the cursor in its box (Ctrl+F).
+  searchFocus: number;
 }
 
 export function SidePanel(props: SidePanelProps) {
   const [shown, setShown] = useState<PanelName>('search');
-  const { pageIndex, selectedUnitId, ...common } = props;
+  const { pageIndex, selectedUnitId, searchFocus, ...common } = props;
+  const body = useRef<HTMLDivElement | null>(null);
+  const focusPending = useRef(false);
+  useEffect(() => {
+    if (searchFocus === 0) return;
+    focusPending.current = true;
+    setShown('search');
+  }, [searchFocus]);
+  useEffect(() => {
+    if (!focusPending.current || shown !== 'search') return;
+    focusPending.current = false;
+    body.current?.querySelector<HTMLInputElement>('input[type="search"]')?.focus();
+  }, [searchFocus, shown]);
   return (
     <aside className="sidepanel">
       <div className="sidepanel-tabs" role="tablist">
@@ -49,7 +63,7 @@ export function SidePanel(props: SidePanelProps) {
           </button>
         ))}
       </div>
-      <div className="sidepanel-body">
+      <div className="sidepanel-body" ref={body}>
         {shown === 'search' && <SearchPanel {...common} />}
         {shown === 'sources' && <SourcesPanel {...common} pageIndex={pageIndex} />}
         {shown === 'unknown' && <UnknownCharsPanel {...common} pageIndex={pageIndex} />}

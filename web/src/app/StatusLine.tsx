@@ -8,6 +8,9 @@ import type { SidecarHealth } from './useSidecarHealth';
 export interface StatusMessage {
   text: string;
   error: boolean;
+  // A confirmation that the tab's document was written at this revision: it holds only while
+  // the document stays there (see savedStatusHolds).
+  saved?: { tabKey: string; revisionId: string };
 }
 
 interface StatusLineProps {

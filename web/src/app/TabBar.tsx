@@ -1,5 +1,7 @@
-// The open documents, one tab each; a dot marks unsaved edits.
+// The open documents, one tab each, its tooltip the file's path; two files of one name carry the
+// folder that tells them apart, and a dot marks unsaved edits.
 import { LoaderCircle, X } from 'lucide-react';
+import { tabFolders } from './tabFolders';
 import type { Tab } from './tabs';
 
 interface TabBarProps {
@@ -11,10 +13,17 @@ interface TabBarProps {
 
 export function TabBar({ tabs, activeKey, onSelect, onClose }: TabBarProps) {
   if (tabs.length === 0) return null;
+  const files = tabs.map((tab) => ({
+    key: tab.key,
+    name: tab.doc?.fileName ?? tab.title,
+    path: tab.doc ? tab.doc.path : tab.queuedPath,
+  }));
+  const folders = tabFolders(files);
   return (
     <div className="tabbar" role="tablist">
-      {tabs.map((tab) => {
-        const name = tab.doc?.fileName ?? tab.title;
+      {tabs.map((tab, i) => {
+        const { name, path } = files[i] ?? { name: tab.title, path: null };
+        const folder = folders.get(tab.key);
         const busy = tab.status === 'opening' || tab.status === 'reopening';
         return (
           <div
@@ -23,11 +32,12 @@ export function TabBar({ tabs, activeKey, onSelect, onClose }: TabBarProps) {
             aria-selected={tab.key === activeKey}
             className={tab.key === activeKey ? 'tabbar-tab active' : 'tabbar-tab'}
             data-tab-key={tab.key}
-            title={tab.doc?.path ?? name}
+            title={path ?? name}
             onClick={() => onSelect(tab.key)}
           >
             {busy && <LoaderCircle className="spin" size={12} aria-hidden />}
             <span className="tabbar-name">{name}</span>
+            {folder !== undefined && <span className="tabbar-folder">{folder}</span>}
             {tab.doc?.dirty && <span className="tabbar-dirty" aria-label="有未保存的修改" />}
             <button
               type="button"

@@ -1,6 +1,7 @@
-// The workbench's toolbar: files, history, the view's zoom and page controls, the page count and
-// the side panels' switches.
+// The workbench's toolbar: files, history, the view's zoom and page controls, the page count,
+// the side panels' switches and the account. Each button's tooltip names its key.
 import {
+  CircleUserRound,
   FilePlus,
   FolderOpen,
   PanelLeft,
@@ -12,8 +13,10 @@ import {
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { OpenDocument } from '../documents/types';
+import type { AccountState } from '../settings/useAccount';
 import { ViewControls } from '../view';
 import type { Zoom } from '../view';
+import { SHORTCUT_KEYS as KEYS } from './useShortcuts';
 
 interface ToolbarProps {
   doc: OpenDocument | null;
@@ -22,6 +25,7 @@ interface ToolbarProps {
   currentPage: number;
   showThumbnails: boolean;
   showPanel: boolean;
+  account: AccountState;
   onOpen: () => void;
   onCreate: () => void;
   onSave: () => void;
@@ -32,6 +36,14 @@ interface ToolbarProps {
   onGoToPage: (i: number) => void;
   onToggleThumbnails: () => void;
   onTogglePanel: () => void;
+  onSettings: () => void;
+}
+
+function accountLabel(account: AccountState): string {
+  if (account.status === 'signed-in')
+    return `账户与设置：已登录${account.name ? `（${account.name}）` : ''}`;
+  if (account.status === 'signed-out') return '账户与设置：未登录';
+  return '账户与设置';
 }
 
 const ICON = { size: 16, strokeWidth: 1.75 };
@@ -69,16 +81,21 @@ export function Toolbar(props: ToolbarProps) {
   return (
     <header className="toolbar">
       <div className="toolbar-group">
-        <ToolButton action="open" label="打开" keys="Ctrl+O" onClick={props.onOpen}>
+        <ToolButton action="open" label="打开" keys={KEYS.open} onClick={props.onOpen}>
           <FolderOpen {...ICON} />
         </ToolButton>
-        <ToolButton action="create-blank" label="新建空白文档" onClick={props.onCreate}>
+        <ToolButton
+          action="create-blank"
+          label="新建空白文档"
+          keys={KEYS.createBlank}
+          onClick={props.onCreate}
+        >
           <FilePlus {...ICON} />
         </ToolButton>
         <ToolButton
           action="save"
           label="保存"
-          keys="Ctrl+S"
+          keys={KEYS.save}
           disabled={!doc || busy}
           onClick={props.onSave}
         >
@@ -87,7 +104,7 @@ export function Toolbar(props: ToolbarProps) {
         <ToolButton
           action="save-as"
           label="另存为"
-          keys="Ctrl+Shift+S"
+          keys={KEYS.saveAs}
           disabled={!doc || busy}
           onClick={props.onSaveAs}
         >
@@ -99,7 +116,7 @@ export function Toolbar(props: ToolbarProps) {
         <ToolButton
           action="undo"
           label="撤销"
-          keys="Ctrl+Z"
+          keys={KEYS.undo}
           disabled={!doc?.canUndo || busy}
           onClick={props.onUndo}
         >
@@ -108,7 +125,7 @@ export function Toolbar(props: ToolbarProps) {
         <ToolButton
           action="redo"
           label="重做"
-          keys="Ctrl+Y"
+          keys={KEYS.redo}
           disabled={!doc?.canRedo || busy}
           onClick={props.onRedo}
         >
@@ -133,6 +150,7 @@ export function Toolbar(props: ToolbarProps) {
         <ToolButton
           action="toggle-thumbnails"
           label="缩略图"
+          keys={KEYS.toggleThumbnails}
           pressed={props.showThumbnails}
           disabled={!doc}
           onClick={props.onToggleThumbnails}
@@ -142,11 +160,26 @@ export function Toolbar(props: ToolbarProps) {
         <ToolButton
           action="toggle-panel"
           label="侧边面板"
+          keys={KEYS.togglePanel}
           pressed={props.showPanel}
           disabled={!doc}
           onClick={props.onTogglePanel}
         >
           <PanelRight {...ICON} />
+        </ToolButton>
+        <span className="toolbar-separator" />
+        <ToolButton
+          action="settings"
+          label={accountLabel(props.account)}
+          keys={KEYS.settings}
+          onClick={props.onSettings}
+        >
+          <CircleUserRound {...ICON} />
+          <span
+            className={`toolbar-account ${props.account.status}`}
+            data-account-state={props.account.status}
+            aria-hidden
+          />
         </ToolButton>
       </div>
     </header>

@@ -18,14 +18,21 @@ const sessionTestSession = {
 };
 
 describe('documents from answers', () => {
-  it('keys a queued file by its name and a blank one by its session', () => {
-    expect(documentFromSession(sessionTestSession, 'a.pdf')).toMatchObject({
-      key: 'file:a.pdf',
+  it('keys a queued file by its path, else its name, and a blank one by its session', () => {
+    expect(
+      documentFromSession(sessionTestSession, { fileName: 'a.pdf', path: '/docs/a.pdf' }),
+    ).toMatchObject({
+      key: 'file:/docs/a.pdf',
       fileName: 'a.pdf',
+      path: '/docs/a.pdf',
+      savesInPlace: false,
       revisionId: 'revision-2-1',
       pageCount: 3,
       dirty: false,
     });
+    expect(
+      documentFromSession(sessionTestSession, { fileName: 'a.pdf', path: null }),
+    ).toMatchObject({ key: 'file:a.pdf', path: null });
     expect(documentFromSession(sessionTestSession, null)).toMatchObject({
       key: 'blank:session-2',
       fileName: '未命名.pdf',
@@ -34,9 +41,10 @@ describe('documents from answers', () => {
 
   it('opens a saved and edited document again as the file the queue holds, under the same key', () => {
     const edited = {
-      ...documentFromSession(sessionTestSession, 'a.pdf'),
+      ...documentFromSession(sessionTestSession, { fileName: 'a.pdf', path: '/in/a.pdf' }),
       path: '/out/b.pdf',
       fileName: 'b.pdf',
+      savesInPlace: true,
       dirty: true,
       canUndo: true,
     };
@@ -45,12 +53,13 @@ describe('documents from answers', () => {
       sessionId: 'session-1',
       artifactRevisionId: 'revision-1-1',
     };
-    expect(reopenedDocument(edited, next, 'a.pdf')).toEqual({
-      key: 'file:a.pdf',
+    expect(reopenedDocument(edited, next, { fileName: 'a.pdf', path: '/in/a.pdf' })).toEqual({
+      key: 'file:/in/a.pdf',
       sessionId: 'session-1',
       revisionId: 'revision-1-1',
       fileName: 'a.pdf',
-      path: null,
+      path: '/in/a.pdf',
+      savesInPlace: false,
       pageCount: 3,
       fileSize: 900,
       canUndo: false,
@@ -60,7 +69,7 @@ describe('documents from answers', () => {
   });
 
   it('moves to the committed revision, unsaved unless it is the saved one', () => {
-    const doc = documentFromSession(sessionTestSession, 'a.pdf');
+    const doc = documentFromSession(sessionTestSession, { fileName: 'a.pdf', path: null });
     expect(
       movedDocument(
         doc,
@@ -86,7 +95,7 @@ describe('documents from answers', () => {
     ['/home/u/out/报告.pdf', '报告.pdf'],
     ['C:\\docs\\a.pdf', 'a.pdf'],
   ])('a save to %s renames the tab %s', (path, name) => {
-    expect(savedDocument(path)).toEqual({ dirty: false, path, fileName: name });
+    expect(savedDocument(path)).toEqual({ dirty: false, path, fileName: name, savesInPlace: true });
   });
 
   it.each([

@@ -29,15 +29,24 @@ export const readEditorSession: ReplyReader<EditorSession> = (reply) => {
   };
 };
 
-// A queued file is known to the page by its name only (the shell keeps the path), so its
-// drafts are kept under the name; a blank document under its first session.
-export function documentFromSession(session: EditorSession, fileName: string | null): OpenDocument {
+// The file a queued request names: its name, and its path where the shell could give it.
+export interface QueuedFile {
+  fileName: string;
+  path: string | null;
+}
+
+// A queued file's drafts are kept under its path (under its name where the path is unknown),
+// so that two files of one name keep theirs apart; a blank document's under its first session.
+// The opened file is where the document comes from, not where it saves to: its first save asks
+// where, proposing the file itself.
+export function documentFromSession(session: EditorSession, file: QueuedFile | null): OpenDocument {
   return {
-    key: fileName === null ? `blank:${session.sessionId}` : `file:${fileName}`,
+    key: file === null ? `blank:${session.sessionId}` : `file:${file.path ?? file.fileName}`,
     sessionId: session.sessionId,
     revisionId: session.artifactRevisionId,
-    fileName: fileName ?? '未命名.pdf',
-    path: null,
+    fileName: file?.fileName ?? '未命名.pdf',
+    path: file?.path ?? null,
+    savesInPlace: false,
     pageCount: session.pageCount,
     fileSize: session.fileSize,
     canUndo: false,
@@ -48,14 +57,14 @@ export function documentFromSession(session: EditorSession, fileName: string | n
 
 // The document of a tab opened again in a new session: its edits went with the old one, and a
 // file saved elsewhere since is not what opens again (the queue opens the file it was given), so
-// the tab shows the opened file's name and has no file of its own to save to.
+// the tab shows the opened file again and has no file of its own to save to.
 export function reopenedDocument(
   doc: OpenDocument,
   session: EditorSession,
-  fileName: string | null,
+  file: QueuedFile | null,
 ): OpenDocument {
   return {
-    ...documentFromSession(session, fileName),
+    ...documentFromSession(session, file),
     key: doc.key,
   };
 }
@@ -91,10 +100,10 @@ export function movedDocument(
   };
 }
 
-// After a save: clean, and named after the file it went to.
+// After a save: clean and, when a file was chosen, named after it and saved to it from now on.
 export function savedDocument(path: string | null): Partial<OpenDocument> {
   if (path === null) return { dirty: false };
-  return { dirty: false, path, fileName: baseName(path) };
+  return { dirty: false, path, fileName: baseName(path), savesInPlace: true };
 }
 
 export function baseName(path: string): string {

@@ -12,8 +12,9 @@ function inboxTestRequest(
   delivery = 1,
   pending = true,
   fileName = `${id}.pdf`,
+  path: string | null = null,
 ): OpenRequest {
-  return { id, fileName, delivery, pending };
+  return { id, fileName, path, delivery, pending };
 }
 
 describe('planInbox', () => {
@@ -53,11 +54,32 @@ describe('planInbox', () => {
       { requests: [inboxTestRequest('new-id', 1, true, 'report.pdf'), inboxTestRequest('other')] },
       emptyInboxMemory,
       new Set(),
-      [{ tabKey: 'tab-1', fileName: 'report.pdf' }],
+      [{ tabKey: 'tab-1', fileName: 'report.pdf', path: null }],
     );
     expect(plan.open.map((o) => [o.request.id, o.tabKey])).toEqual([
       ['new-id', 'tab-1'],
       ['other', null],
+    ]);
+  });
+
+  it('tells two waiting files of one name apart by their paths', () => {
+    const plan = planInbox(
+      {
+        requests: [
+          inboxTestRequest('from-b', 1, true, 'same.pdf', '/b/same.pdf'),
+          inboxTestRequest('from-a', 1, true, 'same.pdf', '/a/same.pdf'),
+        ],
+      },
+      emptyInboxMemory,
+      new Set(),
+      [
+        { tabKey: 'tab-a', fileName: 'same.pdf', path: '/a/same.pdf' },
+        { tabKey: 'tab-b', fileName: 'same.pdf', path: '/b/same.pdf' },
+      ],
+    );
+    expect(plan.open.map((o) => [o.request.id, o.tabKey])).toEqual([
+      ['from-b', 'tab-b'],
+      ['from-a', 'tab-a'],
     ]);
   });
 });

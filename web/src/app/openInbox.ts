@@ -14,6 +14,8 @@ import {
 export interface OpenRequest {
   id: string;
   fileName: string;
+  // The file's path; none where the shell cannot give it as text.
+  path: string | null;
   delivery: number;
   pending: boolean;
 }
@@ -30,7 +32,7 @@ const readOpenRequest: ReplyReader<OpenRequest> = (value) => {
   const delivery = readIndex(r?.delivery);
   const pending = readBoolean(r?.pending);
   if (id === null || fileName === null || delivery === null || pending === null) return undefined;
-  return { id, fileName, delivery, pending };
+  return { id, fileName, path: readText(r?.path), delivery, pending };
 };
 
 const readRequests = listOf(readOpenRequest);
@@ -48,10 +50,17 @@ export interface InboxMemory {
   released: string[]; // ids given up when their tab closed
 }
 
-// A tab that lost its session waits for its renewed request, known only by the file's name.
+// A tab that lost its session waits for its renewed request, known by the file's path (by its
+// name where the path is unknown).
 export interface WaitingTab {
   tabKey: string;
   fileName: string;
+  path: string | null;
+}
+
+function awaits(tab: WaitingTab, request: OpenRequest): boolean {
+  if (tab.path !== null && request.path !== null) return tab.path === request.path;
+  return tab.fileName === request.fileName;
 }
 
 export interface InboxPlan {
@@ -83,7 +92,7 @@ export function planInbox(
     if (recorded === undefined || (request.pending && request.delivery > recorded)) {
       delivered[request.id] = request.delivery;
       if (!held.has(request.id)) {
-        const match = stillWaiting.findIndex((w) => w.fileName === request.fileName);
+        const match = stillWaiting.findIndex((w) => awaits(w, request));
         const tabKey = match >= 0 ? (stillWaiting.splice(match, 1)[0]?.tabKey ?? null) : null;
         plan.open.push({ request, tabKey });
         held.add(request.id);

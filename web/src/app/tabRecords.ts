@@ -65,6 +65,7 @@ function isDocument(value: unknown): value is OpenDocument {
     isText(d.revisionId) &&
     isText(d.fileName) &&
     (d.path === null || isText(d.path)) &&
+    typeof d.savesInPlace === 'boolean' &&
     isCount(d.pageCount) &&
     typeof d.canUndo === 'boolean' &&
     typeof d.canRedo === 'boolean' &&

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { emptyWorkspace, reduceTabs, type Tab, type Workspace } from './tabs';
+import { emptyWorkspace, neighbourTab, reduceTabs, type Tab, type Workspace } from './tabs';
 
 function tabsTestTab(key: string): Tab {
   return {
@@ -8,6 +8,7 @@ function tabsTestTab(key: string): Tab {
     requestId: null,
     delivery: 0,
     queuedName: null,
+    queuedPath: null,
     savedRevisionId: null,
     status: 'opening',
     doc: null,
@@ -49,6 +50,7 @@ describe('reduceTabs', () => {
       revisionId: 'r1',
       fileName: 'a.pdf',
       path: null,
+      savesInPlace: false,
       pageCount: 2,
       canUndo: false,
       canRedo: false,
@@ -59,5 +61,22 @@ describe('reduceTabs', () => {
     s = reduceTabs(s, { type: 'doc', key: 'b', change: { revisionId: 'x' } });
     expect(s.tabs[0]!.doc).toMatchObject({ revisionId: 'r2', dirty: true, sessionId: 's' });
     expect(s.tabs[1]!.doc).toBeNull();
+  });
+});
+
+describe('neighbourTab', () => {
+  it.each([
+    ['the next one', 'b', 1, 'c'],
+    ['the first after the last', 'c', 1, 'a'],
+    ['the previous one', 'b', -1, 'a'],
+    ['the last before the first', 'a', -1, 'c'],
+  ])('steps to %s', (_name, shown, step, expected) => {
+    const s = reduceTabs(tabsTestWorkspace('a', 'b', 'c'), { type: 'select', key: shown });
+    expect(neighbourTab(s, step)).toBe(expected);
+  });
+
+  it('has none without a shown tab and stays on a single one', () => {
+    expect(neighbourTab(emptyWorkspace, 1)).toBeNull();
+    expect(neighbourTab(tabsTestWorkspace('a'), -1)).toBe('a');
   });
 });

@@ -11,8 +11,10 @@ export interface Tab {
   // document made blank here.
   requestId: string | null;
   delivery: number;
-  // The file name the queue knows the document by; none for a document made blank here.
+  // The file name the queue knows the document by, and its path where the shell gave it; none
+  // for a document made blank here.
   queuedName: string | null;
+  queuedPath: string | null;
   // The revision last written to disk (or opened from it); an undo back to it leaves nothing
   // unsaved.
   savedRevisionId: string | null;
@@ -73,4 +75,13 @@ function removeTab(state: Workspace, key: string): Workspace {
 
 export function activeTab(state: Workspace): Tab | null {
   return state.tabs.find((t) => t.key === state.activeKey) ?? null;
+}
+
+// The tab `step` places from the shown one (1 the next, -1 the previous), round the ends; none
+// when no tab is shown.
+export function neighbourTab(state: Workspace, step: number): string | null {
+  const index = state.tabs.findIndex((t) => t.key === state.activeKey);
+  const count = state.tabs.length;
+  if (index < 0) return null;
+  return state.tabs[(((index + step) % count) + count) % count]?.key ?? null;
 }

@@ -14,6 +14,7 @@ import {
   readEditorSession,
   reopenedDocument,
   type EditorSession,
+  type QueuedFile,
 } from './documentSession';
 import type { TabCallers } from './documentCallers';
 import {
@@ -46,6 +47,7 @@ function newTab(key: string, title: string, change: Partial<Tab>): Tab {
     requestId: null,
     delivery: 0,
     queuedName: null,
+    queuedPath: null,
     savedRevisionId: null,
     status: 'opening',
     doc: null,
@@ -73,7 +75,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     (
       tabKey: string,
       session: EditorSession,
-      fileName: string | null,
+      file: QueuedFile | null,
       record: TabRecord | null = null,
     ) => {
       const tab = latest.current.tabs.find((t) => t.key === tabKey);
@@ -85,8 +87,8 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       const doc = record
         ? restoredDocument(record, current)
         : tab?.doc
-          ? reopenedDocument(tab.doc, session, fileName)
-          : documentFromSession(session, fileName);
+          ? reopenedDocument(tab.doc, session, file)
+          : documentFromSession(session, file);
       const savedRevisionId = record ? record.savedRevisionId : session.artifactRevisionId;
       callers.get(tabKey).gate.set(session.sessionId, session.artifactRevisionId);
       dispatch({
@@ -127,7 +129,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         showSession(
           tabKey,
           session,
-          request.fileName,
+          { fileName: request.fileName, path: request.path },
           tabMemory.take(request.id, session.sessionId),
         );
       } catch (error) {
@@ -170,6 +172,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
           requestId: request.id,
           delivery: request.delivery,
           queuedName: request.fileName,
+          queuedPath: request.path,
         };
         const key = tabKey ?? `request:${request.id}`;
         if (tabKey) dispatch({ type: 'update', key, change });
@@ -253,13 +256,20 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       if (tab.requestId) {
         memory.current = releaseRequest(memory.current, tab.requestId).memory;
         if (tab.queuedName !== null)
-          waiting.current.push({ tabKey: tab.key, fileName: tab.queuedName });
+          waiting.current.push({
+            tabKey: tab.key,
+            fileName: tab.queuedName,
+            path: tab.queuedPath,
+          });
         const change = { status: 'reopening', requestId: null, error: null } as const;
         dispatch({ type: 'update', key: tab.key, change });
         invoke('document_open_release', readNull, { id: tab.requestId, delivery: 0 }).catch(
           latest.current.onError,
         );
-      } else if (tab.doc?.path === null) {
+      } else if (tab.queuedName !== null) {
+        // Already given back to the queue, and waiting for its renewed request.
+        continue;
+      } else if (!tab.doc?.savesInPlace) {
         dispatch({ type: 'update', key: tab.key, change: { status: 'reopening', error: null } });
         invoke('editor_create_blank_session', readEditorSession)
           .then((session) => showSession(tab.key, session, null))
@@ -284,6 +294,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         const request = {
           id: tab.requestId,
           fileName: tab.queuedName,
+          path: tab.queuedPath,
           delivery: tab.delivery,
           pending: false,
         };

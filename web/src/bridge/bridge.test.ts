@@ -217,10 +217,29 @@ describe('bridge events', () => {
     errors.mockRestore();
   });
 
+  it('answers the close question with the handler, letting the close through without one', () => {
+    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: null }));
+    const ask = rig.hook.__wendleCloseRequest as () => unknown;
+    expect(ask()).toBe(false);
+    bridge.onCloseRequest(() => true);
+    expect(ask()).toBe(true);
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    bridge.onCloseRequest(() => {
+      throw new Error('boom');
+    });
+    expect(ask()).toBe(false);
+    errors.mockRestore();
+    bridge.onCloseRequest(null);
+    expect(ask()).toBe(false);
+  });
+
   it('fixes the hook once', () => {
     const { rig } = bridgeRig(() => Promise.resolve({ json: null }));
     expect(() => {
       rig.hook.__wendleEvent = () => {};
+    }).toThrow(TypeError);
+    expect(() => {
+      rig.hook.__wendleCloseRequest = () => true;
     }).toThrow(TypeError);
     expect(() => createBridge(null, async () => Promise.reject(new Error()), rig.hook)).toThrow();
   });

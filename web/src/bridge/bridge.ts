@@ -3,6 +3,8 @@
 // The page posts {command, payload} to the script message handler "wendle"; the shell replies
 // {json: value}, {bytes: {ticket, length}} (the bytes are then fetched from /__bridge/bytes/ on
 // this origin) or {error: text}. Events arrive as calls of window.__wendleEvent(name, payload).
+// When the user closes the window the shell asks window.__wendleCloseRequest() first: true means
+// the page takes the close over (to ask about unsaved work) and closes the window itself later.
 // Every call settles: arguments that cannot travel as JSON, a post that fails, a reply of
 // unknown shape, an answer its reader refuses and a failed byte fetch all reject with a
 // CommandError.
@@ -20,6 +22,7 @@ export const BRIDGE_BYTES_FAILED = 'bridge_bytes_failed';
 
 export const BYTES_PATH_PREFIX = '/__bridge/bytes/';
 export const EVENT_HOOK_NAME = '__wendleEvent';
+export const CLOSE_HOOK_NAME = '__wendleCloseRequest';
 
 // A failed call. `code` is the whole error text the shell (or this module) gave: an error code
 // such as "editor_stale_revision", possibly followed by ":" and detail.
@@ -54,10 +57,16 @@ export type Invoke = <T>(
   args?: Record<string, unknown>,
 ) => Promise<T>;
 
+// Answers the shell's question when the user closes the window: true when the page takes the
+// close over.
+export type CloseRequestHandler = () => boolean;
+
 export interface Bridge {
   invoke: Invoke;
   invokeBytes: (command: string, args?: Record<string, unknown>) => Promise<ArrayBuffer>;
   listen: (event: string, handler: (payload: unknown) => void) => () => void;
+  // The one handler of the close question; null lets every close through.
+  onCloseRequest: (handler: CloseRequestHandler | null) => void;
 }
 
 type Reply = { kind: 'json'; value: unknown } | { kind: 'bytes'; ticket: string; length: number };
@@ -188,15 +197,35 @@ export function createBridge(
     }
   }
 
-  // Fixed once: nothing later on the page can take the shell's events over.
-  Object.defineProperty(hookTarget, EVENT_HOOK_NAME, {
-    value: dispatch,
-    writable: false,
-    configurable: false,
-    enumerable: false,
-  });
+  let closeHandler: CloseRequestHandler | null = null;
+  // A handler that fails must not keep the user from closing the window.
+  function closeRequested(): boolean {
+    try {
+      return closeHandler?.() === true;
+    } catch (error) {
+      console.error('the close question failed', error);
+      return false;
+    }
+  }
 
-  return { invoke, invokeBytes, listen };
+  // Fixed once: nothing later on the page can take the shell's events or questions over.
+  for (const [name, value] of [
+    [EVENT_HOOK_NAME, dispatch],
+    [CLOSE_HOOK_NAME, closeRequested],
+  ] as const) {
+    Object.defineProperty(hookTarget, name, {
+      value,
+      writable: false,
+      configurable: false,
+      enumerable: false,
+    });
+  }
+
+  const onCloseRequest = (handler: CloseRequestHandler | null) => {
+    closeHandler = handler;
+  };
+
+  return { invoke, invokeBytes, listen, onCloseRequest };
 }
 
 // The script message handler WebKit gives the page the shell embeds.
@@ -230,6 +259,10 @@ export function invokeBytes(command: string, args?: Record<string, unknown>): Pr
   return pageBridge
     ? pageBridge.invokeBytes(command, args)
     : Promise.reject(new CommandError(command, BRIDGE_UNAVAILABLE));
+}
+
+export function onCloseRequest(handler: CloseRequestHandler | null): void {
+  pageBridge?.onCloseRequest(handler);
 }
 
 export function listen(event: string, handler: (payload: unknown) => void): () => void {

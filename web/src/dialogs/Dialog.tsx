@@ -1,6 +1,6 @@
 // The frame every dialog of the workbench shares: a modal card over a dimmed window, closed by
-// Escape when it may be closed.
-import { useEffect, type ReactNode } from 'react';
+// Escape when it may be closed (only the topmost one, when one opened over another).
+import { useEffect, useRef, type ReactNode } from 'react';
 
 interface DialogProps {
   name: string;
@@ -11,17 +11,27 @@ interface DialogProps {
 }
 
 export function Dialog({ name, title, onClose, children, actions }: DialogProps) {
+  const card = useRef<HTMLDivElement | null>(null);
   useEffect(() => {
     if (!onClose) return;
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
+      if (event.key !== 'Escape') return;
+      const open = document.querySelectorAll('[role="dialog"][aria-modal="true"]');
+      if (open[open.length - 1] === card.current) onClose();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [onClose]);
   return (
     <div className="dialog-backdrop">
-      <div className="dialog" role="dialog" aria-modal="true" aria-label={title} data-dialog={name}>
+      <div
+        ref={card}
+        className="dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        data-dialog={name}
+      >
         <h2 className="dialog-title">{title}</h2>
         <div className="dialog-body">{children}</div>
         <div className="dialog-actions">{actions}</div>

@@ -2,8 +2,8 @@
 import { useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import { nullOr } from '../bridge/replyReader';
-import { errorMessage } from '../errors/messages';
-import { readReportInput, readReportReceipt, type ReportInput } from '../app/problemReport';
+import { readReportInput, type ReportInput } from '../app/problemReport';
+import { useReportSubmission } from '../app/useReportSubmission';
 import { Dialog } from './Dialog';
 
 interface ProblemReportDialogProps {
@@ -11,15 +11,9 @@ interface ProblemReportDialogProps {
   onClose: () => void;
 }
 
-type Sending =
-  | { state: 'idle' }
-  | { state: 'sending' }
-  | { state: 'sent'; id: string }
-  | { state: 'failed'; message: string };
-
 export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogProps) {
   const [input, setInput] = useState(problem);
-  const [sending, setSending] = useState<Sending>({ state: 'idle' });
+  const { sending, submit } = useReportSubmission();
 
   // What the shell remembered is what a report sends, also after a restart.
   useEffect(() => {
@@ -31,13 +25,6 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
         // Without the remembered report, the one this dialog was given is sent.
       });
   }, [problem]);
-
-  const submit = () => {
-    setSending({ state: 'sending' });
-    invoke('report_submit', readReportReceipt, { input })
-      .then((result) => setSending({ state: 'sent', id: result.id }))
-      .catch((error: unknown) => setSending({ state: 'failed', message: errorMessage(error) }));
-  };
 
   return (
     <Dialog
@@ -55,7 +42,7 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
               className="button primary"
               data-action="report-submit"
               disabled={sending.state === 'sending'}
-              onClick={submit}
+              onClick={() => submit(input)}
             >
               {sending.state === 'sending' ? '正在提交…' : '提交问题报告'}
             </button>

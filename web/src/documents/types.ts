@@ -11,7 +11,12 @@ export interface OpenDocument {
   // The artifact revision the document stands at; every edit and read names it.
   revisionId: string;
   fileName: string;
+  // The file the document shows: the one it was opened from, or last saved to; none for a blank
+  // document never saved.
   path: string | null;
+  // A save goes straight to `path`: the document was saved to a file chosen in this session. A
+  // file only opened is not written over unasked.
+  savesInPlace: boolean;
   pageCount: number;
   canUndo: boolean;
   canRedo: boolean;

@@ -14,10 +14,15 @@ export function errorText(error: unknown): string | null {
 
 const CODE = /^(?:[a-z][a-z0-9]*(?:_[a-z0-9]+)+|UPDATE_[A-Z]+(?:_[A-Z]+)*)$/;
 
+// Problem reports refused by the maker's server name their code as a first item
+// "error_code=<code>" ahead of further key=value items.
+const NAMED_CODE = 'error_code=';
+
 // The code at the head of the text, or null when the text does not start with one.
 export function codeOf(text: string): string | null {
   const colon = text.indexOf(':');
-  const head = (colon < 0 ? text : text.slice(0, colon)).trim();
+  let head = (colon < 0 ? text : text.slice(0, colon)).trim();
+  if (head.startsWith(NAMED_CODE)) head = head.slice(NAMED_CODE.length);
   return CODE.test(head) ? head : null;
 }
 

@@ -17,6 +17,9 @@ export const MESSAGES: Readonly<Record<string, string>> = {
   maker_api_client_unavailable: '无法连接服务器，请检查网络',
   maker_api_url_invalid: '服务器地址配置有误',
   default_settings_failed: '无法打开系统默认应用设置',
+  app_data_dir_unavailable: '找不到程序的数据文件夹，请检查主目录的权限',
+  random_bytes_unavailable: INTERNAL,
+  base64_invalid: INTERNAL,
   icon_name_invalid: '图标名称无效',
   event_cursor_expired: '任务进度已过期，请刷新',
 
@@ -43,6 +46,9 @@ export const MESSAGES: Readonly<Record<string, string>> = {
   auth_storage_read_failed: ACCOUNT_STORAGE,
   auth_storage_write_failed: '登录信息保存失败，请重试',
   auth_storage_clear_failed: '退出登录失败，请重试',
+  keyring_unavailable: ACCOUNT_STORAGE,
+  token_key_unavailable: ACCOUNT_STORAGE,
+  protected_token_invalid: '本机保存的登录信息已损坏，请重新登录',
 
   // Problem reports.
   report_invalid: '反馈内容不完整',

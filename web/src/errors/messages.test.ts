@@ -8,8 +8,10 @@ import { MESSAGES } from './messageTable';
 
 const shellSources = fileURLToPath(new URL('../../../src', import.meta.url));
 
-// Every error code literal in the shell's sources: snake-case texts ending the way failures are
-// named, and the upper-case update codes. Command names and telemetry categories are not errors.
+// Every error code the shell's sources can answer with: each code-shaped text literal that they
+// name as an error (a constant of an "*_errors.hpp" header, or the first text given to fail() or
+// to an Error{}), and each one named the way failures are (the endings below). Command names,
+// JSON keys, usage events and telemetry categories are not errors.
 function shellErrorCodes(): string[] {
   const table = readFileSync(join(shellSources, 'commands/command_table.cpp'), 'utf8');
   const commands = new Set([...table.matchAll(/command<"([^"]+)"/g)].map((m) => m[1]));
@@ -54,25 +56,31 @@ function shellErrorCodes(): string[] {
     'file',
   ];
   const failure = new RegExp(`_(${endings.join('|')})$`);
-  const literal = /"([a-z][a-z0-9]*(?:_[a-z0-9]+)+|UPDATE_[A-Z_]+)(?::[^"]*)?"/g;
+  const code = String.raw`([a-z][a-z0-9]*(?:_[a-z0-9]+)+|UPDATE_[A-Z_]+)(?::[^"]*)?`;
+  const literal = new RegExp(`"${code}"`, 'g');
+  const namedError = new RegExp(String.raw`(?:\bfail|\bError)\s*[({]\s*"${code}"`, 'g');
   const codes = new Set<string>();
+  const take = (found: string | undefined) => {
+    if (found && !commands.has(found) && !notErrors.has(found)) codes.add(found);
+  };
   const walk = (dir: string) => {
     for (const name of readdirSync(dir)) {
       const path = join(dir, name);
-      if (statSync(path).isDirectory()) walk(path);
-      else if (/\.(hpp|cpp)$/.test(name)) {
-        const text = readFileSync(path, 'utf8');
-        for (const m of text.matchAll(literal)) {
-          const code = m[1] ?? '';
-          if (commands.has(code) || notErrors.has(code)) continue;
-          if (failure.test(code) || code.startsWith('UPDATE_')) codes.add(code);
-        }
+      if (statSync(path).isDirectory()) {
+        walk(path);
+        continue;
       }
+      if (!/\.(hpp|cpp)$/.test(name)) continue;
+      const text = readFileSync(path, 'utf8');
+      const errorHeader = name.endsWith('_errors.hpp');
+      for (const m of text.matchAll(literal)) {
+        const found = m[1] ?? '';
+        if (errorHeader || failure.test(found) || found.startsWith('UPDATE_')) take(found);
+      }
+      for (const m of text.matchAll(namedError)) take(m[1]);
     }
   };
-  for (const dir of ['app', 'commands', 'editor', 'services', 'ui', 'types']) {
-    walk(join(shellSources, dir));
-  }
+  walk(shellSources);
   return [...codes].sort();
 }
 
@@ -88,6 +96,8 @@ describe('errorMessage', () => {
     ['auth_required', '请先登录'],
     ['UPDATE_CHECK_FAILED', '检查更新失败，请稍后再试'],
     ['report_server_failed:http_status=502', '反馈服务暂时不可用，请稍后再试'],
+    ['error_code=report_invalid:api_code=1003:request_id=ab-12', '反馈内容不完整'],
+    ['error_code=report_server_failed:api_code=-1', '反馈服务暂时不可用，请稍后再试'],
     ['editor_font_import_publish_failed: Permission denied', '保存字体失败，请重试'],
     [
       'sidecar_operation_response_lost:reason_code=sidecar_response_timeout:outcome=unknown',
@@ -112,14 +122,15 @@ describe('errorMessage', () => {
   });
 
   it.each([
-    ['editor_brand_new_failure', '编辑失败（错误代码：editor_brand_new_failure）'],
-    ['editor_font_new_thing:x=1', '字体操作失败（错误代码：editor_font_new_thing）'],
-    ['sidecar_new', 'PDF 引擎出错（错误代码：sidecar_new）'],
-    ['watermark_ai_new', 'AI 去水印失败（错误代码：watermark_ai_new）'],
-    ['UPDATE_SOMETHING_NEW', '更新失败（错误代码：UPDATE_SOMETHING_NEW）'],
-    ['zebra_stripes_broken', '操作失败（错误代码：zebra_stripes_broken）'],
-  ])('falls back by area for the unknown code %s', (code, text) => {
+    ['editor_brand_new_failure', '编辑失败，请重试'],
+    ['editor_font_new_thing:x=1', '字体操作失败，请重试'],
+    ['sidecar_new', 'PDF 引擎出错，请重试'],
+    ['watermark_ai_new', 'AI 去水印失败，请重试'],
+    ['UPDATE_SOMETHING_NEW', '更新失败，请重试'],
+    ['zebra_stripes_broken', '操作失败，请重试'],
+  ])('falls back by area for the unknown code %s, never showing the code', (code, text) => {
     expect(errorMessage(code)).toBe(text);
+    expect(errorMessage(code)).not.toContain(code.split(':')[0]);
   });
 
   it.each([

@@ -53,9 +53,11 @@ const AREAS: readonly [string, string][] = [
   ['UPDATE_', '更新失败'],
 ];
 
+// A code this table does not know (a newer engine's, say) is told by its area, in words only:
+// a raw code means nothing to the user.
 function unknownCodeMessage(code: string): string {
   const area = AREAS.find(([prefix]) => code.startsWith(prefix));
-  return `${area ? area[1] : '操作失败'}（错误代码：${code}）`;
+  return area ? `${area[1]}，请重试` : GENERIC;
 }
 
 export function errorMessage(error: unknown): string {

@@ -3,6 +3,7 @@ import { CommandError } from '../bridge/bridge';
 import {
   MAX_CODE_REFRESHES,
   POLL_INTERVAL_MS,
+  readAuthSession,
   runWechatSignIn,
   type AuthSession,
 } from './wechatSignIn';
@@ -55,14 +56,14 @@ function runWechatScript(polls: (AuthSession | Error)[], options: WechatScriptOp
 describe('WeChat sign-in', () => {
   it('shows the code and polls until the login', async () => {
     const { run, log } = runWechatScript([pending, pending, signedIn]);
-    await expect(run).resolves.toBe(true);
+    await expect(run).resolves.toBe(signedIn);
     expect(log).toEqual(['code Q1', 'poll t1', 'poll t1', 'poll t1']);
   });
 
   it('shows a failed poll and goes on polling', async () => {
     const failures = [fail('auth_network_failed'), fail('auth_storage_write_failed')];
     const { run, log } = runWechatScript([...failures, signedIn]);
-    await expect(run).resolves.toBe(true);
+    await expect(run).resolves.toBe(signedIn);
     expect(log).toEqual([
       'code Q1',
       'poll t1',
@@ -75,7 +76,7 @@ describe('WeChat sign-in', () => {
 
   it('takes a fresh code when the server no longer knows the ticket', async () => {
     const { run, log } = runWechatScript([pending, fail('auth_request_failed'), signedIn]);
-    await expect(run).resolves.toBe(true);
+    await expect(run).resolves.toBe(signedIn);
     expect(log).toEqual([
       'code Q1',
       'poll t1',
@@ -110,7 +111,7 @@ describe('WeChat sign-in', () => {
 
   it('answers false once aborted, even when the abort comes mid-poll', async () => {
     const { run, log } = runWechatScript([pending, signedIn], { abortAfterPolls: 2 });
-    await expect(run).resolves.toBe(false);
+    await expect(run).resolves.toBeNull();
     expect(log).toEqual(['code Q1', 'poll t1', 'poll t1']);
   });
 
@@ -127,7 +128,24 @@ describe('WeChat sign-in', () => {
       sleep: () => new Promise(() => {}),
       signal: controller.signal,
     });
-    await expect(run).resolves.toBe(false);
+    await expect(run).resolves.toBeNull();
     expect(polls).toEqual([]);
+  });
+});
+
+describe('readAuthSession', () => {
+  it.each([
+    [{ authenticated: true, account: { id: 7, name: ' 李雷 ' } }, { name: '李雷' }],
+    [{ authenticated: true, account: { id: 7, name: '' } }, { name: null }],
+    [{ authenticated: true, account: [7, 'x'] }, null],
+    [{ authenticated: false, account: null }, null],
+    [{ authenticated: false }, null],
+  ])('reads %j with the account %j', (reply, account) => {
+    expect(readAuthSession(reply)?.account).toEqual(account);
+  });
+
+  it('refuses a session that does not say whether it is signed in', () => {
+    expect(readAuthSession({ authenticated: 'yes' })).toBeUndefined();
+    expect(readAuthSession(null)).toBeUndefined();
   });
 });

@@ -11,10 +11,17 @@ export interface WechatStart {
   qrcode: string;
 }
 
-// The account session, as auth_session and the poll answer it: authenticated once the code has
-// been scanned and accepted.
+// The signed-in account, as far as the screens show it.
+export interface Account {
+  name: string | null;
+}
+
+// The account session, as auth_session, the poll and auth_logout answer it: authenticated once
+// the code has been scanned and accepted, with the account it signed in (the shell leaves the
+// account out, or null, when nobody is signed in).
 export interface AuthSession {
   authenticated: boolean;
+  account?: Account | null;
 }
 
 export const readWechatStart: ReplyReader<WechatStart> = (reply) => {
@@ -26,8 +33,13 @@ export const readWechatStart: ReplyReader<WechatStart> = (reply) => {
 };
 
 export const readAuthSession: ReplyReader<AuthSession> = (reply) => {
-  const authenticated = readBoolean(readRecord(reply)?.authenticated);
-  return authenticated === null ? undefined : { authenticated };
+  const r = readRecord(reply);
+  const authenticated = readBoolean(r?.authenticated);
+  if (authenticated === null) return undefined;
+  const account = readRecord(r?.account);
+  // A blank name is no name.
+  const name = readText(account?.name)?.trim() ?? '';
+  return { authenticated, account: account ? { name: name === '' ? null : name } : null };
 };
 
 export interface WechatSignInDeps {
@@ -50,7 +62,8 @@ const HOPELESS = new Set(['auth_configuration_invalid', 'auth_storage_unavailabl
 // The rejection of an abandoned sign-in, told apart from every failure of a step.
 class Aborted extends Error {}
 
-export async function runWechatSignIn(deps: WechatSignInDeps): Promise<boolean> {
+// Resolves with the session the accepted code gave, or null when the sign-in was abandoned.
+export async function runWechatSignIn(deps: WechatSignInDeps): Promise<AuthSession | null> {
   const { signal } = deps;
   const aborted = new Promise<never>((_, reject) => {
     if (signal.aborted) reject(new Aborted());
@@ -82,11 +95,11 @@ export async function runWechatSignIn(deps: WechatSignInDeps): Promise<boolean> 
         }
         continue;
       }
-      if (reply.authenticated) return true;
+      if (reply.authenticated) return reply;
       refreshes = 0;
     }
   } catch (error) {
-    if (error instanceof Aborted) return false;
+    if (error instanceof Aborted) return null;
     throw error;
   }
 }

@@ -1,0 +1,235 @@
+#include "workbench_fixture.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <regex>
+#include <thread>
+
+#include "tests/support/build_paths.hpp"
+#include "text_pdf.hpp"
+
+namespace wendle::ui::testing {
+
+namespace fs = std::filesystem;
+
+std::optional<double> workbench_ink_share(const std::string& png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return std::nullopt;
+  const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()),
+                                            png.size(), nullptr) &&
+                    gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* picture = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  long ink = 0;
+  long paper_pixels = 0;
+  if (picture && gdk_pixbuf_get_bits_per_sample(picture) == 8) {
+    const int width = gdk_pixbuf_get_width(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const guchar* pixels = gdk_pixbuf_read_pixels(picture);
+    for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
+      long row_ink = 0;
+      bool paper = false;
+      for (int x = 0; x < width; ++x) {
+        const guchar* p = pixels + static_cast<long>(y) * stride + x * channels;
+        const int light = p[0] + p[1] + p[2];
+        row_ink += light < 3 * 128;
+        paper = paper || light > 3 * 230;
+      }
+      if (!paper) continue;
+      ink += row_ink;
+      paper_pixels += width;
+    }
+  }
+  g_object_unref(loader);
+  if (paper_pixels == 0) return std::nullopt;
+  return static_cast<double>(ink) / static_cast<double>(paper_pixels);
+}
+
+std::vector<std::string> workbench_console_faults(const fs::path& output) {
+  static const std::regex error_message(R"((^|: )CONSOLE ([A-Z-]+ )?ERROR )");
+  std::ifstream file(output);
+  std::vector<std::string> faults;
+  for (std::string line; std::getline(file, line);) {
+    if (std::regex_search(line, error_message) ||
+        line.find("Content Security Policy") != std::string::npos)
+      faults.push_back(line);
+  }
+  return faults;
+}
+
+std::vector<std::string> workbench_page_contents(const fs::path& file) {
+  QPDF pdf;
+  pdf.processFile(file.c_str());
+  std::vector<std::string> pages;
+  for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+    Pl_Buffer buffer("contents");
+    page.pipeContents(&buffer);
+    auto bytes = buffer.getBufferSharedPointer();
+    pages.emplace_back(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+  }
+  return pages;
+}
+
+namespace {
+
+// Lists the layout faults of the page's controls (see workbench_layout_faults).
+constexpr const char* kLayoutFaultsScript = R"(
+  const controls = 'button, input, select, textarea, [role="tab"], a[href]';
+  const view = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
+  const name = (e) => {
+    const label = e.getAttribute('data-action') || e.getAttribute('aria-label') ||
+      e.getAttribute('title') || e.textContent.trim().slice(0, 24);
+    return `${e.tagName.toLowerCase()} "${label}"`;
+  };
+  const scrolledOrCut = (e) => {
+    const cuts = [view];
+    for (let a = e.parentElement; a && a !== document.body; a = a.parentElement) {
+      const style = getComputedStyle(a);
+      if (/(auto|scroll)/.test(style.overflowX + style.overflowY)) return null;
+      if (/(hidden|clip)/.test(style.overflowX + style.overflowY)) cuts.push(a.getBoundingClientRect());
+    }
+    return cuts;
+  };
+  const shown = [];
+  const faults = [];
+  // A modal dialog covers what lies under it: only its own controls face the user then, and it
+  // must fit the window itself.
+  const dialogs = document.querySelectorAll('[role="dialog"][aria-modal="true"]');
+  const scope = dialogs.length > 0 ? dialogs[dialogs.length - 1] : document;
+  if (scope !== document) {
+    const d = scope.getBoundingClientRect();
+    if (d.left < 0 || d.top < 0 || d.right > innerWidth || d.bottom > innerHeight)
+      faults.push(`the dialog "${scope.getAttribute('aria-label')}" is cut off`);
+  }
+  for (const e of scope.querySelectorAll(controls)) {
+    const r = e.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0 || getComputedStyle(e).visibility === 'hidden') continue;
+    const cuts = scrolledOrCut(e);
+    if (cuts === null) continue;
+    for (const c of cuts) {
+      if (r.left < c.left - 1 || r.top < c.top - 1 || r.right > c.right + 1 || r.bottom > c.bottom + 1) {
+        faults.push(`${name(e)} is cut off`);
+        break;
+      }
+    }
+    shown.push([e, r]);
+  }
+  for (let i = 0; i < shown.length; i++) {
+    for (let j = i + 1; j < shown.length; j++) {
+      const [a, ra] = shown[i];
+      const [b, rb] = shown[j];
+      if (a.contains(b) || b.contains(a)) continue;
+      const w = Math.min(ra.right, rb.right) - Math.max(ra.left, rb.left);
+      const h = Math.min(ra.bottom, rb.bottom) - Math.max(ra.top, rb.top);
+      if (w > 1 && h > 1) faults.push(`${name(a)} overlaps ${name(b)}`);
+    }
+  }
+  return faults;
+)";
+
+}  // namespace
+
+base::Result<std::vector<std::string>> workbench_layout_faults(WebDriverElements& page) {
+  auto faults = page.evaluate(kLayoutFaultsScript);
+  if (!faults) return base::fail(std::move(faults.error()));
+  if (!faults->is_array()) return base::fail("bad_reply", faults->dump());
+  std::vector<std::string> lines;
+  for (const auto& fault : *faults) lines.push_back(fault.get<std::string>());
+  return lines;
+}
+
+base::Result<> keep_window_picture(WebDriverElements& page, const std::string& name) {
+  // What was just put on the page (a picture decoded, a dialog faded in, the window resized)
+  // reaches the screen some frames later, and later still on a busy machine: the picture is
+  // taken again until two in a row are the same.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The driver's picture can fail to come (it waits for a frame the page may not present over
+  // some screens): the layout is then checked without a picture kept, and no further picture is
+  // asked for in this run, each wait being long.
+  static bool pictures_unavailable = false;
+  std::optional<std::string> picture;
+  if (!pictures_unavailable) {
+    auto taken = page.window_screenshot();
+    for (int attempt = 0; taken && attempt < 20; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      auto again = page.window_screenshot();
+      if (!again) break;
+      const bool settled = *again == *taken;
+      taken = std::move(again);
+      if (settled) break;
+    }
+    if (taken) picture = std::move(*taken);
+    pictures_unavailable = !picture;
+    if (!picture) std::cerr << "no picture of " << name << ": the driver did not give one\n";
+  }
+  const fs::path folder =
+      fs::path(wendle::build_paths::wendle_program()).parent_path().parent_path() / "screenshots";
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  if (picture) std::ofstream(folder / (name + ".png"), std::ios::binary) << *picture;
+  auto faults = workbench_layout_faults(page);
+  if (!faults) return base::fail(std::move(faults.error()));
+  if (faults->empty()) return {};
+  std::string listed;
+  for (const auto& fault : *faults) listed += "\n  " + fault;
+  return base::fail("layout_faults", name + ":" + listed);
+}
+
+void WorkbenchTest::SetUp() {
+  if (!::getenv("DISPLAY"))
+    GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)";
+  if (!find_webkit_webdriver())
+    GTEST_SKIP() << "WebKitWebDriver is not installed (package webkit2gtk-driver)";
+  for (const char* name : {"runtime", "data", "cache", "config", "out"})
+    fs::create_directory(root_ / name);
+  fs::permissions(root_ / "runtime", fs::perms::owner_all);
+  std::ofstream(document_, std::ios::binary)
+      << text_pdf({"Hello Wendle", "Second page", "Third page"});
+
+  WorkbenchOptions chosen = options();
+  auto maker = test::MakerStandin::start(chosen.maker);
+  WORKBENCH_ASSERT_OK(maker);
+  maker_ = std::move(*maker);
+  // Private folders: no hand-over to an instance the user runs, nothing written to the home;
+  // no keyring (the token key lives in the data folder) and the maker's API on loopback.
+  environment_ = std::move(chosen.environment);
+  environment_.insert(environment_.end(),
+                      {{"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+                       {"XDG_DATA_HOME", (root_ / "data").string()},
+                       {"XDG_CACHE_HOME", (root_ / "cache").string()},
+                       {"XDG_CONFIG_HOME", (root_ / "config").string()},
+                       {"GSETTINGS_BACKEND", "memory"},
+                       {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
+                       {"TARVO_API_BASE_URL", maker_->origin()}});
+  auto driver = WebDriver::start(environment_, program_output_);
+  WORKBENCH_ASSERT_OK(driver);
+  driver_ = std::move(*driver);
+}
+
+void WorkbenchTest::TearDown() {
+  if (!HasFailure()) return;
+  std::ifstream output(program_output_);
+  std::cerr << "program output:\n" << std::string(std::istreambuf_iterator<char>(output), {});
+}
+
+std::optional<std::string> WorkbenchTest::polled_ticket() {
+  const std::regex ticket_query("(^|&)ticket=([^&]+)");
+  std::optional<std::string> ticket;
+  for (const auto& request : maker_->requests()) {
+    std::smatch match;
+    const std::string query = request.value("query", "");
+    if (request.value("path", "") == "/api/account/login/ticket" &&
+        std::regex_search(query, match, ticket_query))
+      ticket = match[2].str();
+  }
+  return ticket;
+}
+
+}  // namespace wendle::ui::testing

@@ -1,0 +1,91 @@
+// The real program's window under the test display, driven through WebKitWebDriver, for the
+// end-to-end tests of the workbench: private folders (no hand-over to an instance the user runs,
+// nothing written to the home, no keyring), the stand-in engine beside the program and the
+// stand-in maker API in place of the maker's, and what the tests read back (the program's
+// output, the saved PDFs, pictures of the window).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "maker_standin.hpp"
+#include "tests/support/child_processes.hpp"
+#include "webdriver_client.hpp"
+#include "webdriver_elements.hpp"
+
+namespace wendle::ui::testing {
+
+// Evaluates `expression` (a Result) once and fails the test with its error.
+#define WORKBENCH_ASSERT_OK(expression)                                    \
+  do {                                                                     \
+    const auto& workbench_result = (expression);                           \
+    ASSERT_TRUE(workbench_result) << workbench_result.error().code << ": " \
+                                  << workbench_result.error().detail;      \
+  } while (false)
+
+inline constexpr const char* kFirstPageDrawn =
+    R"(canvas[data-page-number="1"][data-rendered="true"])";
+
+// How much of the paper in a PNG picture of a page is ink: the share of its pixels clearly darker
+// than paper, counted on the rows that show some paper (the driver paints the part of an element
+// outside the window black). None when the bytes are not a picture or show no paper.
+std::optional<double> workbench_ink_share(const std::string& png);
+
+// The lines of a driven program's output that report a fault in the page: a console message of
+// error level (uncaught exceptions among them) or a load the content-security policy refused.
+std::vector<std::string> workbench_console_faults(const std::filesystem::path& output);
+
+// Every page's content streams as one text per page, as qpdf reads the file.
+std::vector<std::string> workbench_page_contents(const std::filesystem::path& file);
+
+// The screen sizes the tests look at the window in: the smallest the window may be.
+inline constexpr int kSmallestWindowWidth = 960;
+inline constexpr int kSmallestWindowHeight = 680;
+
+// The controls of the window (buttons, fields, tabs) that stick out of the window or out of a box
+// that cuts them off, or that lie over one another, each described in a line; controls in a list
+// that scrolls are left out (scrolling shows them). Empty when the layout is sound.
+base::Result<std::vector<std::string>> workbench_layout_faults(WebDriverElements& page);
+
+// Takes the picture of the window and keeps it as screenshots/<name>.png in the build folder, for
+// a person to look at; fails when the layout has faults (listed).
+base::Result<> keep_window_picture(WebDriverElements& page, const std::string& name);
+
+struct WorkbenchOptions {
+  test::MakerStandinOptions maker;
+  // Added to the program's environment (after the private folders, which it may not replace).
+  WebDriver::Environment environment;
+};
+
+class WorkbenchTest : public ::testing::Test {
+ protected:
+  // What this suite's program runs with; called once by SetUp.
+  virtual WorkbenchOptions options() { return {}; }
+
+  void SetUp() override;
+  // The program's output goes to a file the test folder takes with it: shown when a test failed.
+  void TearDown() override;
+
+  // The ticket of the QR sign-in the program is waiting on: the one it polls for.
+  std::optional<std::string> polled_ticket();
+
+  test::TempDir folder_;
+  const std::filesystem::path root_ = folder_.path();
+  const std::filesystem::path document_ = root_ / "three pages.pdf";
+  // The driver's output and so the program's, with the page's console messages.
+  const std::filesystem::path program_output_ = root_ / "program output.log";
+  std::unique_ptr<test::MakerStandin> maker_;
+  // The program's environment: the private folders, the maker's API and the suite's additions.
+  WebDriver::Environment environment_;
+  std::unique_ptr<WebDriver> driver_;  // ends before the folder goes
+};
+
+}  // namespace wendle::ui::testing
