@@ -19,7 +19,7 @@ constexpr std::array<std::uint8_t, 256> make_decode_table() {
 
 constexpr auto kDecodeTable = make_decode_table();
 
-std::unexpected<Error> invalid() { return fail(kBase64Invalid); }
+auto invalid() { return fail(kBase64Invalid); }
 
 }  // namespace
 

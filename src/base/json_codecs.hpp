@@ -103,9 +103,9 @@ struct IntegerCodec {
   }
   [[nodiscard]] static JsonResult<T> from_text(JsonTextReader& r) {
     auto n = r.read_number(Name::value);
-    if (!n) return std::unexpected(n.error());
+    if (!n) return fail(n.error());
     auto value = detail::integer_from_number<T>(*n, Name::value);
-    if (!value) return std::unexpected(r.positioned(value.error()));
+    if (!value) return fail(r.positioned(value.error()));
     return value;
   }
   static void write(JsonWriter& w, T value) {
@@ -157,7 +157,7 @@ struct F64Codec {
   }
   [[nodiscard]] static JsonResult<double> from_text(JsonTextReader& r) {
     auto n = r.read_number("f64");
-    if (!n) return std::unexpected(n.error());
+    if (!n) return fail(n.error());
     return from_number(*n);
   }
   static void write(JsonWriter& w, double d) { w.double_value(d); }
@@ -185,15 +185,15 @@ struct OptionalCodec {
   [[nodiscard]] static JsonResult<value_type> from_value(const JsonValue& v) {
     if (v.is_null()) return value_type();
     auto inner = C::from_value(v);
-    if (!inner) return std::unexpected(inner.error());
+    if (!inner) return fail(inner.error());
     return value_type(std::move(*inner));
   }
   [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
     auto null = r.read_null_if_present();
-    if (!null) return std::unexpected(null.error());
+    if (!null) return fail(null.error());
     if (*null) return value_type();
     auto inner = C::from_text(r);
-    if (!inner) return std::unexpected(inner.error());
+    if (!inner) return fail(inner.error());
     return value_type(std::move(*inner));
   }
   static void write(JsonWriter& w, const value_type& v) {
@@ -214,12 +214,12 @@ struct ThreeStateCodec {
   static std::string expecting() { return C::expecting(); }
   [[nodiscard]] static JsonResult<value_type> from_value(const JsonValue& v) {
     auto inner = OptionalCodec<C>::from_value(v);
-    if (!inner) return std::unexpected(inner.error());
+    if (!inner) return fail(inner.error());
     return value_type(std::move(*inner));
   }
   [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
     auto inner = OptionalCodec<C>::from_text(r);
-    if (!inner) return std::unexpected(inner.error());
+    if (!inner) return fail(inner.error());
     return value_type(std::move(*inner));
   }
   static void write(JsonWriter& w, const value_type& v) {
@@ -259,7 +259,7 @@ struct ListCodec : SequenceWriting<C> {
     out.reserve(v.size());
     for (const auto& element : v) {
       auto item = C::from_value(element);
-      if (!item) return std::unexpected(item.error());
+      if (!item) return fail(item.error());
       out.push_back(std::move(*item));
     }
     return out;
@@ -270,14 +270,14 @@ struct ListCodec : SequenceWriting<C> {
       bool first = true;
       while (true) {
         auto more = r.next_element(first);
-        if (!more) return std::unexpected(more.error());
+        if (!more) return fail(more.error());
         if (!*more) return {};
         auto item = C::from_text(r);
-        if (!item) return std::unexpected(item.error());
+        if (!item) return fail(item.error());
         out.push_back(std::move(*item));
       }
     });
-    if (!read) return std::unexpected(read.error());
+    if (!read) return fail(read.error());
     return out;
   }
 };
@@ -308,7 +308,7 @@ template <class ReadElement>
     bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
       auto more = r.next_element(first);
-      if (!more) return std::unexpected(more.error());
+      if (!more) return fail(more.error());
       if (!*more) return json_fail(invalid_length_text(i, what));
       if (auto element = read(i, r); !element) return element;
     }
@@ -328,7 +328,7 @@ struct ArrayCodec : SequenceWriting<C> {
     auto read = detail::fixed_from_value(v, N, expecting(), [&](std::size_t i, const JsonValue& e) {
       return store_result(out[i], C::from_value(e));
     });
-    if (!read) return std::unexpected(read.error());
+    if (!read) return fail(read.error());
     return out;
   }
   [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
@@ -337,7 +337,7 @@ struct ArrayCodec : SequenceWriting<C> {
         detail::fixed_from_text(r, N, expecting(), [&](std::size_t i, JsonTextReader& reader) {
           return store_result(out[i], C::from_text(reader));
         });
-    if (!read) return std::unexpected(read.error());
+    if (!read) return fail(read.error());
     return out;
   }
 };
@@ -353,7 +353,7 @@ struct TupleCodec {
     auto read = detail::fixed_from_value(v, N, expecting(), [&](std::size_t i, const JsonValue& e) {
       return element(out, i, [&]<class Codec>(Codec*) { return Codec::from_value(e); });
     });
-    if (!read) return std::unexpected(read.error());
+    if (!read) return fail(read.error());
     return out;
   }
   [[nodiscard]] static JsonResult<value_type> from_text(JsonTextReader& r) {
@@ -362,7 +362,7 @@ struct TupleCodec {
         detail::fixed_from_text(r, N, expecting(), [&](std::size_t i, JsonTextReader& reader) {
           return element(out, i, [&]<class Codec>(Codec*) { return Codec::from_text(reader); });
         });
-    if (!read) return std::unexpected(read.error());
+    if (!read) return fail(read.error());
     return out;
   }
   static void write(JsonWriter& w, const value_type& items) {
@@ -407,7 +407,7 @@ struct MapCodec {
     value_type out;
     for (const auto& [key, member] : v.items()) {
       auto item = C::from_value(member);
-      if (!item) return std::unexpected(item.error());
+      if (!item) return fail(item.error());
       out.emplace(key, std::move(*item));
     }
     return out;
@@ -418,15 +418,15 @@ struct MapCodec {
       bool first = true;
       while (true) {
         auto key = r.next_key(first);
-        if (!key) return std::unexpected(key.error());
+        if (!key) return fail(key.error());
         if (!*key) return {};
         if (auto colon = r.object_colon(); !colon) return colon;
         auto item = C::from_text(r);
-        if (!item) return std::unexpected(item.error());
+        if (!item) return fail(item.error());
         out[std::move(**key)] = std::move(*item);
       }
     });
-    if (!read) return std::unexpected(read.error());
+    if (!read) return fail(read.error());
     return out;
   }
   static void write(JsonWriter& w, const value_type& map) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.hpp"
+
 namespace wendle::base {
 
 // Line counted from 1; column = bytes of that line read when the problem was noticed (0 when none).
@@ -31,8 +33,8 @@ struct JsonError {
 template <class T>
 using JsonResult = std::expected<T, JsonError>;
 
-[[nodiscard]] inline std::unexpected<JsonError> json_fail(std::string message) {
-  return std::unexpected(JsonError{std::move(message), std::nullopt});
+[[nodiscard]] inline auto json_fail(std::string message) {
+  return fail(JsonError{std::move(message), std::nullopt});
 }
 
 }  // namespace wendle::base

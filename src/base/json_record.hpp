@@ -297,10 +297,10 @@ struct RecordCodec {
         using Codec = typename std::remove_cvref_t<decltype(field)>::codec;
         return store_result(out.*field.member, detail::value_from_tree<Codec, Tree>(member));
       });
-      if (!read) return std::unexpected(read.error());
+      if (!read) return fail(read.error());
       seen[match.index()] = true;
     }
-    if (auto missing = finish_missing(out, seen); !missing) return std::unexpected(missing.error());
+    if (auto missing = finish_missing(out, seen); !missing) return fail(missing.error());
     return out;
   }
 
@@ -314,7 +314,7 @@ struct RecordCodec {
           (void)((result = element_from_tree(out, field, v, i++)) && ...);
         },
         spec().fields);
-    if (!result) return std::unexpected(result.error());
+    if (!result) return fail(result.error());
     if (v.size() > kSize)
       return json_fail(invalid_length_text(v.size(), "fewer elements in array"));
     return out;
@@ -348,10 +348,10 @@ struct RecordCodec {
     JsonResult<Record> out = Record{};
     auto read = r.read_container(expecting(), true, true, [&](bool is_array) -> JsonResult<void> {
       out = is_array ? array_from_text(r) : object_from_text(r);
-      if (!out) return std::unexpected(out.error());
+      if (!out) return fail(out.error());
       return {};
     });
-    if (!read) return std::unexpected(read.error());
+    if (!read) return fail(read.error());
     return out;
   }
 
@@ -361,27 +361,27 @@ struct RecordCodec {
     bool first = true;
     while (true) {
       auto key = r.next_key(first);
-      if (!key) return std::unexpected(key.error());
+      if (!key) return fail(key.error());
       if (!*key) break;
       KeyMatch match = match_key<Record>(**key);
       if (match.is_ignored()) {
-        if (auto colon = r.object_colon(); !colon) return std::unexpected(colon.error());
-        if (auto skipped = r.ignore_value(); !skipped) return std::unexpected(skipped.error());
+        if (auto colon = r.object_colon(); !colon) return fail(colon.error());
+        if (auto skipped = r.ignore_value(); !skipped) return fail(skipped.error());
         continue;
       }
       if (!match.is_field()) return json_fail(match.failure());
       if (seen[match.index()]) {
         return json_fail(duplicate_field_text(spec().keys()[match.index()]));
       }
-      if (auto colon = r.object_colon(); !colon) return std::unexpected(colon.error());
+      if (auto colon = r.object_colon(); !colon) return fail(colon.error());
       auto read = on_field(match.index(), [&](const auto& field) {
         return store_result(out.*field.member,
                             std::remove_cvref_t<decltype(field)>::codec::from_text(r));
       });
-      if (!read) return std::unexpected(read.error());
+      if (!read) return fail(read.error());
       seen[match.index()] = true;
     }
-    if (auto missing = finish_missing(out, seen); !missing) return std::unexpected(missing.error());
+    if (auto missing = finish_missing(out, seen); !missing) return fail(missing.error());
     return out;
   }
 
@@ -395,7 +395,7 @@ struct RecordCodec {
           (void)((result = element_from_text(out, field, r, first, i++)) && ...);
         },
         spec().fields);
-    if (!result) return std::unexpected(result.error());
+    if (!result) return fail(result.error());
     return out;
   }
   template <class Field>
@@ -403,7 +403,7 @@ struct RecordCodec {
                                                           JsonTextReader& r, bool& first,
                                                           std::size_t i) {
     auto more = r.next_element(first);
-    if (!more) return std::unexpected(more.error());
+    if (!more) return fail(more.error());
     if (!*more) return missing_element(out, field, i);
     return store_result(out.*field.member, Field::codec::from_text(r));
   }
@@ -531,7 +531,7 @@ template <JsonRecordType Record>
   JsonTextReader reader(text);
   auto record = RecordCodec<Record>::from_text(reader);
   if (!record) return record;
-  if (auto end = reader.end(); !end) return std::unexpected(end.error());
+  if (auto end = reader.end(); !end) return fail(end.error());
   return record;
 }
 

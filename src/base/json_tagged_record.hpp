@@ -123,7 +123,7 @@ struct TaggedCodec {
     auto tag = v.find(spec().tag_key);
     if (tag == v.end()) return json_fail(missing_field_text(spec().tag_key));
     auto index = match_tag(*tag);
-    if (!index) return std::unexpected(index.error());
+    if (!index) return fail(index.error());
     JsonValue fields = v;  // the members set aside: all but the tag, in byte order
     fields.erase(std::string(spec().tag_key));
     return on_variant(*index, [&]<class V>(V*) -> JsonResult<Kind> {
@@ -134,7 +134,7 @@ struct TaggedCodec {
   [[nodiscard]] static JsonResult<Kind> array_from_value(const JsonValue& v) {
     if (v.empty()) return json_fail(missing_field_text(spec().tag_key));
     auto index = match_tag(v[0]);
-    if (!index) return std::unexpected(index.error());
+    if (!index) return fail(index.error());
     return on_variant(*index, [&]<class V>(V*) -> JsonResult<Kind> {
       constexpr std::size_t fields = RecordCodec<V>::kSize;
       const std::size_t given = v.size() - 1;
@@ -142,7 +142,7 @@ struct TaggedCodec {
       JsonValue elements = JsonValue::array();
       for (std::size_t i = 1; i <= std::min(given, fields); ++i) elements.push_back(v[i]);
       auto variant = RecordCodec<V>::array_from_value(elements);
-      if (!variant) return std::unexpected(variant.error());
+      if (!variant) return fail(variant.error());
       if (given > fields) {
         return json_fail(invalid_length_text(
             given,
@@ -168,7 +168,7 @@ struct TaggedCodec {
  private:
   template <class V>
   [[nodiscard]] static JsonResult<Kind> wrap(JsonResult<V> variant) {
-    if (!variant) return std::unexpected(variant.error());
+    if (!variant) return fail(variant.error());
     Kind out{};
     out.*(spec().member) = std::move(*variant);
     return out;

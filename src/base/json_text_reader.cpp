@@ -242,7 +242,7 @@ JsonResult<void> JsonTextReader::scan_escape(std::string* out) {
     return {};
   }
   auto first = decode_hex_escape();
-  if (!first) return std::unexpected(first.error());
+  if (!first) return fail(first.error());
   // A skipped escape needs only its four hex digits; a kept one must make a code point.
   if (!out) return {};
   const std::uint16_t n1 = *first;
@@ -257,7 +257,7 @@ JsonResult<void> JsonTextReader::scan_escape(std::string* out) {
     if (text_[index_++] != expected) return fail_here("unexpected end of hex escape");
   }
   auto second = decode_hex_escape();
-  if (!second) return std::unexpected(second.error());
+  if (!second) return fail(second.error());
   const std::uint16_t n2 = *second;
   if (n2 < 0xDC00 || n2 > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
   append_utf8(*out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
@@ -380,7 +380,7 @@ JsonResult<void> JsonTextReader::scan_value(JsonValue* out) {
       }
       if (!next) return fail_at_peek(is_array ? kEofList : kEofObject);
       auto start = take_separator(opened, close);
-      if (!start) return std::unexpected(start.error());
+      if (!start) return fail(start.error());
       // A skip meets these as a missing value or key further on, with another text.
       if (out && *start == close) return fail_at_peek("trailing comma");
       if (out && !*start) return fail_at_peek(kEofValue);
@@ -400,7 +400,7 @@ JsonResult<void> JsonTextReader::scan_value(JsonValue* out) {
 
 JsonResult<JsonValue> JsonTextReader::read_value() {
   JsonValue value;
-  if (auto read = scan_value(&value); !read) return std::unexpected(read.error());
+  if (auto read = scan_value(&value); !read) return fail(read.error());
   return value;
 }
 
@@ -426,36 +426,36 @@ JsonError JsonTextReader::invalid_type(std::string_view expected) {
 JsonResult<std::string> JsonTextReader::read_string() {
   auto c = peek_nonspace();
   if (!c) return fail_at_peek(kEofValue);
-  if (*c != '"') return std::unexpected(invalid_type("a string"));
+  if (*c != '"') return fail(invalid_type("a string"));
   ++index_;
   std::string text;
-  if (auto read = scan_string_rest(&text); !read) return std::unexpected(read.error());
+  if (auto read = scan_string_rest(&text); !read) return fail(read.error());
   return text;
 }
 
 JsonResult<bool> JsonTextReader::read_bool() {
   auto c = peek_nonspace();
   if (!c) return fail_at_peek(kEofValue);
-  if (*c != 't' && *c != 'f') return std::unexpected(invalid_type("a boolean"));
+  if (*c != 't' && *c != 'f') return fail(invalid_type("a boolean"));
   if (auto read = scan_word(*c == 't' ? "true" : "false"); !read)
-    return std::unexpected(read.error());
+    return fail(read.error());
   return *c == 't';
 }
 
 JsonResult<JsonNumber> JsonTextReader::read_number(std::string_view expected) {
   auto c = peek_nonspace();
   if (!c) return fail_at_peek(kEofValue);
-  if (*c != '-' && !is_digit(*c)) return std::unexpected(invalid_type(expected));
+  if (*c != '-' && !is_digit(*c)) return fail(invalid_type(expected));
   const bool positive = *c != '-';
   if (!positive) ++index_;
   JsonNumber n;
-  if (auto read = scan_number(positive, &n); !read) return std::unexpected(read.error());
+  if (auto read = scan_number(positive, &n); !read) return fail(read.error());
   return n;
 }
 
 JsonResult<bool> JsonTextReader::read_null_if_present() {
   if (peek_nonspace() != 'n') return false;
-  if (auto read = scan_word("null"); !read) return std::unexpected(read.error());
+  if (auto read = scan_word("null"); !read) return fail(read.error());
   return true;
 }
 
@@ -480,7 +480,7 @@ JsonResult<bool> JsonTextReader::next_element(bool& first) {
   if (c == ']') return false;
   if (!c) return fail_at_peek(kEofList);
   auto start = take_separator(first, ']');
-  if (!start) return std::unexpected(start.error());
+  if (!start) return fail(start.error());
   c = *start;
   if (c == ']') return fail_at_peek("trailing comma");
   if (!c) return fail_at_peek(kEofValue);
@@ -492,12 +492,12 @@ JsonResult<std::optional<std::string>> JsonTextReader::next_key(bool& first) {
   if (c == '}') return std::optional<std::string>();
   if (!c) return fail_at_peek(kEofObject);
   auto start = take_separator(first, '}');
-  if (!start) return std::unexpected(start.error());
+  if (!start) return fail(start.error());
   c = *start;
   if (c == '"') {
     ++index_;
     std::string key;
-    if (auto read = scan_string_rest(&key); !read) return std::unexpected(read.error());
+    if (auto read = scan_string_rest(&key); !read) return fail(read.error());
     return std::optional(std::move(key));
   }
   if (c == '}') return fail_at_peek("trailing comma");
@@ -547,7 +547,7 @@ JsonResult<JsonValue> parse_json_value(std::string_view text, int max_levels) {
   JsonTextReader reader(text, max_levels);
   auto value = reader.read_value();
   if (!value) return value;
-  if (auto end = reader.end(); !end) return std::unexpected(end.error());
+  if (auto end = reader.end(); !end) return fail(end.error());
   return value;
 }
 

@@ -90,16 +90,16 @@ class JsonTextReader {
   [[nodiscard]] JsonResult<void> read_container(std::string_view expected, bool arrays,
                                                 bool objects, Body&& body) {
     auto c = peek_nonspace();
-    if (!c) return std::unexpected(peek_error("EOF while parsing a value"));
+    if (!c) return fail(peek_error("EOF while parsing a value"));
     const bool is_array = *c == '[';
     if (!(is_array ? arrays : (*c == '{' && objects)))
-      return std::unexpected(invalid_type(expected));
+      return fail(invalid_type(expected));
     if (auto entered = enter(); !entered) return entered;
     eat();
     JsonResult<void> read = body(is_array);
     leave();
     auto closed = is_array ? end_array() : end_object();
-    if (!read) return std::unexpected(positioned(read.error()));
+    if (!read) return fail(positioned(read.error()));
     return closed;
   }
 
@@ -109,11 +109,11 @@ class JsonTextReader {
     return std::nullopt;
   }
   TextPosition position_of(std::size_t index) const;
-  std::unexpected<JsonError> fail_here(std::string_view message) const {
-    return std::unexpected(error(message));
+  auto fail_here(std::string_view message) const {
+    return fail(error(message));
   }
-  std::unexpected<JsonError> fail_at_peek(std::string_view message) const {
-    return std::unexpected(peek_error(message));
+  auto fail_at_peek(std::string_view message) const {
+    return fail(peek_error(message));
   }
 
   // The scanners. Each reads one piece of text and hands what it read to `out`; a null `out`

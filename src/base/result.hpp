@@ -41,6 +41,15 @@ using Result = std::expected<T, Error>;
   return std::unexpected(std::move(error));
 }
 
+// The same for results whose error is of another type (the JSON reader's, the call layer's, the
+// message codec's), so that every failure in the program is passed on with one word.
+template <class E>
+  requires(!std::is_convertible_v<E, std::string_view> &&
+           !std::is_same_v<std::remove_cvref_t<E>, Error>)
+[[nodiscard]] std::unexpected<std::remove_cvref_t<E>> fail(E&& error) {
+  return std::unexpected<std::remove_cvref_t<E>>(std::forward<E>(error));
+}
+
 // The next step of a linear chain: `step(value)` (itself a Result) when `result` holds a value,
 // else its failure. GCC 12's std::expected lacks the member forms, so the chain uses these.
 template <class T, class Step>

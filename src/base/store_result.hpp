@@ -5,12 +5,14 @@
 #include <expected>
 #include <utility>
 
+#include "base/result.hpp"
+
 namespace wendle::base {
 
 // Moves the value into `slot`, or passes the failure on and leaves `slot` as it was.
 template <class Slot, class T, class E>
 [[nodiscard]] std::expected<void, E> store_result(Slot& slot, std::expected<T, E> result) {
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return fail(std::move(result.error()));
   slot = std::move(*result);
   return {};
 }

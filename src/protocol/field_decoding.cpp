@@ -6,32 +6,33 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/result.hpp"
 #include "protocol/utf8_check.hpp"
 #include "protocol/zigzag.hpp"
 
 namespace wendle::protocol::wire {
 
-DecodeStatus fail(DecodeErrorKind kind) { return std::unexpected(MessageDecodeError::of(kind)); }
+DecodeStatus fail(DecodeErrorKind kind) { return base::fail(MessageDecodeError::of(kind)); }
 
 DecodeStatus fail(DecodeErrorKind kind, const PathEntry& at) {
   auto error = MessageDecodeError::of(kind);
   error.push_path(at);
-  return std::unexpected(std::move(error));
+  return base::fail(std::move(error));
 }
 
 DecodeStatus fail_wire_type(WireType actual, WireType expected) {
-  return std::unexpected(MessageDecodeError::wrong_wire_type(actual, expected));
+  return base::fail(MessageDecodeError::wrong_wire_type(actual, expected));
 }
 
 DecodeStatus fail_wire_type(WireType actual, WireType expected, const PathEntry& at) {
   auto error = MessageDecodeError::wrong_wire_type(actual, expected);
   error.push_path(at);
-  return std::unexpected(std::move(error));
+  return base::fail(std::move(error));
 }
 
 DecodeStatus fail_key(std::uint64_t key) {
-  if (key > 0xFFFFFFFFu) return std::unexpected(MessageDecodeError::invalid_key(key));
-  if ((key & 7) > 5) return std::unexpected(MessageDecodeError::invalid_wire_type_value(key & 7));
+  if (key > 0xFFFFFFFFu) return base::fail(MessageDecodeError::invalid_key(key));
+  if ((key & 7) > 5) return base::fail(MessageDecodeError::invalid_wire_type_value(key & 7));
   return fail(DecodeErrorKind::invalid_tag);
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "base/result.hpp"
 #include "protocol/field_decoding.hpp"
 #include "protocol/field_encoding.hpp"
 #include "protocol/message_decode_error.hpp"
@@ -49,7 +50,7 @@ template <class M>
 std::expected<void, MessageEncodeError> encode_checked(const M& message, MessageSink& sink) {
   const std::size_t required = message.encoded_size();
   const std::size_t remaining = sink.remaining();
-  if (required > remaining) return std::unexpected(MessageEncodeError{required, remaining});
+  if (required > remaining) return base::fail(MessageEncodeError{required, remaining});
   const auto bytes = sink.extend(required);
   write_sized(message, bytes.data() + required, required);
   return {};
@@ -60,7 +61,7 @@ template <class M>
 std::expected<M, MessageDecodeError> decode(MessageReader& reader) {
   std::expected<M, MessageDecodeError> result;
   if (auto status = read_fields(*result, reader, 0, kRecursionBudget); !status) [[unlikely]]
-    result = std::unexpected(std::move(status.error()));
+    result = base::fail(std::move(status.error()));
   return result;
 }
 
@@ -76,7 +77,7 @@ std::expected<std::vector<std::uint8_t>, MessageDecodeError> transcode(
     std::span<const std::uint8_t> bytes) {
   MessageReader reader{bytes};
   auto message = M::decode(reader);
-  if (!message) return std::unexpected(std::move(message.error()));
+  if (!message) return base::fail(std::move(message.error()));
   return message->encode_to_bytes();
 }
 

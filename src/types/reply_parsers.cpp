@@ -1,6 +1,7 @@
 // The parse operations of the reply records: each reads a route's JSON reply text. The writers of
 // the records that commands pass on to the front end are compiled here too.
 
+#include "base/result.hpp"
 #include "base/utf8.hpp"
 #include "types/editor_bookmark_summary.hpp"
 #include "types/editor_font_asset.hpp"
@@ -55,7 +56,7 @@ base::JsonResult<SystemFontResponse> parse_system_font_response(std::string_view
 
 base::JsonResult<std::vector<EditorFontAsset>> parse_font_catalog(std::string_view text) {
   auto catalog = decode_from_text<FontCatalogResponse>(text);
-  if (!catalog) return std::unexpected(std::move(catalog.error()));
+  if (!catalog) return base::fail(std::move(catalog.error()));
   for (EditorFontAsset& font : catalog->fonts) {
     if (is_blank(font.display_name)) font.display_name = font.family;
   }
