@@ -39,7 +39,7 @@ constexpr auto kRetryPause = std::chrono::milliseconds(20);
 // Connections served at once. One more is closed at once; its launch tries again shortly.
 constexpr std::size_t kMaxConnections = 8;
 
-std::unexpected<base::Error> system_failure(std::string what, int error) {
+auto system_failure(std::string what, int error) {
   return base::fail(what + ": " + system_error_text(error));
 }
 

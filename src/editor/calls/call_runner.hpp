@@ -24,6 +24,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/result.hpp"
 #include "editor/calls/call_status.hpp"
 #include "editor/calls/prepared_call.hpp"
 #include "editor/calls/raw_call.hpp"
@@ -46,12 +47,12 @@ template <class Message>
 [[nodiscard]] std::expected<Message, CallStatus> decode_message(const grpc::ByteBuffer& buffer) {
   auto slices = protocol::ReceivedSlices::from(buffer);
   if (!slices)
-    return std::unexpected(
+    return base::fail(
         CallStatus{grpc::StatusCode::INTERNAL, std::move(slices.error().code), {}});
   auto reader = slices->reader();
   auto message = Message::decode(reader);
   if (!message)
-    return std::unexpected(CallStatus{grpc::StatusCode::INTERNAL, message.error().text(), {}});
+    return base::fail(CallStatus{grpc::StatusCode::INTERNAL, message.error().text(), {}});
   return std::move(*message);
 }
 
@@ -78,10 +79,10 @@ class ReplyStream {
 
  private:
   static Read decoded(RawRead read) {
-    if (!read) return std::unexpected(std::move(read.error()));
+    if (!read) return base::fail(std::move(read.error()));
     if (!*read) return std::optional<Reply>{};
     auto message = decode_message<Reply>(**read);
-    if (!message) return std::unexpected(std::move(message.error()));
+    if (!message) return base::fail(std::move(message.error()));
     return std::optional<Reply>{std::move(*message)};
   }
 
@@ -97,19 +98,19 @@ template <class Method>
   using Reply = typename Method::Reply;
   auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline, call.in_flight,
                             encode_message(call.message));
-  if (!raw) return std::unexpected(std::move(raw.error()));
+  if (!raw) return base::fail(std::move(raw.error()));
   auto first = (*raw)->next();
-  if (!first) return std::unexpected(std::move(first.error()));
+  if (!first) return base::fail(std::move(first.error()));
   if (!*first)
-    return std::unexpected(CallStatus{grpc::StatusCode::INTERNAL, "Missing response message.", {}});
+    return base::fail(CallStatus{grpc::StatusCode::INTERNAL, "Missing response message.", {}});
   auto reply = decode_message<Reply>(**first);
-  if (!reply) return std::unexpected(std::move(reply.error()));
+  if (!reply) return base::fail(std::move(reply.error()));
   for (;;) {
     auto more = (*raw)->next();
-    if (!more) return std::unexpected(std::move(more.error()));
+    if (!more) return base::fail(std::move(more.error()));
     if (!*more) break;
     auto extra = decode_message<Reply>(**more);
-    if (!extra) return std::unexpected(std::move(extra.error()));
+    if (!extra) return base::fail(std::move(extra.error()));
   }
   return reply;
 }
@@ -123,7 +124,7 @@ template <class Method>
   static_assert(Method::kind == protocol::MethodKind::server_streaming);
   auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline, call.in_flight,
                             encode_message(call.message));
-  if (!raw) return std::unexpected(std::move(raw.error()));
+  if (!raw) return base::fail(std::move(raw.error()));
   return ReplyStream<typename Method::Reply>{std::move(*raw)};
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/result.hpp"
 #include "editor/calls/grpc_timeout.hpp"
 
 namespace wendle::editor::calls {
@@ -15,7 +16,7 @@ std::expected<std::unique_ptr<RawCall>, CallStatus> RawCall::start(
   std::unique_ptr<RawCall> call{new RawCall};
   auto entry = InFlightEntry::enter(std::move(in_flight),
                                     [context = &call->context_] { context->TryCancel(); });
-  if (!entry) return std::unexpected(CallStatus{grpc::StatusCode::CANCELLED, "sidecar closed", {}});
+  if (!entry) return base::fail(CallStatus{grpc::StatusCode::CANCELLED, "sidecar closed", {}});
   call->in_flight_.emplace(std::move(*entry));
   for (const auto& [key, value] : metadata) call->context_.AddMetadata(key, value);
   // No context deadline: grpc++ would end the call with its own status at the deadline itself.
@@ -26,12 +27,12 @@ std::expected<std::unique_ptr<RawCall>, CallStatus> RawCall::start(
   grpc::GenericStub stub{channel};
   call->stream_ = stub.PrepareCall(&call->context_, std::string{path}, &call->queue_);
   call->stream_->StartCall(call.get());
-  if (!call->step_before_head(head_deadline)) return std::unexpected(call->finish());
+  if (!call->step_before_head(head_deadline)) return base::fail(call->finish());
   call->stream_->WriteLast(request, grpc::WriteOptions{}, call.get());
   // A failed write means the call already ended; its status follows from Finish.
-  if (!call->step_before_head(head_deadline)) return std::unexpected(call->finish());
+  if (!call->step_before_head(head_deadline)) return base::fail(call->finish());
   call->stream_->ReadInitialMetadata(call.get());
-  if (!call->step_before_head(head_deadline)) return std::unexpected(call->finish());
+  if (!call->step_before_head(head_deadline)) return base::fail(call->finish());
   return call;
 }
 
@@ -123,7 +124,7 @@ std::optional<RawRead> RawCall::read(std::optional<Clock::time_point> until) {
 
 RawRead RawCall::ended() {
   if (final_->code == grpc::StatusCode::OK) return std::optional<grpc::ByteBuffer>{};
-  return std::unexpected(*final_);
+  return base::fail(*final_);
 }
 
 }  // namespace wendle::editor::calls
