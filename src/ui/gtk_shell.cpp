@@ -14,6 +14,7 @@
 
 #include "app/dispatch/dispatch_command.hpp"
 #include "app/startup/start_up_failure.hpp"
+#include "base/echo_clip.hpp"
 #include "base/latch.hpp"
 #include "platform/app_data_dir.hpp"
 #include "ui/app_origin.hpp"
@@ -42,7 +43,7 @@ std::string window_not_found_text(std::string_view label) {
 }
 
 std::string not_allowed_text(std::string_view command, std::string_view label) {
-  std::string text(command);
+  std::string text = base::clip_echo(command);
   text += " not allowed on window ";
   text += label;
   return text;

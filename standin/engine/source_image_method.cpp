@@ -1,13 +1,11 @@
 #include "standin/engine/source_image_method.hpp"
 
 #include <filesystem>
-#include <fstream>
 
 #include "base/sha256.hpp"
-#include "base/uuid.hpp"
 #include "kelvor/sidecar/v2/resources.grpc.pb.h"
 #include "platform/environment_variable.hpp"
-#include "platform/publish_without_replacing.hpp"
+#include "platform/publish_new_file.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/snapshot_check.hpp"
 #include "standin/engine/tiny_png.hpp"
@@ -23,28 +21,10 @@ grpc::Status folder_unusable() {
                  "editor_asset_not_found");
 }
 
-// Writes `bytes` to `folder`/`name` through a temporary file, so a reader never sees a part of
-// it. The name is the content's digest, so a file already there holds the same bytes and stays.
+// Writes `bytes` to `folder`/`name` as a new file, so a reader never sees a part of it. The name
+// is the content's digest, so a file already there holds the same bytes and stays.
 bool store_named(const fs::path& folder, const std::string& name, const std::string& bytes) {
-  auto unique = base::Uuid::random_v4();
-  if (!unique) return false;
-  const fs::path temporary = folder / ("." + name + "." + unique->hex() + ".tmp");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  auto published = platform::publish_without_replacing(temporary, folder / name);
-  if (!published || *published == platform::PublishOutcome::name_taken) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-  }
-  return published.has_value();
+  return platform::publish_new_file(folder / name, bytes).has_value();
 }
 
 grpc::Status extract_source_image(const SessionStore& sessions,

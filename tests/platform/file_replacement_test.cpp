@@ -16,22 +16,10 @@
 #include "platform/file_permissions.hpp"
 #include "tests/support/child_processes.hpp"
 #include "tests/support/file_modes.hpp"
+#include "tests/support/folder_files.hpp"
 
 namespace wendle::platform {
 namespace {
-
-std::string replacement_test_contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> replacement_test_names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::ranges::sort(names);
-  return names;
-}
 
 // Writes `bytes` over `target` through ".staged" beside it.
 base::Result<> replace_with(const std::filesystem::path& target, std::string_view bytes) {
@@ -50,9 +38,9 @@ TEST(FileReplacement, TheReplacedFileKeepsItsPermissions) {
     std::ofstream(target) << "old";
     ASSERT_EQ(::chmod(target.c_str(), mode), 0);
     ASSERT_TRUE(replace_with(target, "new"));
-    EXPECT_EQ(replacement_test_contents(target), "new");
+    EXPECT_EQ(test::file_contents(target), "new");
     EXPECT_EQ(test::permission_bits(target), mode);
-    EXPECT_EQ(replacement_test_names(dir.path()), std::vector<std::string>{"doc.pdf"});
+    EXPECT_EQ(test::sorted_names_in(dir.path()), std::vector<std::string>{"doc.pdf"});
   }
 }
 
@@ -104,7 +92,7 @@ TEST(FileReplacement, TheTemporaryFileIsOwnerOnlyUntilItIsFinished) {
   EXPECT_EQ(test::permission_bits(dir.path() / ".staged"), 0600u);
   ASSERT_TRUE(replacement->finish_writing());
   EXPECT_EQ(test::permission_bits(dir.path() / ".staged"), 0644u);
-  EXPECT_EQ(replacement_test_contents(target), "old") << "nothing is in place before the rename";
+  EXPECT_EQ(test::file_contents(target), "old") << "nothing is in place before the rename";
 }
 
 TEST(FileReplacement, EveryWayOutShortOfTheRenameLeavesTheTargetAndNoTemporaryFile) {
@@ -116,12 +104,12 @@ TEST(FileReplacement, EveryWayOutShortOfTheRenameLeavesTheTargetAndNoTemporaryFi
     ASSERT_TRUE(dropped);
     ASSERT_TRUE(write_all(dropped->fd(), "half"));
   }
-  EXPECT_EQ(replacement_test_names(dir.path()), std::vector<std::string>{"kept.pdf"});
+  EXPECT_EQ(test::sorted_names_in(dir.path()), std::vector<std::string>{"kept.pdf"});
 
   // A temporary name that is taken is never opened, nor removed.
   std::ofstream(dir.path() / ".staged") << "someone else's";
   EXPECT_FALSE(FileReplacement::begin(target, dir.path() / ".staged"));
-  EXPECT_EQ(replacement_test_contents(dir.path() / ".staged"), "someone else's");
+  EXPECT_EQ(test::file_contents(dir.path() / ".staged"), "someone else's");
   std::filesystem::remove(dir.path() / ".staged");
 
   // A folder cannot be replaced by a file.
@@ -129,9 +117,9 @@ TEST(FileReplacement, EveryWayOutShortOfTheRenameLeavesTheTargetAndNoTemporaryFi
   std::filesystem::create_directory(folder);
   EXPECT_FALSE(replace_with(folder, "new"));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
-  EXPECT_EQ(replacement_test_names(dir.path()),
+  EXPECT_EQ(test::sorted_names_in(dir.path()),
             (std::vector<std::string>{"folder.pdf", "kept.pdf"}));
-  EXPECT_EQ(replacement_test_contents(target), "old");
+  EXPECT_EQ(test::file_contents(target), "old");
 }
 
 }  // namespace

@@ -11,22 +11,10 @@
 
 #include "tests/support/child_processes.hpp"
 #include "tests/support/file_modes.hpp"
+#include "tests/support/folder_files.hpp"
 
 namespace wendle::platform {
 namespace {
-
-std::string new_file_test_contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> new_file_test_names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::ranges::sort(names);
-  return names;
-}
 
 TEST(PublishNewFile, AFreeNameGetsTheBytesOwnerOnlyAndATakenOneIsLeftAlone) {
   test::TempDir dir;
@@ -34,14 +22,14 @@ TEST(PublishNewFile, AFreeNameGetsTheBytesOwnerOnlyAndATakenOneIsLeftAlone) {
   auto published = publish_new_file(target, "font bytes");
   ASSERT_TRUE(published) << published.error().code << ": " << published.error().detail;
   EXPECT_EQ(*published, PublishOutcome::published);
-  EXPECT_EQ(new_file_test_contents(target), "font bytes");
+  EXPECT_EQ(test::file_contents(target), "font bytes");
   EXPECT_EQ(test::permission_bits(target), 0600u);
 
   auto again = publish_new_file(target, "other bytes");
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, PublishOutcome::name_taken);
-  EXPECT_EQ(new_file_test_contents(target), "font bytes");
-  EXPECT_EQ(new_file_test_names(dir.path()), std::vector<std::string>{"abc.ttf"})
+  EXPECT_EQ(test::file_contents(target), "font bytes");
+  EXPECT_EQ(test::sorted_names_in(dir.path()), std::vector<std::string>{"abc.ttf"})
       << "no temporary file is left";
 }
 

@@ -8,14 +8,10 @@
 #include <string>
 
 #include "tests/support/child_processes.hpp"
+#include "tests/support/folder_files.hpp"
 
 namespace wendle::platform {
 namespace {
-
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(PublishWithoutReplacing, AFreeNameIsTakenAndATakenOneIsLeftAloneByBothWays) {
   using Publish =
@@ -30,14 +26,14 @@ TEST(PublishWithoutReplacing, AFreeNameIsTakenAndATakenOneIsLeftAloneByBothWays)
     auto taken = publish(from, to);
     ASSERT_TRUE(taken) << taken.error().code;
     EXPECT_EQ(*taken, PublishOutcome::name_taken);
-    EXPECT_EQ(contents(to), "someone else's");
-    EXPECT_EQ(contents(from), "new") << "the staged file stays for the next name";
+    EXPECT_EQ(test::file_contents(to), "someone else's");
+    EXPECT_EQ(test::file_contents(from), "new") << "the staged file stays for the next name";
 
     std::filesystem::remove(to);
     auto free = publish(from, to);
     ASSERT_TRUE(free) << free.error().code;
     EXPECT_EQ(*free, PublishOutcome::published);
-    EXPECT_EQ(contents(to), "new");
+    EXPECT_EQ(test::file_contents(to), "new");
     EXPECT_FALSE(std::filesystem::exists(from));
 
     auto missing = publish(dir.path() / "gone", dir.path() / "other.pdf");

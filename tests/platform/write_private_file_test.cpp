@@ -16,6 +16,7 @@
 #include "platform/private_folder.hpp"
 #include "platform/read_file_if_present.hpp"
 #include "tests/support/child_processes.hpp"
+#include "tests/support/folder_files.hpp"
 
 namespace wendle::platform {
 namespace {
@@ -24,19 +25,6 @@ unsigned private_file_test_mode(const std::filesystem::path& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
   return info.st_mode & 07777;
-}
-
-std::string private_file_test_contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> private_file_test_names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Files may grow to `limit` bytes while it lives; writing beyond fails with EFBIG (not SIGXFSZ).
@@ -82,9 +70,9 @@ TEST(WritePrivateFile, ReplacesTheTargetWithAnOwnerOnlyFileAndLeavesNothingElse)
   std::ofstream(target) << "old";
   ::chmod(target.c_str(), 0644);
   ASSERT_TRUE(write_private_file(target, "new"));
-  EXPECT_EQ(private_file_test_contents(target), "new");
+  EXPECT_EQ(test::file_contents(target), "new");
   EXPECT_EQ(private_file_test_mode(target), 0600u);
-  EXPECT_EQ(private_file_test_names(dir.path()), std::vector<std::string>{"secret"});
+  EXPECT_EQ(test::sorted_names_in(dir.path()), std::vector<std::string>{"secret"});
 }
 
 TEST(WritePrivateFile, AFailedRenameLeavesTheOldEntryAndNoTemporaryFile) {
@@ -93,8 +81,8 @@ TEST(WritePrivateFile, AFailedRenameLeavesTheOldEntryAndNoTemporaryFile) {
   std::filesystem::create_directory(target);
   std::ofstream(target / "inside") << "old";
   EXPECT_FALSE(write_private_file(target, "new"));
-  EXPECT_EQ(private_file_test_contents(target / "inside"), "old");
-  EXPECT_EQ(private_file_test_names(dir.path()), std::vector<std::string>{"secret"});
+  EXPECT_EQ(test::file_contents(target / "inside"), "old");
+  EXPECT_EQ(test::sorted_names_in(dir.path()), std::vector<std::string>{"secret"});
 }
 
 TEST(WritePrivateFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
@@ -105,8 +93,8 @@ TEST(WritePrivateFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     PrivateFileTestSizeLimit limit(8);
     EXPECT_FALSE(write_private_file(target, std::string(64, 'n')));
   }
-  EXPECT_EQ(private_file_test_contents(target), "old");
-  EXPECT_EQ(private_file_test_names(dir.path()), std::vector<std::string>{"secret"});
+  EXPECT_EQ(test::file_contents(target), "old");
+  EXPECT_EQ(test::sorted_names_in(dir.path()), std::vector<std::string>{"secret"});
 }
 
 TEST(ReadFileIfPresent, TellsAMissingFileFromOnesItMustNotRead) {

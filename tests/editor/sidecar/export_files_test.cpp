@@ -13,25 +13,13 @@
 #include "editor/sidecar/output_names.hpp"
 #include "tests/support/child_processes.hpp"
 #include "tests/support/file_modes.hpp"
+#include "tests/support/folder_files.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string exported_contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::ranges::sort(names);
-  return names;
 }
 
 TEST(ExportTempName, IsTheStemThePidAndSixteenHexDigitsAndAlwaysFitsAFileName) {
@@ -68,20 +56,20 @@ TEST(WriteExportFile, ReplacesTheTargetWholeAndLeavesNoTemporaryFile) {
   auto written = write_export_file(target, bytes_of("%PDF-1.7 new"));
   ASSERT_TRUE(written) << written.error().code;
   EXPECT_EQ(*written, 12u);
-  EXPECT_EQ(exported_contents(target), "%PDF-1.7 new");
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"report.pdf"});
+  EXPECT_EQ(test::file_contents(target), "%PDF-1.7 new");
+  EXPECT_EQ(test::sorted_names_in(dir.path()), std::vector<std::string>{"report.pdf"});
 
   // A stem at the name limit still gets a temporary file of its own.
   const auto long_target = dir.path() / (std::string(251, 'x') + ".pdf");
   auto long_written = write_export_file(long_target, bytes_of("long"));
   ASSERT_TRUE(long_written) << long_written.error().code;
-  EXPECT_EQ(exported_contents(long_target), "long");
+  EXPECT_EQ(test::file_contents(long_target), "long");
 
   auto image = write_image_export_file(dir.path() / "empty.png", {});
   ASSERT_TRUE(image) << image.error().code;
   EXPECT_EQ(*image, 0u);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "empty.png"));
-  EXPECT_EQ(names_in(dir.path()).size(), 3u);
+  EXPECT_EQ(test::sorted_names_in(dir.path()).size(), 3u);
 }
 
 // Each failure has the code of its kind of file; none leaves a temporary file, and an earlier
@@ -112,8 +100,8 @@ TEST(WriteExportFile, FailuresLeaveTheTargetAndNoTemporaryFile) {
     ASSERT_FALSE(result) << c.target;
     EXPECT_EQ(result.error().code, c.code) << c.target;
   }
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"taken.pdf"});
-  EXPECT_EQ(exported_contents(dir.path() / "taken.pdf" / "inside"), "keep");
+  EXPECT_EQ(test::sorted_names_in(dir.path()), std::vector<std::string>{"taken.pdf"});
+  EXPECT_EQ(test::file_contents(dir.path() / "taken.pdf" / "inside"), "keep");
 }
 
 TEST(WriteSplitOutputFile, ANameTakenSinceItWasSettledMovesTheFileToTheNextNumber) {
@@ -139,12 +127,12 @@ TEST(WriteSplitOutputFile, ANameTakenSinceItWasSettledMovesTheFileToTheNextNumbe
   ASSERT_TRUE(second) << second.error().code;
   EXPECT_EQ(second->path, dir.path() / "x-3 (4).pdf");
 
-  EXPECT_EQ(exported_contents(first->path), "pages 1-2");
-  EXPECT_EQ(exported_contents(second->path), "page 3");
-  EXPECT_EQ(exported_contents((*names)[0]), "intruder 1");
-  EXPECT_EQ(exported_contents((*names)[1]), "intruder 2");
-  EXPECT_EQ(exported_contents(dir.path() / "x-3 (3).pdf"), "intruder 3");
-  EXPECT_EQ(names_in(dir.path()).size(), 6u) << "no temporary file is left";
+  EXPECT_EQ(test::file_contents(first->path), "pages 1-2");
+  EXPECT_EQ(test::file_contents(second->path), "page 3");
+  EXPECT_EQ(test::file_contents((*names)[0]), "intruder 1");
+  EXPECT_EQ(test::file_contents((*names)[1]), "intruder 2");
+  EXPECT_EQ(test::file_contents(dir.path() / "x-3 (3).pdf"), "intruder 3");
+  EXPECT_EQ(test::sorted_names_in(dir.path()).size(), 6u) << "no temporary file is left";
 
   // A free name is simply taken, by a file with the permissions of any new file of the user.
   const test::ScopedUmask umask(027);
@@ -160,7 +148,7 @@ TEST(WriteSplitOutputFile, NoFreeNumberLeftFailsAndRemovesTheTemporaryFile) {
   auto result = write_split_output_file(dir.path() / "x-1 (9999).pdf", bytes_of("y"));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code, "page_output_name_exhausted");
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"x-1 (9999).pdf"});
+  EXPECT_EQ(test::sorted_names_in(dir.path()), std::vector<std::string>{"x-1 (9999).pdf"});
 }
 
 }  // namespace
