@@ -78,9 +78,7 @@ wendle::base::JsonValue request_json() {
 struct Subjects {
   v2::DtoEditorPageResult page = wendle::bench::page_model();
   v2::DtoEditorTextPreviewRequest request =
-      must(codec::bridge_from_json<v2::DtoEditorTextPreviewRequest>("DtoEditorTextPreviewRequest",
-                                                                    request_json()),
-           "request");
+      must(codec::bridge_from_json<v2::DtoEditorTextPreviewRequest>(request_json()), "request");
   pb::DtoEditorPageResult peer_page;
   pb::DtoEditorTextPreviewRequest peer_request;
   std::string page_text, request_text, peer_page_text, peer_request_text;
@@ -94,13 +92,10 @@ struct Subjects {
       std::fprintf(stderr, "json_bridge_bench: libprotobuf does not read our encoding\n");
       std::abort();
     }
-    page_text =
-        wendle::base::write_json(must(codec::bridge_to_json("DtoEditorPageResult", page), "page"));
-    request_text = wendle::base::write_json(
-        must(codec::bridge_to_json("DtoEditorTextPreviewRequest", request), "request"));
+    page_text = wendle::base::write_json(must(codec::bridge_to_json(page), "page"));
+    request_text = wendle::base::write_json(must(codec::bridge_to_json(request), "request"));
     // The text path must write what the tree path writes, or the comparison would mean nothing.
-    if (must(codec::bridge_to_json_text("DtoEditorPageResult", page), "page text").text !=
-        page_text) {
+    if (must(codec::bridge_to_json_text(page), "page text").text != page_text) {
       std::fprintf(stderr, "json_bridge_bench: the text path differs from the tree path\n");
       std::abort();
     }
@@ -136,11 +131,11 @@ struct RouteEnd {
 };
 
 template <class M>
-void ours_to_json(benchmark::State& state, std::string_view name, const M& message) {
+void ours_to_json(benchmark::State& state, const M& message) {
   static const RouteEnd end;
   for (auto _ : state) {
     auto answer = router::finish_recorded_route(end.client, end.snapshot,
-                                                codec::bridge_to_json_text(name, message));
+                                                codec::bridge_to_json_text(message));
     if (!answer) state.SkipWithError("the route's reply path failed");
     benchmark::DoNotOptimize(answer);
   }
@@ -156,11 +151,11 @@ void peer_to_json(benchmark::State& state, const P& message) {
 }
 
 template <class M>
-void ours_from_json(benchmark::State& state, std::string_view name, const std::string& text) {
+void ours_from_json(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     auto json = wendle::base::parse_json_value(text, router::kBodyMaxLevels);
     if (!json) state.SkipWithError("parse failed");
-    auto message = codec::bridge_from_json<M>(name, *json);
+    auto message = codec::bridge_from_json<M>(*json);
     if (!message) state.SkipWithError("bridge_from_json failed");
     benchmark::DoNotOptimize(message);
     // As the router drops a request's body once it has answered.
@@ -177,23 +172,18 @@ void peer_from_json(benchmark::State& state, const std::string& text) {
   }
 }
 
-void page_to_json_ours(benchmark::State& s) {
-  ours_to_json(s, "DtoEditorPageResult", subjects().page);
-}
+void page_to_json_ours(benchmark::State& s) { ours_to_json(s, subjects().page); }
 void page_to_json_peer(benchmark::State& s) { peer_to_json(s, subjects().peer_page); }
 void page_from_json_ours(benchmark::State& s) {
-  ours_from_json<v2::DtoEditorPageResult>(s, "DtoEditorPageResult", subjects().page_text);
+  ours_from_json<v2::DtoEditorPageResult>(s, subjects().page_text);
 }
 void page_from_json_peer(benchmark::State& s) {
   peer_from_json<pb::DtoEditorPageResult>(s, subjects().peer_page_text);
 }
-void request_to_json_ours(benchmark::State& s) {
-  ours_to_json(s, "DtoEditorTextPreviewRequest", subjects().request);
-}
+void request_to_json_ours(benchmark::State& s) { ours_to_json(s, subjects().request); }
 void request_to_json_peer(benchmark::State& s) { peer_to_json(s, subjects().peer_request); }
 void request_from_json_ours(benchmark::State& s) {
-  ours_from_json<v2::DtoEditorTextPreviewRequest>(s, "DtoEditorTextPreviewRequest",
-                                                  subjects().request_text);
+  ours_from_json<v2::DtoEditorTextPreviewRequest>(s, subjects().request_text);
 }
 void request_from_json_peer(benchmark::State& s) {
   peer_from_json<pb::DtoEditorTextPreviewRequest>(s, subjects().peer_request_text);

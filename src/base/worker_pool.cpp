@@ -1,10 +1,12 @@
 #include "base/worker_pool.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 namespace wendle::base {
 
-WorkerPool::WorkerPool(WorkerPoolOptions options) : options_(options) {}
+WorkerPool::WorkerPool(WorkerPoolOptions options)
+    : options_(options), max_outside_jobs_(std::max<std::size_t>(options.max_outside_jobs, 1)) {}
 
 WorkerPool::~WorkerPool() {
   std::vector<std::thread> finished;
@@ -23,12 +25,14 @@ bool WorkerPool::submit(Job job) {
   bool accepted = true;
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(job));
-    // Every queued job needs a worker that is free to take it: an idle one
-    // already woken for it, or a new one.
-    if (queue_.size() > idle_ + starting_) {
+    std::deque<Job>& queue = threads_.contains(std::this_thread::get_id()) ? nested_ : outside_;
+    queue.push_back(std::move(job));
+    // Every job that may run now needs a worker that is free to take it: an idle one already
+    // woken for it, or a new one. An outside job beyond the limit waits instead; the worker whose
+    // outside job ends takes it.
+    if (runnable_jobs() > idle_ + starting_) {
       if (!start_thread() && threads_.empty()) {
-        queue_.pop_back();
+        queue.pop_back();
         accepted = false;
       }
     } else {
@@ -63,13 +67,24 @@ bool WorkerPool::start_thread() {
   return true;
 }
 
+std::size_t WorkerPool::runnable_jobs() const {
+  const std::size_t places =
+      outside_running_ < max_outside_jobs_ ? max_outside_jobs_ - outside_running_ : 0;
+  return nested_.size() + std::min(outside_.size(), places);
+}
+
+bool WorkerPool::has_runnable_job() const { return runnable_jobs() > 0; }
+
 void WorkerPool::run_worker() {
   std::unique_lock lock(mutex_);
   --starting_;
   for (;;) {
-    if (!queue_.empty()) {
-      Job job = std::move(queue_.front());
-      queue_.pop_front();
+    if (has_runnable_job()) {
+      const bool outside = nested_.empty();
+      std::deque<Job>& queue = outside ? outside_ : nested_;
+      Job job = std::move(queue.front());
+      queue.pop_front();
+      if (outside) ++outside_running_;
       lock.unlock();
       try {
         job();
@@ -78,12 +93,14 @@ void WorkerPool::run_worker() {
       }
       job = nullptr;  // its captures are released outside the lock
       lock.lock();
+      if (outside) --outside_running_;
       continue;
     }
+    // Outside jobs still waiting for a place are taken by the workers that hold the places.
     if (stopping_) break;
     ++idle_;
     const bool woken = work_ready_.wait_for(lock, options_.idle_timeout,
-                                            [&] { return !queue_.empty() || stopping_; });
+                                            [&] { return has_runnable_job() || stopping_; });
     --idle_;
     if (!woken && threads_.size() > options_.core_threads) break;
   }

@@ -7,15 +7,17 @@
 #include "app/dispatch/run_in_own_job.hpp"
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "app/states/editor_sidecar_state.hpp"
-#include "base/json_text_reader.hpp"
 #include "base/path_safe_id.hpp"
+#include "editor/codec/bridge_limits.hpp"
 #include "editor/router/route_sidecar_request.hpp"
 
 namespace wendle::commands {
 namespace {
 
-// How deep a reply passed on to the front end may nest.
-constexpr int kReplyLevels = 128;
+// How deep a reply passed on to the front end may nest; the deepest JSON the codec writes is
+// within it.
+constexpr unsigned kReplyLevels = 128;
+static_assert(editor::codec::kMaxJsonLevels <= kReplyLevels);
 
 // Runs `body` on the pool and waits for its outcome; `failed_code` when the job ends without one.
 template <class Outcome>
@@ -63,11 +65,12 @@ JsonResult json_reply(editor::router::RouteAnswer answer, std::string_view respo
   if (!answer) return base::fail(std::move(answer.error()));
   auto* reply = std::get_if<editor::router::JsonReply>(&*answer);
   if (reply == nullptr) return base::fail(response_invalid);
-  // The router writes compact JSON; what is checked here is that it is one value within the
-  // nesting the front end accepts.
-  if (auto read = base::parse_json_value(reply->text, kReplyLevels); !read) {
-    return base::fail(response_invalid, read.error().display());
-  }
+  // The text is not read again: it is known to be one JSON value of valid UTF-8 within the
+  // nesting the front end accepts. Every JSON reply of the router is written by our own writer,
+  // none is the sidecar's text passed on: either the codec walked a reply message (one value, or a
+  // refusal; texts that are not UTF-8 refused; at most kMaxJsonLevels deep), or the router wrote a
+  // small flat object of its own (health, shutdown, the session object) from decoded messages,
+  // whose strings the protocol's decoding has already checked as UTF-8.
   return JsonText{std::move(reply->text)};
 }
 

@@ -72,8 +72,8 @@ struct SidecarAccess {
 [[nodiscard]] editor::router::RouteAnswer route_to_sidecar(const SidecarAccess& sidecar,
                                                            const RouteCall& call);
 
-// The reply as the command's JSON result: exactly one JSON value, nested at most 128 levels, kept
-// as it came. A byte reply or anything else is `response_invalid`.
+// The reply as the command's JSON result, kept as it came: the router's JSON replies are always
+// one JSON value nested at most 128 levels. A byte reply is `response_invalid`.
 [[nodiscard]] JsonResult json_reply(editor::router::RouteAnswer answer,
                                     std::string_view response_invalid);
 

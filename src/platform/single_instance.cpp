@@ -394,16 +394,19 @@ void SingleInstanceGuard::serve(LaunchHandler on_launch) {
   for (auto& connection : connections) connection.thread.join();
 }
 
-void SingleInstanceGuard::serve_connection(UniqueFd client, LaunchHandler& on_launch) const {
-  const auto deadline = Clock::now() + options_.read_deadline;
+std::optional<SecondLaunch> read_hand_over(int fd, Clock::time_point deadline, int wake) {
   char header[8];
-  if (!read_exact(client.get(), header, sizeof(header), deadline, wake_.get())) return;
-  if (std::string_view(header, 4) != kMagic) return;
+  if (!read_exact(fd, header, sizeof(header), deadline, wake)) return std::nullopt;
+  if (std::string_view(header, 4) != kMagic) return std::nullopt;
   const std::uint32_t length = get_u32(std::string_view(header + 4, 4));
-  if (length > kMaxBodyBytes) return;
+  if (length > kMaxBodyBytes) return std::nullopt;
   std::string body(length, '\0');
-  if (!read_exact(client.get(), body.data(), body.size(), deadline, wake_.get())) return;
-  auto launch = decode_launch_body(body);
+  if (!read_exact(fd, body.data(), body.size(), deadline, wake)) return std::nullopt;
+  return decode_launch_body(body);
+}
+
+void SingleInstanceGuard::serve_connection(UniqueFd client, LaunchHandler& on_launch) const {
+  auto launch = read_hand_over(client.get(), Clock::now() + options_.read_deadline, wake_.get());
   if (!launch) return;
   bool taken = false;
   try {

@@ -65,6 +65,13 @@ struct SingleInstanceBases {
 // (lengths beyond the body, bytes left over).
 [[nodiscard]] std::optional<SecondLaunch> decode_launch_body(std::string_view body);
 
+// Reads one whole hand-over from a connected socket, as the running instance does: "WNDL", the
+// body's length (32-bit little-endian, at most 4 MiB) and the body. None when the message is
+// malformed or longer than allowed, when the connection ends before it, or when `deadline` passes
+// or `wake` (-1: none) becomes readable first.
+[[nodiscard]] std::optional<SecondLaunch> read_hand_over(
+    int fd, std::chrono::steady_clock::time_point deadline, int wake = -1);
+
 // The running (first) instance's side: holds the lock and the listening socket.
 class SingleInstanceGuard {
  public:

@@ -30,6 +30,7 @@
 #include "ui/main_queue.hpp"
 #include "ui/page_lost_dialog.hpp"
 #include "ui/page_restart_budget.hpp"
+#include "ui/render_policy.hpp"
 #include "ui/ui_errors.hpp"
 
 namespace wendle::ui {
@@ -158,6 +159,7 @@ GObjectPtr<WebKitUserContentManager> GtkShell::Impl::make_view() {
   view = GObjectPtr<WebKitWebView>::hold(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content.get(),
       "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr)));
+  apply_render_policy(view.get());
   if (options.automation) {
     // A driven run writes the page's console (its errors, uncaught exceptions and refused
     // content-security loads among them) to the program's output, so that whoever drives it can

@@ -88,6 +88,10 @@ class ByteStreamCall final : public ScriptedCall {
     // The response head goes out now, before any frame, as a server that hands over its stream
     // does: the client stops timing the call's start here.
     StartSendInitialMetadata();
+    if (bends_.stall_after_head) {
+      stall();
+      return;
+    }
     send_next();
   }
 

@@ -51,6 +51,7 @@ struct StreamEntry {
   std::optional<bool> repeat_metadata;
   std::optional<bool> empty_frame;
   std::optional<bool> empty_piece;
+  std::optional<bool> stall_after_head;
   std::optional<MetadataEntry> metadata;
 };
 
@@ -137,7 +138,8 @@ struct wendle::base::JsonRecord<wendle::standin::StreamEntry> {
       optional("announcedLength", &R::announced_length),
       optional("pieceDelayMs", &R::piece_delay_ms), optional("skipMetadata", &R::skip_metadata),
       optional("repeatMetadata", &R::repeat_metadata), optional("emptyFrame", &R::empty_frame),
-      optional("emptyPiece", &R::empty_piece), optional("metadata", &R::metadata));
+      optional("emptyPiece", &R::empty_piece), optional("stallAfterHead", &R::stall_after_head),
+      optional("metadata", &R::metadata));
 };
 
 template <>
@@ -246,6 +248,7 @@ bool has_instance_id(const google::protobuf::Descriptor& type) {
   out.repeat_metadata = entry.repeat_metadata.value_or(false);
   out.empty_frame = entry.empty_frame.value_or(false);
   out.empty_piece = entry.empty_piece.value_or(false);
+  out.stall_after_head = entry.stall_after_head.value_or(false);
   if (!entry.metadata) return {};
   const MetadataEntry& metadata = *entry.metadata;
   if ((metadata.candidate_revision || metadata.no_candidate_revision) &&

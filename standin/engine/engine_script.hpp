@@ -49,6 +49,8 @@
 //                   data frame), "skipMetadata": true (data frames only), "repeatMetadata": true
 //                   (the metadata frame twice), "emptyFrame": true (a frame with neither part
 //                   after the metadata), "emptyPiece": true (an empty data frame first),
+//                   "stallAfterHead": true (the response head, then nothing at all until the
+//                   client cancels or the engine stops),
 //                   "metadata": {"offset": N, "length": N, "totalLength": N, "snapshot":
 //                   {"sessionId": TEXT, "artifactRevisionId": TEXT}, "noSnapshot": true,
 //                   "candidateRevision": TEXT (ReadResource), "noCandidateRevision": true}
@@ -157,6 +159,7 @@ struct StreamScript {
   bool repeat_metadata = false;
   bool empty_frame = false;
   bool empty_piece = false;
+  bool stall_after_head = false;
   AnnouncedMetadata metadata;
 };
 

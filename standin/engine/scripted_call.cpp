@@ -26,4 +26,22 @@ bool ScriptedCall::ended_before_reply(const CallScript& script) {
   return false;
 }
 
+void ScriptedCall::stall() {
+  {
+    std::lock_guard lock(stall_mutex_);
+    stalled_ = true;
+  }
+  // A cancel that came first found no stall to end.
+  if (cancelled_.peek()) end_stall();
+}
+
+void ScriptedCall::end_stall() {
+  {
+    std::lock_guard lock(stall_mutex_);
+    if (!stalled_ || stall_ended_) return;
+    stall_ended_ = true;
+  }
+  Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
+}
+
 }  // namespace wendle::standin

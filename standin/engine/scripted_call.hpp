@@ -7,6 +7,7 @@
 #include <grpcpp/support/byte_buffer.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 
 #include "base/latch.hpp"
@@ -17,7 +18,10 @@ namespace wendle::standin {
 class ScriptedCall : public grpc::ServerGenericBidiReactor {
  public:
   void OnReadDone(bool ok) final;
-  void OnCancel() final { cancelled_.set(); }
+  void OnCancel() final {
+    cancelled_.set();
+    end_stall();
+  }
 
  protected:
   // The derived reactor starts the read (StartRead(&request_)) once it is fully built.
@@ -31,6 +35,10 @@ class ScriptedCall : public grpc::ServerGenericBidiReactor {
   // reply is to be lost; true when the call was ended here.
   [[nodiscard]] bool ended_before_reply(const CallScript& script);
 
+  // Sends nothing more: the call ends only when the client cancels it or the engine stops, and
+  // holds no thread meanwhile. The last thing an answer does.
+  void stall();
+
   // Waits up to `wait` on a worker; true when the call was cancelled meanwhile (or before).
   [[nodiscard]] bool cancelled_within(std::chrono::milliseconds wait) {
     return cancelled_.wait_for(wait).has_value();
@@ -40,7 +48,13 @@ class ScriptedCall : public grpc::ServerGenericBidiReactor {
   grpc::ByteBuffer request_;
 
  private:
+  // Ends a stalled call once, from whichever of the stall and the cancel comes second.
+  void end_stall();
+
   std::string peer_;
+  std::mutex stall_mutex_;
+  bool stalled_ = false;
+  bool stall_ended_ = false;
   // Set by a cancel from the client, its deadline or the server's stop; a scripted delay ends
   // early when it is, so that it never holds a call the server wants to end.
   base::Latch<> cancelled_;

@@ -58,6 +58,55 @@ TEST(WorkerPool, BlockedJobsDoNotStarveTheJobTheyWaitFor) {
   EXPECT_GE(pool.thread_count(), static_cast<std::size_t>(blocked_jobs));
 }
 
+// A flood of jobs that block: no more of them run at once, and no more threads start, than the
+// limit allows; the others wait their turn and each still runs.
+TEST(WorkerPool, OutsideJobsBeyondTheLimitWaitForAPlaceInsteadOfAThread) {
+  WorkerPool pool(WorkerPoolOptions{.core_threads = 1, .idle_timeout = 1s, .max_outside_jobs = 4});
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::atomic<int> running{0};
+  std::atomic<int> most_running{0};
+  std::atomic<int> done{0};
+  constexpr int jobs = 40;
+  for (int i = 0; i < jobs; ++i) {
+    ASSERT_TRUE(pool.submit([&, opened] {
+      const int now = ++running;
+      int most = most_running.load();
+      while (now > most && !most_running.compare_exchange_weak(most, now)) {
+      }
+      opened.wait();
+      --running;
+      ++done;
+    }));
+  }
+  ASSERT_TRUE(eventually([&] { return running.load() == 4; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(running.load(), 4);
+  EXPECT_EQ(pool.thread_count(), 4u);
+
+  gate.set_value();
+  EXPECT_TRUE(eventually([&] { return done.load() == jobs; }));
+  EXPECT_EQ(most_running.load(), 4);
+  EXPECT_LE(pool.thread_count(), 4u);
+}
+
+// Jobs holding every place wait for jobs of their own, as a command waits for its body: those
+// run at once, ahead of the outside jobs that wait, so nothing deadlocks.
+TEST(WorkerPool, JobsSubmittedByJobsAreNeverHeldBackByTheLimit) {
+  WorkerPool pool(WorkerPoolOptions{.core_threads = 1, .idle_timeout = 1s, .max_outside_jobs = 2});
+  std::atomic<int> finished{0};
+  constexpr int jobs = 8;
+  for (int i = 0; i < jobs; ++i) {
+    ASSERT_TRUE(pool.submit([&pool, &finished] {
+      auto inner = std::make_shared<std::promise<void>>();
+      EXPECT_TRUE(pool.submit([inner] { inner->set_value(); }));
+      if (inner->get_future().wait_for(5s) == std::future_status::ready) ++finished;
+    }));
+  }
+  EXPECT_TRUE(eventually([&] { return finished.load() == jobs; }));
+  EXPECT_LE(pool.thread_count(), 4u);
+}
+
 TEST(WorkerPool, IdleThreadsAboveTheCoreCountExit) {
   WorkerPool pool(WorkerPoolOptions{.core_threads = 1, .idle_timeout = 20ms});
   std::promise<void> gate;

@@ -31,16 +31,19 @@ inline std::string text_event(std::size_t bytes, char fill = 'a') {
 class ScriptedTaskTest : public ConnectedSidecarTest {
  protected:
   // Connects with a Word conversion whose task plays `items` after its start snapshot at
-  // `start_sequence`, opens a session and starts the conversion: its start snapshot.
+  // `start_sequence` (and with `other_methods`, more of the script's "methods" object), opens a
+  // session and starts the conversion: its start snapshot.
   protocol::v2::TaskSnapshot start_task(const std::vector<std::string_view>& items,
-                                        std::uint64_t start_sequence = 0) {
-    auto started = start_tasks({items}, start_sequence);
+                                        std::uint64_t start_sequence = 0,
+                                        const std::string& other_methods = {}) {
+    auto started = start_tasks({items}, start_sequence, other_methods);
     return started.empty() ? v2::TaskSnapshot{} : started.front();
   }
 
   // The same for several conversions, one task each, in order.
   std::vector<protocol::v2::TaskSnapshot> start_tasks(
-      const std::vector<std::vector<std::string_view>>& scripts, std::uint64_t start_sequence = 0) {
+      const std::vector<std::vector<std::string_view>>& scripts, std::uint64_t start_sequence = 0,
+      const std::string& other_methods = {}) {
     std::string entries;
     for (const auto& items : scripts) {
       std::string list;
@@ -49,7 +52,8 @@ class ScriptedTaskTest : public ConnectedSidecarTest {
                  R"("startSequence": )" + std::to_string(start_sequence) + R"(, "events": [)" +
                  list + "]}}";
     }
-    connect(R"("/kelvor.sidecar.v2.ConversionService/StartConversion": [)" + entries + "]");
+    connect(R"("/kelvor.sidecar.v2.ConversionService/StartConversion": [)" + entries + "]" +
+            (other_methods.empty() ? "" : ", " + other_methods));
     client_->task_event_sink = captured_.sink();
     const v2::SessionSummary session = open_session();
     std::vector<protocol::v2::TaskSnapshot> started;

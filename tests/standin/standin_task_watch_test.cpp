@@ -158,14 +158,16 @@ TEST_F(StandInTaskWatch, EveryScriptedFaultArrivesAsWritten) {
       << "an unfinished task's stream stays open after its last event";
 }
 
+// The engine leaves a stream running past its deadline (the client's own bound, a grace after
+// the deadline, is longer than the pause here).
 TEST_F(StandInTaskWatch, APauseLongerThanTheStartDeadlineDoesNotCutTheStream) {
-  start_task(R"({"events": [{"pauseMs": 1000}, {"event": {"status": {"state": 4}}}]})");
+  start_task(R"({"events": [{"pauseMs": 600}, {"event": {"status": {"state": 4}}}]})");
   const auto started = Clock::now();
-  auto events = watch(0, 300ms);
+  auto events = watch(0, 200ms);
   EXPECT_EQ(state_of(next_event(events)), v2::TASK_COMPLETED);
   // The engine times its pause from its own start of it, which a busy machine may put a little
-  // before `started`: the point is only that the event came well after the 300 ms deadline.
-  EXPECT_GE(Clock::now() - started, 900ms);
+  // before `started`: the point is only that the event came well after the 200 ms deadline.
+  EXPECT_GE(Clock::now() - started, 500ms);
 }
 
 TEST_F(StandInTaskWatch, AReadRacedAgainstATimePointStaysInFlightAndGetsTheEvent) {

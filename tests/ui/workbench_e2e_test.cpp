@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "desktop_player.hpp"
+#include "driven_program.hpp"
 #include "maker_standin.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
@@ -110,55 +111,6 @@ std::vector<std::string> workbench_page_contents(const fs::path& file) {
     pages.emplace_back(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
   }
   return pages;
-}
-
-// The program the driver started for this test: the child named "wendle" of one of this test's
-// own children (the driver).
-std::optional<pid_t> workbench_program_pid() {
-  const auto ours = test::child_pids();
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text) || text.find("(wendle)") == std::string::npos) continue;
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (std::ranges::find(ours, parent) != ours.end())
-      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-  }
-  return std::nullopt;
-}
-
-// The web processes that serve the program's page: its descendants (WebKit may start them inside
-// a sandbox, under processes of its own) whose name is WebKit's web process's, cut short by the
-// kernel to 15 characters.
-std::vector<pid_t> workbench_web_processes(pid_t program) {
-  std::map<pid_t, pid_t> parents;
-  std::vector<pid_t> named;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) continue;
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    const auto pid = static_cast<pid_t>(std::stol(name));
-    parents[pid] = parent;
-    if (text.find("(WebKitWebProces)") != std::string::npos) named.push_back(pid);
-  }
-  std::vector<pid_t> ours;
-  for (pid_t pid : named) {
-    for (pid_t up = pid; parents.contains(up) && up > 1; up = parents[up]) {
-      if (parents[up] != program) continue;
-      ours.push_back(pid);
-      break;
-    }
-  }
-  return ours;
 }
 
 // How many calls of the stand-in engine's call log went to a method whose name ends in `method`.
@@ -295,7 +247,7 @@ TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
 
   // Save as, signed out: the QR sign-in comes first, and only then the native dialog, answered
   // from outside the program; nothing is written before the maker has the ticket scanned.
-  const auto program = workbench_program_pid();
+  const auto program = driven_program_pid();
   ASSERT_TRUE(program) << "the program the driver started is not found";
   auto before = visible_windows(*program);
   WORKBENCH_ASSERT_OK(before);
@@ -402,13 +354,13 @@ TEST_F(Workbench, ComesBackWithItsDocumentsAndUnsavedEditsWhenThePageProcessIsKi
   }
 
   // The page's process is killed; the window is served by a new one.
-  const auto web_processes = workbench_web_processes((*program)->pid());
+  const auto web_processes = web_processes_of((*program)->pid());
   ASSERT_FALSE(web_processes.empty()) << "the program's web process is not found";
   for (pid_t pid : web_processes) ASSERT_EQ(::kill(pid, SIGKILL), 0) << pid;
   bool replaced = false;
   for (int i = 0; i < 300 && !replaced; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (pid_t pid : workbench_web_processes((*program)->pid()))
+    for (pid_t pid : web_processes_of((*program)->pid()))
       replaced = replaced || std::ranges::find(web_processes, pid) == web_processes.end();
   }
   ASSERT_TRUE(replaced) << "no new web process serves the page";

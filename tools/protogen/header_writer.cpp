@@ -53,6 +53,8 @@ void write_struct(std::string& out, const MessageModel& m, bool structs_only) {
   if (!m.layout.empty()) out += "\n";
   const std::string& name = m.cpp_name;
   out += "  static constexpr std::string_view type_name = " + quoted(m.type_name) + ";\n";
+  // The full schema name, by which generic code (the payload codec) finds the type's schema.
+  out += "  static constexpr std::string_view kSchemaName = " + quoted(m.full_name) + ";\n";
   if (structs_only) {
     out += "  bool operator==(const " + name + "&) const = default;\n};\n\n";
     return;

@@ -176,21 +176,13 @@ class Cycles {
   int components_ = 0;
 };
 
-}  // namespace
+// Message-to-message edges by message, and which messages lead back to each other through them.
+using EdgeMap = std::map<const Descriptor*, std::vector<Edge>>;
 
-std::string message_ref(const SchemaModel& model, const Descriptor* message,
-                        const std::string& from_ns) {
-  const auto& target = model.messages.at(message);
-  if (target.ns == from_ns) return target.cpp_name;
-  return "::" + target.ns + "::" + target.cpp_name;
-}
-
-base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescriptor*>& requested,
-                                             const ModelOptions& options) {
-  SchemaModel model;
-  model.options = options;
-  // The files to generate: the requested ones, and before them every other file one of their
-  // messages takes a field type from.
+// The files to generate: the requested ones, and before them every other file one of their
+// messages takes a field type from.
+std::vector<const FileDescriptor*> files_to_generate(
+    const std::vector<const FileDescriptor*>& requested) {
   std::vector<const FileDescriptor*> support;
   std::set<const FileDescriptor*> chosen{requested.begin(), requested.end()};
   std::function<void(const FileDescriptor*)> add_uses = [&](const FileDescriptor* file) {
@@ -205,209 +197,308 @@ base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescrip
     }
   };
   for (const auto* file : requested) add_uses(file);
-  std::vector<const FileDescriptor*> files = support;
-  files.insert(files.end(), requested.begin(), requested.end());
+  support.insert(support.end(), requested.begin(), requested.end());
+  return support;
+}
 
-  std::map<const Descriptor*, std::vector<Edge>> edges;
-  for (const auto* file : files) {
-    FileModel file_model;
-    file_model.file = file;
-    file_model.base = base_name(file->name());
-    if (!namespace_of(file->package(), options, file_model.ns)) {
-      return base::fail(file->name() + ": package " + file->package() + " has no C++ namespace");
-    }
-    if (const auto it = options.parts.find(file_model.base); it != options.parts.end())
-      file_model.parts = it->second;
-    for (int i = 0; i < file->dependency_count(); ++i) {
-      if (chosen.contains(file->dependency(i)))
-        file_model.includes.push_back(base_name(file->dependency(i)->name()));
-    }
-    for (int i = 0; i < file->enum_type_count(); ++i)
-      file_model.enums.push_back(file->enum_type(i));
-    for (const auto* message : messages_of(file)) {
-      if (message->enum_type_count() > 0) {
-        return base::fail(message->full_name() + ": nested enums are not supported");
-      }
-      MessageModel& m = model.messages[message];
-      m.descriptor = message;
-      m.cpp_name = flat_name(message);
-      m.type_name = upper_camel(m.cpp_name);
-      m.full_name = message->full_name();
-      m.ns = file_model.ns;
-      auto& out = edges[message];
-      for (int i = 0; i < message->field_count(); ++i) {
-        const auto* field = message->field(i);
-        if (field->is_map()) {
-          const auto* value = field->message_type()->map_value();
-          if (value->message_type() != nullptr) out.push_back({value->message_type(), false});
-        } else if (field->message_type() != nullptr) {
-          out.push_back({field->message_type(), field->is_repeated()});
-        }
-      }
-    }
-    model.files.push_back(std::move(file_model));
-  }
-  for (const auto* file : files) {
-    for (int i = 0; i < file->service_count(); ++i) {
-      if (std::find(requested.begin(), requested.end(), file) != requested.end()) {
-        model.services.push_back(file->service(i));
-      }
+// The messages a message holds: the type of each message field and of each message map value.
+std::vector<Edge> edges_of(const Descriptor* message) {
+  std::vector<Edge> out;
+  for (int i = 0; i < message->field_count(); ++i) {
+    const auto* field = message->field(i);
+    if (field->is_map()) {
+      const auto* value = field->message_type()->map_value();
+      if (value->message_type() != nullptr) out.push_back({value->message_type(), false});
+    } else if (field->message_type() != nullptr) {
+      out.push_back({field->message_type(), field->is_repeated()});
     }
   }
-  for (const auto* service : model.services) {
+  return out;
+}
+
+// A message's names; its members come later, once every message of the schema has its names.
+MessageModel named_message(const Descriptor* message, const std::string& ns) {
+  MessageModel m;
+  m.descriptor = message;
+  m.cpp_name = flat_name(message);
+  m.type_name = upper_camel(m.cpp_name);
+  m.full_name = message->full_name();
+  m.ns = ns;
+  return m;
+}
+
+// The model of one generated file (its messages not yet in definition order); each of its
+// messages is added to `model` by name.
+[[nodiscard]] base::Result<FileModel> model_file(const FileDescriptor* file,
+                                                 const std::vector<const FileDescriptor*>& files,
+                                                 SchemaModel& model) {
+  FileModel file_model;
+  file_model.file = file;
+  file_model.base = base_name(file->name());
+  if (!namespace_of(file->package(), model.options, file_model.ns)) {
+    return base::fail(file->name() + ": package " + file->package() + " has no C++ namespace");
+  }
+  if (const auto it = model.options.parts.find(file_model.base); it != model.options.parts.end())
+    file_model.parts = it->second;
+  for (int i = 0; i < file->dependency_count(); ++i) {
+    if (std::find(files.begin(), files.end(), file->dependency(i)) != files.end())
+      file_model.includes.push_back(base_name(file->dependency(i)->name()));
+  }
+  for (int i = 0; i < file->enum_type_count(); ++i) file_model.enums.push_back(file->enum_type(i));
+  for (const auto* message : messages_of(file)) {
+    if (message->enum_type_count() > 0) {
+      return base::fail(message->full_name() + ": nested enums are not supported");
+    }
+    model.messages[message] = named_message(message, file_model.ns);
+  }
+  return file_model;
+}
+
+// The services of the requested files; none may stream from the client.
+[[nodiscard]] base::Result<std::vector<const ServiceDescriptor*>> services_of(
+    const std::vector<const FileDescriptor*>& requested) {
+  std::vector<const ServiceDescriptor*> services;
+  for (const auto* file : requested) {
+    for (int i = 0; i < file->service_count(); ++i) services.push_back(file->service(i));
+  }
+  for (const auto* service : services) {
     for (int i = 0; i < service->method_count(); ++i) {
       if (service->method(i)->client_streaming())
         return base::fail(service->method(i)->full_name() + ": client streaming is not supported");
     }
   }
+  return services;
+}
 
-  const Cycles cycles{edges};
-  // Names of nested union types must not hide a message type of the same namespace.
-  std::set<std::string> type_names;
-  for (const auto& [descriptor, m] : model.messages) type_names.insert(m.cpp_name);
+// What modelling the members of one message needs of the whole schema.
+struct MemberContext {
+  const SchemaModel& model;
+  const Cycles& cycles;
+  const Descriptor* message;
+  const std::string& ns;  // the message's C++ namespace
 
-  for (auto& [message, m] : model.messages) {
-    const auto owned = [&](const Descriptor* type) { return cycles.same_component(message, type); };
-    for (int i = 0; i < message->oneof_decl_count(); ++i) {
-      const auto* oneof = message->oneof_decl(i);
-      if (oneof->is_synthetic()) continue;
-      OneofModel o;
-      o.descriptor = oneof;
-      o.union_name = upper_camel(oneof->name());
-      o.type = type_names.contains(o.union_name) ? o.union_name + "Oneof" : o.union_name;
-      o.member = member_name(oneof->name());
-      o.path_name = oneof->name();
-      for (int b = 0; b < oneof->field_count(); ++b) {
-        const auto* field = oneof->field(b);
-        BranchModel branch;
-        branch.descriptor = field;
-        branch.constant = branch_name(field->name());
-        branch.index = static_cast<std::size_t>(b) + 1;
-        branch.key = (static_cast<std::uint32_t>(field->number()) << 3) | wire_type_of(field);
-        branch.key_size = key_size_of(branch.key);
-        if (field->message_type() != nullptr) {
-          branch.message = true;
-          const std::string type = message_ref(model, field->message_type(), m.ns);
-          branch.alternative_type = owned(field->message_type()) ? "Owned<" + type + ">" : type;
-        } else if (!scalar_kind(field, options, branch.kind, branch.alternative_type)) {
-          return base::fail(field->full_name() + ": unsupported field type");
-        }
-        o.branches.push_back(std::move(branch));
-      }
-      m.oneofs.push_back(std::move(o));
+  const ModelOptions& options() const { return model.options; }
+  // Whether a field of this type leads back to the message, so that it is held through Owned<T>.
+  bool owned(const Descriptor* type) const { return cycles.same_component(message, type); }
+  // The C++ name of a message type as the message's code writes it.
+  std::string ref(const Descriptor* type) const { return message_ref(model, type, ns); }
+};
+
+std::uint32_t key_of(const FieldDescriptor* field, std::uint32_t wire_type) {
+  return (static_cast<std::uint32_t>(field->number()) << 3) | wire_type;
+}
+
+[[nodiscard]] base::Result<BranchModel> model_branch(const MemberContext& c,
+                                                     const FieldDescriptor* field,
+                                                     std::size_t index) {
+  BranchModel branch;
+  branch.descriptor = field;
+  branch.constant = branch_name(field->name());
+  branch.index = index;
+  branch.key = key_of(field, wire_type_of(field));
+  branch.key_size = key_size_of(branch.key);
+  if (field->message_type() != nullptr) {
+    branch.message = true;
+    const std::string type = c.ref(field->message_type());
+    branch.alternative_type = c.owned(field->message_type()) ? "Owned<" + type + ">" : type;
+  } else if (!scalar_kind(field, c.options(), branch.kind, branch.alternative_type)) {
+    return base::fail(field->full_name() + ": unsupported field type");
+  }
+  return branch;
+}
+
+// A oneof as a nested union type. Its name must not hide a message type of the same namespace
+// (`type_names`).
+[[nodiscard]] base::Result<OneofModel> model_oneof(const MemberContext& c,
+                                                   const OneofDescriptor* oneof,
+                                                   const std::set<std::string>& type_names) {
+  OneofModel o;
+  o.descriptor = oneof;
+  o.union_name = upper_camel(oneof->name());
+  o.type = type_names.contains(o.union_name) ? o.union_name + "Oneof" : o.union_name;
+  o.member = member_name(oneof->name());
+  o.path_name = oneof->name();
+  for (int b = 0; b < oneof->field_count(); ++b) {
+    auto branch = model_branch(c, oneof->field(b), static_cast<std::size_t>(b) + 1);
+    if (!branch) return base::fail(std::move(branch.error()));
+    o.branches.push_back(std::move(*branch));
+  }
+  return o;
+}
+
+// The encoding writes a oneof at the place of its lowest branch number, which is ascending order
+// only while no other field's number lies between its branch numbers; keys are at most two bytes.
+[[nodiscard]] base::Result<> check_field_numbers(const Descriptor* message,
+                                                 const std::vector<OneofModel>& oneofs) {
+  for (int i = 0; i < message->field_count(); ++i) {
+    const auto* field = message->field(i);
+    if (field->number() > 2047) {
+      return base::fail(field->full_name() + ": field numbers above 2047 are not supported");
     }
-    // The encoding writes a oneof at the place of its lowest branch number, which is ascending
-    // order only while no other field's number lies between its branch numbers; keys are at
-    // most two bytes.
-    for (int i = 0; i < message->field_count(); ++i) {
-      const auto* field = message->field(i);
-      if (field->number() > 2047) {
-        return base::fail(field->full_name() + ": field numbers above 2047 are not supported");
+    if (field->real_containing_oneof() != nullptr) continue;
+    for (const auto& o : oneofs) {
+      int lowest = o.branches.front().descriptor->number(), highest = lowest;
+      for (const auto& b : o.branches) {
+        lowest = std::min(lowest, b.descriptor->number());
+        highest = std::max(highest, b.descriptor->number());
       }
-      if (field->real_containing_oneof() != nullptr) continue;
-      for (const auto& o : m.oneofs) {
-        int lowest = o.branches.front().descriptor->number(), highest = lowest;
-        for (const auto& b : o.branches) {
-          lowest = std::min(lowest, b.descriptor->number());
-          highest = std::max(highest, b.descriptor->number());
-        }
-        if (field->number() > lowest && field->number() < highest) {
-          return base::fail(field->full_name() +
-                            ": a field number between the branch numbers of oneof " +
-                            o.descriptor->full_name() + " is not supported");
-        }
+      if (field->number() > lowest && field->number() < highest) {
+        return base::fail(field->full_name() +
+                          ": a field number between the branch numbers of oneof " +
+                          o.descriptor->full_name() + " is not supported");
       }
-    }
-    std::set<const OneofDescriptor*> placed;
-    for (int i = 0; i < message->field_count(); ++i) {
-      const auto* field = message->field(i);
-      if (const auto* oneof = field->real_containing_oneof(); oneof != nullptr) {
-        if (placed.insert(oneof).second) {
-          int index = 0;
-          while (m.oneofs[index].descriptor != oneof) ++index;
-          m.layout.push_back(~index);
-        }
-        m.weight += 2;
-        continue;
-      }
-      FieldModel f;
-      f.descriptor = field;
-      f.member = member_name(field->name());
-      f.path_name = path_field_name(field->name());
-      f.key = (static_cast<std::uint32_t>(field->number()) << 3) | wire_type_of(field);
-      std::string scalar_type;
-      if (field->is_map()) {
-        const auto* entry = field->message_type();
-        const auto* key = entry->map_key();
-        const auto* value = entry->map_value();
-        std::string key_kind, key_type = "std::string";
-        if (key->type() != FieldDescriptor::TYPE_STRING &&
-            !(options.structs_only && scalar_kind(key, options, key_kind, key_type))) {
-          return base::fail(field->full_name() + ": only string map keys are supported");
-        }
-        std::string value_type;
-        if (value->message_type() != nullptr) {
-          if (owned(value->message_type())) {
-            return base::fail(field->full_name() +
-                              ": a map value that leads back to its owner is not supported");
-          }
-          value_type = message_ref(model, value->message_type(), m.ns);
-          f.kind = "wire::MessageValue<" + value_type + ">";
-        } else if (!scalar_kind(value, options, f.kind, value_type)) {
-          return base::fail(field->full_name() + ": unsupported map value type");
-        }
-        f.form = FieldForm::map;
-        f.member_type = key_type == "std::string"
-                            ? "wire::Map<" + value_type + ">"
-                            : "std::map<" + key_type + ", " + value_type + ">";
-      } else if (field->message_type() != nullptr) {
-        const std::string type = message_ref(model, field->message_type(), m.ns);
-        if (field->is_repeated()) {
-          f.form = FieldForm::repeated_message;
-          f.member_type = "std::vector<" + type + ">";
-        } else if (message->options().map_entry()) {
-          // A map entry type holds what one map element holds: a key and a value, each left out
-          // of the encoding at its default.
-          f.form = FieldForm::entry_message;
-          f.kind = "wire::MessageValue<" + type + ">";
-          f.member_type = type;
-        } else {
-          f.form = FieldForm::message;
-          f.member_type =
-              owned(field->message_type()) ? "Owned<" + type + ">" : "std::optional<" + type + ">";
-        }
-      } else if (!scalar_kind(field, options, f.kind, scalar_type)) {
-        return base::fail(field->full_name() + ": unsupported field type");
-      } else if (field->is_repeated()) {
-        f.form = field->is_packed() ? FieldForm::packed : FieldForm::repeated_scalar;
-        if (options.structs_only) {
-          // No operations are generated, so every list kind is held as it is.
-        } else if (f.form == FieldForm::packed) {
-          f.key = (static_cast<std::uint32_t>(field->number()) << 3) | 2;
-          if (f.kind != "wire::Uint32" && f.kind != "wire::Double") {
-            return base::fail(field->full_name() + ": packed lists of this type are not supported");
-          }
-        } else if (f.kind != "wire::String") {
-          return base::fail(field->full_name() + ": unpacked lists of this type are not supported");
-        }
-        f.member_type = "std::vector<" + scalar_type + ">";
-      } else if (field->has_presence()) {
-        f.form = FieldForm::optional_scalar;
-        f.member_type = "std::optional<" + scalar_type + ">";
-      } else {
-        f.form = FieldForm::scalar;
-        f.member_type = scalar_type;
-      }
-      f.key_size = key_size_of(f.key);
-      m.layout.push_back(static_cast<int>(m.fields.size()));
-      m.fields.push_back(std::move(f));
-      m.weight += 2;
     }
   }
+  return {};
+}
 
-  // Definition order within each file: every type a message holds by value (or in a map) comes
-  // first; types of the message's own cycle are held through Owned<T> or std::vector<T> and
-  // only declared in advance.
+// map<K, V>: wire::Map<V> for string keys; other keys only in structs-only output.
+[[nodiscard]] base::Result<> model_map_field(const MemberContext& c, FieldModel& f) {
+  const auto* field = f.descriptor;
+  const auto* entry = field->message_type();
+  const auto* key = entry->map_key();
+  const auto* value = entry->map_value();
+  std::string key_kind, key_type = "std::string";
+  if (key->type() != FieldDescriptor::TYPE_STRING &&
+      !(c.options().structs_only && scalar_kind(key, c.options(), key_kind, key_type))) {
+    return base::fail(field->full_name() + ": only string map keys are supported");
+  }
+  std::string value_type;
+  if (value->message_type() != nullptr) {
+    if (c.owned(value->message_type())) {
+      return base::fail(field->full_name() +
+                        ": a map value that leads back to its owner is not supported");
+    }
+    value_type = c.ref(value->message_type());
+    f.kind = "wire::MessageValue<" + value_type + ">";
+  } else if (!scalar_kind(value, c.options(), f.kind, value_type)) {
+    return base::fail(field->full_name() + ": unsupported map value type");
+  }
+  f.form = FieldForm::map;
+  f.member_type = key_type == "std::string" ? "wire::Map<" + value_type + ">"
+                                            : "std::map<" + key_type + ", " + value_type + ">";
+  return {};
+}
+
+// A message field: a list, the value of a map entry type, or one optional (or owned) message.
+void model_message_field(const MemberContext& c, FieldModel& f) {
+  const auto* field = f.descriptor;
+  const std::string type = c.ref(field->message_type());
+  if (field->is_repeated()) {
+    f.form = FieldForm::repeated_message;
+    f.member_type = "std::vector<" + type + ">";
+  } else if (c.message->options().map_entry()) {
+    // A map entry type holds what one map element holds: a key and a value, each left out of the
+    // encoding at its default.
+    f.form = FieldForm::entry_message;
+    f.kind = "wire::MessageValue<" + type + ">";
+    f.member_type = type;
+  } else {
+    f.form = FieldForm::message;
+    f.member_type =
+        c.owned(field->message_type()) ? "Owned<" + type + ">" : "std::optional<" + type + ">";
+  }
+}
+
+// A list of scalars, held as it is in structs-only output; the message operations support packed
+// lists of uint32 and double and unpacked lists of strings.
+[[nodiscard]] base::Result<> model_scalar_list(const MemberContext& c, FieldModel& f,
+                                               const std::string& scalar_type) {
+  const auto* field = f.descriptor;
+  f.form = field->is_packed() ? FieldForm::packed : FieldForm::repeated_scalar;
+  if (c.options().structs_only) {
+    // No operations are generated, so every list kind is held as it is.
+  } else if (f.form == FieldForm::packed) {
+    f.key = key_of(field, 2);
+    if (f.kind != "wire::Uint32" && f.kind != "wire::Double") {
+      return base::fail(field->full_name() + ": packed lists of this type are not supported");
+    }
+  } else if (f.kind != "wire::String") {
+    return base::fail(field->full_name() + ": unpacked lists of this type are not supported");
+  }
+  f.member_type = "std::vector<" + scalar_type + ">";
+  return {};
+}
+
+// A scalar field: a list, an optional scalar where the field tracks presence, else the plain
+// value.
+[[nodiscard]] base::Result<> model_scalar_field(const MemberContext& c, FieldModel& f) {
+  const auto* field = f.descriptor;
+  std::string scalar_type;
+  if (!scalar_kind(field, c.options(), f.kind, scalar_type)) {
+    return base::fail(field->full_name() + ": unsupported field type");
+  }
+  if (field->is_repeated()) return model_scalar_list(c, f, scalar_type);
+  if (field->has_presence()) {
+    f.form = FieldForm::optional_scalar;
+    f.member_type = "std::optional<" + scalar_type + ">";
+  } else {
+    f.form = FieldForm::scalar;
+    f.member_type = scalar_type;
+  }
+  return {};
+}
+
+// A field outside any oneof.
+[[nodiscard]] base::Result<FieldModel> model_field(const MemberContext& c,
+                                                   const FieldDescriptor* field) {
+  FieldModel f;
+  f.descriptor = field;
+  f.member = member_name(field->name());
+  f.path_name = path_field_name(field->name());
+  f.key = key_of(field, wire_type_of(field));
+  base::Result<> modelled;
+  if (field->is_map()) {
+    modelled = model_map_field(c, f);
+  } else if (field->message_type() != nullptr) {
+    model_message_field(c, f);
+  } else {
+    modelled = model_scalar_field(c, f);
+  }
+  if (!modelled) return base::fail(std::move(modelled.error()));
+  f.key_size = key_size_of(f.key);
+  return f;
+}
+
+// The message's oneofs, then its fields and its layout: fields in declaration order, each oneof
+// at the place of its first branch.
+[[nodiscard]] base::Result<> model_members(const MemberContext& c,
+                                           const std::set<std::string>& type_names,
+                                           MessageModel& m) {
+  const Descriptor* message = c.message;
+  for (int i = 0; i < message->oneof_decl_count(); ++i) {
+    const auto* oneof = message->oneof_decl(i);
+    if (oneof->is_synthetic()) continue;
+    auto o = model_oneof(c, oneof, type_names);
+    if (!o) return base::fail(std::move(o.error()));
+    m.oneofs.push_back(std::move(*o));
+  }
+  if (auto checked = check_field_numbers(message, m.oneofs); !checked) return checked;
+  std::set<const OneofDescriptor*> placed;
+  for (int i = 0; i < message->field_count(); ++i) {
+    const auto* field = message->field(i);
+    if (const auto* oneof = field->real_containing_oneof(); oneof != nullptr) {
+      if (placed.insert(oneof).second) {
+        int index = 0;
+        while (m.oneofs[index].descriptor != oneof) ++index;
+        m.layout.push_back(~index);
+      }
+      m.weight += 2;
+      continue;
+    }
+    auto f = model_field(c, field);
+    if (!f) return base::fail(std::move(f.error()));
+    m.layout.push_back(static_cast<int>(m.fields.size()));
+    m.fields.push_back(std::move(*f));
+    m.weight += 2;
+  }
+  return {};
+}
+
+// Definition order within each file: every type a message holds by value (or in a map) comes
+// first; types of the message's own cycle are held through Owned<T> or std::vector<T> and only
+// declared in advance.
+void order_definitions(SchemaModel& model, const EdgeMap& edges, const Cycles& cycles) {
   for (auto& file_model : model.files) {
     std::set<const Descriptor*> done;
     std::function<void(const Descriptor*)> define = [&](const Descriptor* message) {
@@ -420,6 +511,42 @@ base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescrip
     };
     for (const auto* message : messages_of(file_model.file)) define(message);
   }
+}
+
+}  // namespace
+
+std::string message_ref(const SchemaModel& model, const Descriptor* message,
+                        const std::string& from_ns) {
+  const auto& target = model.messages.at(message);
+  if (target.ns == from_ns) return target.cpp_name;
+  return "::" + target.ns + "::" + target.cpp_name;
+}
+
+base::Result<SchemaModel> build_schema_model(const std::vector<const FileDescriptor*>& requested,
+                                             const ModelOptions& options) {
+  SchemaModel model;
+  model.options = options;
+  const std::vector<const FileDescriptor*> files = files_to_generate(requested);
+  for (const auto* file : files) {
+    auto file_model = model_file(file, files, model);
+    if (!file_model) return base::fail(std::move(file_model.error()));
+    model.files.push_back(std::move(*file_model));
+  }
+  auto services = services_of(requested);
+  if (!services) return base::fail(std::move(services.error()));
+  model.services = std::move(*services);
+
+  EdgeMap edges;
+  for (const auto& [message, m] : model.messages) edges[message] = edges_of(message);
+  const Cycles cycles{edges};
+  std::set<std::string> type_names;
+  for (const auto& [descriptor, m] : model.messages) type_names.insert(m.cpp_name);
+  for (auto& [message, m] : model.messages) {
+    const MemberContext context{model, cycles, message, m.ns};
+    if (auto modelled = model_members(context, type_names, m); !modelled)
+      return base::fail(std::move(modelled.error()));
+  }
+  order_definitions(model, edges, cycles);
   return model;
 }
 

@@ -137,25 +137,25 @@ void write_union(std::string& out, const MessageModel& m, const OneofModel& o) {
          quoted(o.union_name) + ", number);\n  }\n}\n\n";
 }
 
-void write_message(std::string& out, const MessageModel& m) {
-  const std::string& name = m.cpp_name;
-  // Path entries: one per field, then one per oneof.
-  const std::size_t entries = m.fields.size() + m.oneofs.size();
-  if (entries > 0) {
-    out += "constexpr PathEntry " + paths_name(m) + "[] = {\n";
-    for (const auto& f : m.fields)
-      out += "    {" + quoted(m.type_name) + ", " + quoted(f.path_name) + "},\n";
-    for (const auto& o : m.oneofs)
-      out += "    {" + quoted(m.type_name) + ", " + quoted(o.path_name) + "},\n";
-    out += "};\n\n";
-  }
-  for (const auto& o : m.oneofs) write_union(out, m, o);
+// Each message's table of decode error path entries: one per field, then one per oneof.
+void write_path_table(std::string& out, const MessageModel& m) {
+  if (m.fields.empty() && m.oneofs.empty()) return;
+  out += "constexpr PathEntry " + paths_name(m) + "[] = {\n";
+  for (const auto& f : m.fields)
+    out += "    {" + quoted(m.type_name) + ", " + quoted(f.path_name) + "},\n";
+  for (const auto& o : m.oneofs)
+    out += "    {" + quoted(m.type_name) + ", " + quoted(o.path_name) + "},\n";
+  out += "};\n\n";
+}
 
-  // Fields and oneofs in ascending field number (a oneof at its lowest branch number).
-  struct Slot {
-    int number;
-    int index;  // field index, or ~oneof index
-  };
+// A field or a oneof at its place in the encoding.
+struct Slot {
+  int number;
+  int index;  // field index, or ~oneof index
+};
+
+// Fields and oneofs in ascending field number (a oneof at its lowest branch number).
+std::vector<Slot> encoding_order(const MessageModel& m) {
   std::vector<Slot> slots;
   for (std::size_t i = 0; i < m.fields.size(); ++i) {
     slots.push_back({m.fields[i].descriptor->number(), static_cast<int>(i)});
@@ -167,8 +167,11 @@ void write_message(std::string& out, const MessageModel& m) {
   }
   std::sort(slots.begin(), slots.end(),
             [](const Slot& a, const Slot& b) { return a.number < b.number; });
+  return slots;
+}
 
-  out += "std::size_t " + name + "::encoded_size() const {\n";
+void write_encoded_size(std::string& out, const MessageModel& m, const std::vector<Slot>& slots) {
+  out += "std::size_t " + m.cpp_name + "::encoded_size() const {\n";
   if (slots.empty()) {
     out += "  return 0;\n";
   } else {
@@ -182,9 +185,11 @@ void write_message(std::string& out, const MessageModel& m) {
     out += ";\n";
   }
   out += "}\n\n";
+}
 
-  // Written backwards: the highest field number first, so the bytes come out in ascending order.
-  out += "std::uint8_t* " + name + "::write_fields_before(std::uint8_t* end) const {\n";
+// Written backwards: the highest field number first, so the bytes come out in ascending order.
+void write_fields_before(std::string& out, const MessageModel& m, const std::vector<Slot>& slots) {
+  out += "std::uint8_t* " + m.cpp_name + "::write_fields_before(std::uint8_t* end) const {\n";
   for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
     const int index = it->index;
     out += "  end = " +
@@ -193,17 +198,11 @@ void write_message(std::string& out, const MessageModel& m) {
            ";\n";
   }
   out += "  return end;\n}\n\n";
+}
 
-  // Only a repeated message field looks at where the message ends.
-  const bool reads_stop_at = std::any_of(m.fields.begin(), m.fields.end(), [](const FieldModel& f) {
-    return f.form == FieldForm::repeated_message;
-  });
-  out += "DecodeStatus " + name +
-         "::read_field(std::uint32_t number, WireType wire_type, MessageReader& reader, "
-         "std::uint32_t budget, std::size_t" +
-         (reads_stop_at ? " stop_at" : "") +
-         ") {\n"
-         "  switch (number) {\n";
+// The read call of every field number, in ascending order; every branch of a oneof has its
+// oneof's call.
+std::vector<std::pair<int, std::string>> read_cases(const MessageModel& m) {
   std::vector<std::pair<int, std::string>> cases;
   for (std::size_t i = 0; i < m.fields.size(); ++i) {
     cases.emplace_back(m.fields[i].descriptor->number(), read_call(m, m.fields[i], i));
@@ -217,6 +216,21 @@ void write_message(std::string& out, const MessageModel& m) {
     }
   }
   std::sort(cases.begin(), cases.end());
+  return cases;
+}
+
+void write_read_field(std::string& out, const MessageModel& m) {
+  // Only a repeated message field looks at where the message ends.
+  const bool reads_stop_at = std::any_of(m.fields.begin(), m.fields.end(), [](const FieldModel& f) {
+    return f.form == FieldForm::repeated_message;
+  });
+  out += "DecodeStatus " + m.cpp_name +
+         "::read_field(std::uint32_t number, WireType wire_type, MessageReader& reader, "
+         "std::uint32_t budget, std::size_t" +
+         (reads_stop_at ? " stop_at" : "") +
+         ") {\n"
+         "  switch (number) {\n";
+  const auto cases = read_cases(m);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     out += "    case " + std::to_string(cases[i].first) + ":\n";
     // The branches of one oneof share their call.
@@ -225,7 +239,11 @@ void write_message(std::string& out, const MessageModel& m) {
   }
   out +=
       "    default:\n      return wire::skip_field(reader, number, wire_type, budget);\n  }\n}\n\n";
+}
 
+// The operations that only hand the message to the wire runtime's generic forms.
+void write_runtime_forwarders(std::string& out, const MessageModel& m) {
+  const std::string& name = m.cpp_name;
   out += "DecodeStatus " + name +
          "::read_embedded(MessageReader& reader, std::uint32_t budget) {\n"
          "  return wire::read_embedded(*this, reader, budget);\n}\n\n";
@@ -238,6 +256,16 @@ void write_message(std::string& out, const MessageModel& m) {
   out += "std::expected<void, MessageEncodeError> " + name +
          "::encode_checked(MessageSink& sink) const {\n  return wire::encode_checked(*this, "
          "sink);\n}\n\n";
+}
+
+void write_message(std::string& out, const MessageModel& m) {
+  write_path_table(out, m);
+  for (const auto& o : m.oneofs) write_union(out, m, o);
+  const std::vector<Slot> slots = encoding_order(m);
+  write_encoded_size(out, m, slots);
+  write_fields_before(out, m, slots);
+  write_read_field(out, m);
+  write_runtime_forwarders(out, m);
 }
 
 // The registry's entry point for a message type, defined beside the type's operations so that

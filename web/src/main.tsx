@@ -1,6 +1,11 @@
 import './app.css';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
+import { markOpening } from './pdf/openingMarks';
+import { startPdfWorker } from './pdf/pdfDocuments';
+
+markOpening('script-start');
+startPdfWorker();
 
 const root = document.getElementById('root');
 if (!root) throw new Error('index.html has no #root element');

@@ -8,9 +8,10 @@
 //    of the program cancels it.
 // 2. run: call_unary or call_server_streaming below encode the message and hand it to RawCall.
 // 3. wire: RawCall (raw_call.cpp) drives grpc++'s generic stub on the channel of
-//    sidecar_channel.cpp; it writes "grpc-timeout" from the deadline and times the call only until
-//    the response head (a stream then runs as long as the sidecar sends); the final status is
-//    normalised once in call_status.cpp. The streams of stream_calls.hpp are read message by
+//    sidecar_channel.cpp; it writes "grpc-timeout" from the deadline, gives the call up itself at
+//    the deadline while it waits for the response head and at the deadline plus a short grace
+//    after it (a sidecar that stalls cannot hold the caller); the final status is normalised
+//    once in call_status.cpp. The streams of stream_calls.hpp are read message by
 //    message, or until a time point with the read kept in flight (ReplyStream::next_until).
 // 4. completion: editor/sidecar/finish_call.hpp turns a failure into its error code
 //    (status_error_code.cpp), drops replies of a sidecar that is no longer current, and for a
@@ -114,7 +115,8 @@ template <class Method>
 }
 
 // A server-streaming method: the stream, handed over as soon as the response head has arrived;
-// no message has been read yet. The deadline no longer runs on the client once it is handed over.
+// no message has been read yet. Its reads end with "Timeout expired" once the deadline plus
+// kCallDeadlineGrace has passed since the call started.
 template <class Method>
 [[nodiscard]] std::expected<ReplyStream<typename Method::Reply>, CallStatus> call_server_streaming(
     const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {

@@ -17,8 +17,8 @@ struct CallStatus {
 
 // Turns what grpc++ reports into the statuses the shell acts on: a reply over the receive limit
 // comes from grpc++ as RESOURCE_EXHAUSTED and is made OUT_OF_RANGE here, so it is not mistaken for
-// the sidecar's own RESOURCE_EXHAUSTED. (The client's own deadline, the other place where grpc++
-// differs, is timed by RawCall itself and reported there as CANCELLED "Timeout expired".)
+// the sidecar's own RESOURCE_EXHAUSTED. (The client's own time limits, the other place where
+// grpc++ differs, are timed by RawCall itself and reported there as CANCELLED "Timeout expired".)
 [[nodiscard]] CallStatus normalise_status(const grpc::Status& status);
 
 }  // namespace wendle::editor::calls

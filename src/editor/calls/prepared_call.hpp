@@ -19,7 +19,8 @@ struct PreparedCall {
   // "authorization" and "x-sidecar-instance", in that order.
   CallMetadata metadata;
   Request message;
-  // Sent as "grpc-timeout"; the client itself times the call only until the response head.
+  // Sent as "grpc-timeout"; the client itself gives the call up at the deadline before the
+  // response head, and at the deadline plus kCallDeadlineGrace (raw_call.hpp) after it.
   std::chrono::nanoseconds deadline{};
   // Where the call registers while it is on the wire; none: it cannot be cancelled from outside.
   std::shared_ptr<InFlightWork> in_flight;

@@ -18,9 +18,10 @@ std::expected<std::unique_ptr<RawCall>, CallStatus> RawCall::start(
   if (!entry) return std::unexpected(CallStatus{grpc::StatusCode::CANCELLED, "sidecar closed", {}});
   call->in_flight_.emplace(std::move(*entry));
   for (const auto& [key, value] : metadata) call->context_.AddMetadata(key, value);
-  // No context deadline: grpc++ would hold the whole call to it, stream included.
+  // No context deadline: grpc++ would end the call with its own status at the deadline itself.
   call->context_.AddMetadata("grpc-timeout", grpc_timeout_value(deadline));
   const Clock::time_point head_deadline = Clock::now() + deadline;
+  call->call_bound_ = head_deadline + kCallDeadlineGrace;
 
   grpc::GenericStub stub{channel};
   call->stream_ = stub.PrepareCall(&call->context_, std::string{path}, &call->queue_);
@@ -69,11 +70,16 @@ std::optional<bool> RawCall::wait(std::optional<Clock::time_point> until) {
 
 bool RawCall::step_before_head(Clock::time_point head_deadline) {
   if (auto done = wait(head_deadline)) return *done;
-  head_timed_out_ = true;
-  context_.TryCancel();
-  // The cancelled operation still completes, now as a failure.
-  (void)wait(std::nullopt);
+  give_up();
   return false;
+}
+
+void RawCall::give_up() {
+  timed_out_ = true;
+  context_.TryCancel();
+  // The cancelled operation still completes, now as a failure (or with what had just arrived,
+  // which is dropped: the call has ended for the caller).
+  (void)wait(std::nullopt);
 }
 
 CallStatus RawCall::finish() {
@@ -81,8 +87,10 @@ CallStatus RawCall::finish() {
   grpc::Status status;
   stream_->Finish(&status, this);
   (void)wait(std::nullopt);
-  // The sidecar's own status wins when it arrived before the cancel took effect.
-  if (head_timed_out_ && status.error_code() == grpc::StatusCode::CANCELLED) {
+  // The sidecar's own failing status wins when it arrived before the cancel took effect. An OK
+  // one does not: what the operation given up had brought was dropped, so the call did not end
+  // whole for its caller.
+  if (timed_out_ && (status.error_code() == grpc::StatusCode::CANCELLED || status.ok())) {
     final_ = CallStatus{grpc::StatusCode::CANCELLED, "Timeout expired", {}};
   } else {
     final_ = normalise_status(status);
@@ -100,10 +108,15 @@ std::optional<RawRead> RawCall::read(std::optional<Clock::time_point> until) {
     stream_->Read(&incoming_, this);
     read_pending_ = true;
   }
-  auto done = wait(until);
-  if (!done) return std::nullopt;
+  const bool caller_first = until && *until < call_bound_;
+  auto done = wait(caller_first ? *until : call_bound_);
+  if (!done && caller_first) return std::nullopt;
   read_pending_ = false;
-  if (*done) return RawRead{std::exchange(incoming_, grpc::ByteBuffer{})};
+  if (!done) {
+    give_up();
+  } else if (*done) {
+    return RawRead{std::exchange(incoming_, grpc::ByteBuffer{})};
+  }
   finish();
   return ended();
 }

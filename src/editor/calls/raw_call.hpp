@@ -23,16 +23,23 @@ namespace wendle::editor::calls {
 // or the final status when it ended with any other.
 using RawRead = std::expected<std::optional<grpc::ByteBuffer>, CallStatus>;
 
+// How long after its deadline the client itself gives a call up. A sidecar ends a call whose
+// deadline has passed with its own status; this bound is for one that never does (a stream or a
+// reply that stalls after its response head), which would otherwise hold its caller, and the
+// worker thread under it, until the program ends.
+inline constexpr std::chrono::seconds kCallDeadlineGrace{1};
+
 // Serves unary and server-streaming methods alike: one request message, then the reply messages
 // one by one, then the final status. Blocks the calling thread at each step (the callers run on
 // the worker pool); one thread at a time. Dropping it early cancels the call on the connection.
 //
-// The deadline times the call only until the response head has arrived, as the sidecar's
-// transport does: it travels to the sidecar as "grpc-timeout", and the client gives up by itself
-// (CANCELLED "Timeout expired") only while it still waits for the head. After the head the
-// sidecar's status or a transport failure ends the call, so a long stream is not cut by the time
-// meant for its start. grpc++ cannot do this with a context deadline (it would cut the stream),
-// so the header is written here and the wait for the head is timed here.
+// The deadline travels to the sidecar as "grpc-timeout", which bounds the whole call there, a
+// stream included. The client gives up by itself in two steps, each ending the call as CANCELLED
+// "Timeout expired": while it waits for the response head, at the deadline; after the head, at the
+// deadline plus kCallDeadlineGrace, so that the sidecar's own end of the call (its status or its
+// last message) arrives first whenever the sidecar keeps to the deadline. grpc++ cannot do this
+// with a context deadline (it would end the call with its own status at the deadline itself), so
+// the header is written here and the waits are timed here.
 class RawCall {
  public:
   using Clock = std::chrono::steady_clock;
@@ -54,12 +61,14 @@ class RawCall {
   RawCall(const RawCall&) = delete;
   RawCall& operator=(const RawCall&) = delete;
 
-  // The next reply message, waiting as long as it takes.
+  // The next reply message, waiting at most until the call's own bound (the deadline plus
+  // kCallDeadlineGrace from the start), after which the call ends as CANCELLED "Timeout expired".
   [[nodiscard]] RawRead next();
 
-  // The same, waiting only until `until`: none when that time came first. The read then stays
-  // in flight, and the next call of `next` or `next_until` goes on waiting for the same message,
-  // so a caller can race a pending read against its own timers without losing a message.
+  // The same, waiting only until `until` when that comes before the call's bound: none when it
+  // came first. The read then stays in flight, and the next call of `next` or `next_until` goes on
+  // waiting for the same message, so a caller can race a pending read against its own timers
+  // without losing a message.
   [[nodiscard]] std::optional<RawRead> next_until(Clock::time_point until);
 
  private:
@@ -67,8 +76,11 @@ class RawCall {
   // Waits for the one operation in flight: its success, or none when `until` came first.
   std::optional<bool> wait(std::optional<Clock::time_point> until);
   // The same for the steps before the head: when `head_deadline` comes first the call is
-  // cancelled, and its status becomes "Timeout expired".
+  // given up (give_up).
   bool step_before_head(Clock::time_point head_deadline);
+  // Cancels the call on the client's own time and waits for the operation in flight, which now
+  // completes as a failure; the final status becomes "Timeout expired".
+  void give_up();
   std::optional<RawRead> read(std::optional<Clock::time_point> until);
   RawRead ended();
   CallStatus finish();
@@ -77,8 +89,10 @@ class RawCall {
   grpc::CompletionQueue queue_;
   std::unique_ptr<grpc::GenericClientAsyncReaderWriter> stream_;
   grpc::ByteBuffer incoming_;  // the target of the read in flight
+  // The start plus the deadline plus kCallDeadlineGrace: no read waits past it.
+  Clock::time_point call_bound_;
   bool read_pending_ = false;
-  bool head_timed_out_ = false;
+  bool timed_out_ = false;
   std::optional<CallStatus> final_;  // set once the final status was read
   // Last, so that it is left first: a cancel never reaches a context that is going away.
   std::optional<InFlightEntry> in_flight_;

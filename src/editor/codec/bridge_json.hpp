@@ -1,6 +1,9 @@
 // The typed families of the payload codec: a typed reply message to the JSON the front end
-// receives, and the front end's JSON to a typed request message, both under the rules of the
-// schema type the caller names ("DtoEditorPageResult", without the package).
+// receives, and the front end's JSON to a typed request message, both under the rules of a schema
+// type. A message converts under its own type's rules (bridge_to_json(reply),
+// bridge_from_json<T>(json)); the named forms take the schema type from the caller
+// ("DtoEditorPageResult", without the package) for a message that travels under another type's
+// name.
 //
 // When the name is the message's own type, the codec walks the message itself. When it is
 // another type's name (two types of one field layout share their bytes), the message travels as
@@ -17,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,6 +31,7 @@
 
 #include "base/json_value.hpp"
 #include "base/result.hpp"
+#include "editor/codec/sidecar_package.hpp"
 #include "protocol/message_reader.hpp"
 
 namespace wendle::editor::codec {
@@ -48,7 +53,22 @@ struct ReplyText {
 // A reply that was built as a value tree, as its compact text and its recorded members.
 [[nodiscard]] ReplyText reply_text_of_tree(const base::JsonValue& reply);
 
+// A generated message type, which carries its full schema name ("kelvor.sidecar.v2.TaskEvent").
+template <class T>
+concept SchemaMessage = requires {
+  { T::kSchemaName } -> std::convertible_to<std::string_view>;
+};
+
 namespace detail {
+
+// The name the codec converts T under: its schema name without the package. Only the carried
+// package's messages have plans, so any other type is refused when the caller compiles.
+template <SchemaMessage T>
+constexpr std::string_view own_schema_name() {
+  static_assert(T::kSchemaName.starts_with(kSidecarPackagePrefix),
+                "the codec converts only messages of the carried sidecar package");
+  return T::kSchemaName.substr(kSidecarPackagePrefix.size());
+}
 
 using EncodeFn = std::vector<std::uint8_t> (*)(const void* message);
 using DecodeFn = bool (*)(std::span<const std::uint8_t> bytes, void* message);
@@ -97,6 +117,22 @@ template <class T>
       !built)
     return base::fail(std::move(built.error()));
   return request;
+}
+
+// The same under the message's own schema type.
+template <SchemaMessage T>
+[[nodiscard]] base::Result<base::JsonValue> bridge_to_json(const T& reply) {
+  return bridge_to_json(detail::own_schema_name<T>(), reply);
+}
+
+template <SchemaMessage T>
+[[nodiscard]] base::Result<ReplyText> bridge_to_json_text(const T& reply) {
+  return bridge_to_json_text(detail::own_schema_name<T>(), reply);
+}
+
+template <SchemaMessage T>
+[[nodiscard]] base::Result<T> bridge_from_json(const base::JsonValue& json) {
+  return bridge_from_json<T>(detail::own_schema_name<T>(), json);
 }
 
 }  // namespace wendle::editor::codec

@@ -8,10 +8,9 @@
 #include <memory>
 #include <string_view>
 
-namespace wendle::editor::codec {
+#include "editor/codec/sidecar_package.hpp"
 
-// The package every message name the codec is given belongs to, with its trailing dot.
-inline constexpr std::string_view kSidecarPackagePrefix = "kelvor.sidecar.v2.";
+namespace wendle::editor::codec {
 
 // A pool with every file of a serialized FileDescriptorSet, linked together. A set that does not
 // decode or does not link stops the process with "compiled sidecar descriptor invalid": the set is

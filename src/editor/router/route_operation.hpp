@@ -1,13 +1,12 @@
 // The one shape of every unary route: a request message built from the route's arguments is sent
 // as one unary call (a changing request whose reply was lost is looked up and sent once more when
 // the sidecar's record allows it), and the reply is written straight as the front end's compact
-// JSON text under its schema type name, with the members a session route records beside it.
+// JSON text under its own schema type, with the members a session route records beside it.
 // Module routers then end with finish_recorded_route (session routes) or finish_text_route
 // (routes whose reply records nothing).
 #pragma once
 
 #include <chrono>
-#include <string_view>
 #include <utility>
 
 #include "base/result.hpp"
@@ -19,15 +18,13 @@
 
 namespace wendle::editor::router {
 
-// Sends `request` through Method and writes the reply under `reply_type` (the schema's message
-// name without the package, e.g. "DtoEditorPageResult"). The failures are the call's error code
-// (the sidecar's detail, the lost-reply text, "sidecar_instance_changed") or
-// "sidecar_protocol_payload_invalid" for a reply the schema refuses. Blocks for the call(s);
-// worker threads only.
+// Sends `request` through Method and writes the reply under the rules of Method's reply type.
+// The failures are the call's error code (the sidecar's detail, the lost-reply text,
+// "sidecar_instance_changed") or "sidecar_protocol_payload_invalid" for a reply the schema
+// refuses. Blocks for the call(s); worker threads only.
 template <class Method>
 [[nodiscard]] base::Result<codec::ReplyText> run_route_call(const sidecar::SidecarClient& client,
                                                             const typename Method::Request& request,
-                                                            std::string_view reply_type,
                                                             std::chrono::nanoseconds deadline) {
   auto reply = sidecar::send_unary_call<Method>(client, request, deadline);
   if (!reply) return base::fail(std::move(reply.error()));
@@ -35,7 +32,7 @@ template <class Method>
   // before it is turned into the front end's form.
   if (auto current = sidecar::check_sidecar_instance(client); !current)
     return base::fail(std::move(current.error()));
-  return codec::bridge_to_json_text(reply_type, *reply);
+  return codec::bridge_to_json_text(*reply);
 }
 
 // The ending of a session route's reply: a failure as it is; else the reply's recorded members

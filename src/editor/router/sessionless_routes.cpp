@@ -43,21 +43,19 @@ std::string icon_name(std::string_view segment) {
 
 base::Result<codec::ReplyText> route_fonts(const sidecar::SidecarClient& client,
                                            std::chrono::nanoseconds deadline) {
-  return run_route_call<Resources::ListFonts>(client, v2::EmptyResourceRequest{}, "FontListReply",
-                                              deadline);
+  return run_route_call<Resources::ListFonts>(client, v2::EmptyResourceRequest{}, deadline);
 }
 
 base::Result<codec::ReplyText> route_system_fonts(const sidecar::SidecarClient& client,
                                                   std::chrono::nanoseconds deadline) {
-  return run_route_call<Resources::ListSystemFonts>(client, v2::EmptyResourceRequest{},
-                                                    "SystemFontListReply", deadline);
+  return run_route_call<Resources::ListSystemFonts>(client, v2::EmptyResourceRequest{}, deadline);
 }
 
 base::Result<codec::ReplyText> route_image_info(const sidecar::SidecarClient& client,
                                                 std::string_view asset_segment,
                                                 std::chrono::nanoseconds deadline) {
   const v2::AssetRequest request{.asset_id = std::string{asset_segment}};
-  return run_route_call<Resources::GetImageInfo>(client, request, "ImageInfoReply", deadline);
+  return run_route_call<Resources::GetImageInfo>(client, request, deadline);
 }
 
 base::Result<codec::ReplyText> route_icon_search(const sidecar::SidecarClient& client,
@@ -71,15 +69,14 @@ base::Result<codec::ReplyText> route_icon_search(const sidecar::SidecarClient& c
       .style = query_text(query, "style"),
       .offset = offset->value_or(0),
   };
-  return run_route_call<Resources::SearchIcons>(client, request, "DtoIconifySearchResult",
-                                                deadline);
+  return run_route_call<Resources::SearchIcons>(client, request, deadline);
 }
 
 base::Result<codec::ReplyText> route_icon(const sidecar::SidecarClient& client,
                                           std::string_view name_segment,
                                           std::chrono::nanoseconds deadline) {
   const v2::IconRequest request{.name = icon_name(name_segment)};
-  return run_route_call<Resources::GetIcon>(client, request, "DtoIconifyIcon", deadline);
+  return run_route_call<Resources::GetIcon>(client, request, deadline);
 }
 
 base::Result<ByteReply> route_asset_bytes(const sidecar::SidecarClient& client,

@@ -20,8 +20,9 @@ namespace {
 // with its digest matched and every write finished. The file is neither synced nor closed here.
 [[nodiscard]] base::Result<std::uint64_t> download_artifact(const SidecarClient& client,
                                                             const SnapshotReference& snapshot,
+                                                            std::chrono::nanoseconds deadline,
                                                             int fd, base::WorkerPool* pool) {
-  auto stream = ArtifactStream::open(client, snapshot, kArtifactReadDeadline);
+  auto stream = ArtifactStream::open(client, snapshot, deadline);
   if (!stream) return base::fail(stream.error());
   // Declared after the stream, so that it ends first: no write is left in flight once the call
   // is dropped and the caller closes the file.
@@ -46,7 +47,8 @@ namespace {
 base::Result<std::uint64_t> export_artifact_to_file(SidecarManagerState& state,
                                                     const SidecarStartSetup& setup,
                                                     std::string_view session_id,
-                                                    const std::filesystem::path& target) {
+                                                    const std::filesystem::path& target,
+                                                    std::chrono::nanoseconds read_deadline) {
   auto client = ensure_sidecar_client(state, setup);
   if (!client) return base::fail(client.error());
   auto snapshot = fetch_checked_session(*client, session_id, std::nullopt);
@@ -62,7 +64,8 @@ base::Result<std::uint64_t> export_artifact_to_file(SidecarManagerState& state,
       target, std::filesystem::path{*parent} / artifact_export_temp_name(*uuid));
   if (!file) return base::fail(kExportTempCreateFailed, file.error().code);
 
-  auto written = download_artifact(*client, *snapshot, file->fd(), setup.blocking_pool);
+  auto written =
+      download_artifact(*client, *snapshot, read_deadline, file->fd(), setup.blocking_pool);
   if (!written) return base::fail(written.error());
   if (auto finished = file->finish_writing(); !finished)
     return base::fail(kExportWriteFailed, finished.error().code);

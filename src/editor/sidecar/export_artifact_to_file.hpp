@@ -31,9 +31,11 @@ inline constexpr std::chrono::seconds kArtifactReadDeadline{120};
 // "sidecar_bytes_sequence_invalid", "sidecar_bytes_identity_mismatch",
 // "sidecar_bytes_metadata_missing", "sidecar_bytes_incomplete", "sidecar_bytes_digest_mismatch",
 // "editor_export_write_failed", "editor_response_stale" (the session moved on meanwhile),
-// "editor_export_replace_failed". Blocks; worker threads only.
+// "editor_export_replace_failed". A stream that stalls ends at `read_deadline` plus the call
+// layer's grace (tests shorten it). Blocks; worker threads only.
 [[nodiscard]] base::Result<std::uint64_t> export_artifact_to_file(
     SidecarManagerState& state, const SidecarStartSetup& setup, std::string_view session_id,
-    const std::filesystem::path& target);
+    const std::filesystem::path& target,
+    std::chrono::nanoseconds read_deadline = kArtifactReadDeadline);
 
 }  // namespace wendle::editor::sidecar

@@ -12,6 +12,13 @@ namespace wendle::editor::sidecar {
   return {};
 }
 
+base::Result<> check_sidecar_before_call(const SidecarClient& client) {
+  if (auto current = check_sidecar_instance(client); !current) return current;
+  if (!client.check_sidecar_alive) return {};
+  client.check_sidecar_alive();
+  return check_sidecar_instance(client);
+}
+
 bool is_valid_metadata_value(std::string_view value) {
   return std::ranges::none_of(value, [](char c) {
     const auto byte = static_cast<unsigned char>(c);

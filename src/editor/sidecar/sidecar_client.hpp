@@ -58,8 +58,8 @@ struct SidecarClient {
   // The program's calls and starts under way, which its end cuts short; every call registers.
   std::shared_ptr<calls::InFlightWork> in_flight;
   // Looks whether this client's sidecar has exited and, when it has, removes it, so that no
-  // further call goes to its port (another process may have taken it). Asked when a call fails
-  // UNAVAILABLE; none for a client that is not kept by a manager.
+  // further call goes to its port (another process may have taken it). Asked before every call
+  // and when a call fails UNAVAILABLE; none for a client that is not kept by a manager.
   std::function<void()> check_sidecar_alive;
   // Where the client's detached work runs (the watch that follows a Word conversion after its
   // route has answered); the pool outlives every client. None: no such work is started.
@@ -69,6 +69,13 @@ struct SidecarClient {
 // Whether the client still belongs to the current sidecar: one atomic load, no lock; on a
 // change the failure "sidecar_instance_changed".
 [[nodiscard]] base::Result<> check_sidecar_instance(const SidecarClient& client);
+
+// The check made before a call goes out: the instance check, and for a current client kept by a
+// manager, whether its sidecar's child still runs. A child that has exited is removed first, which
+// makes the client stale, so the call never reconnects to the port the child left:
+// "sidecar_instance_changed". Takes the manager's slot lock briefly; any thread that does not
+// hold it.
+[[nodiscard]] base::Result<> check_sidecar_before_call(const SidecarClient& client);
 
 // A metadata value may hold no byte below 32 but the tab, and no 127.
 [[nodiscard]] bool is_valid_metadata_value(std::string_view value);

@@ -31,8 +31,7 @@ void add_progress_keys(base::JsonValue& payload, const v2::TaskSnapshot& task) {
   payload["stage"] = task.progress ? base::JsonValue(task.progress->stage) : nullptr;
   base::JsonValue conversion = nullptr;
   if (task.conversion) {
-    if (auto rendered = codec::bridge_to_json("DtoEditorAgentChatResultWordTask", *task.conversion))
-      conversion = std::move(*rendered);
+    if (auto rendered = codec::bridge_to_json(*task.conversion)) conversion = std::move(*rendered);
   }
   payload["conversion"] = std::move(conversion);
 }

@@ -16,8 +16,9 @@ namespace wendle::editor::sidecar {
 
 // The snapshot to go on with: the start's reply; or, for a start that failed recoverably (a
 // reference, one of the five recoverable codes, no usable detail) and whose receipt names a task,
-// that task's GetTask snapshot (or GetTask's error code). Otherwise the failure as for any changing
-// call: the status's error code, or after a fresh lookup the receipt's own error or
+// that task's GetTask snapshot (or GetTask's error code, "sidecar_task_identity_invalid" for a
+// snapshot of another task). Otherwise the failure as for any changing call: the status's error
+// code, or after a fresh lookup the receipt's own error or
 // "sidecar_operation_response_lost:reason_code=<code>:request_id=<id>:outcome=<word>:rpc_status=
 // <n>". At most two sidecar calls, one after the other, 3 s each; "sidecar_instance_changed" when
 // the client's sidecar stopped being current. Blocks for them; worker threads only.

@@ -58,7 +58,7 @@ std::optional<base::Result<base::JsonValue>> TaskWatchState::decide() const {
   if (latest_.instance_id != client_->instance_id) return base::fail(kTaskIdentityInvalid);
   // The conversion router answers as soon as the conversion shows, even from a failed task.
   if (return_on_conversion_ && latest_.conversion)
-    return codec::bridge_to_json("DtoEditorAgentChatResultWordTask", *latest_.conversion);
+    return codec::bridge_to_json(*latest_.conversion);
   if (!is_known_state(latest_.state)) return base::fail(kTaskStateInvalid);
   if (latest_.state == v2::TASK_FAILED || latest_.state == v2::TASK_CANCELLED) {
     if (latest_.error) {
@@ -71,14 +71,10 @@ std::optional<base::Result<base::JsonValue>> TaskWatchState::decide() const {
 }
 
 base::Result<base::JsonValue> TaskWatchState::result() const {
-  if (latest_.agent_result)
-    return codec::bridge_to_json("EditorAgentChatResultChoice", *latest_.agent_result);
-  if (latest_.watermark_analysis)
-    return codec::bridge_to_json("DtoWatermarkAnalysis", *latest_.watermark_analysis);
-  if (latest_.watermark_similar)
-    return codec::bridge_to_json("DtoWatermarkSimilar", *latest_.watermark_similar);
-  if (latest_.conversion)
-    return codec::bridge_to_json("DtoEditorAgentChatResultWordTask", *latest_.conversion);
+  if (latest_.agent_result) return codec::bridge_to_json(*latest_.agent_result);
+  if (latest_.watermark_analysis) return codec::bridge_to_json(*latest_.watermark_analysis);
+  if (latest_.watermark_similar) return codec::bridge_to_json(*latest_.watermark_similar);
+  if (latest_.conversion) return codec::bridge_to_json(*latest_.conversion);
   return base::fail(kTaskResultMissing);
 }
 

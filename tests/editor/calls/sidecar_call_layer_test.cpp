@@ -1,5 +1,5 @@
 // The generic call runner against the real stand-in engine: receive limit, head-only answers,
-// extra messages, statuses with details, streams of any size.
+// extra messages, statuses with details, streams of any size, the client's own time limits.
 #include <gtest/gtest.h>
 
 #include "editor/calls/call_runner.hpp"
@@ -198,22 +198,50 @@ TEST_F(SidecarCallLayer, StreamEndsStatusesAndTheLimitPerMessage) {
   EXPECT_EQ(read_over.chunks.size(), 1u);
 }
 
-// The client times a call only until the response head: a stream that takes longer than its
-// deadline runs to its end, and a read can be raced against a time point without losing it.
-TEST_F(SidecarCallLayer, AfterTheHeadTheClientNoLongerTimesTheStream) {
+// After the response head the client still bounds the call, at its deadline plus a grace: a
+// stream that stalls there ends as a late head does, whether it is read to its next message or
+// raced against a later time point; and the reads always wait at least that long.
+TEST_F(SidecarCallLayer, AStreamThatStallsAfterItsHeadEndsAtItsDeadlinePlusTheGrace) {
   connect(
-      entries(kReadArtifact, R"({"calls": 1, "stream": {"chunkBytes": 1000, "pieceDelayMs": 100}},)"
+      entries(kReadArtifact, R"({"calls": 2, "stream": {"stallAfterHead": true}})") +
+      R"(, "/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "documentBytes": 10000}])");
+  const auto session = open_session();
+  constexpr auto kDeadline = 300ms;
+  for (const bool raced : {false, true}) {
+    SCOPED_TRACE(raced ? "raced against a later time point" : "read to its next message");
+    const auto started = std::chrono::steady_clock::now();
+    auto stalled = read(session, kDeadline);
+    ASSERT_TRUE(stalled);
+    using Read = calls::ReplyStream<v2::ArtifactChunk>::Read;
+    const std::optional<Read> item =
+        raced ? stalled->next_until(started + 1min) : std::optional<Read>{stalled->next()};
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(item);
+    ASSERT_FALSE(*item);
+    EXPECT_EQ(item->error().code, grpc::StatusCode::CANCELLED);
+    EXPECT_EQ(item->error().message, "Timeout expired");
+    EXPECT_EQ(calls::status_error_code(item->error()), "sidecar_subscription_cancelled");
+    EXPECT_GE(took, kDeadline + calls::kCallDeadlineGrace);
+    EXPECT_LT(took, kDeadline + calls::kCallDeadlineGrace + 1s);
+  }
+}
+
+// Within that bound a stream runs on past its deadline, and a read can be raced against a time
+// point without losing its message.
+TEST_F(SidecarCallLayer, AStreamRunsOnPastItsDeadlineWithinTheGrace) {
+  connect(
+      entries(kReadArtifact, R"({"calls": 1, "stream": {"chunkBytes": 2000, "pieceDelayMs": 100}},)"
                              R"({"calls": 1, "stream": {"pieceDelayMs": 400}})") +
       R"(, "/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "documentBytes": 10000}])");
   const auto session = open_session();
 
   const auto started = std::chrono::steady_clock::now();
-  auto slow = read(session, 300ms);
+  auto slow = read(session, 200ms);
   ASSERT_TRUE(slow);
   auto drained = drain(*slow);
   ASSERT_FALSE(drained.status) << drained.status->message;
-  EXPECT_EQ(drained.chunks.size(), 11u);
-  EXPECT_GT(std::chrono::steady_clock::now() - started, 900ms);
+  EXPECT_EQ(drained.chunks.size(), 6u);
+  EXPECT_GT(std::chrono::steady_clock::now() - started, 400ms);
 
   auto paced = read(session);
   ASSERT_TRUE(paced);

@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 
+#include "base/json_text_reader.hpp"
+#include "base/json_writer.hpp"
 #include "codec_probe/fields.hpp"
 #include "codec_test_support.hpp"
+#include "editor/codec/bridge_limits.hpp"
 #include "editor/codec/bridge_plan.hpp"
+#include "editor/codec/struct_to_json.hpp"
 #include "editor/codec/struct_walk.hpp"
 #include "tests/support/build_paths.hpp"
 
@@ -192,6 +198,28 @@ TEST_F(ProbeWalk, ObjectsWithoutShapeOrRequiredOptionsAndFieldsWithoutPresence) 
                     R"({"name": "", "samples": [0.5, 2], "totals": {"a": 2, "b": -1},
                         "levels": [3, 9]})"));
   EXPECT_FALSE(from_json<probe::Plain>("Plain", R"({"totals": {"a": 1.5}})").has_value());
+}
+
+// A chain of `levels` messages below the outermost one, each the only child of the one above.
+probe::Nest nest_chain(unsigned levels) {
+  probe::Nest outermost;
+  probe::Nest* at = &outermost;
+  for (unsigned i = 0; i < levels; ++i) at = &at->children.emplace_back();
+  return outermost;
+}
+
+TEST_F(ProbeWalk, TheDeepestTextTheCodecWritesNestsAsDeepAsItsBoundAndNoDeeper) {
+  const auto written = [](const probe::Nest& nest) -> std::optional<std::string> {
+    base::JsonWriter text;
+    base::JsonValue recorded = base::JsonValue::object();
+    if (!struct_to_text(schema().plan("Nest"), &nest, {}, text, recorded)) return std::nullopt;
+    return std::move(text).take();
+  };
+  const auto deepest = written(nest_chain(kMaxDepth));
+  ASSERT_TRUE(deepest.has_value());
+  EXPECT_TRUE(base::parse_json_value(*deepest, static_cast<int>(kMaxJsonLevels)).has_value());
+  EXPECT_FALSE(base::parse_json_value(*deepest, static_cast<int>(kMaxJsonLevels) - 1).has_value());
+  EXPECT_FALSE(written(nest_chain(kMaxDepth + 1)).has_value());
 }
 
 }  // namespace

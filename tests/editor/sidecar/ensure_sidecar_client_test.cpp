@@ -1,9 +1,14 @@
 // Starting, connecting and sharing the sidecar, against the real stand-in engine.
 #include "editor/sidecar/ensure_sidecar_client.hpp"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <future>
@@ -173,8 +178,8 @@ void kill_stored_child(SidecarManagerState& state) {
 
 // A sidecar whose child has died leaves its port free for any process to take: neither the
 // stored client nor a copy of it may send the secret there again. Whether the next caller or a
-// call that fails UNAVAILABLE notices first, the record goes, the counter moves on (2), and a new
-// start gets number 3.
+// call of the old client notices first, the record goes, the counter moves on (2), and a new start
+// gets number 3.
 TEST_F(ConnectedSidecarTest, ADeadSidecarIsNeverReusedAndItsClientsRefuseFurtherCalls) {
   for (const bool noticed_by_a_call : {false, true}) {
     SCOPED_TRACE(noticed_by_a_call ? "noticed by a failing call" : "noticed by the next caller");
@@ -198,6 +203,58 @@ TEST_F(ConnectedSidecarTest, ADeadSidecarIsNeverReusedAndItsClientsRefuseFurther
     EXPECT_EQ(refused.error().code, "sidecar_instance_changed");
     client_.reset();
   }
+}
+
+// Another process that takes a loopback port: it listens and counts who connects.
+class PortTaker {
+ public:
+  explicit PortTaker(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    listening_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(fd_, 16) == 0 && ::fcntl(fd_, F_SETFL, O_NONBLOCK) == 0;
+  }
+  ~PortTaker() { ::close(fd_); }
+  PortTaker(const PortTaker&) = delete;
+  PortTaker& operator=(const PortTaker&) = delete;
+
+  bool listening() const { return listening_; }
+  // The connections made to the port so far.
+  std::size_t connections() {
+    for (int client; (client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+      ::close(client);
+      ++connections_;
+    }
+    return connections_;
+  }
+
+ private:
+  int fd_;
+  bool listening_ = false;
+  std::size_t connections_ = 0;
+};
+
+// A client kept after its sidecar died, as a background watch keeps one: before its next call it
+// finds the child gone, the record is removed, and the call never reaches the port the child left,
+// which another process may hold by now.
+TEST_F(ConnectedSidecarTest, AKeptClientFindsItsSidecarDeadBeforeItsNextCall) {
+  connect();
+  const SidecarClient kept = *client_;
+  kill_stored_child(*state_);
+  PortTaker taker{kept.handshake.port};
+  ASSERT_TRUE(taker.listening());
+
+  auto fonts = send_unary_call<protocol::v2::rpc::ResourceService::ListFonts>(
+      kept, protocol::v2::EmptyResourceRequest{}, 2s);
+  ASSERT_FALSE(fonts);
+  EXPECT_EQ(fonts.error().code, "sidecar_instance_changed");
+  EXPECT_EQ(taker.connections(), 0u) << "the call went to the port the dead sidecar left";
+  EXPECT_FALSE(state_->process_slot.lock().guard->has_value());
+  EXPECT_EQ(state_->instance_counter->load(), 2u);
 }
 
 // A handshake that names a port nobody serves, or an instance id that cannot be a header value:

@@ -48,8 +48,9 @@ class ExportArtifactToFile : public ConnectedSidecarTest {
   std::filesystem::path out() const { return dir_.path() / "out"; }
   std::filesystem::path target() const { return out() / "saved.pdf"; }
 
-  base::Result<std::uint64_t> save(const std::filesystem::path& to) {
-    return export_artifact_to_file(*state_, start_setup(), session_.session_id, to);
+  base::Result<std::uint64_t> save(const std::filesystem::path& to,
+                                   std::chrono::nanoseconds read_deadline = kArtifactReadDeadline) {
+    return export_artifact_to_file(*state_, start_setup(), session_.session_id, to, read_deadline);
   }
 
   // Whether the folder holds no ".pdf-export-" file.
@@ -200,6 +201,22 @@ TEST_F(ExportArtifactToFile, TheProgramsEndCutsTheExportShortAndRemovesTheTempor
   auto saved = exporting.get();
   ASSERT_FALSE(saved);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_EQ(contents(target()), "earlier");
+  EXPECT_TRUE(no_temporary_file());
+}
+
+// A sidecar that sends the head of the document's stream and then nothing: the save ends at the
+// read's deadline plus the call layer's grace, as a late head would, and leaves the target and no
+// temporary file.
+TEST_F(ExportArtifactToFile, AStreamThatStallsAfterItsHeadEndsTheSaveAndRemovesTheTemporaryFile) {
+  start_generated(R"([{"calls": 1, "stream": {"stallAfterHead": true}}])");
+  constexpr auto kDeadline = 300ms;
+  const auto started = std::chrono::steady_clock::now();
+  auto saved = save(target(), kDeadline);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().code, "sidecar_subscription_cancelled");
+  EXPECT_LT(took, kDeadline + calls::kCallDeadlineGrace + 1s);
   EXPECT_EQ(contents(target()), "earlier");
   EXPECT_TRUE(no_temporary_file());
 }

@@ -333,6 +333,56 @@ TEST_F(FontLibrary, ConcurrentImportsOfOneFontBothSucceedAndNoPartialFileIsEverV
   }
 }
 
+// A delete racing an import of the same font: in either order the library ends whole, with the
+// font's complete file or without it, nothing half-made, no deletion left pending, and the next
+// delete finds exactly what is there. While a session uses the font, the delete waits for the
+// session whatever the import did.
+TEST_F(FontLibrary, ADeleteRacingAnImportOfTheSameFontLeavesTheLibraryWhole) {
+  std::string bytes(1 << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
+  write_file(dir_.path() / "one.ttf", bytes);
+  const fs::path published = library() / published_name(bytes, "ttf");
+  const std::string id = asset_id_of(bytes);
+
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const bool referenced = round % 4 == 3;
+    // Every other round the font is in the library already when the two start.
+    if (round % 2 == 1)
+      ASSERT_EQ(error_of(import_font_from_path(dir_.path() / "one.ttf", library_dir())), "");
+    if (referenced) ASSERT_TRUE(set_font_references(state_, "session-1", {id}, library_dir()));
+    base::Result<> imported;
+    std::thread importer(
+        [&] { imported = import_font_from_path(dir_.path() / "one.ttf", library_dir()); });
+    auto deleted = delete_font_asset(state_, id, library_dir());
+    importer.join();
+
+    EXPECT_EQ(error_of(imported), "");
+    if (referenced) {
+      EXPECT_EQ(deleted, FontDeletion::deferred);
+      EXPECT_EQ(names_in(library()), std::vector<std::string>{published.filename().string()});
+      auto released = set_font_references(state_, "session-1", {}, library_dir());
+      ASSERT_TRUE(released);
+      EXPECT_EQ(*released, std::vector<std::string>{id});
+      EXPECT_TRUE(names_in(library()).empty());
+    } else {
+      EXPECT_TRUE(deleted ? *deleted == FontDeletion::deleted
+                          : deleted.error().code == kEditorFontAssetNotFound)
+          << (deleted ? "" : deleted.error().code);
+      const auto names = names_in(library());
+      EXPECT_TRUE(names.empty() ||
+                  names == std::vector<std::string>{published.filename().string()});
+      if (!names.empty()) EXPECT_EQ(read_file(published), bytes);
+      auto again = delete_font_asset(state_, id, library_dir());
+      EXPECT_EQ(again.has_value(), !names.empty());
+    }
+    EXPECT_TRUE(names_in(library()).empty());
+    auto lifecycle = state_.font_lifecycle.lock();
+    EXPECT_TRUE(lifecycle.guard->deferred_font_deletions.empty());
+    EXPECT_TRUE(lifecycle.guard->font_references.empty());
+  }
+}
+
 class SystemFontImport : public FontLibrary {
  protected:
   fs::path fonts() const { return dir_.path() / "system" / "fonts"; }

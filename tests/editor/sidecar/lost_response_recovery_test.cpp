@@ -40,6 +40,14 @@ class LostResponseRecovery : public ConnectedSidecarTest {
     return send_unary_call<Commit>(*client_, commit_request(request_id), 10s);
   }
 
+  // The session as the sidecar holds it now.
+  v2::SessionSummary current_session() {
+    auto summary = calls::call_unary<v2::rpc::SessionService::GetSession>(
+        client_->channel, prepared(v2::GetSessionRequest{session_.session_id}));
+    EXPECT_TRUE(summary) << (summary ? "" : summary.error().message);
+    return summary ? *summary : v2::SessionSummary{};
+  }
+
   std::string lost(std::string_view reason, std::string_view outcome, int code) const {
     return "sidecar_operation_response_lost:reason_code=" + std::string{reason} +
            ":request_id=commit-1:outcome=" + std::string{outcome} +
@@ -51,7 +59,8 @@ class LostResponseRecovery : public ConnectedSidecarTest {
 };
 
 // Each way of losing the reply of a commit that was carried out: the receipt says completed, the
-// identical request goes once more and its answer is the result.
+// identical request goes once more and its answer is the result, and the document has moved on by
+// exactly the one commit.
 TEST_F(LostResponseRecovery, ALostReplyOfACompletedCommitIsSentOnceMore) {
   for (const char* way : {"cancelled", "unknown", "deadline-exceeded", "internal", "unavailable",
                           "close-connection"}) {
@@ -64,6 +73,12 @@ TEST_F(LostResponseRecovery, ALostReplyOfACompletedCommitIsSentOnceMore) {
     ASSERT_TRUE(result) << result.error().code;
     EXPECT_EQ(calls_of(kCommitPath), 2u);
     EXPECT_EQ(calls_of(kLookupPath), 1u);
+
+    const v2::SessionSummary now = current_session();
+    EXPECT_EQ(now.model_revision, session_.model_revision + 1) << "the commit was made once";
+    EXPECT_NE(now.artifact_revision_id, session_.artifact_revision_id);
+    EXPECT_EQ(result->artifact_revision_id, now.artifact_revision_id);
+    EXPECT_EQ(result->model_revision, now.model_revision);
   }
 }
 

@@ -200,14 +200,16 @@ TEST_F(ResourceStream, AReplacedSidecarEndsTheReadAtTheNextMessage) {
   EXPECT_TRUE(budget_is_whole());
 }
 
-TEST_F(ResourceStream, AStreamLongerThanItsCallsDeadlineStillCompletes) {
+// The client gives a call up only a grace after its deadline, so that the sidecar's own end of it
+// comes first: a stream that runs a little past the deadline still completes.
+TEST_F(ResourceStream, AStreamLongerThanItsCallsDeadlineCompletesWithinTheGrace) {
   connect(
-      methods(R"({"resourceBytes": 1000, "stream": {"chunkBytes": 100, "pieceDelayMs": 100}})"));
+      methods(R"({"resourceBytes": 1000, "stream": {"chunkBytes": 200, "pieceDelayMs": 100}})"));
   const auto started = std::chrono::steady_clock::now();
   auto got = read(page_output(), 300ms);
   ASSERT_TRUE(got) << got.error().code;
   EXPECT_EQ(got->size(), 1000u);
-  EXPECT_GT(std::chrono::steady_clock::now() - started, 900ms);
+  EXPECT_GT(std::chrono::steady_clock::now() - started, 450ms);
 }
 
 }  // namespace

@@ -141,6 +141,29 @@ TEST_F(TaskWatch, AnExpiredCursorResynchronisesFromTheWholeSnapshot) {
   EXPECT_EQ(calls_of("/kelvor.sidecar.v2.TaskService/GetTask"), 1u);
 }
 
+// The snapshot a resync fetches must be the watched task's: one of another task that has
+// finished ends the watch, and its result is never taken for the watched task's.
+TEST_F(TaskWatch, AResyncSnapshotOfAnotherTaskEndsTheWatch) {
+  auto other = nlohmann::json::parse(kConversionEvent)["event"];
+  other.update({{"instanceId", "engine-1"},
+                {"taskId", "task-9"},
+                {"snapshot", {{"sessionId", "session-1"}, {"artifactRevisionId", "revision-1-1"}}},
+                {"sequence", 7},
+                {"state", "TASK_COMPLETED"}});
+  auto start = start_task(
+      {R"({"cursorExpired": true})", kCompletedEvent}, 0,
+      R"("/kelvor.sidecar.v2.TaskService/GetTask": [{"calls": 1, "reply": )" + other.dump() + "}]");
+  // The watch compares instance ids with the client's own text: one fixed here lets the
+  // script's snapshot carry it, so that only the task tells the snapshot apart.
+  client_->instance_id = "engine-1";
+  start.instance_id = "engine-1";
+  auto result = watch(start);
+  ASSERT_FALSE(result) << result->dump();
+  EXPECT_EQ(result.error().code, "sidecar_task_identity_invalid");
+  EXPECT_EQ(calls_of("/kelvor.sidecar.v2.TaskService/GetTask"), 1u);
+  EXPECT_EQ(kinds_of(captured_.events()), std::vector<std::string>{"snapshot"});
+}
+
 // Text goes out once 4096 bytes gather, at once with any other event, and by time when the task
 // pauses with text pending.
 TEST_F(TaskWatch, TextIsCoalescedIntoFewDeltaEvents) {

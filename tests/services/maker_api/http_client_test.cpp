@@ -201,6 +201,22 @@ TEST(MakerHttpClient, TrustsATestCaOnlyWhenToldTo) {
   EXPECT_EQ(maker->requests().size(), 1u);
 }
 
+// A certificate the trusted CA signed for another host name is refused before anything is sent:
+// the name is checked, not only the signature.
+TEST(MakerHttpClient, RefusesACertificateMadeForAnotherHostName) {
+  auto maker = start_maker({.https = true, .certificate_host = "maker.invalid"});
+  ASSERT_TRUE(maker);
+  auto client = client_with({.ca_file = maker->certificates()->ca_file});
+  for (const auto& origin : {maker->origin(), maker->localhost_origin()}) {
+    SCOPED_TRACE(origin);
+    auto reply =
+        client->send({.url = origin + "/api/account/token/info", .reads_body = any_status});
+    EXPECT_EQ(reply.outcome, HttpOutcome::no_response) << reply.detail;
+    EXPECT_FALSE(reply.timed_out);
+  }
+  EXPECT_EQ(maker->requests().size(), 0u);
+}
+
 // Proxy variables for the time of one test, with no exceptions for any host.
 class ProxyEnvironment {
  public:

@@ -29,7 +29,7 @@ base::Result<std::unique_ptr<MakerStandin>> MakerStandin::start(MakerStandinOpti
   platform::SpawnRequest request{.program = wendle::build_paths::maker_standin()};
   if (!options.prefix.empty()) request.arguments = {"--prefix", options.prefix};
   if (options.https) {
-    auto certificates = make_test_certificates(maker->folder_.path());
+    auto certificates = make_test_certificates(maker->folder_.path(), options.certificate_host);
     if (!certificates) return base::fail(certificates.error());
     maker->certificates_ = *certificates;
     request.arguments.insert(request.arguments.end(),

@@ -24,6 +24,8 @@ namespace wendle::test {
 struct MakerStandinOptions {
   std::string prefix;  // the API paths are served under it ("/p")
   bool https = false;  // HTTPS with certificates made for this run (see certificates())
+  // With HTTPS: the one host name its certificate is for (empty: 127.0.0.1 and localhost).
+  std::string certificate_host;
 };
 
 class MakerStandin {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace wendle::test {
 namespace {
@@ -54,7 +55,8 @@ bool write_pem(const std::filesystem::path& path, auto write) {
 
 }  // namespace
 
-base::Result<TestCertificates> make_test_certificates(const std::filesystem::path& folder) {
+base::Result<TestCertificates> make_test_certificates(const std::filesystem::path& folder,
+                                                      std::string_view host_name) {
   Key ca_key(EVP_EC_gen("P-256"));
   Key server_key(EVP_EC_gen("P-256"));
   if (!ca_key || !server_key) return base::fail("test_key_generation_failed");
@@ -68,11 +70,14 @@ base::Result<TestCertificates> make_test_certificates(const std::filesystem::pat
     return base::fail("test_ca_failed");
   }
 
-  Certificate server = new_certificate("127.0.0.1", 2, server_key.get());
+  const std::string common_name = host_name.empty() ? "127.0.0.1" : std::string(host_name);
+  const std::string names =
+      host_name.empty() ? "IP:127.0.0.1,DNS:localhost" : "DNS:" + std::string(host_name);
+  Certificate server = new_certificate(common_name.c_str(), 2, server_key.get());
   if (!server || X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) != 1 ||
       !add_extension(ca.get(), server.get(), NID_basic_constraints, "critical,CA:FALSE") ||
       !add_extension(ca.get(), server.get(), NID_ext_key_usage, "serverAuth") ||
-      !add_extension(ca.get(), server.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") ||
+      !add_extension(ca.get(), server.get(), NID_subject_alt_name, names.c_str()) ||
       !add_extension(ca.get(), server.get(), NID_authority_key_identifier, "keyid:always") ||
       X509_sign(server.get(), ca_key.get(), EVP_sha256()) == 0) {
     return base::fail("test_server_certificate_failed");

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useRef, useState, type Dispatch } from 'react';
 import { invoke } from '../bridge/bridge';
 import { readNull } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
+import { markOpening } from '../pdf/openingMarks';
 import { readPageModel } from '../view/pageModel';
 import {
   documentFromSession,
@@ -122,6 +123,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         const session = await invoke('document_open_session', readEditorSession, {
           id: request.id,
         });
+        markOpening('session-open');
         showSession(
           tabKey,
           session,
@@ -149,6 +151,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       let inbox: OpenInbox;
       try {
         inbox = await invoke('document_open_inbox', readOpenInbox);
+        markOpening('bridge-ready');
       } catch (error) {
         onError(error);
         return;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { checkedByteLength, isPastEndCode, probeByteLength } from './byteLength';
+import { isPastEndCode, probeByteLength } from './byteLength';
 
 function fileOf(length: number) {
   const asked: number[] = [];
@@ -26,22 +26,6 @@ describe('probeByteLength', () => {
       return true;
     };
     await expect(probeByteLength(broken)).rejects.toThrow('sidecar_unavailable');
-  });
-
-  it('takes a size it was told only when the file ends there', async () => {
-    const cases: [number | undefined, number, number][] = [
-      // told, real length, asked reads at most
-      [1000, 1000, 2],
-      [999, 1000, 40], // an older, shorter revision's size
-      [1001, 1000, 40],
-      [undefined, 1000, 40],
-      [0, 1000, 40],
-    ];
-    for (const [told, length, most] of cases) {
-      const file = fileOf(length);
-      expect(await checkedByteLength(told, file.exists), `told ${told}`).toBe(length);
-      expect(file.asked.length).toBeLessThanOrEqual(most);
-    }
   });
 
   it('tells a refusal past the end from other failures', () => {

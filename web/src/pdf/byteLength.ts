@@ -27,24 +27,6 @@ export async function probeByteLength(exists: ByteProbe): Promise<number> {
   return present + 1;
 }
 
-// The length the caller was told, when the file ends exactly there (a size from an older reply
-// would otherwise cut the file short or read past its end); else the length found by probing.
-export async function checkedByteLength(
-  told: number | undefined,
-  exists: ByteProbe,
-): Promise<number> {
-  if (
-    told !== undefined &&
-    Number.isSafeInteger(told) &&
-    told > 0 &&
-    (await exists(told - 1)) &&
-    !(await exists(told))
-  ) {
-    return told;
-  }
-  return probeByteLength(exists);
-}
-
 // Whether a byte command's error code says the range lay past the end of the file.
 export function isPastEndCode(code: string): boolean {
   const head = code.split(':', 1)[0];

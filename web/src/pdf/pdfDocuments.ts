@@ -1,17 +1,24 @@
 // Opening a PDF source with pdf.js: the worker, CMaps and standard fonts come from the app's own
-// files, script evaluation stays off (the page's security policy forbids it), and the bytes come
+// files, script evaluation stays off (the page's security policy forbids it), embedded fonts are
+// drawn from their glyph outlines rather than loaded as web fonts (WebKitGTK takes most of a
+// second of the main thread for each batch of new web fonts, which made the first page of a
+// document wait seconds; outlines draw as fast from then on), and the bytes come
 // through the byte commands: a small file in one read, a large one by ranges as pages need them.
+// The worker starts with the page (startPdfWorker), so that it is ready by the time the engine has
+// opened the first document.
 import { getDocument, GlobalWorkerOptions, PDFWorker } from 'pdfjs-dist';
 
 import type { PDFDocumentLoadingTask, PDFDocumentProxy } from 'pdfjs-dist';
 import { CommandError } from '../bridge/bridge';
-import { checkedByteLength, isPastEndCode } from './byteLength';
+import { isPastEndCode } from './byteLength';
 import { createDocumentCache } from './documentCache';
 import type { DocumentCache } from './documentCache';
+import { readFirstBytes } from './firstBytes';
+import { markOpening } from './openingMarks';
 import { rangeReaderOf } from './pdfSource';
-import type { PdfSource, RangeReader } from './pdfSource';
+import type { PdfSource } from './pdfSource';
 import { CommandRangeTransport } from './rangeTransport';
-import { RANGE_CHUNK_SIZE, WHOLE_FILE_LIMIT, initialRange } from './rangePlan';
+import { RANGE_CHUNK_SIZE, WHOLE_FILE_LIMIT } from './rangePlan';
 
 GlobalWorkerOptions.workerSrc = '/pdf.worker.min.mjs';
 
@@ -20,6 +27,7 @@ const COMMON_OPTIONS = {
   cMapPacked: true,
   standardFontDataUrl: '/standard_fonts/',
   isEvalSupported: false,
+  disableFontFace: true,
 };
 
 // A document let go by every view is destroyed after this long.
@@ -28,6 +36,11 @@ const GRACE_MS = 1500;
 // One worker parses every document: a candidate shown for a moment does not start a worker of its
 // own. Destroying a document leaves a worker it was given running.
 let worker: PDFWorker | null = null;
+
+// Starts the shared worker ahead of the first document; it parses pdf.js's worker code meanwhile.
+export function startPdfWorker(): void {
+  sharedWorker();
+}
 
 function sharedWorker(): PDFWorker {
   if (!worker || worker.destroyed) {
@@ -43,16 +56,8 @@ export interface OpenedPdf {
   broken: Promise<unknown>;
 }
 
-async function lengthOf(source: PdfSource, read: RangeReader): Promise<number> {
-  return checkedByteLength(source.fileSize, async (offset) => {
-    try {
-      await read(offset, offset);
-      return true;
-    } catch (error) {
-      if (error instanceof CommandError && isPastEndCode(error.code)) return false;
-      throw error;
-    }
-  });
+function isPastEnd(error: unknown): boolean {
+  return error instanceof CommandError && isPastEndCode(error.code);
 }
 
 export function openPdfSource(source: PdfSource): {
@@ -71,10 +76,8 @@ export function openPdfSource(source: PdfSource): {
 
   const promise = (async () => {
     const read = rangeReaderOf(source);
-    const length = await lengthOf(source, read);
-    const first = initialRange(length);
-    if (!first) throw new Error('the PDF is empty');
-    const initial = await read(first.start, first.end);
+    const { length, initial, tail } = await readFirstBytes(source.fileSize, { read, isPastEnd });
+    markOpening('first-bytes');
     // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- destroy() may run during the reads
     if (destroyed) throw new Error('closed');
     const options = { ...COMMON_OPTIONS, worker: sharedWorker() };
@@ -83,13 +86,14 @@ export function openPdfSource(source: PdfSource): {
         ? getDocument({ ...options, data: initial })
         : getDocument({
             ...options,
-            range: new CommandRangeTransport(length, initial, read, reportBroken),
+            range: new CommandRangeTransport(length, initial, read, reportBroken, tail),
             rangeChunkSize: RANGE_CHUNK_SIZE,
             // Pages are read as they are shown, never the whole file behind the user's back.
             disableAutoFetch: true,
             disableStream: true,
           });
     const doc = await task.promise;
+    markOpening('pdf-ready');
     return { doc, broken };
   })();
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { initialRange, planRangeReads } from './rangePlan';
+import { RANGE_CHUNK_SIZE, WHOLE_FILE_LIMIT, initialRange, planRangeReads } from './rangePlan';
 
 describe('planRangeReads', () => {
   it('turns pdf.js spans into inclusive ranges cut at slice boundaries and the end', () => {
@@ -55,7 +55,7 @@ describe('initialRange', () => {
     expect(initialRange(0)).toBeNull();
     expect(initialRange(1)).toEqual({ start: 0, end: 0 });
     expect(initialRange(300_000)).toEqual({ start: 0, end: 299_999 });
-    expect(initialRange(512 * 1024)).toEqual({ start: 0, end: 512 * 1024 - 1 });
-    expect(initialRange(512 * 1024 + 1)).toEqual({ start: 0, end: 256 * 1024 - 1 });
+    expect(initialRange(WHOLE_FILE_LIMIT)).toEqual({ start: 0, end: WHOLE_FILE_LIMIT - 1 });
+    expect(initialRange(WHOLE_FILE_LIMIT + 1)).toEqual({ start: 0, end: RANGE_CHUNK_SIZE - 1 });
   });
 });

@@ -13,8 +13,11 @@ export interface ByteRange {
 export const RANGE_CHUNK_SIZE = 256 * 1024;
 
 // A file up to this size is read whole in one call before pdf.js starts; a larger one starts with
-// its first chunk and the rest is read as pdf.js asks for it.
-export const WHOLE_FILE_LIMIT = 2 * RANGE_CHUNK_SIZE;
+// its first chunk and the rest is read as pdf.js asks for it. One call of some megabytes costs
+// little more than one of a chunk, while pdf.js reading a long document by ranges waits for one
+// call after another: before it answers at all it walks the page tree to the last page, which in
+// a flat tree means every page's dictionary, spread over the whole file.
+export const WHOLE_FILE_LIMIT = 16 * 1024 * 1024;
 
 // The most one call asks for.
 export const MAX_READ_BYTES = 16 * RANGE_CHUNK_SIZE;

@@ -1,5 +1,6 @@
 // Feeds pdf.js the bytes of a PDF through the byte commands instead of a network fetch. pdf.js
-// asks for spans of whole chunks; each span is answered once, in full, as pdf.js requires.
+// asks for spans of whole chunks; each span is answered once, in full, as pdf.js requires. A span
+// read before pdf.js asked (the file's last chunk, read with its start) is answered from memory.
 import { PDFDataRangeTransport } from 'pdfjs-dist';
 
 import { planRangeReads } from './rangePlan';
@@ -10,19 +11,30 @@ export class CommandRangeTransport extends PDFDataRangeTransport {
   private readonly read: RangeReader;
   private readonly onFailure: (error: unknown) => void;
   private aborted = false;
+  private prefetched: { begin: number; bytes: Uint8Array } | null;
 
   constructor(
     length: number,
     initialData: Uint8Array | null,
     read: RangeReader,
     onFailure: (error: unknown) => void,
+    prefetched: { begin: number; bytes: Uint8Array } | null = null,
   ) {
     super(length, initialData);
     this.read = read;
     this.onFailure = onFailure;
+    this.prefetched = prefetched;
   }
 
   override requestDataRange(begin: number, end: number): void {
+    const ready = this.takePrefetched(begin, end);
+    if (ready) {
+      // pdf.js takes an answer only after the call that asked for it has returned.
+      queueMicrotask(() => {
+        if (!this.aborted) this.onDataRange(begin, ready);
+      });
+      return;
+    }
     this.readSpan(begin, end).then(
       (bytes) => {
         if (!this.aborted) this.onDataRange(begin, bytes);
@@ -37,6 +49,15 @@ export class CommandRangeTransport extends PDFDataRangeTransport {
 
   override abort(): void {
     this.aborted = true;
+  }
+
+  // The prefetched bytes of [begin, end) when they hold all of it; used once.
+  private takePrefetched(begin: number, end: number): Uint8Array | null {
+    const held = this.prefetched;
+    const stop = Math.min(end, this.length);
+    if (!held || begin < held.begin || stop > held.begin + held.bytes.byteLength) return null;
+    this.prefetched = null;
+    return held.bytes.subarray(begin - held.begin, stop - held.begin);
   }
 
   private async readSpan(begin: number, end: number): Promise<Uint8Array> {

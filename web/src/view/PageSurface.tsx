@@ -1,33 +1,35 @@
-// One page of the continuous column: its canvas, drawn while the page is near the view and
-// cancelled and emptied when it leaves or the document changes, with the search hits and text
-// units laid over it.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import type { PDFDocumentProxy, RenderTask } from 'pdfjs-dist';
+// One page of the continuous column, placed where the layout puts it: its drawing (made
+// off-screen by the document view's drawer and shown here, stretched while a drawing at the new
+// zoom is on its way), with the search hits and text units laid over it. Only pages near the view
+// exist as elements.
+import { memo, useLayoutEffect, useRef } from 'react';
 import type { PdfRect } from '../documents/types';
+import { markOpening } from '../pdf/openingMarks';
 import { HighlightLayer } from './HighlightLayer';
-import type { ModelPage } from './pageGeometry';
-import { pageInfoOf } from './pageInfo';
-import type { PageInfo } from './pageInfo';
 import type { PageModel, TextUnit } from './pageModel';
-import { clearCanvas, isCancelledRender, renderPage } from './pageRender';
-import { PAGE_GAP } from './pageLayout';
+import type { PageDrawer } from './pageDrawer';
+import type { PageSizes } from './pageSizes';
 import { TextUnitLayer } from './TextUnitLayer';
-import { CSS_PER_POINT } from './zoom';
+import { useDrawnPage } from './useDocumentView';
 
 interface Props {
-  pdf: PDFDocumentProxy;
+  drawer: PageDrawer<HTMLCanvasElement>;
   index: number; // 0-based
-  near: boolean;
-  scale: number;
-  info: PageInfo;
+  scale: number; // the zoom the page is wanted at
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+  // The page's size as read (with the table's version, which changes with it), until its model
+  // says.
+  sizes: PageSizes;
+  sizesVersion: number;
   model: PageModel | null;
   hits: PdfRect[];
   selectedUnitId: string | null;
   editingText: string | null;
-  onInfo: (index: number, info: PageInfo) => void;
   onSelectUnit: (unit: TextUnit | null, pageIndex: number) => void;
   onEditingTextChange: (text: string) => void;
-  registerElement: (index: number, element: HTMLElement | null) => void;
 }
 
 const FAILED_STYLE = {
@@ -37,80 +39,48 @@ const FAILED_STYLE = {
   placeItems: 'center',
 } as const;
 
-export function PageSurface(props: Props) {
-  const { pdf, index, near, scale, info, model } = props;
-  const canvas = useRef<HTMLCanvasElement | null>(null);
-  const [rendered, setRendered] = useState(false);
-  const [failed, setFailed] = useState(false);
-  const onInfo = useRef(props.onInfo);
-  onInfo.current = props.onInfo;
-  // Registered once per element, not on every render (the column observes it).
-  const { registerElement } = props;
-  const register = useCallback(
-    (element: HTMLElement | null) => registerElement(index, element),
-    [registerElement, index],
-  );
+const DRAWING_STYLE = { position: 'absolute', inset: 0 } as const;
 
-  useEffect(() => {
-    const target = canvas.current;
-    if (!near || !target) return;
-    let task: RenderTask | null = null;
-    let live = true;
-    setFailed(false);
-    pdf
-      .getPage(index + 1)
-      .then((page) => {
-        if (!live) return;
-        onInfo.current(index, pageInfoOf(page));
-        setRendered(false);
-        task = renderPage(page, target, scale);
-        return task.promise.then(() => {
-          if (live) setRendered(true);
-        });
-      })
-      .catch((error: unknown) => {
-        if (live && !isCancelledRender(error)) setFailed(true);
-      });
+export const PageSurface = memo(function PageSurface(props: Props) {
+  const { drawer, index, scale, width, height, model } = props;
+  const { drawing, failed } = useDrawnPage(drawer, index);
+  const host = useRef<HTMLDivElement | null>(null);
+  const canvas = drawing?.canvas ?? null;
+
+  // The drawing goes into the page while the page shows it; it is the drawer's, and may be shown
+  // by this page's next element after this one is gone.
+  useLayoutEffect(() => {
+    const target = host.current;
+    if (!target || !canvas) return;
+    target.replaceChildren(canvas);
     return () => {
-      live = false;
-      task?.cancel();
+      if (canvas.parentElement === target) canvas.remove();
     };
-  }, [pdf, index, near, scale]);
+  }, [canvas]);
 
-  // Out of view, the drawing is given up; it is made again when the page comes back.
-  useEffect(() => {
-    if (near || !canvas.current) return;
-    clearCanvas(canvas.current);
-    setRendered(false);
-  }, [near, pdf]);
+  const current = drawing?.key === scale;
+  useLayoutEffect(() => {
+    if (!canvas) return;
+    canvas.className = 'PageSurface-canvas';
+    canvas.dataset.pageNumber = String(index + 1);
+    canvas.dataset.rendered = current ? 'true' : 'false';
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
+    if (current && index === 0) markOpening('page1-drawn');
+  }, [canvas, current, index, width, height]);
 
-  const width = info.shown.width * scale * CSS_PER_POINT;
-  const height = info.shown.height * scale * CSS_PER_POINT;
   const view = { width, height };
-  const geometry: ModelPage = model ?? info.unrotated;
+  const geometry = model ?? props.sizes.modelPage(index);
   return (
     <div
       className="PageSurface"
       data-page-index={index}
-      ref={register}
       onClick={() => {
         if (props.selectedUnitId !== null) props.onSelectUnit(null, index);
       }}
-      style={{
-        position: 'relative',
-        width,
-        height,
-        margin: `${PAGE_GAP}px auto 0`,
-        flex: 'none',
-      }}
+      style={{ position: 'absolute', left: props.left, top: props.top, width, height }}
     >
-      <canvas
-        ref={canvas}
-        className="PageSurface-canvas"
-        data-page-number={index + 1}
-        data-rendered={rendered ? 'true' : 'false'}
-        style={{ display: 'block', width, height }}
-      />
+      <div ref={host} className="PageSurface-drawing" style={DRAWING_STYLE} />
       {failed && (
         <div className="PageSurface-failed" style={FAILED_STYLE}>
           此页无法显示
@@ -131,4 +101,4 @@ export function PageSurface(props: Props) {
       )}
     </div>
   );
-}
+});

@@ -1,18 +1,28 @@
-// The document's pages in one continuous column: drawn lazily as they come near the view, zoomed
-// to a scale or fitted, following and reporting the page being read, with search hits and the
-// editable text units (and the in-place editor) over them. While a preview is set its candidate
-// PDF is shown in place of the committed one.
-import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+// The document's pages in one continuous column, zoomed to a scale or fitted, following and
+// reporting the page being read, with search hits and the editable text units (and the in-place
+// editor) over them. While a preview is set its candidate PDF is shown in place of the committed
+// one.
+//
+// Page 1 is drawn as soon as pdf.js has read the document and the page's size; the column is laid
+// out from the page-size table (documentView.ts), whose unread pages take the first page's size
+// until they are read. Only the pages near the view exist as elements; their drawings come from
+// the document view's drawer, which draws the pages in view first and then those ahead in the
+// direction of scrolling, at the zoom shown, so that a page is drawn before it is reached. A zoom
+// or a corrected page size keeps the point under the view's middle where it was.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { OpenDocument, PdfRect, SearchHit, ShownPreview } from '../documents/types';
 import { errorMessage } from '../errors/messages';
 import { pdfSourceKey, pdfSourceOf } from '../pdf/pdfSource';
 import { usePdfDocument } from '../pdf/usePdfDocument';
-import { PAGE_GAP, pageAtScroll, scrollTopOf, stackPages } from './pageLayout';
+import { drawOrder, slotRange } from './nearPages';
+import { modelPageOf } from './pageInfo';
+import { layoutColumn, pageAtScroll, pageLeft, pagesBetween, scrollTopOf } from './pageLayout';
 import type { TextUnit } from './pageModel';
 import { PageSurface } from './PageSurface';
+import { anchorOf, scrollFor } from './scrollAnchor';
+import type { ShownColumn } from './scrollAnchor';
+import { useDocumentView, useSizesVersion } from './useDocumentView';
 import { useElementSize } from './useElementSize';
-import { useNearPages } from './useNearPages';
-import { usePageInfos } from './usePageInfos';
 import { usePageModels } from './usePageModels';
 import { useZoomInput } from './useZoomInput';
 import { CSS_PER_POINT, fittedScale } from './zoom';
@@ -34,6 +44,10 @@ export interface PageViewProps {
 }
 
 const NO_HITS: PdfRect[] = [];
+const NO_PAGES: number[] = [];
+
+// The page models of the pages in view are asked for once scrolling has rested this long.
+const SETTLE_MS = 150;
 
 const ROOT_STYLE = {
   position: 'relative',
@@ -43,38 +57,49 @@ const ROOT_STYLE = {
   outline: 'none',
 } as const;
 
-// At least as wide as the view, wider when a zoomed page is: the pages then scroll sideways.
-const COLUMN_STYLE = {
-  minWidth: '100%',
-  width: 'max-content',
-  paddingBottom: PAGE_GAP,
-  display: 'flex',
-  flexDirection: 'column',
-} as const;
-
 export function PageView(props: PageViewProps) {
   const { doc, preview, zoom, currentPage } = props;
   const source = pdfSourceOf(doc, preview);
   const sourceKey = pdfSourceKey(source);
   const { shownKey, doc: pdf, error } = usePdfDocument(source);
   const previewShown = preview !== null && pdf !== null && shownKey === sourceKey;
-  const pageCount = pdf?.numPages ?? 0;
+  const view = useDocumentView(pdf);
+  const sizes = view?.sizes ?? null;
+  const sizesVersion = useSizesVersion(sizes);
+  const pageCount = sizes?.count ?? 0;
 
   const scroller = useRef<HTMLDivElement | null>(null);
   const viewSize = useElementSize(scroller);
-  const { infoOf, record, version } = usePageInfos(pdf);
-  const { near, register } = useNearPages(scroller);
+
+  // The first page's size decides a fitted zoom: it is read before anything is drawn.
+  useEffect(() => {
+    if (!pdf || !sizes || sizes.isRead(0) || sizes.count === 0) return;
+    let live = true;
+    pdf.getPage(1).then(
+      (page) => {
+        if (live) sizes.set(0, modelPageOf(page));
+      },
+      () => undefined, // the page's drawing reports the failure
+    );
+    return () => {
+      live = false;
+    };
+  }, [pdf, sizes]);
 
   const shownPage = Math.min(currentPage, Math.max(0, pageCount - 1));
-  const scale = fittedScale(zoom, infoOf(shownPage).shown, viewSize);
-  const slots = useMemo(
+  const ready = sizes?.ready ?? false;
+  const scale = fittedScale(zoom, sizes && ready ? sizes.shownSize(shownPage) : null, viewSize);
+  const layout = useMemo(
     () =>
-      stackPages(
-        Array.from({ length: pageCount }, (_, i) => infoOf(i).shown.height * scale * CSS_PER_POINT),
-      ),
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- infoOf changes with version
-    [pageCount, scale, version, pdf],
+      layoutColumn(pageCount, (index) => {
+        const size = sizes?.shownSize(index) ?? { width: 0, height: 0 };
+        const css = scale * CSS_PER_POINT;
+        return { width: size.width * css, height: size.height * css };
+      }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- sizesVersion names the table's content
+    [sizes, sizesVersion, scale, pageCount],
   );
+  const columnWidth = Math.max(viewSize?.width ?? 0, layout.width);
 
   const onPageCount = props.onPageCount;
   useEffect(() => {
@@ -84,47 +109,107 @@ export function PageView(props: PageViewProps) {
   // A fitted zoom tells the controls the scale it came to.
   const { onZoomChange } = props;
   useEffect(() => {
-    if (zoom.mode !== 'custom' && Math.abs(zoom.scale - scale) > 0.001) {
+    if (ready && zoom.mode !== 'custom' && Math.abs(zoom.scale - scale) > 0.001) {
       onZoomChange({ mode: zoom.mode, scale });
     }
-  }, [zoom.mode, zoom.scale, scale, onZoomChange]);
+  }, [ready, zoom.mode, zoom.scale, scale, onZoomChange]);
   useZoomInput(scroller, scale, onZoomChange);
 
+  const [slots, setSlots] = useState<[number, number]>([0, -1]);
+  const [settled, setSettled] = useState<number[]>(NO_PAGES);
+  const [firstDrawn, setFirstDrawn] = useState(false);
   // The page reported last, so that a page the parent sets is told apart from one it was told.
   const reported = useRef(currentPage);
-  const onScroll = () => {
+  const motion = useRef<{ top: number; direction: 1 | -1; settle: number }>({
+    top: 0,
+    direction: 1,
+    settle: 0,
+  });
+  const latest = useRef({ layout, scale, view, ready, onPage: props.onCurrentPageChange });
+  latest.current = { layout, scale, view, ready, onPage: props.onCurrentPageChange };
+
+  // Follows the scroll position: which pages exist, which are drawn in what order, which page is
+  // being read, and, once scrolling rests, which pages' models are wanted.
+  const follow = useCallback(() => {
+    const element = scroller.current;
+    const { layout, scale, view, ready, onPage } = latest.current;
+    if (!element || !view) return;
+    const top = element.scrollTop;
+    const height = element.clientHeight;
+    const moved = motion.current;
+    if (top !== moved.top) moved.direction = top > moved.top ? 1 : -1;
+    moved.top = top;
+    const next = slotRange(layout, top, height);
+    setSlots((old) => (old[0] === next[0] && old[1] === next[1] ? old : next));
+    if (ready)
+      view.pages.want(drawOrder(layout, { top, height, direction: moved.direction }), scale);
+    element.dataset.drawing = view.pages.idle() ? 'idle' : 'busy';
+    if (layout.count > 0) {
+      const index = pageAtScroll(layout, top, height);
+      if (index !== reported.current) {
+        reported.current = index;
+        onPage(index);
+      }
+    }
+    window.clearTimeout(moved.settle);
+    moved.settle = window.setTimeout(() => {
+      const span = pagesBetween(layout, top, top + height);
+      const inView: number[] = [];
+      if (span) for (let i = span[0]; i <= span[1]; i += 1) inView.push(i);
+      setSettled((old) => (old.join() === inView.join() ? old : inView));
+    }, SETTLE_MS);
+  }, []);
+  useEffect(() => () => window.clearTimeout(motion.current.settle), []);
+
+  // The drawer's news: whether anything is still being drawn (read by tests and benchmarks), and
+  // the first page drawn at the zoom shown, after which the page models are asked for.
+  useEffect(() => {
+    if (!view) return;
+    return view.pages.subscribe((index) => {
+      const element = scroller.current;
+      if (element) element.dataset.drawing = view.pages.idle() ? 'idle' : 'busy';
+      if (view.pages.drawingOf(index)?.key === latest.current.scale) setFirstDrawn(true);
+    });
+  }, [view]);
+
+  // A new layout keeps the point under the view's middle in place, and a page the parent asks for
+  // is scrolled to. A view at the very top stays there while page sizes are read and the window
+  // is resized, but not through a zoom: zooming in on the first page keeps its middle in view
+  // rather than its left edge.
+  const shown = useRef<(ShownColumn & { scale: number; ready: boolean }) | null>(null);
+  useLayoutEffect(() => {
     const element = scroller.current;
     if (!element) return;
-    const index = pageAtScroll(slots, element.scrollTop, element.clientHeight);
-    if (index === reported.current) return;
-    reported.current = index;
-    props.onCurrentPageChange(index);
-  };
-
-  useLayoutEffect(() => {
-    const element = scroller.current;
-    if (!element || slots.length === 0 || currentPage === reported.current) return;
-    reported.current = currentPage;
-    element.scrollTop = scrollTopOf(slots, currentPage);
-  }, [currentPage, slots]);
-
-  // A new zoom keeps the same spot of the same page at the top of the view.
-  const layout = useRef({ scale, slots });
-  useLayoutEffect(() => {
-    const before = layout.current;
-    layout.current = { scale, slots };
-    const element = scroller.current;
-    if (!element || before.scale === scale) return;
-    if (before.slots.length === 0 || slots.length === 0) return;
-    const index = Math.min(pageAtScroll(before.slots, element.scrollTop, 0), slots.length - 1);
-    const was = before.slots[index];
-    const now = slots[index];
-    if (!was || !now) return;
-    element.scrollTop = now.top + (element.scrollTop - was.top) * (scale / before.scale);
-  }, [scale, slots]);
+    const before = shown.current;
+    const now = { layout, width: columnWidth, scale, ready };
+    shown.current = now;
+    const width = element.clientWidth;
+    const height = element.clientHeight;
+    const zoomed =
+      before?.ready === true && ready && before.scale !== scale && zoom.mode === 'custom';
+    const atTop = element.scrollTop === 0 && element.scrollLeft === 0;
+    if (before && before.layout !== layout && (zoomed || !atTop)) {
+      const anchor = anchorOf(before, {
+        top: element.scrollTop,
+        left: element.scrollLeft,
+        width,
+        height,
+      });
+      if (anchor) {
+        const place = scrollFor(anchor, now, width, height);
+        element.scrollTop = place.top;
+        element.scrollLeft = place.left;
+      }
+    }
+    if (layout.count > 0 && currentPage !== reported.current) {
+      reported.current = currentPage;
+      element.scrollTop = scrollTopOf(layout, currentPage);
+    }
+    follow();
+  }, [layout, columnWidth, currentPage, viewSize, ready, scale, zoom.mode, follow]);
 
   const stateKey = `${doc.sessionId}\u0000${doc.revisionId}\u0000${preview?.previewId ?? ''}`;
-  const models = usePageModels(stateKey, doc.sessionId, near);
+  const models = usePageModels(stateKey, doc.sessionId, firstDrawn ? settled : NO_PAGES);
 
   const hitsByPage = useMemo(() => {
     const byPage = new Map<number, PdfRect[]>();
@@ -134,13 +219,38 @@ export function PageView(props: PageViewProps) {
     return byPage;
   }, [props.highlights]);
 
-  const nearSet = new Set(near);
+  const surfaces = [];
+  if (view && sizes) {
+    for (let index = slots[0]; index <= Math.min(slots[1], layout.count - 1); index += 1) {
+      surfaces.push(
+        <PageSurface
+          key={index}
+          drawer={view.pages}
+          index={index}
+          scale={scale}
+          left={pageLeft(layout, index, columnWidth)}
+          top={layout.tops[index] ?? 0}
+          width={layout.widths[index] ?? 0}
+          height={layout.heights[index] ?? 0}
+          sizes={sizes}
+          sizesVersion={sizesVersion}
+          model={models.get(index)}
+          hits={hitsByPage.get(index) ?? NO_HITS}
+          selectedUnitId={props.selectedUnitId}
+          editingText={previewShown ? null : props.editingText}
+          onSelectUnit={props.onSelectUnit}
+          onEditingTextChange={props.onEditingTextChange}
+        />,
+      );
+    }
+  }
+
   return (
     <div
       ref={scroller}
       className="PageView"
       data-preview-shown={previewShown ? 'true' : 'false'}
-      onScroll={onScroll}
+      onScroll={follow}
       tabIndex={-1}
       style={ROOT_STYLE}
     >
@@ -150,25 +260,11 @@ export function PageView(props: PageViewProps) {
         </div>
       )}
       {pdf !== null && (
-        <div className="PageView-column" style={COLUMN_STYLE}>
-          {slots.map((_, index) => (
-            <PageSurface
-              key={index}
-              pdf={pdf}
-              index={index}
-              near={nearSet.has(index)}
-              scale={scale}
-              info={infoOf(index)}
-              model={models.get(index)}
-              hits={hitsByPage.get(index) ?? NO_HITS}
-              selectedUnitId={props.selectedUnitId}
-              editingText={previewShown ? null : props.editingText}
-              onInfo={record}
-              onSelectUnit={props.onSelectUnit}
-              onEditingTextChange={props.onEditingTextChange}
-              registerElement={register}
-            />
-          ))}
+        <div
+          className="PageView-column"
+          style={{ position: 'relative', width: columnWidth, height: layout.height }}
+        >
+          {surfaces}
         </div>
       )}
     </div>

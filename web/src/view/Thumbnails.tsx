@@ -1,12 +1,15 @@
-// Small pictures of every page in a column beside the pages, drawn as they scroll into the
-// column's view; the current page is marked and a click goes to a page.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import type { PDFDocumentProxy, RenderTask } from 'pdfjs-dist';
+// Small pictures of the pages in a column beside them; the current page is marked and a click goes
+// to a page. Like the pages, only the pictures near the column's view exist as elements; they are
+// drawn after every page the view wants, from the page's drawing when there is one.
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { OpenDocument, ShownPreview } from '../documents/types';
 import { pdfSourceOf } from '../pdf/pdfSource';
 import { usePdfDocument } from '../pdf/usePdfDocument';
-import { clearCanvas, isCancelledRender, renderPage } from './pageRender';
-import { CSS_PER_POINT } from './zoom';
+import type { DocumentView } from './documentView';
+import type { PageDrawer } from './pageDrawer';
+import { layoutColumn, pagesBetween } from './pageLayout';
+import { slotRange } from './nearPages';
+import { useDocumentView, useDrawnPage, useSizesVersion } from './useDocumentView';
 
 export interface ThumbnailsProps {
   doc: OpenDocument;
@@ -17,77 +20,39 @@ export interface ThumbnailsProps {
 
 // Width of a thumbnail in CSS pixels; its height follows the page.
 const THUMB_WIDTH = 112;
+// Around each picture, and the page number's line below it.
+const ITEM_PADDING = 6;
+const LABEL_HEIGHT = 20;
+const ITEM_GAP = 4;
 
-interface ThumbProps {
-  pdf: PDFDocumentProxy;
+interface ItemProps {
+  drawer: PageDrawer<HTMLCanvasElement>;
   index: number;
+  top: number;
+  pictureHeight: number;
   current: boolean;
-  root: HTMLElement | null;
   onSelect: (i: number) => void;
 }
 
-function Thumbnail({ pdf, index, current, root, onSelect }: ThumbProps) {
-  const box = useRef<HTMLDivElement | null>(null);
-  const canvas = useRef<HTMLCanvasElement | null>(null);
-  const [near, setNear] = useState(false);
-  const [height, setHeight] = useState(THUMB_WIDTH * 1.414);
-
-  useEffect(() => {
-    const target = box.current;
-    if (!target) return;
-    const io = new IntersectionObserver(
-      (entries) => setNear(entries.some((e) => e.isIntersecting)),
-      { root, rootMargin: '50% 0px' },
-    );
-    io.observe(target);
-    return () => io.disconnect();
-  }, [root]);
-
-  useEffect(() => {
-    const target = canvas.current;
-    if (!target) return;
-    if (!near) {
-      clearCanvas(target);
-      return;
-    }
-    let task: RenderTask | null = null;
-    let live = true;
-    pdf.getPage(index + 1).then(
-      (page) => {
-        if (!live) return;
-        const natural = page.getViewport({ scale: 1 });
-        const scale = THUMB_WIDTH / (natural.width * CSS_PER_POINT);
-        setHeight((natural.height * THUMB_WIDTH) / natural.width);
-        task = renderPage(page, target, scale);
-        task.promise.catch((error: unknown) => {
-          if (!isCancelledRender(error)) clearCanvas(target);
-        });
-      },
-      () => {
-        // A thumbnail that cannot be drawn stays blank.
-      },
-    );
+const Thumbnail = memo(function Thumbnail(props: ItemProps) {
+  const { drawer, index, current, pictureHeight, onSelect } = props;
+  const { drawing } = useDrawnPage(drawer, index);
+  const host = useRef<HTMLDivElement | null>(null);
+  const canvas = drawing?.canvas ?? null;
+  useLayoutEffect(() => {
+    const target = host.current;
+    if (!target || !canvas) return;
+    canvas.style.width = `${THUMB_WIDTH}px`;
+    canvas.style.height = `${pictureHeight}px`;
+    canvas.style.display = 'block';
+    target.replaceChildren(canvas);
     return () => {
-      live = false;
-      task?.cancel();
+      if (canvas.parentElement === target) canvas.remove();
     };
-  }, [pdf, index, near]);
-
-  // Only the column scrolls to show the current page's picture; scrollIntoView would move every
-  // scrolling ancestor, the workbench itself included.
-  useEffect(() => {
-    const item = box.current;
-    if (!current || !item || !root) return;
-    const top = item.offsetTop; // the column is the item's offset parent
-    if (top < root.scrollTop) root.scrollTop = top;
-    else if (top + item.offsetHeight > root.scrollTop + root.clientHeight) {
-      root.scrollTop = top + item.offsetHeight - root.clientHeight;
-    }
-  }, [current, root]);
+  }, [canvas, pictureHeight]);
 
   return (
     <div
-      ref={box}
       role="button"
       tabIndex={0}
       className={'Thumbnails-item' + (current ? ' Thumbnails-current' : '')}
@@ -101,59 +66,139 @@ function Thumbnail({ pdf, index, current, root, onSelect }: ThumbProps) {
         }
       }}
       style={{
+        position: 'absolute',
+        top: props.top,
+        left: '50%',
+        transform: 'translateX(-50%)',
         display: 'flex',
         flexDirection: 'column',
         alignItems: 'center',
         gap: 4,
-        margin: '0 auto',
-        padding: 6,
+        padding: ITEM_PADDING,
       }}
     >
-      <canvas
-        ref={canvas}
+      <div
+        ref={host}
         style={{
-          display: 'block',
           width: THUMB_WIDTH,
-          height,
+          height: pictureHeight,
           background: '#fff',
           boxShadow: current ? '0 0 0 2px #2f6fed' : '0 0 0 1px rgba(0, 0, 0, 0.15)',
         }}
       />
-      <span style={{ fontSize: 12, color: current ? '#2f6fed' : '#555' }}>{index + 1}</span>
+      <span style={{ fontSize: 12, lineHeight: '16px', color: current ? '#2f6fed' : '#555' }}>
+        {index + 1}
+      </span>
     </div>
   );
-}
+});
 
-// The column is the items' offset parent, which the scrolling to the current page relies on.
-const COLUMN_STYLE = {
-  position: 'relative',
-  height: '100%',
-  overflowY: 'auto',
-  display: 'flex',
-  flexDirection: 'column',
-  gap: 4,
-  padding: '8px 0',
-} as const;
+const COLUMN_STYLE = { position: 'relative', height: '100%', overflowY: 'auto' } as const;
 
 export function Thumbnails({ doc, preview, currentPage, onSelect }: ThumbnailsProps) {
   const { doc: pdf } = usePdfDocument(pdfSourceOf(doc, preview));
-  const [root, setRoot] = useState<HTMLElement | null>(null);
-  const rootRef = useCallback((element: HTMLDivElement | null) => setRoot(element), []);
-  const count = pdf?.numPages ?? 0;
+  const view = useDocumentView(pdf);
+  const sizes = view?.sizes ?? null;
+  const sizesVersion = useSizesVersion(sizes);
+  const count = sizes?.count ?? 0;
+  const column = useRef<HTMLDivElement | null>(null);
+  // The view whose pages have been drawn: its thumbnails may be drawn.
+  const [drawnView, setDrawnView] = useState<DocumentView | null>(null);
+  useEffect(() => {
+    if (!view) return;
+    let live = true;
+    void view.pagesDrawn.then(() => {
+      if (live) setDrawnView(view);
+    });
+    return () => {
+      live = false;
+    };
+  }, [view]);
+  const started = view !== null && drawnView === view;
+
+  const pictureHeight = useCallback(
+    (index: number) => {
+      const size = sizes?.shownSize(index);
+      return size && size.width > 0 ? (THUMB_WIDTH * size.height) / size.width : THUMB_WIDTH;
+    },
+    [sizes],
+  );
+  const layout = useMemo(
+    () =>
+      layoutColumn(
+        count,
+        (index) => ({
+          width: THUMB_WIDTH,
+          height: pictureHeight(index) + 2 * ITEM_PADDING + LABEL_HEIGHT,
+        }),
+        ITEM_GAP,
+      ),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- sizesVersion names the table's content
+    [count, pictureHeight, sizesVersion],
+  );
+
+  const [slots, setSlots] = useState<[number, number]>([0, -1]);
+  const follow = useCallback(() => {
+    const element = column.current;
+    if (!element || !view) return;
+    const top = element.scrollTop;
+    const height = element.clientHeight;
+    const next = slotRange(layout, top, height);
+    setSlots((old) => (old[0] === next[0] && old[1] === next[1] ? old : next));
+    const span = pagesBetween(layout, top, top + height);
+    const wanted: number[] = [];
+    if (span) for (let i = span[0]; i <= span[1]; i += 1) wanted.push(i);
+    view.thumbnails.want(started ? wanted : [], THUMB_WIDTH);
+  }, [layout, view, started]);
+
+  // Only the column scrolls to show the current page's picture; scrollIntoView would move every
+  // scrolling ancestor, the workbench itself included.
+  useLayoutEffect(() => {
+    const element = column.current;
+    if (!element || layout.count === 0) return;
+    const index = Math.min(currentPage, layout.count - 1);
+    const top = (layout.tops[index] ?? 0) - ITEM_GAP;
+    const bottom = (layout.tops[index] ?? 0) + (layout.heights[index] ?? 0) + ITEM_GAP;
+    if (top < element.scrollTop) element.scrollTop = top;
+    else if (bottom > element.scrollTop + element.clientHeight)
+      element.scrollTop = bottom - element.clientHeight;
+    follow();
+  }, [currentPage, layout, follow]);
+
+  // The column's height is known only once it is shown.
+  useEffect(() => {
+    const element = column.current;
+    if (!element) return;
+    const observer = new ResizeObserver(follow);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [follow]);
+
+  const items = [];
+  if (view) {
+    for (let index = slots[0]; index <= Math.min(slots[1], layout.count - 1); index += 1) {
+      items.push(
+        <Thumbnail
+          key={index}
+          drawer={view.thumbnails}
+          index={index}
+          top={layout.tops[index] ?? 0}
+          pictureHeight={pictureHeight(index)}
+          current={index === currentPage}
+          onSelect={onSelect}
+        />,
+      );
+    }
+  }
   return (
-    <div ref={rootRef} className="Thumbnails" aria-label="页面缩略图" style={COLUMN_STYLE}>
-      {pdf &&
-        root &&
-        Array.from({ length: count }, (_, index) => (
-          <Thumbnail
-            key={index}
-            pdf={pdf}
-            index={index}
-            current={index === currentPage}
-            root={root}
-            onSelect={onSelect}
-          />
-        ))}
+    <div
+      ref={column}
+      className="Thumbnails"
+      aria-label="页面缩略图"
+      onScroll={follow}
+      style={COLUMN_STYLE}
+    >
+      <div style={{ position: 'relative', height: layout.height + ITEM_GAP }}>{items}</div>
     </div>
   );
 }

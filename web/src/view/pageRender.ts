@@ -1,6 +1,8 @@
-// Drawing one page of a pdf.js document into a canvas, sharp on high-density screens: the canvas
-// holds device pixels, its style the CSS size. A canvas is kept below the size WebKit will draw.
-import type { PDFPageProxy, RenderTask } from 'pdfjs-dist';
+// Drawing one page of a pdf.js document into a canvas of its own, sharp on high-density screens:
+// the canvas holds device pixels, its style the CSS size. A canvas is kept below the size WebKit
+// will draw. pdf.js reads and prepares the page in its worker; the painting itself is done here,
+// in slices that leave the main thread free between them.
+import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import { CSS_PER_POINT } from './zoom';
 
 const MAX_CANVAS_PIXELS = 16_777_216;
@@ -14,37 +16,107 @@ export function outputScale(cssWidth: number, cssHeight: number, devicePixelRati
   return Math.min(wanted, Math.sqrt(MAX_CANVAS_PIXELS / area));
 }
 
-// Starts drawing `page` at `scale` into `canvas`; the task can be cancelled.
-export function renderPage(
-  page: PDFPageProxy,
-  canvas: HTMLCanvasElement,
-  scale: number,
-): RenderTask {
-  const viewport = page.getViewport({ scale: scale * CSS_PER_POINT });
-  const ratio = outputScale(viewport.width, viewport.height, window.devicePixelRatio);
-  canvas.width = Math.max(1, Math.floor(viewport.width * ratio));
-  canvas.height = Math.max(1, Math.floor(viewport.height * ratio));
-  canvas.style.width = `${viewport.width}px`;
-  canvas.style.height = `${viewport.height}px`;
-  const context = canvas.getContext('2d');
+// A canvas of `cssWidth` x `cssHeight` CSS pixels, and its 2D context: opaque (pdf.js paints the
+// paper white), which makes it cheaper to show.
+function pageCanvas(cssWidth: number, cssHeight: number) {
+  const canvas = document.createElement('canvas');
+  const ratio = outputScale(cssWidth, cssHeight, window.devicePixelRatio);
+  canvas.width = Math.max(1, Math.floor(cssWidth * ratio));
+  canvas.height = Math.max(1, Math.floor(cssHeight * ratio));
+  canvas.style.width = `${cssWidth}px`;
+  canvas.style.height = `${cssHeight}px`;
+  const context = canvas.getContext('2d', { alpha: false });
   if (!context) throw new Error('no 2d canvas');
-  return page.render({
+  return { canvas, context, ratio };
+}
+
+function render(page: PDFPageProxy, scale: number) {
+  const viewport = page.getViewport({ scale: scale * CSS_PER_POINT });
+  const { canvas, context, ratio } = pageCanvas(viewport.width, viewport.height);
+  const task: RenderTask = page.render({
     canvasContext: context,
     viewport,
     transform: ratio === 1 ? undefined : [ratio, 0, 0, ratio, 0, 0],
   });
+  return { canvas, task };
 }
 
-export function isCancelledRender(error: unknown): boolean {
-  return (
-    typeof error === 'object' &&
-    error !== null &&
-    (error as { name?: string }).name === 'RenderingCancelledException'
+export interface DrawTask {
+  promise: Promise<HTMLCanvasElement>;
+  cancel: () => void;
+}
+
+// Draws page `index` (0-based) into a new canvas at the scale `scaleOf` gives once pdf.js has read
+// the page. Cancelling stops it; the promise then rejects.
+function drawCancellable(
+  pdf: PDFDocumentProxy,
+  index: number,
+  scaleOf: (page: PDFPageProxy) => number,
+): DrawTask {
+  let task: RenderTask | null = null;
+  let cancelled = false;
+  const promise = (async () => {
+    const page = await pdf.getPage(index + 1);
+    const scale = scaleOf(page);
+    // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- cancel() may run while the page is read
+    if (cancelled) throw new Error('cancelled');
+    const drawn = render(page, scale);
+    task = drawn.task;
+    try {
+      await drawn.task.promise;
+    } catch (error) {
+      discardCanvas(drawn.canvas);
+      throw error;
+    }
+    return drawn.canvas;
+  })();
+  return {
+    promise,
+    cancel() {
+      cancelled = true;
+      task?.cancel();
+    },
+  };
+}
+
+// Draws a page at `scale`; `onPage` hears of the page once pdf.js has read it (its size is then
+// known).
+export function drawPage(
+  pdf: PDFDocumentProxy,
+  index: number,
+  scale: number,
+  onPage: (page: PDFPageProxy) => void,
+): DrawTask {
+  return drawCancellable(pdf, index, (page) => {
+    onPage(page);
+    return scale;
+  });
+}
+
+// The thumbnail of a page, `width` CSS pixels wide: `drawn` (the page as drawn in the view)
+// shrunk when there is one, else the page drawn small.
+export function drawThumbnail(
+  pdf: PDFDocumentProxy,
+  index: number,
+  width: number,
+  drawn: HTMLCanvasElement | undefined,
+): DrawTask {
+  if (drawn && drawn.width > 0) {
+    const { canvas, context } = pageCanvas(width, (width * drawn.height) / drawn.width);
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(drawn, 0, 0, canvas.width, canvas.height);
+    return { promise: Promise.resolve(canvas), cancel: () => undefined };
+  }
+  return drawCancellable(
+    pdf,
+    index,
+    (page) => width / (page.getViewport({ scale: 1 }).width * CSS_PER_POINT),
   );
 }
 
-// Gives a canvas's pixels back while its page is out of view.
-export function clearCanvas(canvas: HTMLCanvasElement) {
+// Gives a canvas's pixels back at once, rather than when it is collected.
+export function discardCanvas(canvas: HTMLCanvasElement) {
+  canvas.remove();
   canvas.width = 0;
   canvas.height = 0;
 }

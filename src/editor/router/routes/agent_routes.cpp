@@ -58,7 +58,7 @@ base::Result<v2::AgentChatCommand> chat_command(const base::JsonValue& body) {
       turn = std::move(kept);
     }
   }
-  return codec::bridge_from_json<v2::AgentChatCommand>("AgentChatCommand", adjusted);
+  return codec::bridge_from_json<v2::AgentChatCommand>(adjusted);
 }
 
 // POST agent/chat and agent/analysis: the task is started, followed to its end (its progress

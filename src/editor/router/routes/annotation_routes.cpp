@@ -37,19 +37,17 @@ base::Result<codec::ReplyText> route_annotations(const sidecar::SidecarClient& c
   const auto page = page_to_list(body);
   if (!page) return base::fail(page.error());
   const v2::AnnotationListRequest request{.snapshot = snapshot, .page = *page};
-  return run_route_call<Annotations::ListAnnotations>(client, request, "DtoAnnotationList",
-                                                      deadline);
+  return run_route_call<Annotations::ListAnnotations>(client, request, deadline);
 }
 
 base::Result<codec::ReplyText> route_stamps(const sidecar::SidecarClient& client,
                                             const v2::OperationContext& context,
                                             const base::JsonValue& body,
                                             std::chrono::nanoseconds deadline) {
-  auto command =
-      codec::bridge_from_json<v2::DtoStampLibraryRequest>("DtoStampLibraryRequest", body);
+  auto command = codec::bridge_from_json<v2::DtoStampLibraryRequest>(body);
   if (!command) return base::fail(std::move(command.error()));
   const v2::StampRequest request{.context = context, .command = std::move(*command)};
-  return run_route_call<Annotations::ManageStamps>(client, request, "DtoStampLibrary", deadline);
+  return run_route_call<Annotations::ManageStamps>(client, request, deadline);
 }
 
 }  // namespace

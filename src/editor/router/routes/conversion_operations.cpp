@@ -13,8 +13,6 @@ namespace {
 namespace v2 = protocol::v2;
 using Conversion = v2::rpc::ConversionService;
 
-constexpr std::string_view kWordTask = "DtoEditorAgentChatResultWordTask";
-
 v2::ConversionReference reference_of(const v2::SnapshotRef& snapshot,
                                      std::string_view task_segment) {
   return v2::ConversionReference{.snapshot = snapshot, .conversion_id = std::string{task_segment}};
@@ -27,7 +25,7 @@ base::Result<codec::ReplyText> route_conversion_get(const sidecar::SidecarClient
                                                     std::string_view task_segment,
                                                     std::chrono::nanoseconds deadline) {
   return run_route_call<Conversion::GetConversion>(client, reference_of(snapshot, task_segment),
-                                                   kWordTask, deadline);
+                                                   deadline);
 }
 
 base::Result<codec::ReplyText> route_conversion_cancel(const sidecar::SidecarClient& client,
@@ -35,7 +33,7 @@ base::Result<codec::ReplyText> route_conversion_cancel(const sidecar::SidecarCli
                                                        std::string_view task_segment,
                                                        std::chrono::nanoseconds deadline) {
   return run_route_call<Conversion::CancelConversion>(client, reference_of(snapshot, task_segment),
-                                                      kWordTask, deadline);
+                                                      deadline);
 }
 
 base::Result<codec::ReplyText> route_conversion_import_style(const sidecar::SidecarClient& client,
@@ -43,7 +41,7 @@ base::Result<codec::ReplyText> route_conversion_import_style(const sidecar::Side
                                                              std::vector<std::uint8_t> content,
                                                              std::chrono::nanoseconds deadline) {
   const v2::ImportStyleRequest request{.context = context, .content = std::move(content)};
-  return run_route_call<Conversion::ImportStyle>(client, request, "DtoWordStyle", deadline);
+  return run_route_call<Conversion::ImportStyle>(client, request, deadline);
 }
 
 base::Result<codec::ReplyText> route_conversion_record_export(const sidecar::SidecarClient& client,
@@ -53,7 +51,7 @@ base::Result<codec::ReplyText> route_conversion_record_export(const sidecar::Sid
   auto status = required_json_string(body, "status");
   if (!status) return base::fail(std::move(status.error()));
   const v2::ConversionExportRequest request{.file = std::move(file), .status = std::move(*status)};
-  return run_route_call<Conversion::RecordExport>(client, request, kWordTask, deadline);
+  return run_route_call<Conversion::RecordExport>(client, request, deadline);
 }
 
 }  // namespace wendle::editor::router

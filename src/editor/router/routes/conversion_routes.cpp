@@ -33,7 +33,7 @@ constexpr std::size_t kStyleTextLimit = (kStyleBytesLimit + 2) / 3 * 4;
 // event), and a detached watch follows the task from the start snapshot to its end.
 RouteAnswer start_conversion(const sidecar::SidecarClient& client, const SessionRouteContext& route,
                              const v2::OperationContext& context) {
-  auto command = codec::bridge_from_json<v2::DtoWordRequest>("DtoWordRequest", route.body);
+  auto command = codec::bridge_from_json<v2::DtoWordRequest>(route.body);
   if (!command) return base::fail(std::move(command.error()));
   const v2::StartConversionRequest request{.context = context, .command = std::move(*command)};
   auto task = start_watched_task<Conversion::StartConversion>(client, request, route.deadline,

@@ -45,8 +45,7 @@ base::Result<codec::ReplyText> route_source_delete_prepare(const EditingTarget& 
       .page = source->page,
       .source_id = std::move(source->source_id),
       .source_revision = std::move(source->source_revision)};
-  return run_route_call<Editing::PrepareSourceDelete>(
-      target.client, request, "DtoSourceDeletePreparation", target.deadline);
+  return run_route_call<Editing::PrepareSourceDelete>(target.client, request, target.deadline);
 }
 
 base::Result<codec::ReplyText> route_source_delete_commit(const EditingTarget& target,
@@ -58,8 +57,7 @@ base::Result<codec::ReplyText> route_source_delete_commit(const EditingTarget& t
   const v2::SourceDeleteCommitRequest request{.context = target.context,
                                               .confirmation_id = std::move(*confirmation_id),
                                               .confirmed = *confirmed};
-  return run_route_call<Editing::CommitSourceDelete>(target.client, request,
-                                                     "DtoSourceDeleteCommit", target.deadline);
+  return run_route_call<Editing::CommitSourceDelete>(target.client, request, target.deadline);
 }
 
 base::Result<codec::ReplyText> route_unicode_inspect(const EditingTarget& target,
@@ -70,19 +68,16 @@ base::Result<codec::ReplyText> route_unicode_inspect(const EditingTarget& target
                                           .page = source->page,
                                           .source_id = std::move(source->source_id),
                                           .source_revision = std::move(source->source_revision)};
-  return run_route_call<Editing::InspectUnicode>(target.client, request,
-                                                 "DtoUnknownUnicodeInspection", target.deadline);
+  return run_route_call<Editing::InspectUnicode>(target.client, request, target.deadline);
 }
 
 base::Result<codec::ReplyText> route_unicode_preview(const EditingTarget& target,
                                                      const base::JsonValue& body) {
-  auto command = codec::bridge_from_json<v2::DtoUnknownUnicodePreviewRequest>(
-      "DtoUnknownUnicodePreviewRequest", body);
+  auto command = codec::bridge_from_json<v2::DtoUnknownUnicodePreviewRequest>(body);
   if (!command) return base::fail(std::move(command.error()));
   const v2::UnicodePreviewRequest request{.context = target.context,
                                           .command = std::move(*command)};
-  return run_route_call<Editing::PreviewUnicode>(target.client, request,
-                                                 "DtoEditorTextPreviewResult", target.deadline);
+  return run_route_call<Editing::PreviewUnicode>(target.client, request, target.deadline);
 }
 
 base::Result<codec::ReplyText> route_unicode_commit(const EditingTarget& target,
@@ -92,8 +87,7 @@ base::Result<codec::ReplyText> route_unicode_commit(const EditingTarget& target,
   const v2::UnicodeCommitRequest request{.context = target.context,
                                          .preview_id = std::move(*preview_id),
                                          .accept_warnings = json_flag(body, "acceptWarnings")};
-  return run_route_call<Editing::CommitUnicode>(target.client, request, "DtoEditorTextCommitResult",
-                                                target.deadline);
+  return run_route_call<Editing::CommitUnicode>(target.client, request, target.deadline);
 }
 
 }  // namespace wendle::editor::router

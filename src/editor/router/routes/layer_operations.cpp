@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "editor/codec/bridge_json.hpp"
@@ -15,14 +14,6 @@ namespace {
 
 namespace v2 = protocol::v2;
 using Layers = v2::rpc::OptionalContentService;
-
-// The schema names the codec converts under.
-constexpr std::string_view kLayerState = "DtoOptionalContentState";
-constexpr std::string_view kPreviewResult = "DtoEditorTextPreviewResult";
-constexpr std::string_view kDragLayers = "DtoEditorDragLayers";
-constexpr std::string_view kViewCommand = "DtoOptionalContentViewRequest";
-constexpr std::string_view kUpdateCommand = "DtoOptionalContentUpdateRequest";
-constexpr std::string_view kDragCommand = "DtoEditorDragLayersRequest";
 
 // The 0-based page of a layer list, 0 when the query names none. The value is passed on as
 // written: whether the page exists is the sidecar's to say.
@@ -39,7 +30,7 @@ base::Result<codec::ReplyText> route_optional_content(const sidecar::SidecarClie
                                                       std::chrono::nanoseconds deadline) {
   return base::and_then(listed_page(query), [&](std::uint32_t page) {
     const v2::LayerListRequest request{.snapshot = snapshot, .page = page};
-    return run_route_call<Layers::ListLayers>(client, request, kLayerState, deadline);
+    return run_route_call<Layers::ListLayers>(client, request, deadline);
   });
 }
 
@@ -47,36 +38,36 @@ base::Result<codec::ReplyText> route_optional_content_view(const sidecar::Sideca
                                                            const v2::OperationContext& context,
                                                            const base::JsonValue& body,
                                                            std::chrono::nanoseconds deadline) {
-  return base::and_then(
-      codec::bridge_from_json<v2::DtoOptionalContentViewRequest>(kViewCommand, body),
-      [&](v2::DtoOptionalContentViewRequest command) {
-        const v2::LayerViewRequest request{.context = context, .command = std::move(command)};
-        return run_route_call<Layers::SetView>(client, request, kLayerState, deadline);
-      });
+  return base::and_then(codec::bridge_from_json<v2::DtoOptionalContentViewRequest>(body),
+                        [&](v2::DtoOptionalContentViewRequest command) {
+                          const v2::LayerViewRequest request{.context = context,
+                                                             .command = std::move(command)};
+                          return run_route_call<Layers::SetView>(client, request, deadline);
+                        });
 }
 
 base::Result<codec::ReplyText> route_optional_content_preview(const sidecar::SidecarClient& client,
                                                               const v2::OperationContext& context,
                                                               const base::JsonValue& body,
                                                               std::chrono::nanoseconds deadline) {
-  return base::and_then(
-      codec::bridge_from_json<v2::DtoOptionalContentUpdateRequest>(kUpdateCommand, body),
-      [&](v2::DtoOptionalContentUpdateRequest command) {
-        const v2::LayerUpdateRequest request{.context = context, .command = std::move(command)};
-        return run_route_call<Layers::PreviewUpdate>(client, request, kPreviewResult, deadline);
-      });
+  return base::and_then(codec::bridge_from_json<v2::DtoOptionalContentUpdateRequest>(body),
+                        [&](v2::DtoOptionalContentUpdateRequest command) {
+                          const v2::LayerUpdateRequest request{.context = context,
+                                                               .command = std::move(command)};
+                          return run_route_call<Layers::PreviewUpdate>(client, request, deadline);
+                        });
 }
 
 base::Result<codec::ReplyText> route_drag_layers(const sidecar::SidecarClient& client,
                                                  const v2::SnapshotRef& snapshot,
                                                  const base::JsonValue& body,
                                                  std::chrono::nanoseconds deadline) {
-  return base::and_then(
-      codec::bridge_from_json<v2::DtoEditorDragLayersRequest>(kDragCommand, body),
-      [&](v2::DtoEditorDragLayersRequest command) {
-        const v2::DragLayersRequest request{.snapshot = snapshot, .command = std::move(command)};
-        return run_route_call<Layers::GetDragLayers>(client, request, kDragLayers, deadline);
-      });
+  return base::and_then(codec::bridge_from_json<v2::DtoEditorDragLayersRequest>(body),
+                        [&](v2::DtoEditorDragLayersRequest command) {
+                          const v2::DragLayersRequest request{.snapshot = snapshot,
+                                                              .command = std::move(command)};
+                          return run_route_call<Layers::GetDragLayers>(client, request, deadline);
+                        });
 }
 
 }  // namespace wendle::editor::router

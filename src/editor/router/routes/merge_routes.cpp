@@ -1,7 +1,6 @@
 #include "editor/router/routes/merge_routes.hpp"
 
 #include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,11 +15,6 @@ namespace {
 namespace v2 = protocol::v2;
 using Pages = v2::rpc::PageService;
 
-// The schema names the codec converts the replies under.
-constexpr std::string_view kImportResult = "DtoEditorMergeImportResult";
-constexpr std::string_view kRemoveReply = "MergeRemoveReply";
-constexpr std::string_view kOutputReply = "PageOutputReply";
-
 }  // namespace
 
 base::Result<codec::ReplyText> route_merge_import(const sidecar::SidecarClient& client,
@@ -31,7 +25,7 @@ base::Result<codec::ReplyText> route_merge_import(const sidecar::SidecarClient& 
     const v2::MergeImportRequest request{.context = context,
                                          .authorized_pdf_paths = std::move(paths),
                                          .reset = read_merge_reset(body)};
-    return run_route_call<Pages::ImportMergeSources>(client, request, kImportResult, deadline);
+    return run_route_call<Pages::ImportMergeSources>(client, request, deadline);
   });
 }
 
@@ -41,7 +35,7 @@ base::Result<codec::ReplyText> route_merge_remove(const sidecar::SidecarClient& 
                                                   std::chrono::nanoseconds deadline) {
   return base::and_then(router::required_json_string(body, "sourceId"), [&](std::string source_id) {
     const v2::MergeRemoveRequest request{.context = context, .source_id = std::move(source_id)};
-    return run_route_call<Pages::RemoveMergeSource>(client, request, kRemoveReply, deadline);
+    return run_route_call<Pages::RemoveMergeSource>(client, request, deadline);
   });
 }
 
@@ -51,7 +45,7 @@ base::Result<codec::ReplyText> route_merge_output(const sidecar::SidecarClient& 
                                                   std::chrono::nanoseconds deadline) {
   v2::MergeOutputRequest request{.context = context};
   std::visit([&](auto& kind) { request.selection = std::move(kind); }, selection);
-  return run_route_call<Pages::PrepareMerge>(client, request, kOutputReply, deadline);
+  return run_route_call<Pages::PrepareMerge>(client, request, deadline);
 }
 
 }  // namespace wendle::editor::router

@@ -32,8 +32,7 @@ base::Result<codec::ReplyText> route_pages_batch(const ReadingTarget& target,
   auto pages = router::required_json_u32_list(body, "pages");
   if (!pages) return base::fail(std::move(pages.error()));
   const v2::PagesRequest request{.snapshot = target.snapshot, .pages = std::move(*pages)};
-  return run_route_call<Reading::GetPages>(target.client, request, "DtoEditorPagesResult",
-                                           target.deadline);
+  return run_route_call<Reading::GetPages>(target.client, request, target.deadline);
 }
 
 base::Result<codec::ReplyText> route_search(const ReadingTarget& target,
@@ -44,7 +43,7 @@ base::Result<codec::ReplyText> route_search(const ReadingTarget& target,
   if (!query) return base::fail(std::move(query.error()));
   const v2::SearchRequest request{
       .snapshot = target.snapshot, .pages = std::move(*pages), .query = std::move(*query)};
-  return run_route_call<Reading::Search>(target.client, request, "SearchReply", target.deadline);
+  return run_route_call<Reading::Search>(target.client, request, target.deadline);
 }
 
 base::Result<codec::ReplyText> route_page(const ReadingTarget& target,
@@ -52,8 +51,7 @@ base::Result<codec::ReplyText> route_page(const ReadingTarget& target,
   const auto page = page_number(page_segment);
   if (!page) return base::fail(page.error());
   const v2::PageRequest request{.snapshot = target.snapshot, .page = *page};
-  return run_route_call<Reading::GetPage>(target.client, request, "DtoEditorPageResult",
-                                          target.deadline);
+  return run_route_call<Reading::GetPage>(target.client, request, target.deadline);
 }
 
 base::Result<codec::ReplyText> route_page_properties(const ReadingTarget& target,
@@ -63,8 +61,7 @@ base::Result<codec::ReplyText> route_page_properties(const ReadingTarget& target
   if (!page) return base::fail(page.error());
   const v2::PropertiesRequest request{
       .snapshot = target.snapshot, .page = *page, .unit_id = std::string{unit_segment}};
-  return run_route_call<Reading::GetProperties>(target.client, request, "PropertiesReply",
-                                                target.deadline);
+  return run_route_call<Reading::GetProperties>(target.client, request, target.deadline);
 }
 
 base::Result<codec::ReplyText> route_page_sources(const ReadingTarget& target,
@@ -85,8 +82,7 @@ base::Result<codec::ReplyText> route_page_sources(const ReadingTarget& target,
       .source_revision =
           revision ? std::optional<std::string>{std::string{*revision}} : std::nullopt,
   };
-  return run_route_call<Reading::ListSources>(target.client, request, "DtoEditorSourceInventory",
-                                              target.deadline);
+  return run_route_call<Reading::ListSources>(target.client, request, target.deadline);
 }
 
 base::Result<codec::ReplyText> route_page_source(const ReadingTarget& target,
@@ -108,8 +104,7 @@ base::Result<codec::ReplyText> route_page_source(const ReadingTarget& target,
       .offset = offset->value_or(0),
       .source_revision = std::string{*revision},
   };
-  return run_route_call<Reading::GetSource>(target.client, request, "DtoEditorSourceDetail",
-                                            target.deadline);
+  return run_route_call<Reading::GetSource>(target.client, request, target.deadline);
 }
 
 }  // namespace wendle::editor::router

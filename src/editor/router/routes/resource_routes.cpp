@@ -74,8 +74,7 @@ base::Result<codec::ReplyText> route_image_asset(const sidecar::SidecarClient& c
                                                  std::string_view element_id,
                                                  std::chrono::nanoseconds deadline) {
   const v2::SourceImageRequest request{.snapshot = snapshot, .element_id = std::string{element_id}};
-  return run_route_call<v2::rpc::ResourceService::ExtractSourceImage>(client, request,
-                                                                      "ImageInfoReply", deadline);
+  return run_route_call<v2::rpc::ResourceService::ExtractSourceImage>(client, request, deadline);
 }
 
 }  // namespace wendle::editor::router

@@ -1,0 +1,385 @@
+// Opening a document, side by side with a native and a web peer, on real PDFs made at bench time
+// from the gnuplot manual (package gnuplot-doc): a 3-page cut and 2,000 pages (the manual
+// repeated), with a bright mark drawn on page 1 of each. Prints
+//   RATIO first_page_3          <evince's time / ours>, from launch until page 1 is painted
+//   RATIO first_page_2000       <evince's time / ours>
+//   RATIO long_document_memory  <pdf.js viewer's web process / ours>, after opening 2,000 pages
+// with the figures behind them: the times, the processor time every process of each program used
+// until page 1 was painted, our web process's processor time by thread, and the steps of our
+// opening path as the page marks them.
+//
+// Every launch starts the program with the file on its command line, into a fresh private Xvfb,
+// with fresh private folders; "page 1 painted" is the same for every program: the mark seen on
+// the screen, read through shared memory every 10 ms. The programs' launches take turns, so that
+// the machine's load falls on all of them alike. The memory peer is pdf.js's own viewer component
+// in the same kind of web view (pdf_viewer_peer), measured as ours is: once page 1 is painted and
+// the web process has gone quiet.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json_value.hpp"
+#include "private_display.hpp"
+#include "process_usage.hpp"
+#include "program_group.hpp"
+#include "tests/support/build_paths.hpp"
+#include "tests/ui/long_pdf.hpp"
+#include "tests/ui/webdriver_client.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace wendle;
+using Clock = std::chrono::steady_clock;
+using Environment = bench::ProgramGroup::Environment;
+using ui::testing::kMarkBlue;
+using ui::testing::kMarkGreen;
+using ui::testing::kMarkRed;
+
+constexpr int kLaunches = 5;
+constexpr int kMemoryLaunches = 3;
+constexpr int kStepLaunches = 3;
+// The mark is 240 x 96 points; at the zoom any of the programs opens with it covers far more.
+constexpr long kMarkPixels = 6000;
+constexpr auto kPaintWithin = std::chrono::seconds(120);
+
+enum class Program { wendle, evince, pdfjs_viewer };
+
+const char* name_of(Program program) {
+  switch (program) {
+    case Program::wendle:
+      return "wendle";
+    case Program::evince:
+      return "evince";
+    case Program::pdfjs_viewer:
+      return "pdf.js viewer";
+  }
+  return "?";
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::ranges::sort(values);
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The program measured: this build's, or another build's named by OPENING_BENCH_PROGRAM (to
+// compare a change with the build before it).
+fs::path our_program() {
+  const char* other = ::getenv("OPENING_BENCH_PROGRAM");
+  return other && *other ? fs::path(other) : fs::path(build_paths::wendle_program());
+}
+
+// Fresh private folders for one launch, on `display`: the environment names them, and `home` is
+// where they are.
+Environment fresh_environment(const fs::path& root, const std::string& display, fs::path& home) {
+  static int launches = 0;
+  home = root / ("launch-" + std::to_string(++launches));
+  for (const char* name : {"config", "data", "cache", "runtime"})
+    fs::create_directories(home / name);
+  fs::permissions(home / "runtime", fs::perms::owner_all);
+  return {{"DISPLAY", display},
+          {"HOME", home.string()},
+          {"XDG_CONFIG_HOME", (home / "config").string()},
+          {"XDG_DATA_HOME", (home / "data").string()},
+          {"XDG_CACHE_HOME", (home / "cache").string()},
+          {"XDG_RUNTIME_DIR", (home / "runtime").string()},
+          {"GSETTINGS_BACKEND", "memory"},
+          {"NO_AT_BRIDGE", "1"}};
+}
+
+// What the workbench and the web peer are started with: no keyring and no maker API, so that
+// nothing leaves the machine.
+void add_offline(Environment& environment) {
+  environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+  environment.emplace_back("TARVO_API_BASE_URL", "http://127.0.0.1:9");
+}
+
+// A session bus of its own for evince, which does not open a document without one; started
+// before the clock, so that the viewer is timed from its own start.
+base::Result<std::pair<bench::ProgramGroup, std::string>> start_bus(const Environment& environment,
+                                                                    const fs::path& folder) {
+  const fs::path output = folder / "bus.out";
+  auto bus = bench::ProgramGroup::start(
+      "/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address=1"}, environment, output);
+  if (!bus) return base::fail(std::move(bus.error()));
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::ifstream in(output);
+    std::string address;
+    if (std::getline(in, address) && !in.eof()) return std::pair{std::move(*bus), address};
+    if (Clock::now() > deadline) return base::fail("bus_not_started", "no address within 10 s");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Waits until the web process of the group has used almost no processor time for a second (at
+// most 30 s), then reads its resident memory.
+std::optional<double> quiet_web_rss(pid_t group) {
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  double before = -1;
+  for (;;) {
+    const auto usage = bench::group_usage(group);
+    const auto* web = bench::find_process(usage, "WebKitWebProces");
+    if (!web) return std::nullopt;
+    if ((before >= 0 && web->cpu_seconds - before < 0.03) || Clock::now() > deadline)
+      return web->rss_mb;
+    before = web->cpu_seconds;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+}
+
+struct Painted {
+  double ms = 0;
+  double cpu_seconds = 0;                   // every process of the program, until painted
+  std::vector<bench::ThreadUsage> threads;  // of the web process, until painted
+  std::optional<double> web_rss_mb;         // once quiet, when asked for
+};
+
+// One launch of `program` on `pdf` in a fresh display, until page 1 is painted.
+base::Result<Painted> launch(Program program, const fs::path& pdf, const fs::path& root,
+                             bool measure_memory) {
+  auto display = bench::PrivateDisplay::start();
+  if (!display) return base::fail(std::move(display.error()));
+  auto watch = bench::ScreenWatch::open(display->name());
+  if (!watch) return base::fail(std::move(watch.error()));
+  fs::path folder;
+  Environment environment = fresh_environment(root, display->name(), folder);
+  std::optional<bench::ProgramGroup> bus;
+  fs::path binary;
+  switch (program) {
+    case Program::wendle:
+      add_offline(environment);
+      binary = our_program();
+      break;
+    case Program::pdfjs_viewer:
+      add_offline(environment);
+      binary = WENDLE_PDF_VIEWER_PEER;
+      break;
+    case Program::evince: {
+      auto started = start_bus(environment, folder);
+      if (!started) return base::fail(std::move(started.error()));
+      bus.emplace(std::move(started->first));
+      environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", started->second);
+      binary = "/usr/bin/evince";
+      break;
+    }
+  }
+
+  const auto start = Clock::now();
+  auto group = bench::ProgramGroup::start(binary, {pdf.string()}, environment, folder / "out");
+  if (!group) return base::fail(std::move(group.error()));
+  while (watch->count(kMarkRed, kMarkGreen, kMarkBlue) < kMarkPixels) {
+    if (!group->running()) return base::fail("program_ended", name_of(program));
+    if (Clock::now() - start > kPaintWithin)
+      return base::fail("not_painted", std::string(name_of(program)) + " did not paint page 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Painted painted;
+  painted.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  auto usage = bench::group_usage(group->group(), "WebKitWebProces");
+  // Evince's document daemon is started by its bus.
+  if (bus) std::ranges::move(bench::group_usage(bus->group()), std::back_inserter(usage));
+  painted.cpu_seconds = bench::group_cpu_seconds(usage);
+  if (const auto* web = bench::find_process(usage, "WebKitWebProces"))
+    painted.threads = web->threads;
+  if (measure_memory) painted.web_rss_mb = quiet_web_rss(group->group());
+  return painted;
+}
+
+// The steps of the opening path as the page marks them, in milliseconds from the launch, read
+// through WebKitWebDriver (which starts the program as its browser).
+constexpr std::string_view kReadSteps = R"js(
+const done = arguments[arguments.length - 1];
+const drawn = () => document.querySelector('canvas[data-page-number="1"][data-rendered="true"]');
+const check = () => {
+  if (!drawn()) return requestAnimationFrame(check);
+  const steps = { 'navigation start': 0 };
+  const navigation = performance.getEntriesByType('navigation')[0];
+  if (navigation) steps['DOMContentLoaded'] = navigation.domContentLoadedEventEnd;
+  for (const mark of performance.getEntriesByType('mark'))
+    if (mark.name.startsWith('wendle:')) steps[mark.name.slice(7)] = mark.startTime;
+  done({ origin: performance.timeOrigin, steps });
+};
+check();
+)js";
+
+base::Result<std::map<std::string, double>> opening_steps(const fs::path& pdf,
+                                                          const fs::path& root) {
+  auto display = bench::PrivateDisplay::start();
+  if (!display) return base::fail(std::move(display.error()));
+  fs::path folder;
+  Environment environment = fresh_environment(root, display->name(), folder);
+  add_offline(environment);
+  auto driver = ui::testing::WebDriver::start(environment, folder / "out");
+  if (!driver) return base::fail(std::move(driver.error()));
+  const double launched =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  auto session = ui::testing::WebDriverSession::create(**driver, our_program(), {pdf.string()});
+  if (!session) return base::fail(std::move(session.error()));
+  for (int attempt = 0;; ++attempt) {
+    auto read = session->execute_async(kReadSteps);
+    if (read && read->is_object()) {
+      const double page_start = (*read)["origin"].get<double>() - launched;
+      std::map<std::string, double> steps;
+      for (const auto& [step, at] : (*read)["steps"].items())
+        steps[step] = page_start + at.get<double>();
+      return steps;
+    }
+    // The driver's script timeout (30 s) ends each wait; a few of them are allowed.
+    if (attempt > 4 || (!read && read.error().code != "script timeout"))
+      return base::fail(read ? "bad_reply" : read.error().code, read ? read->dump() : "");
+  }
+}
+
+struct Row {
+  std::map<Program, std::vector<double>> ms;
+  std::map<Program, std::vector<double>> cpu;
+  std::map<std::string, std::vector<double>> threads;  // our web process's, by thread name
+};
+
+void print_threads(const Row& row) {
+  std::vector<std::pair<double, std::string>> ranked;
+  for (const auto& [name, seconds] : row.threads) ranked.emplace_back(median(seconds), name);
+  std::ranges::sort(ranked, std::greater{});
+  for (const auto& [seconds, name] : ranked)
+    if (seconds >= 0.05) std::printf("    %-24s %6.2f s\n", name.c_str(), seconds);
+}
+
+void add_threads(Row& row, const std::vector<bench::ThreadUsage>& threads) {
+  std::map<std::string, double> by_name;  // threads of one kind (painting workers) add up
+  for (const auto& thread : threads) by_name[thread.name] += thread.cpu_seconds;
+  for (const auto& [name, seconds] : by_name) row.threads[name].push_back(seconds);
+}
+
+int run(const fs::path& root, const fs::path& manual) {
+  const std::vector<std::pair<std::string, int>> documents = {{"3", 3}, {"2000", 2000}};
+  std::map<std::string, fs::path> files;
+  for (const auto& [label, pages] : documents) {
+    files[label] = root / ("manual " + label + ".pdf");
+    if (auto written = ui::testing::write_long_pdf(manual, pages, files[label]); !written) {
+      std::fprintf(stderr, "opening: %s: %s\n", written.error().code.c_str(),
+                   written.error().detail.c_str());
+      return 1;
+    }
+  }
+
+  std::map<std::string, Row> rows;
+  for (int round = 0; round < kLaunches; ++round) {
+    for (const auto& [label, pages] : documents) {
+      for (Program program : {Program::wendle, Program::evince}) {
+        auto painted = launch(program, files[label], root, false);
+        if (!painted) {
+          std::fprintf(stderr, "opening: %s, %s pages: %s: %s\n", name_of(program), label.c_str(),
+                       painted.error().code.c_str(), painted.error().detail.c_str());
+          return 1;
+        }
+        Row& row = rows[label];
+        row.ms[program].push_back(painted->ms);
+        row.cpu[program].push_back(painted->cpu_seconds);
+        if (program == Program::wendle) add_threads(row, painted->threads);
+      }
+    }
+  }
+
+  std::vector<double> memory[2];
+  for (int round = 0; round < kMemoryLaunches; ++round) {
+    for (Program program : {Program::wendle, Program::pdfjs_viewer}) {
+      auto painted = launch(program, files["2000"], root, true);
+      if (!painted || !painted->web_rss_mb) {
+        std::fprintf(stderr, "opening: the memory of %s: %s\n", name_of(program),
+                     painted ? "no web process" : painted.error().detail.c_str());
+        return 1;
+      }
+      memory[program == Program::wendle ? 0 : 1].push_back(*painted->web_rss_mb);
+    }
+  }
+
+  std::map<std::string, std::map<std::string, std::vector<double>>> steps;
+  for (int round = 0; round < kStepLaunches; ++round) {
+    for (const auto& [label, pages] : documents) {
+      auto marked = opening_steps(files[label], root);
+      if (!marked) {
+        std::fprintf(stderr, "opening: the steps of %s pages: %s: %s\n", label.c_str(),
+                     marked.error().code.c_str(), marked.error().detail.c_str());
+        return 1;
+      }
+      for (const auto& [step, at] : *marked) steps[label][step].push_back(at);
+    }
+  }
+
+  for (const auto& [label, pages] : documents) {
+    const Row& row = rows[label];
+    std::printf("opening %s pages, page 1 painted (median of %d launches):\n", label.c_str(),
+                kLaunches);
+    for (Program program : {Program::wendle, Program::evince}) {
+      std::printf("  %-8s %7.0f ms   processor time of all its processes %5.2f s\n",
+                  name_of(program), median(row.ms.at(program)), median(row.cpu.at(program)));
+    }
+    std::printf("  our web process's processor time by thread:\n");
+    print_threads(row);
+    std::vector<std::pair<double, std::string>> ordered;
+    for (const auto& [step, at] : steps[label]) ordered.emplace_back(median(at), step);
+    std::ranges::sort(ordered);
+    std::printf(
+        "  our opening steps (median of %d launches through WebKitWebDriver; ms from "
+        "launch, and the step's own):\n",
+        kStepLaunches);
+    double previous = 0;
+    for (const auto& [at, step] : ordered) {
+      std::printf("    %-18s %7.0f %7.0f\n", step.c_str(), at, at - previous);
+      previous = at;
+    }
+  }
+  std::printf(
+      "web process after opening 2000 pages (median of %d): wendle %.0f MB, "
+      "pdf.js viewer %.0f MB\n",
+      kMemoryLaunches, median(memory[0]), median(memory[1]));
+
+  for (const auto& [label, pages] : documents) {
+    const Row& row = rows[label];
+    std::printf("RATIO first_page_%s %.3f\n", label.c_str(),
+                median(row.ms.at(Program::evince)) / median(row.ms.at(Program::wendle)));
+  }
+  std::printf("RATIO long_document_memory %.3f\n", median(memory[1]) / median(memory[0]));
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  const auto manual = ui::testing::shipped_manual();
+  if (!manual) {
+    std::fprintf(stderr, "opening: the gnuplot manual is not installed (package gnuplot-doc)\n");
+    return 1;
+  }
+  for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/evince", "/usr/bin/dbus-daemon"}) {
+    if (::access(program, X_OK) != 0) {
+      std::fprintf(stderr, "opening: %s is not installed\n", program);
+      return 1;
+    }
+  }
+  if (!ui::testing::find_webkit_webdriver()) {
+    std::fprintf(stderr, "opening: WebKitWebDriver is not installed\n");
+    return 1;
+  }
+  char pattern[] = "/tmp/wendle-opening-XXXXXX";
+  if (!::mkdtemp(pattern)) return 1;
+  const fs::path root = pattern;
+  const int status = run(root, *manual);
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return status;
+}

@@ -1,0 +1,26 @@
+// The processes of the program a WebDriver test drives: the program itself (started by the
+// driver, a child of this test process) and the web process that runs its page.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <vector>
+
+namespace wendle::ui::testing {
+
+// The program the driver started for this test: the process named "wendle" whose parent is one
+// of this test's own children (the driver).
+std::optional<pid_t> driven_program_pid();
+
+// The web processes that serve `program`'s page: its descendants (WebKit may start them inside a
+// sandbox, under processes of its own) named as WebKit's web process is.
+std::vector<pid_t> web_processes_of(pid_t program);
+
+// The first of them; none when there is none.
+std::optional<pid_t> web_process_of(pid_t program);
+
+// A process's resident memory in MiB (VmRSS); none once it is gone.
+std::optional<double> resident_mib(pid_t process);
+
+}  // namespace wendle::ui::testing
