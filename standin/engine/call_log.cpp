@@ -51,8 +51,9 @@ std::string logged_value(std::string_view key, std::string_view value, const std
 }
 
 constexpr std::string_view kRedacted = "[redacted]";
-constexpr std::array<std::string_view, 6> kSecretNameParts = {
-    "token", "secret", "password", "authorization", "credential", "nonce"};
+// An agent chat's model ticket and its gateway address are the host's credentials as well.
+constexpr std::array<std::string_view, 8> kSecretNameParts = {
+    "token", "secret", "password", "authorization", "credential", "nonce", "ticket", "gateway"};
 
 bool names_a_secret(std::string_view field_name) {
   for (auto part : kSecretNameParts) {

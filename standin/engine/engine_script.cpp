@@ -354,6 +354,10 @@ v2::SnapshotRef snapshot_of(const SnapshotEntry& entry) {
   return script;
 }
 
+bool streams_a_produced_file(std::string_view path) {
+  return std::ranges::find(kProducedFilePaths, path) != kProducedFilePaths.end();
+}
+
 bool starts_a_task(std::string_view path) {
   return std::ranges::find(kTaskStartPaths, path) != kTaskStartPaths.end();
 }
@@ -381,8 +385,9 @@ bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
   };
   for (auto check :
        {only_for(entry.document_bytes.has_value(), kOpenSessionPath, "documentBytes"),
-        only_for(entry.stream.has_value() && path != kReadResourcePath, kReadArtifactPath,
-                 "stream"),
+        only_for(
+            entry.stream.has_value() && path != kReadResourcePath && !streams_a_produced_file(path),
+            kReadArtifactPath, "stream"),
         only_for(entry.resource_bytes.has_value(), kReadResourcePath, "resourceBytes")}) {
     if (!check) return base::fail(check.error());
   }
@@ -467,7 +472,8 @@ base::Result<std::unique_ptr<EngineScript>> EngineScript::from_text(std::string_
       return base::fail("the engine serves no stream at " + path +
                         " by its own entries: the \"task\" of a start method's entry scripts it");
     }
-    if (method->server_streaming() && path != kReadArtifactPath && path != kReadResourcePath) {
+    if (method->server_streaming() && path != kReadArtifactPath && path != kReadResourcePath &&
+        !streams_a_produced_file(path)) {
       return base::fail("the engine serves no stream at " + path);
     }
     Method checked;

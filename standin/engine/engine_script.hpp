@@ -38,7 +38,9 @@
 //   extraReply     "copy" | "undecodable": after the reply, one more message (unary methods)
 //   documentBytes  (SessionService/OpenSession) the session's document is this many generated
 //                   bytes, the same for the same size; the file is not read
-//   stream         (ArtifactService/ReadArtifact, ResourceService/ReadResource) bends the byte
+//   stream         (ArtifactService/ReadArtifact, ResourceService/ReadResource,
+//                   ConversionService/ConfirmFile, AgentService/PreviewExtract and
+//                   ConfirmExtract) bends the byte
 //                   stream: {"chunkBytes": N (default 262144), "stopAfterBytes": N,
 //                   "offsetShift": +-N (added to the first data frame's offset), "digest": TEXT
 //                   (announced instead of the real one), "upperCaseDigest": true,
@@ -107,6 +109,15 @@ inline constexpr std::string_view kReadArtifactPath =
     "/kelvor.sidecar.v2.ArtifactService/ReadArtifact";
 inline constexpr std::string_view kReadResourcePath =
     "/kelvor.sidecar.v2.ResourceService/ReadResource";
+inline constexpr std::string_view kConfirmFilePath =
+    "/kelvor.sidecar.v2.ConversionService/ConfirmFile";
+inline constexpr std::string_view kPreviewExtractPath =
+    "/kelvor.sidecar.v2.AgentService/PreviewExtract";
+inline constexpr std::string_view kConfirmExtractPath =
+    "/kelvor.sidecar.v2.AgentService/ConfirmExtract";
+// The byte streams of a produced file, which a "stream" entry bends as those of ReadResource.
+inline constexpr std::array<std::string_view, 3> kProducedFilePaths{
+    kConfirmFilePath, kPreviewExtractPath, kConfirmExtractPath};
 inline constexpr std::string_view kWatchTaskPath = "/kelvor.sidecar.v2.TaskService/WatchTask";
 // The methods that start a task, whose entries may script it.
 inline constexpr std::array<std::string_view, 5> kTaskStartPaths{

@@ -16,8 +16,10 @@
 #include "base/worker_pool.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/fd_io.hpp"
+#include "standin/engine/agent_methods.hpp"
 #include "standin/engine/annotation_methods.hpp"
 #include "standin/engine/call_log.hpp"
+#include "standin/engine/conversion_methods.hpp"
 #include "standin/engine/editing_candidates.hpp"
 #include "standin/engine/editing_checks.hpp"
 #include "standin/engine/editing_source_delete.hpp"
@@ -136,6 +138,8 @@ MethodTable engine_methods(const std::string& instance_id, std::function<void()>
                                               pages.merge_sources, views});
   auto tasks = std::make_shared<TaskStore>(instance_id);
   add_task_start_methods(methods, sessions, operations, tasks);
+  add_conversion_methods(methods, changing);
+  add_agent_methods(methods);
   add_task_methods(methods, operations, tasks);
   return methods;
 }

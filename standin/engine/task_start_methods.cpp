@@ -5,6 +5,8 @@
 #include "kelvor/sidecar/v2/agent.grpc.pb.h"
 #include "kelvor/sidecar/v2/conversion.grpc.pb.h"
 #include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
+#include "standin/engine/agent_methods.hpp"
+#include "standin/engine/conversion_methods.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/protocol_methods.hpp"
 
@@ -19,11 +21,25 @@ struct TaskStores {
   std::shared_ptr<TaskStore> tasks;
 };
 
+// What a task does that the script does not describe: a Word conversion or an agent chat or
+// analysis runs the engine's own small one; the watermark tasks say nothing.
+std::shared_ptr<const TaskScript> default_task(const v2::StartConversionRequest& request) {
+  return default_conversion_task(request.context());
+}
+std::shared_ptr<const TaskScript> default_task(const v2::AgentChatRequest& request) {
+  return default_agent_task(request);
+}
+template <class Request>
+std::shared_ptr<const TaskScript> default_task(const Request&) {
+  return nullptr;
+}
+
 // One start: refuses a request without request id or for an unknown session, answers a repeated
 // request with the first start's answer, else starts the task and logs the operation.
 grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
                         const v2::OperationContext& context, const std::string& request_bytes,
-                        const CallScript& script, v2::TaskSnapshot& reply) {
+                        const CallScript& script, std::shared_ptr<const TaskScript> own_task,
+                        v2::TaskSnapshot& reply) {
   if (context.request_id().empty()) {
     return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request carries no request id",
                    "editor_request_invalid", {}, "context.request_id");
@@ -40,7 +56,7 @@ grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
     if ((*begun)->status.ok()) reply.ParseFromString((*begun)->reply);
     return (*begun)->status;
   }
-  reply = stores.tasks->start(context, script.task);
+  reply = stores.tasks->start(context, script.task ? script.task : std::move(own_task));
   stores.operations->finish(key, OperationOutcome{grpc::Status::OK, reply.SerializeAsString(),
                                                   std::nullopt, std::nullopt, reply.task_id()});
   return grpc::Status::OK;
@@ -56,7 +72,7 @@ void add_start_method(MethodTable& table, const char* method, const TaskStores& 
       scripted_method<Request, v2::TaskSnapshot>(
           [stores, key](const Request& request, const CallScript& script, v2::TaskSnapshot& reply) {
             return start_task(stores, key, request.context(), request.SerializeAsString(), script,
-                              reply);
+                              default_task(request), reply);
           }));
 }
 

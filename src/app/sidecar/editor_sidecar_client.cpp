@@ -7,6 +7,7 @@
 #include "app/states/editor_sidecar_state.hpp"
 #include "editor/sidecar/ensure_sidecar_client.hpp"
 #include "editor/sidecar/locate_sidecar_binary.hpp"
+#include "editor/sidecar/task_event_repeats.hpp"
 
 namespace wendle::app {
 
@@ -16,11 +17,13 @@ editor::sidecar::SidecarStartSetup sidecar_start_setup(Application& app) {
   setup.locate_binary = [] { return editor::sidecar::locate_sidecar_binary(); };
   setup.font_dir = [&app] { return editor_font_library_dir(app); };
   setup.image_dir = [&app] { return editor_image_library_dir(app); };
-  // Task events reach the front end; an emit that fails is dropped, as every event is.
-  setup.task_event_sink = std::make_shared<const std::function<void(const base::JsonValue&)>>(
-      [&app](const base::JsonValue& payload) {
-        (void)app.shell().emit(kSidecarTaskEvent, payload);
-      });
+  // Task events reach the front end, each (task, sequence) once; an emit that fails is dropped,
+  // as every event is.
+  setup.task_event_sink = editor::sidecar::without_repeated_task_events(
+      std::make_shared<const std::function<void(const base::JsonValue&)>>(
+          [&app](const base::JsonValue& payload) {
+            (void)app.shell().emit(kSidecarTaskEvent, payload);
+          }));
   setup.exited_sidecar_removed = [&app] {
     (void)app.shell().emit(kSidecarInstanceChangedEvent, base::JsonValue{});
   };

@@ -28,6 +28,10 @@ template <class Method>
                                                             std::chrono::nanoseconds deadline) {
   auto reply = sidecar::send_unary_call<Method>(client, request, deadline);
   if (!reply) return base::fail(std::move(reply.error()));
+  // The reply of a sidecar that was replaced meanwhile is nobody's answer: checked again right
+  // before it is turned into the front end's form.
+  if (auto current = sidecar::check_sidecar_instance(client); !current)
+    return base::fail(std::move(current.error()));
   return codec::bridge_to_json_text(*reply);
 }
 

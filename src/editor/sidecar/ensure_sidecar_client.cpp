@@ -86,7 +86,8 @@ bool take_out_exited(SidecarManagerState& state, std::optional<RunningSidecar>& 
                        [&state, removed_hook = setup.exited_sidecar_removed] {
                          auto removed = remove_exited_sidecar(state);
                          if (removed && *removed && removed_hook) removed_hook();
-                       }};
+                       },
+                       setup.blocking_pool};
 }
 
 [[nodiscard]] base::Result<SidecarClient> start_and_store(SidecarManagerState& state,

@@ -28,7 +28,8 @@ struct SidecarStartSetup {
   TaskEventSink task_event_sink;
   // The program's shutting-down flag.
   std::function<bool()> shutting_down;
-  // Stops discarded children without making the caller wait. Must outlive the call.
+  // Stops discarded children without making the caller wait, and becomes every client's
+  // background_pool. Must outlive the clients.
   base::WorkerPool* blocking_pool = nullptr;
   // Told, after the fact, that a sidecar whose child had exited was removed (by a start or by a
   // client whose call found it gone), so that the front end learns its sessions are gone. May be

@@ -18,6 +18,10 @@
 #include "editor/sidecar/sidecar_handshake.hpp"
 #include "protocol/messages/all.hpp"
 
+namespace wendle::base {
+class WorkerPool;
+}  // namespace wendle::base
+
 namespace wendle::editor::sidecar {
 
 // The program's instance counter; every client made from the state holds the same one.
@@ -57,6 +61,9 @@ struct SidecarClient {
   // further call goes to its port (another process may have taken it). Asked before every call
   // and when a call fails UNAVAILABLE; none for a client that is not kept by a manager.
   std::function<void()> check_sidecar_alive;
+  // Where the client's detached work runs (the watch that follows a Word conversion after its
+  // route has answered); the pool outlives every client. None: no such work is started.
+  base::WorkerPool* background_pool = nullptr;
 };
 
 // Whether the client still belongs to the current sidecar: one atomic load, no lock; on a

@@ -13,6 +13,7 @@
 #include "editor/router/route_sidecar_request.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/route_answer_text.hpp"
+#include "tests/editor/script_entries.hpp"
 #include "tests/editor/session_routes.hpp"
 #include "tests/editor/test_pdf.hpp"
 
@@ -27,6 +28,11 @@ using route_answer_text::text_of;
 using namespace std::chrono_literals;
 using nlohmann::json;
 using sidecar::test_support::ConnectedSidecarTest;
+using test_support::entry;
+using test_support::failing;
+using test_support::method;
+using test_support::receipt;
+using test_support::reply;
 
 constexpr std::string_view kSession = "session-1";
 constexpr std::string_view kRevision = "revision-1-1";
@@ -48,33 +54,6 @@ constexpr std::string_view kPreviewReply =
 constexpr std::string_view kOutputReply =
     R"({"operation": "extract", "verificationStatus": "pass", "outputs": [{"outputId": "output-1",
         "startPage": 1, "endPage": 2, "pageCount": 2, "fileSize": 50}]})";
-
-// A script entry serving the next `calls` calls (every call when 0) with `member`.
-std::string entry(std::string_view member, int calls = 0) {
-  std::string out = "{";
-  if (calls > 0) out += R"("calls": )" + std::to_string(calls) + ", ";
-  return out + std::string(member) + "}";
-}
-
-std::string method(std::string_view path, std::initializer_list<std::string> entries) {
-  std::string out = "\"" + std::string(path) + "\": [";
-  for (const auto& item : entries) out += (out.back() == '[' ? "" : ", ") + item;
-  return out + "]";
-}
-
-std::string reply(std::string_view message, int calls = 0) {
-  return entry(R"("reply": )" + std::string(message), calls);
-}
-
-std::string failing(int code, int calls = 1) {
-  return entry(R"("status": {"code": )" + std::to_string(code) + "}", calls);
-}
-
-std::string receipt(std::string_view state, int calls = 1, std::string_view error = {}) {
-  std::string message = R"({"state": ")" + std::string(state) + "\"";
-  if (!error.empty()) message += R"(, "error": )" + std::string(error);
-  return reply(message + "}", calls);
-}
 
 json json_of(const RouteAnswer& answer) {
   return answer ? json::parse(std::get<JsonReply>(*answer).text) : json();

@@ -1,7 +1,10 @@
 // The agent's session routes: POST, GET and DELETE under agent/ (chat and analysis runs,
 // conversations, memory, outputs and extracts).
-//
-// Not served yet: answers "sidecar_rpc_not_found" until its routes are built.
+// The method and the segments are matched byte for byte against the seventeen routes; anything
+// else is "sidecar_rpc_not_found", with nothing read or sent. Identifier segments are handed on
+// as they stand. The JSON replies are recorded for the route's snapshot; the extract preview and
+// confirm routes answer the stream's bytes as they came. Blocks for the calls (a chat or analysis
+// until its task has ended); worker threads only.
 #pragma once
 
 #include "editor/router/route_request.hpp"
