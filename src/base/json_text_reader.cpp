@@ -437,8 +437,7 @@ JsonResult<bool> JsonTextReader::read_bool() {
   auto c = peek_nonspace();
   if (!c) return fail_at_peek(kEofValue);
   if (*c != 't' && *c != 'f') return fail(invalid_type("a boolean"));
-  if (auto read = scan_word(*c == 't' ? "true" : "false"); !read)
-    return fail(read.error());
+  if (auto read = scan_word(*c == 't' ? "true" : "false"); !read) return fail(read.error());
   return *c == 't';
 }
 

@@ -92,8 +92,7 @@ class JsonTextReader {
     auto c = peek_nonspace();
     if (!c) return fail(peek_error("EOF while parsing a value"));
     const bool is_array = *c == '[';
-    if (!(is_array ? arrays : (*c == '{' && objects)))
-      return fail(invalid_type(expected));
+    if (!(is_array ? arrays : (*c == '{' && objects))) return fail(invalid_type(expected));
     if (auto entered = enter(); !entered) return entered;
     eat();
     JsonResult<void> read = body(is_array);
@@ -109,12 +108,8 @@ class JsonTextReader {
     return std::nullopt;
   }
   TextPosition position_of(std::size_t index) const;
-  auto fail_here(std::string_view message) const {
-    return fail(error(message));
-  }
-  auto fail_at_peek(std::string_view message) const {
-    return fail(peek_error(message));
-  }
+  auto fail_here(std::string_view message) const { return fail(error(message)); }
+  auto fail_at_peek(std::string_view message) const { return fail(peek_error(message)); }
 
   // The scanners. Each reads one piece of text and hands what it read to `out`; a null `out`
   // skips the piece, checking its syntax only. A skip keeps nothing, so it leaves out the checks

@@ -44,9 +44,9 @@ using Result = std::expected<T, Error>;
 // The same for results whose error is of another type (the JSON reader's, the call layer's, the
 // message codec's), so that every failure in the program is passed on with one word.
 template <class E>
-  requires(!std::is_convertible_v<E, std::string_view> &&
-           !std::is_same_v<std::remove_cvref_t<E>, Error>)
-[[nodiscard]] std::unexpected<std::remove_cvref_t<E>> fail(E&& error) {
+requires(!std::is_convertible_v<E, std::string_view> &&
+         !std::is_same_v<std::remove_cvref_t<E>, Error>)
+    [[nodiscard]] std::unexpected<std::remove_cvref_t<E>> fail(E&& error) {
   return std::unexpected<std::remove_cvref_t<E>>(std::forward<E>(error));
 }
 

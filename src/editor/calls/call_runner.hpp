@@ -47,8 +47,7 @@ template <class Message>
 [[nodiscard]] std::expected<Message, CallStatus> decode_message(const grpc::ByteBuffer& buffer) {
   auto slices = protocol::ReceivedSlices::from(buffer);
   if (!slices)
-    return base::fail(
-        CallStatus{grpc::StatusCode::INTERNAL, std::move(slices.error().code), {}});
+    return base::fail(CallStatus{grpc::StatusCode::INTERNAL, std::move(slices.error().code), {}});
   auto reader = slices->reader();
   auto message = Message::decode(reader);
   if (!message)
