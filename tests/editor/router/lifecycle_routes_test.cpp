@@ -2,13 +2,13 @@
 // and a blank session; through route_sidecar_request against the real stand-in engine.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <future>
 #include <thread>
 
 #include "editor/router/route_sidecar_request.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/route_answer_text.hpp"
+#include "tests/support/pdf_of_objects.hpp"
 
 namespace wendle::editor::router::lifecycle_routes_test {
 namespace {
@@ -27,23 +27,12 @@ constexpr std::string_view kGetSession = "/kelvor.sidecar.v2.SessionService/GetS
 
 // A well-formed PDF of two pages, cross-reference table included, so that any reader counts two.
 std::string two_page_pdf() {
-  const std::string objects[] = {
+  return test::pdf_of_objects({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
-  };
-  std::string pdf = "%PDF-1.4\n";
-  std::string xref = "xref\n0 5\n0000000000 65535 f \n";
-  for (std::size_t i = 0; i < std::size(objects); ++i) {
-    char entry[21];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-    xref += entry;
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref_offset = pdf.size();
-  return pdf + xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref_offset) + "\n%%EOF\n";
+  });
 }
 
 class LifecycleRoutes : public ConnectedSidecarTest {
