@@ -22,6 +22,7 @@
 #include "commands/shell/default_pdf_commands.hpp"
 #include "commands/telemetry/telemetry_commands.hpp"
 #include "commands/update/update_commands.hpp"
+#include "commands/word/word_commands.hpp"
 #include "types/agent_records.hpp"
 #include "types/drag_layers_request.hpp"
 #include "types/iconify_request.hpp"
@@ -219,15 +220,17 @@ constexpr CommandEntry kCommands[] = {
             Arg<"request", RecordIo<types::WatermarkAdditionRequest>>>(),
     command<"editor_watermark_command", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
             Arg<"request", types::WatermarkRequestCodec>>(),
-    command<"editor_word_cancel", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"taskId", Text>>(),
-    command<"editor_word_export", task, json, kNotYet, States<Auth>, Arg<"sessionId", Text>,
-            Arg<"taskId", Text>, Arg<"fileId", Text>, Arg<"sha256", Text>>(),
-    command<"editor_word_start", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordIo<types::WordRequest>>>(),
-    command<"editor_word_status", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"taskId", Text>>(),
-    command<"editor_word_style", task, json, kNotYet, States<>, Arg<"sessionId", Text>>(),
+    command<"editor_word_cancel", task, json, &commands::editor_word_cancel, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"taskId", Text>>(),
+    command<"editor_word_export", task, json, &commands::editor_word_export, States<Auth, Sidecar>,
+            Arg<"sessionId", Text>, Arg<"taskId", Text>, Arg<"fileId", Text>,
+            Arg<"sha256", Text>>(),
+    command<"editor_word_start", task, json, &commands::editor_word_start, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::WordRequest>>>(),
+    command<"editor_word_status", task, json, &commands::editor_word_status, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"taskId", Text>>(),
+    command<"editor_word_style", task, json, &commands::editor_word_style, States<Sidecar>,
+            Arg<"sessionId", Text>>(),
 
     // Reports, telemetry and updates.
     command<"report_last", main_thread, json, &report_last, States<>>(),

@@ -30,4 +30,9 @@ inline constexpr std::string_view kEditorImageInfoInvalid = "editor_image_info_i
 inline constexpr std::string_view kEditorSourceImageResponseInvalid =
     "editor_source_image_response_invalid";
 
+// The Word conversion: a start, status or cancel reply that is not a WordTask, and a style
+// import whose reply is not a WordStyle (the import's code for every failure of its own).
+inline constexpr std::string_view kConversionResponseInvalid = "conversion_response_invalid";
+inline constexpr std::string_view kConversionStyleInvalid = "conversion_style_invalid";
+
 }  // namespace wendle::types

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/ascii_case.hpp"
 #include "kelvor/sidecar/v2/conversion.grpc.pb.h"
 #include "standin/engine/artifact_content.hpp"
 #include "standin/engine/byte_stream_call.hpp"
@@ -29,21 +30,23 @@ TaskWatchEvent progress_event(const char* stage, double fraction) {
 }
 
 // The file a ConfirmFile request names, whole, for the request's conversion snapshot; the engine
-// checks the id and the digest the caller expects before it sends anything.
-std::expected<StreamPlan, grpc::Status> plan_confirm(const v2::ConversionFileRequest& request) {
+// checks the id and the digest the caller expects (in either letter case) before it sends
+// anything. The script's resourceBytes sends other bytes in the file's place.
+std::expected<StreamPlan, grpc::Status> plan_confirm(const v2::ConversionFileRequest& request,
+                                                     const CallScript& script) {
   if (request.file_id() != kWordFileId) {
     return std::unexpected(refusal(grpc::StatusCode::NOT_FOUND, "no such file",
                                    "editor_resource_not_found", request.context().request_id(),
                                    "file_id"));
   }
-  if (request.sha256() != word_file()->sha256()) {
+  if (!base::equals_ignoring_ascii_case(request.sha256(), word_file()->sha256())) {
     return std::unexpected(refusal(grpc::StatusCode::FAILED_PRECONDITION,
                                    "the digest is not the file's", "editor_request_invalid",
                                    request.context().request_id(), "sha256"));
   }
   StreamPlan plan;
-  plan.content = word_file();
-  plan.end = word_file()->size();
+  plan.content = script.resource_bytes ? generated_content(*script.resource_bytes) : word_file();
+  plan.end = plan.content->size();
   plan.snapshot = request.task().snapshot();
   plan.mime_type = kWordMimeType;
   return plan;
@@ -161,13 +164,13 @@ void add_conversion_methods(MethodTable& table, const ChangingStores& changing) 
           /*runs_scripted_status=*/true));
   auto open = [](CallEnvironment environment, std::string peer, RecordCall record) {
     auto planner = [](const grpc::ByteBuffer& bytes,
-                      const CallScript&) -> std::expected<StreamPlan, grpc::Status> {
+                      const CallScript& script) -> std::expected<StreamPlan, grpc::Status> {
       v2::ConversionFileRequest request;
       if (!detail::parse_message(bytes, request)) {
         return std::unexpected(
             grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the request does not parse"));
       }
-      return plan_confirm(request);
+      return plan_confirm(request, script);
     };
     return new_byte_stream_call(environment, kConfirmFilePath, ChunkKind::resource,
                                 std::move(planner), std::move(peer), std::move(record));

@@ -383,12 +383,12 @@ bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
                ? base::Result<>()
                : base::fail(std::string(name) + " is only for " + std::string(allowed));
   };
-  for (auto check :
-       {only_for(entry.document_bytes.has_value(), kOpenSessionPath, "documentBytes"),
-        only_for(
-            entry.stream.has_value() && path != kReadResourcePath && !streams_a_produced_file(path),
-            kReadArtifactPath, "stream"),
-        only_for(entry.resource_bytes.has_value(), kReadResourcePath, "resourceBytes")}) {
+  for (auto check : {only_for(entry.document_bytes.has_value(), kOpenSessionPath, "documentBytes"),
+                     only_for(entry.stream.has_value() && path != kReadResourcePath &&
+                                  !streams_a_produced_file(path),
+                              kReadArtifactPath, "stream"),
+                     only_for(entry.resource_bytes.has_value() && path != kConfirmFilePath,
+                              kReadResourcePath, "resourceBytes")}) {
     if (!check) return base::fail(check.error());
   }
   if (entry.perform_ms && !changes_as_an_operation(method, path)) {

@@ -21,7 +21,7 @@ class FilePickers : public ::testing::Test {
 
 TEST_F(FilePickers, EachShowsItsOwnDialogAndReturnsTheChosenPathOrNone) {
   struct Case {
-    std::function<std::optional<std::filesystem::path>(Application&)> pick;
+    std::function<PickedPath(Application&)> pick;
     Mode mode;
     std::string filter;
     std::string extension;
@@ -36,13 +36,17 @@ TEST_F(FilePickers, EachShowsItsOwnDialogAndReturnsTheChosenPathOrNone) {
        "docx", ""},
   };
   for (const auto& c : cases) {
-    port.dialog_answers = {FileDialogResult{Status::chosen, {"/home/u/out file"}},
+    port.dialog_answers = {FileDialogResult{Status::chosen, {"/home/u/out file", "/home/u/b"}},
                            FileDialogResult{Status::cancelled, {}},
-                           FileDialogResult{Status::failed, {}}};
-    EXPECT_EQ(c.pick(*app), std::filesystem::path("/home/u/out file")) << c.filter;
-    EXPECT_EQ(c.pick(*app), std::nullopt) << c.filter;
-    EXPECT_EQ(c.pick(*app), std::nullopt)
-        << c.filter;  // a dialog the shell closed is no choice either
+                           FileDialogResult{Status::failed, {}},
+                           FileDialogResult{Status::chosen, {}}};
+    const PickedPath chosen = c.pick(*app);
+    EXPECT_EQ(chosen.status, Status::chosen) << c.filter;
+    EXPECT_EQ(chosen.path, std::filesystem::path("/home/u/out file")) << c.filter;
+    EXPECT_EQ(c.pick(*app).status, Status::cancelled) << c.filter;
+    // A dialog the shell closed unanswered is told apart from a cancelled one.
+    EXPECT_EQ(c.pick(*app).status, Status::failed) << c.filter;
+    EXPECT_EQ(c.pick(*app).status, Status::cancelled) << c.filter;
 
     const FileDialogRequest request = port.dialog_requests().back();
     EXPECT_EQ(request.mode, c.mode) << c.filter;
@@ -50,7 +54,7 @@ TEST_F(FilePickers, EachShowsItsOwnDialogAndReturnsTheChosenPathOrNone) {
     EXPECT_EQ(request.extensions, std::vector<std::string>{c.extension}) << c.filter;
     EXPECT_EQ(request.preset_file_name, c.preset) << c.filter;
   }
-  EXPECT_EQ(port.dialog_requests().size(), 9u);
+  EXPECT_EQ(port.dialog_requests().size(), 12u);
 }
 
 }  // namespace

@@ -50,6 +50,14 @@ class CommandFixture : public ::testing::Test {
     return *app_;
   }
 
+  // Stops the application and its sidecar; the next app() starts both anew, with the script as it
+  // is then. The data folder, and with it a signed-in user, stays.
+  void restart_app() {
+    if (!app_) return;
+    app::shutdown_sidecar(*app_);
+    app_.reset();
+  }
+
   // The stand-in engine's behaviour for its methods: the inside of the script's "methods"
   // object. Before the first command that starts the sidecar.
   void script(const std::string& methods) {

@@ -5,17 +5,25 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "app/shell/shell_port.hpp"
 
 namespace wendle::app {
 
 class Application;
 
-// The chosen path; none when the user cancels (a dialog the shell closed counts as cancelled).
-std::optional<std::filesystem::path> pick_word_save_path(Application& app,
-                                                         const std::string& default_file_name);
-std::optional<std::filesystem::path> pick_pdf_save_path(Application& app);
-std::optional<std::filesystem::path> pick_word_style_reference(Application& app);
+// What the dialog gave: a path when the status is `chosen` (the first one, should the shell hand
+// over several), none when the user cancelled, and none with the status `failed` when the dialog
+// ended without an answer (the shell could not show it, or closed it with its window). A chosen
+// answer without any path counts as cancelled.
+struct PickedPath {
+  FileDialogResult::Status status = FileDialogResult::Status::cancelled;
+  std::filesystem::path path;
+};
+
+PickedPath pick_word_save_path(Application& app, const std::string& default_file_name);
+PickedPath pick_pdf_save_path(Application& app);
+PickedPath pick_word_style_reference(Application& app);
 
 }  // namespace wendle::app
