@@ -4,6 +4,7 @@
 // drops it. Extract, split and merge write new files and leave the document as it is.
 import { Combine, FileOutput, FilePlus2, RotateCw, Scissors, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
 import { chooseSavePath } from '../bridge/fileDialogs';
 import { issueText, readCommitReply, readPreviewReply } from '../documents/replies';
 import type { CommitReply, DocumentCaller, OpenDocument, ShownPreview } from '../documents/types';
@@ -274,26 +275,31 @@ export function PagePanel(props: PagePanelProps) {
           }
         />
       </div>
-      {dialog === 'split' && (
-        <SplitDialog
-          doc={doc}
-          call={call}
-          selected={acted}
-          onDone={(text) => {
-            setDialog(null);
-            if (text) props.onMessage(text);
-          }}
-          onFailure={props.onFailure}
-        />
-      )}
-      {dialog === 'merge' && (
-        <MergeDialog
-          doc={doc}
-          call={call}
-          onClose={() => setDialog(null)}
-          onMessage={props.onMessage}
-        />
-      )}
+      {/* The dialogs cover the window, not the panel's narrow column that clips what it holds. */}
+      {dialog === 'split' &&
+        createPortal(
+          <SplitDialog
+            doc={doc}
+            call={call}
+            selected={acted}
+            onDone={(text) => {
+              setDialog(null);
+              if (text) props.onMessage(text);
+            }}
+            onFailure={props.onFailure}
+          />,
+          document.body,
+        )}
+      {dialog === 'merge' &&
+        createPortal(
+          <MergeDialog
+            doc={doc}
+            call={call}
+            onClose={() => setDialog(null)}
+            onMessage={props.onMessage}
+          />,
+          document.body,
+        )}
     </div>
   );
 }
