@@ -132,6 +132,16 @@ TEST_F(PagesWorkbench, PagesDraggedIntoANewOrderAreAppliedAndTwoOfThemExtracted)
   WORKBENCH_ASSERT_OK(page_->wait_gone("[data-page-preview]"));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-action="undo"]:not([disabled]))"));
 
+  // The split dialog, after the sign-in that writing files asks for, offers its modes; this
+  // document has no bookmarks to split at. (Pictures are taken before the first native dialog:
+  // the driver gives none after one.)
+  click(R"([data-action="page-split"])");
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-split-mode="bookmarks"][disabled])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "split-dialog"));
+  click(R"([data-dialog="split"] [data-action="split-cancel"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="split"])"));
+
   // The first two pages of the new order, extracted to a file of their own.
   click(R"([data-thumbnail-page="1"])");
   auto second = page_->find(R"([data-thumbnail-page="2"])");
@@ -142,13 +152,9 @@ TEST_F(PagesWorkbench, PagesDraggedIntoANewOrderAreAppliedAndTwoOfThemExtracted)
       .dispatchEvent(new MouseEvent('click', { bubbles: true, shiftKey: true }));
     done(null);)"));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-selection="2"])"));
-  // The save dialog follows the sign-in the extraction asks for.
-  auto before = visible_windows(program_);
-  WORKBENCH_ASSERT_OK(before);
-  click(R"([data-action="page-extract"]:not([disabled]))");
-  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
   const fs::path extracted = root_ / "first two.pdf";
-  WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, extracted));
+  ASSERT_NO_FATAL_FAILURE(
+      answer_dialog_of(R"([data-action="page-extract"]:not([disabled]))", extracted));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status^="已提取 2 页"])"));
   const std::string text = pdf_text(extracted);
   const auto charlie = text.find("Page Charlie");
@@ -157,11 +163,6 @@ TEST_F(PagesWorkbench, PagesDraggedIntoANewOrderAreAppliedAndTwoOfThemExtracted)
   ASSERT_NE(alpha, std::string::npos) << text;
   EXPECT_LT(charlie, alpha) << text;
   EXPECT_EQ(text.find("Page Bravo"), std::string::npos) << text;
-
-  // The split dialog offers its modes; this document has no bookmarks to split at.
-  click(R"([data-action="page-split"])");
-  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-split-mode="bookmarks"][disabled])"));
-  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "split-dialog"));
 }
 
 TEST_F(PagesWorkbench, ABookmarkOfTheOutlineGoesToItsPage) {
@@ -192,13 +193,15 @@ TEST_F(PagesWorkbench, TwoFilesAreMergedInTheOrderListed) {
 
   click(R"([data-action="merge-open"])");
   ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
-  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="merge"])"));
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-merge-source="current"] [data-merge-thumb="shown"])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "merge-dialog"));
   ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-add"])", other, true));
   ASSERT_TRUE(page_->wait_for(R"([data-merge-source]:nth-child(2))"))
       << text_of("[data-merge-notice]");
   WORKBENCH_ASSERT_OK(
-      page_->wait_for(R"([data-merge-source="current"] [data-merge-thumb="shown"])"));
-  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "merge-dialog"));
+      page_->wait_for(R"([data-merge-source]:nth-child(2) [data-merge-thumb="shown"])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "merge-dialog-two-files"));
 
   // The appendix's last two pages go first, then the report.
   auto range = page_->find(R"([data-merge-source]:nth-child(2) input[data-merge-range])");

@@ -97,7 +97,13 @@ export function SplitDialog({ doc, call, selected, onDone, onFailure }: SplitDia
       onClose={busy ? undefined : () => onDone(null)}
       actions={
         <>
-          <button type="button" className="button" disabled={busy} onClick={() => onDone(null)}>
+          <button
+            type="button"
+            className="button"
+            data-action="split-cancel"
+            disabled={busy}
+            onClick={() => onDone(null)}
+          >
             取消
           </button>
           <button
