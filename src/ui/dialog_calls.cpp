@@ -13,6 +13,7 @@ namespace {
 
 struct DialogOptions {
   std::optional<bool> multiple;
+  std::optional<bool> directory;
   std::optional<std::vector<DialogFilter>> filters;
   std::optional<std::string> default_path;
   std::optional<std::string> title;
@@ -34,8 +35,8 @@ struct wendle::base::JsonRecord<wendle::ui::DialogOptions> {
   using R = wendle::ui::DialogOptions;
   static constexpr auto spec =
       record<R>("DialogOptions", UnknownKeys::reject, optional("multiple", &R::multiple),
-                optional("filters", &R::filters), optional("defaultPath", &R::default_path),
-                optional("title", &R::title));
+                optional("directory", &R::directory), optional("filters", &R::filters),
+                optional("defaultPath", &R::default_path), optional("title", &R::title));
 };
 
 namespace wendle::ui {
@@ -59,6 +60,7 @@ base::Result<DialogSpec> dialog_spec_of_call(std::string_view call,
   spec.mode = save ? app::FileDialogRequest::Mode::save
                    : (options->multiple.value_or(false) ? app::FileDialogRequest::Mode::open_many
                                                         : app::FileDialogRequest::Mode::open_one);
+  spec.folder = !save && options->directory.value_or(false);
   spec.title = options->title.value_or("");
   spec.filters = options->filters.value_or(std::vector<DialogFilter>{});
   if (options->default_path) {

@@ -1,8 +1,9 @@
 // The dialog facility as the front end calls it directly through the bridge (not through the
 // application's commands): "dialog:open" and "dialog:save", each allowed by the permission of the
-// same name. Options: {"multiple": bool, "filters": [{"name", "extensions"}], "defaultPath",
-// "title"}, all optional. Answer: null when cancelled; otherwise the chosen path, or for "multiple"
-// the list of paths. A dialog closed by the shell rejects the call with "dialog_failed".
+// same name. Options: {"multiple": bool, "directory": bool (open: choose a folder), "filters":
+// [{"name", "extensions"}], "defaultPath", "title"}, all optional. Answer: null when cancelled;
+// otherwise the chosen path, or for "multiple" the list of paths. A dialog closed by the shell
+// rejects the call with "dialog_failed".
 #pragma once
 
 #include <optional>

@@ -71,9 +71,12 @@ void DialogRunner::show(DialogSpec spec, Done done) {
   auto open = std::make_unique<Open>();
   open->runner = this;
   open->done = std::move(done);
-  open->dialog = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
-      spec.title.empty() ? nullptr : spec.title.c_str(), parent_,
-      save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+  open->dialog = GObjectPtr<GtkFileChooserNative>::adopt(
+      gtk_file_chooser_native_new(spec.title.empty() ? nullptr : spec.title.c_str(), parent_,
+                                  save          ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                  : spec.folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                  nullptr, nullptr));
   auto* chooser = GTK_FILE_CHOOSER(open->dialog.get());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(open->dialog.get()), TRUE);
   gtk_file_chooser_set_select_multiple(chooser, spec.mode == Mode::open_many);

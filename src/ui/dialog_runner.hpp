@@ -28,6 +28,7 @@ struct DialogSpec {
   std::vector<DialogFilter> filters;
   std::string preset_file_name;        // save dialogs only; empty for none
   std::filesystem::path start_folder;  // empty: the toolkit's choice
+  bool folder = false;                 // open dialogs only: a folder is chosen, not a file
 };
 
 // The dialog request of the application core as a dialog spec.

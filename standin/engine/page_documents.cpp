@@ -3,21 +3,17 @@
 #include <vector>
 
 namespace wendle::standin {
-namespace {
-
-std::string whole(const ArtifactContent& content) {
+std::string document_bytes(const ArtifactContent& content) {
   std::string bytes(content.size(), '\0');
   content.read(0, bytes);
   return bytes;
 }
 
-}  // namespace
-
 std::expected<KeptRevision, DetailedRefusal> assemble_document(
     std::span<const SharedContent> documents, std::span<const PagePick> picks,
     const std::string& request_id) {
   std::vector<std::string> bytes;
-  for (const SharedContent& document : documents) bytes.push_back(whole(*document));
+  for (const SharedContent& document : documents) bytes.push_back(document_bytes(*document));
   std::vector<std::string_view> views(bytes.begin(), bytes.end());
   auto made = assemble_pdf(views, picks);
   if (!made) {

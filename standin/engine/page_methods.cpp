@@ -86,7 +86,7 @@ ChangeOutcome<v2::PageOutputReply> prepare_output(const PageStores& stores,
   auto source = snapshot_revision(*stores.sessions, context);
   if (!source) return std::unexpected(source.error());
   auto plan = output_plan(request.command(), source->page_count, source->content->size(),
-                          context.request_id());
+                          outline_pages(document_bytes(*source->content)), context.request_id());
   if (!plan) return std::unexpected(plan.error());
 
   v2::PageOutputReply reply;
@@ -116,8 +116,11 @@ grpc::Status bookmarks(const SessionStore& sessions, const v2::BookmarksRequest&
                    "snapshot");
   }
   auto& levels = *reply.mutable_levels();
-  for (std::uint32_t level = 1; level <= kBookmarkLevels; ++level) {
-    auto starts = bookmark_starts(level, kept->page_count);
+  const OutlinePages outline = outline_pages(document_bytes(*kept->content));
+  for (std::uint32_t level = 1; level <= outline.size(); ++level) {
+    auto starts = bookmark_starts(outline, level);
+    // A level whose bookmarks split nothing is no level to split at.
+    if (starts.empty()) continue;
     auto& item = *levels.add_items();
     item.set_level(level);
     // Splitting at a level cuts before every bookmark but the first.

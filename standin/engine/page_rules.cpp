@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 
 namespace wendle::standin {
 namespace {
@@ -114,9 +115,47 @@ std::vector<std::uint32_t> starts_every(std::uint64_t pages_per_part, std::uint3
   return starts;
 }
 
+// The picks of every page with `added` after page `after_page` (1-based, within the document).
+std::expected<std::vector<PagePick>, DetailedRefusal> insert_after(std::int32_t after_page,
+                                                                   std::uint32_t page_count,
+                                                                   std::span<const PagePick> added,
+                                                                   const std::string& request_id) {
+  if (after_page < 1 || static_cast<std::uint32_t>(after_page) > page_count) {
+    auto refused = detailed_refusal(grpc::StatusCode::OUT_OF_RANGE, "no such page",
+                                    "editor_page_out_of_range", request_id, "command.after_page");
+    if (after_page > 0) refused.detail.add_affected_page_numbers(after_page);
+    return std::unexpected(refused);
+  }
+  std::vector<PagePick> picks = every_page(page_count);
+  picks.insert(picks.begin() + after_page, added.begin(), added.end());
+  return picks;
+}
+
+std::expected<PageEdit, DetailedRefusal> insert_blank(
+    const v2::DtoEditorPageMutationRequest3& command, std::uint32_t page_count,
+    const std::string& request_id) {
+  const auto after = command.after_page();
+  const PagePick blank{0, after > 0 ? static_cast<std::uint32_t>(after) - 1 : 0, 0, true};
+  auto picks = insert_after(after, page_count, std::span(&blank, 1), request_id);
+  if (!picks) return std::unexpected(picks.error());
+  return PageEdit{"insert_blank", std::move(*picks)};
+}
+
+std::expected<PageEdit, DetailedRefusal> duplicate(const v2::DtoEditorPageMutationRequest4& command,
+                                                   std::uint32_t page_count,
+                                                   const std::string& request_id) {
+  const auto& pages = command.pages().items();
+  if (auto refused = check_listed(pages, page_count, request_id)) return std::unexpected(*refused);
+  std::vector<PagePick> copies;
+  for (std::uint32_t page : pages) copies.push_back({0, page - 1, 0});
+  auto picks = insert_after(command.after_page(), page_count, copies, request_id);
+  if (!picks) return std::unexpected(picks.error());
+  return PageEdit{"duplicate", std::move(*picks)};
+}
+
 std::expected<std::vector<std::uint32_t>, DetailedRefusal> split_starts(
     const v2::EditorPageOutputRequestChoice& command, std::uint32_t page_count,
-    std::uint64_t file_size, const std::string& request_id) {
+    std::uint64_t file_size, const OutlinePages& outline, const std::string& request_id) {
   switch (command.value_case()) {
     case v2::EditorPageOutputRequestChoice::kCase2: {
       std::vector<std::uint32_t> starts{1};
@@ -138,7 +177,7 @@ std::expected<std::vector<std::uint32_t>, DetailedRefusal> split_starts(
       }
       return starts_every(command.case_4().pages_per_file(), page_count);
     case v2::EditorPageOutputRequestChoice::kCase5: {
-      auto starts = bookmark_starts(command.case_5().bookmark_level(), page_count);
+      auto starts = bookmark_starts(outline, command.case_5().bookmark_level());
       if (starts.empty()) {
         return std::unexpected(
             invalid(request_id, "command.bookmark_level", "the document has no such level"));
@@ -172,9 +211,9 @@ std::expected<PageEdit, DetailedRefusal> page_edit(
     case v2::EditorPageMutationRequestChoice::kCase5:
       return rotate(command.case_5(), page_count, request_id);
     case v2::EditorPageMutationRequestChoice::kCase3:
+      return insert_blank(command.case_3(), page_count, request_id);
     case v2::EditorPageMutationRequestChoice::kCase4:
-      return std::unexpected(
-          invalid(request_id, "command", "the stand-in engine does not insert or duplicate pages"));
+      return duplicate(command.case_4(), page_count, request_id);
     default:
       return std::unexpected(invalid(request_id, "command", "no page operation is named"));
   }
@@ -182,7 +221,7 @@ std::expected<PageEdit, DetailedRefusal> page_edit(
 
 std::expected<OutputPlan, DetailedRefusal> output_plan(
     const v2::EditorPageOutputRequestChoice& command, std::uint32_t page_count,
-    std::uint64_t file_size, const std::string& request_id) {
+    std::uint64_t file_size, const OutlinePages& outline, const std::string& request_id) {
   if (command.value_case() == v2::EditorPageOutputRequestChoice::kCase1) {
     const auto& pages = command.case_1().pages().items();
     if (pages.empty()) return std::unexpected(invalid(request_id, "command.pages", "no pages"));
@@ -191,14 +230,19 @@ std::expected<OutputPlan, DetailedRefusal> output_plan(
     }
     return OutputPlan{"extract", {{pages.begin(), pages.end()}}};
   }
-  auto starts = split_starts(command, page_count, file_size, request_id);
+  auto starts = split_starts(command, page_count, file_size, outline, request_id);
   if (!starts) return std::unexpected(starts.error());
   return OutputPlan{"split", ranges_from(*starts, page_count)};
 }
 
-std::vector<std::uint32_t> bookmark_starts(std::uint32_t level, std::uint32_t page_count) {
-  if (level == 0 || level > kBookmarkLevels) return {};
-  return starts_every(level == 1 ? 2 : 1, page_count);
+std::vector<std::uint32_t> bookmark_starts(const OutlinePages& outline, std::uint32_t level) {
+  if (level == 0 || level > outline.size()) return {};
+  std::vector<std::uint32_t> starts{1};
+  for (std::uint32_t page : outline[level - 1]) {
+    if (page > 1) starts.push_back(page);
+  }
+  if (starts.size() == 1) return {};
+  return starts;
 }
 
 }  // namespace wendle::standin

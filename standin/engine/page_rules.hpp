@@ -1,5 +1,5 @@
-// The stand-in's fixed rules for page operations on a document of a given page count: which pages
-// a page edit, an extract or a split picks, and the bookmarks the engine pretends a document has.
+// The stand-in's rules for page operations on a document of a given page count and outline: which
+// pages a page edit, an extract or a split picks, and where the bookmarks of a level split it.
 // Page numbers are 1-based, as the page service counts them. Nothing here reads a PDF.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include "kelvor/sidecar/v2/models.pb.h"
 #include "standin/engine/detailed_refusal.hpp"
+#include "standin/engine/pdf_outline.hpp"
 #include "standin/engine/pdf_pages.hpp"
 
 namespace wendle::standin {
@@ -20,8 +21,10 @@ struct PageEdit {
   std::vector<PagePick> picks;
 };
 
-// Rotate (90 degrees only: the pages turn clockwise), reorder (a full permutation of the pages)
-// and delete (some pages, never all of them); the listed pages must exist and appear once.
+// Rotate (90 degrees only: the pages turn clockwise), reorder (a full permutation of the pages),
+// delete (some pages, never all of them), duplicate (copies of the listed pages, in their order,
+// after `afterPage`) and insert_blank (an empty page of the size of page `afterPage` after it); the
+// listed pages must exist and appear once, and `afterPage` must be a page of the document.
 // Refused: no command, another operation (INVALID_ARGUMENT `editor_request_invalid` with the
 // field), a page outside the document (OUT_OF_RANGE `editor_page_out_of_range` with the pages).
 std::expected<PageEdit, DetailedRefusal> page_edit(
@@ -37,18 +40,17 @@ struct OutputPlan {
 // Extract: one output of the listed pages in their order (repeats kept). Splits cut the document
 // into consecutive ranges: every_page one page each; fixed_count `pagesPerFile` pages each (the
 // last may hold fewer); boundaries after each listed page (ascending, each below the page count;
-// none gives the whole document); bookmarks at the starts of the level's bookmarks (see
-// `bookmark_starts`); target_size as many pages per output as fit `targetBytes` when every page
-// counts `file_size / page_count` bytes (at least one). Refusals as for `page_edit`.
+// none gives the whole document); bookmarks at the pages of the level's bookmarks (see
+// `bookmark_starts`; `outline` is the document's); target_size as many pages per output as fit
+// `targetBytes` when every page counts `file_size / page_count` bytes (at least one). Refusals as
+// for `page_edit`.
 std::expected<OutputPlan, DetailedRefusal> output_plan(
     const kelvor::sidecar::v2::EditorPageOutputRequestChoice& command, std::uint32_t page_count,
-    std::uint64_t file_size, const std::string& request_id);
+    std::uint64_t file_size, const OutlinePages& outline, const std::string& request_id);
 
-// The bookmark levels the engine pretends a document has: level 1 marks every other page (1, 3,
-// 5, ...), level 2 every page.
-inline constexpr std::uint32_t kBookmarkLevels = 2;
-
-// The first pages of the level's bookmarks; empty for a level the document does not have.
-std::vector<std::uint32_t> bookmark_starts(std::uint32_t level, std::uint32_t page_count);
+// The first pages of the files a split at bookmark level `level` (1-based depth) gives: page 1 and
+// every later page a bookmark of that level leads to. Empty for a level whose bookmarks split
+// nothing (none, or only on page 1), which the document is not split at.
+std::vector<std::uint32_t> bookmark_starts(const OutlinePages& outline, std::uint32_t level);
 
 }  // namespace wendle::standin

@@ -11,6 +11,23 @@
 #include <vector>
 
 namespace wendle::standin {
+namespace {
+
+// A new empty page in `out` with the media box and turn of `model`.
+QPDFObjectHandle blank_page_like(QPDF& out, QPDFPageObjectHelper& model) {
+  auto page = QPDFObjectHandle::newDictionary();
+  page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  const auto box = model.getMediaBox().getArrayAsRectangle();
+  page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(box));
+  auto rotate = model.getAttribute("/Rotate", false);
+  if (rotate.isInteger())
+    page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(rotate.getIntValue()));
+  page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&out, std::string()));
+  return out.makeIndirectObject(page);
+}
+
+}  // namespace
 
 std::optional<std::string> assemble_pdf(std::span<const std::string_view> documents,
                                         std::span<const PagePick> picks) {
@@ -40,6 +57,12 @@ std::optional<std::string> assemble_pdf(std::span<const std::string_view> docume
       if (pick.document >= source_pages.size() ||
           pick.index >= source_pages[pick.document].size()) {
         return std::nullopt;
+      }
+      if (pick.blank) {
+        out_pages.addPage(
+            QPDFPageObjectHelper(blank_page_like(out, source_pages[pick.document][pick.index])),
+            false);
+        continue;
       }
       auto key = std::make_pair(pick.document, pick.index);
       if (auto earlier = copied.find(key); earlier != copied.end()) {

@@ -1,5 +1,6 @@
 // Making new PDF documents from the pages of others, through libqpdf: every page operation of the
-// engine (rotate, reorder, delete, extract, split, merge) is one list of page picks.
+// engine (rotate, reorder, delete, insert a blank page, duplicate, extract, split, merge) is one
+// list of page picks.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,13 @@
 namespace wendle::standin {
 
 // One page of the new document: page `index` (0-based) of document `document`, turned clockwise
-// by `rotate` degrees more than it was (a multiple of 90).
+// by `rotate` degrees more than it was (a multiple of 90). A `blank` pick is a new empty page of
+// that page's size and turn instead.
 struct PagePick {
   std::size_t document = 0;
   std::uint32_t index = 0;
   int rotate = 0;
+  bool blank = false;
 };
 
 // A new PDF holding the picked pages in order (a page picked twice is there twice), written with

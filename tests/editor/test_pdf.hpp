@@ -8,8 +8,16 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <string>
+#include <vector>
 
 namespace wendle::editor::test_pdf {
+
+// One entry of a document's outline: its depth (1 for the top level), title and 1-based page.
+struct TestBookmark {
+  int level = 1;
+  std::string title;
+  int page = 1;
+};
 
 struct TestPdfForm {
   // Page n (1-based) is 100 * n points wide, so that a page's width tells which page of the
@@ -18,7 +26,44 @@ struct TestPdfForm {
   // The page dictionaries sit in a compressed object stream, so that only a reader of the page
   // tree sees them (no "/Type /Page" text is in the file).
   bool packed_pages = false;
+  // The outline, in reading order: an entry of level n + 1 is a child of the entry of level n
+  // before it.
+  std::vector<TestBookmark> bookmarks;
 };
+
+// Writes `bookmarks` as the outline of `pdf`, whose pages are `pages`.
+inline void add_test_outline(QPDF& pdf, const std::vector<QPDFPageObjectHelper>& pages,
+                             const std::vector<TestBookmark>& bookmarks) {
+  auto root = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
+  // The open entry of each depth: parents[0] is the root.
+  std::vector<QPDFObjectHandle> parents{root};
+  for (const auto& bookmark : bookmarks) {
+    parents.resize(bookmark.level);
+    auto parent = parents.back();
+    auto item = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(bookmark.title));
+    item.replaceKey("/Parent", parent);
+    auto dest = QPDFObjectHandle::newArray();
+    dest.appendItem(pages.at(bookmark.page - 1).getObjectHandle());
+    dest.appendItem(QPDFObjectHandle::newName("/Fit"));
+    item.replaceKey("/Dest", dest);
+    if (parent.hasKey("/Last")) {
+      auto last = parent.getKey("/Last");
+      last.replaceKey("/Next", item);
+      item.replaceKey("/Prev", last);
+    } else {
+      parent.replaceKey("/First", item);
+    }
+    parent.replaceKey("/Last", item);
+    for (auto& open : parents) {
+      open.replaceKey("/Count",
+                      QPDFObjectHandle::newInteger(
+                          (open.hasKey("/Count") ? open.getKey("/Count").getIntValue() : 0) + 1));
+    }
+    parents.push_back(item);
+  }
+  pdf.getRoot().replaceKey("/Outlines", root);
+}
 
 // A document of `pages` empty pages.
 inline std::string make_test_pdf(int pages, TestPdfForm form = {}) {
@@ -32,6 +77,7 @@ inline std::string make_test_pdf(int pages, TestPdfForm form = {}) {
     page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, std::string()));
     helper.addPage(QPDFPageObjectHelper(page), false);
   }
+  if (!form.bookmarks.empty()) add_test_outline(pdf, helper.getAllPages(), form.bookmarks);
   QPDFWriter writer(pdf);
   writer.setOutputMemory();
   if (form.packed_pages) writer.setObjectStreamMode(qpdf_o_generate);

@@ -69,10 +69,12 @@ std::string reason_of(const grpc::Status& status) {
 class StandInPages : public test_support::StandInClientTest {
  protected:
   // Starts the engine (with `script` when given) and opens a session on a numbered PDF.
-  void open_document(int pages, const std::string& script = {}) {
+  void open_document(int pages, const std::string& script = {},
+                     std::vector<test_pdf::TestBookmark> bookmarks = {}) {
     ASSERT_NO_FATAL_FAILURE(start_engine(script));
-    const auto path =
-        write_file("document.pdf", test_pdf::make_test_pdf(pages, {.numbered_widths = true}));
+    const auto path = write_file(
+        "document.pdf", test_pdf::make_test_pdf(
+                            pages, {.numbered_widths = true, .bookmarks = std::move(bookmarks)}));
     pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path(path);
@@ -113,6 +115,26 @@ class StandInPages : public test_support::StandInClientTest {
     auto& command = *request.mutable_command()->mutable_case_2();
     command.set_operation("reorder");
     for (auto page : order) command.mutable_order()->add_items(page);
+    return request;
+  }
+
+  pb::PagePreviewRequest insert_blank(const std::string& request_id, std::int32_t after) const {
+    pb::PagePreviewRequest request;
+    *request.mutable_context() = operation(request_id);
+    auto& command = *request.mutable_command()->mutable_case_3();
+    command.set_operation("insert_blank");
+    command.set_after_page(after);
+    return request;
+  }
+
+  pb::PagePreviewRequest duplicate(const std::string& request_id, std::vector<std::uint32_t> pages,
+                                   std::int32_t after) const {
+    pb::PagePreviewRequest request;
+    *request.mutable_context() = operation(request_id);
+    auto& command = *request.mutable_command()->mutable_case_4();
+    command.set_operation("duplicate");
+    for (auto page : pages) command.mutable_pages()->add_items(page);
+    command.set_after_page(after);
     return request;
   }
 
@@ -279,6 +301,46 @@ TEST_F(StandInPages, PreviewAndCommitMakeRealRevisionsThatUndoAndRedoWalkBack) {
             grpc::StatusCode::FAILED_PRECONDITION);
 }
 
+TEST_F(StandInPages, BlankPagesAndCopiesGoAfterTheNamedPage) {
+  ASSERT_NO_FATAL_FAILURE(open_document(3));
+  preview_and_commit(rotate("rotate-1", {2}));
+  // The blank page takes the size and the turn of the page it follows, and has no content.
+  preview_and_commit(insert_blank("blank-1", 2));
+  EXPECT_EQ(session_.page_count(), 4u);
+  const std::string with_blank = read_artifact(session_);
+  EXPECT_EQ(read_pages(with_blank),
+            (std::vector<ReadPage>{{100, 0}, {200, 90}, {200, 90}, {300, 0}}));
+  QPDF pdf;
+  pdf.processMemoryFile("read back", with_blank.data(), with_blank.size());
+  EXPECT_EQ(QPDFPageDocumentHelper(pdf)
+                .getAllPages()[2]
+                .getObjectHandle()
+                .getKey("/Contents")
+                .getRawStreamData()
+                ->getSize(),
+            0u);
+
+  preview_and_commit(duplicate("duplicate-1", {4, 1}, 4));
+  EXPECT_EQ(widths_of(read_pages(read_artifact(session_))),
+            (std::vector<int>{100, 200, 200, 300, 300, 100}));
+  pb::DtoEditorPageHistoryResult restored;
+  ASSERT_TRUE(history("undo-1", "undo", restored).ok());
+  EXPECT_EQ(restored.restored_action(), "duplicate");
+  ASSERT_TRUE(history("undo-2", "undo", restored).ok());
+  EXPECT_EQ(restored.restored_action(), "insert_blank");
+  EXPECT_EQ(restored.page_count(), 3u);
+
+  for (std::int32_t after : {0, 4, -1}) {
+    SCOPED_TRACE(after);
+    pb::DtoEditorTextPreviewResult out;
+    auto status = preview(insert_blank("blank-" + std::to_string(after + 10), after), out);
+    EXPECT_EQ(reason_of(status), "editor_page_out_of_range");
+    EXPECT_EQ(test_support::detail_of(status)->field(), "command.after_page");
+  }
+  pb::DtoEditorTextPreviewResult out;
+  EXPECT_EQ(reason_of(preview(duplicate("duplicate-2", {1, 1}, 1), out)), "editor_request_invalid");
+}
+
 TEST_F(StandInPages, PageEditsAndHistoryRefuseWithDetails) {
   ASSERT_NO_FATAL_FAILURE(open_document(3));
   pb::DtoEditorTextPreviewResult first;
@@ -360,8 +422,16 @@ TEST_F(StandInPages, PageEditsAndHistoryRefuseWithDetails) {
   EXPECT_EQ(reason_of(history("h5", "undo", restored)), "editor_history_unavailable");
 }
 
-TEST_F(StandInPages, OutputsFollowTheFixedSplitRulesAndBookmarksCountThem) {
-  ASSERT_NO_FATAL_FAILURE(open_document(5));
+TEST_F(StandInPages, OutputsFollowTheSplitRulesAndTheOutlinesBookmarks) {
+  // Chapters on pages 1, 3 and 5, sections on pages 1, 2 and 4; the outline's own order is not
+  // the pages' order.
+  ASSERT_NO_FATAL_FAILURE(open_document(5, {},
+                                        {{1, "One", 1},
+                                         {2, "One.a", 2},
+                                         {2, "One.b", 1},
+                                         {1, "Three", 5},
+                                         {1, "Two", 3},
+                                         {2, "Two.a", 4}}));
   using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
   auto extract = [](std::vector<std::uint32_t> pages) {
     pb::EditorPageOutputRequestChoice command;
@@ -418,6 +488,7 @@ TEST_F(StandInPages, OutputsFollowTheFixedSplitRulesAndBookmarksCountThem) {
       {"after pages 1 and 3", boundaries({1, 3}), "split", {{1, 1}, {2, 3}, {4, 5}}, {1, 2, 2}},
       {"no boundaries", boundaries({}), "split", {{1, 5}}, {5}},
       {"bookmarks of level 1", bookmarks(1), "split", {{1, 2}, {3, 4}, {5, 5}}, {2, 2, 1}},
+      {"bookmarks of level 2", bookmarks(2), "split", {{1, 1}, {2, 3}, {4, 5}}, {1, 2, 2}},
       {"a target above the file", target_size(session_.file_size() * 2), "split", {{1, 5}}, {5}},
       {"a target of one byte",
        target_size(1),
@@ -476,7 +547,7 @@ TEST_F(StandInPages, OutputsFollowTheFixedSplitRulesAndBookmarksCountThem) {
   ASSERT_EQ(summary.levels().items_size(), 2);
   EXPECT_EQ(test_support::json_of(summary),
             R"({"levels":{"items":[{"level":1,"boundaryCount":2,"outputCount":3},)"
-            R"({"level":2,"boundaryCount":4,"outputCount":5}]}})");
+            R"({"level":2,"boundaryCount":2,"outputCount":3}]}})");
   request.mutable_snapshot()->set_artifact_revision_id("revision-1-7");
   EXPECT_EQ(reason_of(stub<pb::PageService>()->GetBookmarks(context().get(), request, &summary)),
             "editor_revision_not_found");

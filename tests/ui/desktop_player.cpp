@@ -91,17 +91,21 @@ base::Result<std::set<std::string>> visible_windows(pid_t pid) {
   return windows;
 }
 
-base::Result<> answer_save_dialog(pid_t pid, const std::set<std::string>& before,
-                                  const std::filesystem::path& path, std::chrono::seconds within) {
+namespace {
+
+// Types `path` into the dialog's field that `select` (a key) makes ready, and presses Enter.
+base::Result<> type_into_dialog(pid_t pid, const std::set<std::string>& before,
+                                const std::filesystem::path& path, std::chrono::seconds within,
+                                const std::string& select) {
   auto shown = new_window(pid, before, within);
-  if (!shown) return base::fail("timeout", "no save dialog showed");
+  if (!shown) return base::fail("timeout", "no file dialog showed");
   const std::string dialog = *shown;
   // Without a window manager on the test display, focus is given directly; the keys then go
   // through XTEST to the focused window, like a person's. Each step is a run of its own: chained
   // after windowfocus, xdotool would send the keys to that window as synthetic events, which the
   // toolkit ignores.
   const std::vector<std::vector<std::string>> steps = {{"windowfocus", "--sync", dialog},
-                                                       {"key", "--clearmodifiers", "ctrl+a"},
+                                                       {"key", "--clearmodifiers", select},
                                                        {"type", "--delay", "10", path.string()},
                                                        {"sleep", "0.3", "key", "Return"}};
   for (const auto& step : steps) {
@@ -109,6 +113,19 @@ base::Result<> answer_save_dialog(pid_t pid, const std::set<std::string>& before
     if (!played) return base::fail(std::move(played.error()));
   }
   return {};
+}
+
+}  // namespace
+
+base::Result<> answer_save_dialog(pid_t pid, const std::set<std::string>& before,
+                                  const std::filesystem::path& path, std::chrono::seconds within) {
+  // The name field has the focus; Ctrl+A selects its proposal, which the path then replaces.
+  return type_into_dialog(pid, before, path, within, "ctrl+a");
+}
+
+base::Result<> answer_open_dialog(pid_t pid, const std::set<std::string>& before,
+                                  const std::filesystem::path& path, std::chrono::seconds within) {
+  return type_into_dialog(pid, before, path, within, "ctrl+l");
 }
 
 base::Result<> accept_proposed_save(pid_t pid, const std::set<std::string>& before,

@@ -43,6 +43,11 @@ std::optional<std::filesystem::path> find_xdotool();
     pid_t pid, const std::set<std::string>& before, const std::filesystem::path& path,
     std::chrono::seconds within = std::chrono::seconds(30));
 
+// The same for an open dialog: its location field (Ctrl+L) takes `path`, and Enter opens it.
+[[nodiscard]] base::Result<> answer_open_dialog(
+    pid_t pid, const std::set<std::string>& before, const std::filesystem::path& path,
+    std::chrono::seconds within = std::chrono::seconds(30));
+
 // Waits for a visible window of process `pid` that is not in `before` (the save dialog), takes
 // what it proposes with Enter and, when it asks whether to replace the file there, answers yes.
 // Fails when the dialog does not go.

@@ -34,6 +34,14 @@ TEST(DialogCalls, OptionsDescribeTheDialog) {
   ASSERT_TRUE(bare) << bare.error().code;
   EXPECT_EQ(bare->mode, Mode::open_one);
   EXPECT_TRUE(bare->filters.empty());
+  EXPECT_FALSE(bare->folder);
+
+  auto folder = dialog_spec_of_call("dialog:open", options(R"({"directory":true})"));
+  ASSERT_TRUE(folder) << folder.error().code;
+  EXPECT_TRUE(folder->folder);
+  auto save_folder = dialog_spec_of_call("dialog:save", options(R"({"directory":true})"));
+  ASSERT_TRUE(save_folder) << save_folder.error().code;
+  EXPECT_FALSE(save_folder->folder) << "a save always names a file";
 }
 
 TEST(DialogCalls, MalformedOptionsAreRefused) {

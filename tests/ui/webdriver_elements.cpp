@@ -98,6 +98,45 @@ base::Result<std::string> WebDriverElements::window_screenshot() {
   return picture_bytes(driver_.send("GET", session_path_ + "/screenshot"));
 }
 
+base::Result<> WebDriverElements::drag(const std::string& from, const std::string& to, int dy) {
+  auto target = element_command("GET", to, "/rect");
+  if (!target) return base::fail(std::move(target.error()));
+  if (!target->is_object() || !(*target)["height"].is_number())
+    return base::fail("bad_reply", target->dump());
+  // The move ends at the target's top plus `dy`: an offset from its centre.
+  const int to_centre = dy - static_cast<int>((*target)["height"].get<double>() / 2);
+  const auto origin = [](const std::string& element) {
+    return base::JsonValue{{kElementKey, element}};
+  };
+  base::JsonValue steps = base::JsonValue::array();
+  steps.push_back({{"type", "pointerMove"}, {"origin", origin(from)}, {"x", 0}, {"y", 0}});
+  steps.push_back({{"type", "pointerDown"}, {"button", 0}});
+  // Small moves first, so the page sees a press become a drag.
+  for (int step = 1; step <= 3; ++step)
+    steps.push_back({{"type", "pointerMove"},
+                     {"origin", "pointer"},
+                     {"x", 0},
+                     {"y", 4 * step},
+                     {"duration", 50}});
+  steps.push_back({{"type", "pointerMove"},
+                   {"origin", origin(to)},
+                   {"x", 0},
+                   {"y", to_centre},
+                   {"duration", 200}});
+  steps.push_back({{"type", "pause"}, {"duration", 100}});
+  steps.push_back({{"type", "pointerUp"}, {"button", 0}});
+  const base::JsonValue actions = {{"actions",
+                                    {{{"type", "pointer"},
+                                      {"id", "mouse"},
+                                      {"parameters", {{"pointerType", "mouse"}}},
+                                      {"actions", steps}}}}};
+  auto done = driver_.send("POST", session_path_ + "/actions", actions);
+  if (!done) return base::fail(std::move(done.error()));
+  auto released = driver_.send("DELETE", session_path_ + "/actions", base::JsonValue());
+  if (!released) return base::fail(std::move(released.error()));
+  return {};
+}
+
 base::Result<> WebDriverElements::set_window_size(int width, int height) {
   auto sized =
       driver_.send("POST", session_path_ + "/window/rect", {{"width", width}, {"height", height}});

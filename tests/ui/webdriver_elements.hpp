@@ -35,6 +35,9 @@ class WebDriverElements {
   [[nodiscard]] base::Result<base::JsonValue> property(const std::string& element,
                                                        std::string_view name);
   [[nodiscard]] base::Result<> click(const std::string& element);
+  // Presses the mouse on the middle of `from`, moves it in steps to `dy` pixels below the top
+  // of `to` (negative: above it) and lets go, as a person drags.
+  [[nodiscard]] base::Result<> drag(const std::string& from, const std::string& to, int dy);
   // Selects all of an editable element's text and types `text` over it, as key presses.
   [[nodiscard]] base::Result<> replace_text(const std::string& element, std::string_view text);
   // The element's picture as PNG bytes.

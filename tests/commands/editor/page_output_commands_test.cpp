@@ -74,10 +74,18 @@ std::string without_braces(const std::string& object) {
 
 class PageOutputCommands : public CommandFixture {
  protected:
-  // A signed-in user with a document of `pages` pages open as session-1.
+  // A signed-in user with a document of `pages` pages open as session-1; its outline has a
+  // chapter on every other page (1, 3, 5, ...) and a section on every page.
   void open_document(int pages) {
     sign_in();
-    const json opened = open_session(write_pdf("doc.pdf", pages));
+    editor::test_pdf::TestPdfForm form;
+    for (int page = 1; page <= pages; ++page) {
+      if (page % 2 == 1) form.bookmarks.push_back({1, "Chapter " + std::to_string(page), page});
+      form.bookmarks.push_back({2, "Section " + std::to_string(page), page});
+    }
+    const fs::path pdf = dir.path() / "doc.pdf";
+    std::ofstream(pdf, std::ios::binary) << editor::test_pdf::make_test_pdf(pages, form);
+    const json opened = open_session(pdf);
     ASSERT_EQ(opened["sessionId"], kSession);
   }
 

@@ -12,7 +12,9 @@ import { SettingsDialog } from '../settings/SettingsDialog';
 import { UpdateDialog } from '../settings/UpdateDialog';
 import { useAccount } from '../settings/useAccount';
 import { useUpdates } from '../settings/useUpdates';
-import { PageView, Thumbnails, type Zoom } from '../view';
+import { PagePanel } from '../pages/PagePanel';
+import { readAuthSession } from '../save/wechatSignIn';
+import { PageView, type Zoom } from '../view';
 import { createTabCallers } from './documentCallers';
 import { EditBar } from './EditBar';
 import { savedStatusHolds } from './savedStatus';
@@ -65,6 +67,16 @@ export function App() {
   const account = useAccount();
   const signIn = useSignIn(account.signedIn);
   const updates = useUpdates();
+  // Writing files needs an account: signed out, the QR sign-in comes first.
+  const ensureSignedIn = useCallback(async () => {
+    try {
+      if ((await invoke('auth_session', readAuthSession)).authenticated) return true;
+    } catch (error) {
+      onError(error);
+      return false;
+    }
+    return (await signIn.signIn('account')) !== null;
+  }, [onError, signIn]);
 
   const { health } = useSidecarHealth();
   const tasks = useTasks();
@@ -216,11 +228,18 @@ export function App() {
           <div className="workspace-document">
             {showThumbnails && (
               <nav className="workspace-thumbnails" aria-label="缩略图">
-                <Thumbnails
+                <PagePanel
                   doc={doc}
+                  call={caller.call}
                   preview={text.preview}
                   currentPage={currentPage}
-                  onSelect={goToPage}
+                  onGoToPage={goToPage}
+                  onPreview={text.showPanelPreview}
+                  onCommitted={text.committed}
+                  ensureSignedIn={ensureSignedIn}
+                  onMessage={onMessage}
+                  onFailure={onNotice}
+                  onError={onError}
                 />
               </nav>
             )}

@@ -1,4 +1,5 @@
-// The right-hand panel: search, sources, unknown characters and properties, one at a time.
+// The right-hand panel: search, bookmarks, sources, unknown characters and properties, one at a
+// time.
 import { useEffect, useRef, useState } from 'react';
 import type {
   CommitReply,
@@ -7,12 +8,14 @@ import type {
   SearchHit,
   ShownPreview,
 } from '../documents/types';
+import { OutlinePanel } from '../pages/OutlinePanel';
 import { PropertiesPanel, SearchPanel, SourcesPanel, UnknownCharsPanel } from '../panels';
 
-type PanelName = 'search' | 'sources' | 'unknown' | 'properties';
+type PanelName = 'search' | 'outline' | 'sources' | 'unknown' | 'properties';
 
 const kPanels: { name: PanelName; label: string }[] = [
   { name: 'search', label: '搜索' },
+  { name: 'outline', label: '书签' },
   { name: 'sources', label: '文字源' },
   { name: 'unknown', label: '未知字符' },
   { name: 'properties', label: '属性' },
@@ -65,6 +68,7 @@ export function SidePanel(props: SidePanelProps) {
       </div>
       <div className="sidepanel-body" ref={body}>
         {shown === 'search' && <SearchPanel {...common} />}
+        {shown === 'outline' && <OutlinePanel doc={common.doc} onGoToPage={common.onGoToPage} />}
         {shown === 'sources' && <SourcesPanel {...common} pageIndex={pageIndex} />}
         {shown === 'unknown' && <UnknownCharsPanel {...common} pageIndex={pageIndex} />}
         {shown === 'properties' && (

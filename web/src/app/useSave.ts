@@ -5,14 +5,8 @@
 // problem the user may report.
 import { useCallback, useRef, useState, type Dispatch } from 'react';
 import { invoke } from '../bridge/bridge';
-import {
-  nullOr,
-  readIndex,
-  readNull,
-  readRecord,
-  readText,
-  type ReplyReader,
-} from '../bridge/replyReader';
+import { readChosenPath } from '../bridge/fileDialogs';
+import { readIndex, readNull, readRecord, type ReplyReader } from '../bridge/replyReader';
 import { errorText } from '../errors/errorCode';
 import { saveWithSignIn } from '../save/saveFlow';
 import { readAuthSession, type AuthSession } from '../save/wechatSignIn';
@@ -37,9 +31,6 @@ interface SaveDeps {
 // A save answers the size of the file it wrote.
 const readSaved: ReplyReader<number> = (reply) =>
   readIndex(readRecord(reply)?.fileSize) ?? undefined;
-
-// The save dialog answers the path chosen, or null when the user cancelled.
-const readChosenPath = nullOr((reply) => readText(reply) ?? undefined);
 
 export function useSave(deps: SaveDeps) {
   const latest = useRef(deps);

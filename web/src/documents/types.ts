@@ -32,7 +32,7 @@ export interface OpenDocument {
 export interface ShownPreview {
   previewId: string;
   // What made it: the commit command that turns it into a revision.
-  kind: 'text' | 'delete' | 'unknown-unicode';
+  kind: 'text' | 'delete' | 'unknown-unicode' | 'pages';
   // Bytes of the candidate PDF, as the preview reply gives it ("fileSize"); see OpenDocument.
   fileSize?: number;
 }

@@ -1,13 +1,26 @@
 // Small pictures of the pages in a column beside them; the current page is marked and a click goes
 // to a page. Like the pages, only the pictures near the column's view exist as elements; they are
-// drawn after every page the view wants, from the page's drawing when there is one.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+// drawn after every page the view wants, from the page's drawing when there is one. Where the page
+// panel hosts the column, pages are also selected (Ctrl and Shift clicks) and dragged to a new
+// place: the pointer pressed on a page and moved carries it, or the selection it belongs to, and
+// a line shows where it goes.
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent as ReactMouseEvent,
+  type PointerEvent as ReactPointerEvent,
+} from 'react';
 import type { OpenDocument, ShownPreview } from '../documents/types';
 import { pdfSourceOf } from '../pdf/pdfSource';
 import { usePdfDocument } from '../pdf/usePdfDocument';
 import type { DocumentView } from './documentView';
 import type { PageDrawer } from './pageDrawer';
-import { layoutColumn, pagesBetween } from './pageLayout';
+import { layoutColumn, pageAt, pagesBetween, type ColumnLayout } from './pageLayout';
 import { slotRange } from './nearPages';
 import { useDocumentView, useDrawnPage, useSizesVersion } from './useDocumentView';
 
@@ -16,6 +29,31 @@ export interface ThumbnailsProps {
   preview: ShownPreview | null;
   currentPage: number;
   onSelect: (i: number) => void;
+  // The page panel's selection, shown marked; a click with its keys reports to `onPick`.
+  selected?: ReadonlySet<number>;
+  onPick?: (i: number, keys: { toggle: boolean; range: boolean }) => void;
+  // Pages dropped before the page at `before` (the page count: at the end); no dragging without.
+  onMove?: (moved: number[], before: number) => void;
+}
+
+// How far the pointer moves before a press becomes a drag, in CSS pixels.
+const DRAG_START = 6;
+// Near the column's top or bottom edge a drag scrolls it, by this much per move.
+const DRAG_EDGE = 28;
+const DRAG_SCROLL = 14;
+
+interface Drag {
+  moved: number[];
+  before: number;
+}
+
+// Where pages dropped at `y` (in the column's content) go: before the page under it when in its
+// upper half, else after it.
+function dropPlace(layout: ColumnLayout, y: number): number {
+  if (layout.count === 0) return 0;
+  const index = pageAt(layout, y);
+  const middle = (layout.tops[index] ?? 0) + (layout.heights[index] ?? 0) / 2;
+  return y < middle ? index : index + 1;
 }
 
 // Width of a thumbnail in CSS pixels; its height follows the page.
@@ -31,11 +69,14 @@ interface ItemProps {
   top: number;
   pictureHeight: number;
   current: boolean;
-  onSelect: (i: number) => void;
+  selected: boolean;
+  dragged: boolean;
+  onClick: (i: number, event: ReactMouseEvent) => void;
+  onPointerDown?: (i: number, event: ReactPointerEvent) => void;
 }
 
 const Thumbnail = memo(function Thumbnail(props: ItemProps) {
-  const { drawer, index, current, pictureHeight, onSelect } = props;
+  const { drawer, index, current, selected, pictureHeight, onClick } = props;
   const { drawing } = useDrawnPage(drawer, index);
   const host = useRef<HTMLDivElement | null>(null);
   const canvas = drawing?.canvas ?? null;
@@ -55,14 +96,23 @@ const Thumbnail = memo(function Thumbnail(props: ItemProps) {
     <div
       role="button"
       tabIndex={0}
-      className={'Thumbnails-item' + (current ? ' Thumbnails-current' : '')}
+      className={
+        'Thumbnails-item' +
+        (current ? ' Thumbnails-current' : '') +
+        (selected ? ' Thumbnails-selected' : '')
+      }
       data-thumbnail-page={index + 1}
+      data-selected={selected ? 'true' : undefined}
       aria-current={current ? 'page' : undefined}
-      onClick={() => onSelect(index)}
+      aria-pressed={props.onPointerDown ? selected : undefined}
+      onClick={(event) => onClick(index, event)}
+      onPointerDown={
+        props.onPointerDown ? (event) => props.onPointerDown?.(index, event) : undefined
+      }
       onKeyDown={(event) => {
         if (event.key === 'Enter' || event.key === ' ') {
           event.preventDefault();
-          onSelect(index);
+          onClick(index, event as unknown as ReactMouseEvent);
         }
       }}
       style={{
@@ -75,6 +125,10 @@ const Thumbnail = memo(function Thumbnail(props: ItemProps) {
         alignItems: 'center',
         gap: 4,
         padding: ITEM_PADDING,
+        borderRadius: 4,
+        background: selected ? 'rgba(47, 111, 237, 0.16)' : undefined,
+        opacity: props.dragged ? 0.45 : 1,
+        touchAction: props.onPointerDown ? 'none' : undefined,
       }}
     >
       <div
@@ -95,7 +149,8 @@ const Thumbnail = memo(function Thumbnail(props: ItemProps) {
 
 const COLUMN_STYLE = { position: 'relative', height: '100%', overflowY: 'auto' } as const;
 
-export function Thumbnails({ doc, preview, currentPage, onSelect }: ThumbnailsProps) {
+export function Thumbnails(props: ThumbnailsProps) {
+  const { doc, preview, currentPage, onSelect, selected, onPick, onMove } = props;
   const { doc: pdf } = usePdfDocument(pdfSourceOf(doc, preview));
   const view = useDocumentView(pdf);
   const sizes = view?.sizes ?? null;
@@ -174,6 +229,80 @@ export function Thumbnails({ doc, preview, currentPage, onSelect }: ThumbnailsPr
     return () => observer.disconnect();
   }, [follow]);
 
+  // A press on a page: a drag once the pointer has moved far enough.
+  const press = useRef<{ index: number; x: number; y: number; pointerId: number } | null>(null);
+  const [drag, setDrag] = useState<Drag | null>(null);
+  const dragRef = useRef<Drag | null>(null);
+  // The click that ends a drag is not a click on a page.
+  const dropped = useRef(false);
+  const latest = useRef({ layout, selected, onMove });
+  latest.current = { layout, selected, onMove };
+
+  const onPointerDown = useCallback((index: number, event: ReactPointerEvent) => {
+    if (event.button !== 0 || !latest.current.onMove) return;
+    press.current = { index, x: event.clientX, y: event.clientY, pointerId: event.pointerId };
+    dropped.current = false;
+    const placeAt = (clientY: number) => {
+      const element = column.current;
+      if (!element) return 0;
+      const box = element.getBoundingClientRect();
+      if (clientY < box.top + DRAG_EDGE) element.scrollTop -= DRAG_SCROLL;
+      else if (clientY > box.bottom - DRAG_EDGE) element.scrollTop += DRAG_SCROLL;
+      return dropPlace(latest.current.layout, clientY - box.top + element.scrollTop);
+    };
+    const move = (e: PointerEvent) => {
+      const start = press.current;
+      if (start?.pointerId !== e.pointerId) return;
+      let current = dragRef.current;
+      if (!current) {
+        if (Math.hypot(e.clientX - start.x, e.clientY - start.y) < DRAG_START) return;
+        const chosen = latest.current.selected;
+        const moved = chosen?.has(start.index) ? [...chosen].sort((a, b) => a - b) : [start.index];
+        current = { moved, before: start.index };
+      }
+      const next = { moved: current.moved, before: placeAt(e.clientY) };
+      dragRef.current = next;
+      setDrag(next);
+    };
+    const end = (e: PointerEvent) => {
+      if (press.current && e.pointerId !== press.current.pointerId) return;
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', end);
+      window.removeEventListener('pointercancel', end);
+      const done = dragRef.current;
+      press.current = null;
+      dragRef.current = null;
+      setDrag(null);
+      if (done && e.type === 'pointerup') {
+        dropped.current = true;
+        latest.current.onMove?.(done.moved, done.before);
+      }
+    };
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', end);
+    window.addEventListener('pointercancel', end);
+  }, []);
+
+  const onItemClick = useCallback(
+    (index: number, event: ReactMouseEvent) => {
+      if (dropped.current) {
+        dropped.current = false;
+        return;
+      }
+      onPick?.(index, { toggle: event.ctrlKey || event.metaKey, range: event.shiftKey });
+      onSelect(index);
+    },
+    [onPick, onSelect],
+  );
+
+  const draggedPages = useMemo(() => new Set(drag?.moved ?? []), [drag]);
+  const dropLineTop =
+    drag === null
+      ? null
+      : drag.before >= layout.count
+        ? layout.height
+        : (layout.tops[drag.before] ?? 0) - ITEM_GAP / 2;
+
   const items = [];
   if (view) {
     for (let index = slots[0]; index <= Math.min(slots[1], layout.count - 1); index += 1) {
@@ -185,7 +314,10 @@ export function Thumbnails({ doc, preview, currentPage, onSelect }: ThumbnailsPr
           top={layout.tops[index] ?? 0}
           pictureHeight={pictureHeight(index)}
           current={index === currentPage}
-          onSelect={onSelect}
+          selected={selected?.has(index) ?? false}
+          dragged={draggedPages.has(index)}
+          onClick={onItemClick}
+          onPointerDown={onMove ? onPointerDown : undefined}
         />,
       );
     }
@@ -198,7 +330,25 @@ export function Thumbnails({ doc, preview, currentPage, onSelect }: ThumbnailsPr
       onScroll={follow}
       style={COLUMN_STYLE}
     >
-      <div style={{ position: 'relative', height: layout.height + ITEM_GAP }}>{items}</div>
+      <div style={{ position: 'relative', height: layout.height + ITEM_GAP }}>
+        {items}
+        {dropLineTop !== null && (
+          <div
+            className="Thumbnails-drop"
+            data-drop-before={drag ? drag.before + 1 : undefined}
+            style={{
+              position: 'absolute',
+              left: 8,
+              right: 8,
+              top: Math.max(0, dropLineTop - 1),
+              height: 3,
+              borderRadius: 2,
+              background: '#2f6fed',
+              pointerEvents: 'none',
+            }}
+          />
+        )}
+      </div>
     </div>
   );
 }

@@ -1,0 +1,62 @@
+import { describe, expect, it } from 'vitest';
+import { itemOf, mergePages, moveItem, parsePageRange, readMergeImport } from './mergeList';
+
+describe('merge list', () => {
+  it.each([
+    ['1-3', [1, 2, 3]],
+    [' 2 , 5 ', [2, 5]],
+    ['3-1', [3, 2, 1]],
+    ['1，4～5', [1, 4, 5]],
+    ['5', [5]],
+    ['', null],
+    ['0', null],
+    ['6', null],
+    ['1-6', null],
+    ['a', null],
+    ['1--2', null],
+  ])('reads the range %j', (text, pages) => {
+    expect(parsePageRange(text, 5)).toEqual(pages);
+  });
+
+  const current = itemOf({ sourceId: 'current', name: 'a.pdf', pageCount: 2, fileSize: 10 });
+  const other = itemOf({ sourceId: 'src-1', name: 'b.pdf', pageCount: 3, fileSize: 20 });
+
+  it('lists the pages of each item in list order', () => {
+    expect(mergePages([other, { ...current, range: '2' }])).toEqual({
+      pages: [
+        { sourceId: 'src-1', page: 1 },
+        { sourceId: 'src-1', page: 2 },
+        { sourceId: 'src-1', page: 3 },
+        { sourceId: 'current', page: 2 },
+      ],
+    });
+  });
+
+  it('needs two sources, the open document among them, and ranges that read', () => {
+    expect(mergePages([current])).toHaveProperty('problem');
+    expect(mergePages([other, itemOf({ ...other, sourceId: 'src-2' })])).toHaveProperty('problem');
+    expect(mergePages([current, { ...other, range: '4' }])).toHaveProperty('problem');
+  });
+
+  it('moves items within the list only', () => {
+    expect(moveItem(['a', 'b', 'c'], 2, -1)).toEqual(['a', 'c', 'b']);
+    const list = ['a', 'b'];
+    expect(moveItem(list, 0, -1)).toBe(list);
+  });
+
+  it('reads an import, and refuses one whose source does not fit', () => {
+    expect(
+      readMergeImport({
+        sources: [{ sourceId: 's1', name: 'b.pdf', pageCount: 3, fileSize: 9 }],
+        skippedDuplicates: ['/x/b.pdf'],
+      }),
+    ).toEqual({
+      sources: [{ sourceId: 's1', name: 'b.pdf', pageCount: 3, fileSize: 9 }],
+      skippedDuplicates: ['/x/b.pdf'],
+    });
+    expect(
+      readMergeImport({ sources: [{ sourceId: '', pageCount: 1, fileSize: 1 }] }),
+    ).toBeUndefined();
+    expect(readMergeImport({})).toBeUndefined();
+  });
+});
