@@ -484,7 +484,7 @@ base::Result<std::unique_ptr<EngineScript>> EngineScript::from_text(std::string_
                         " by its own entries: the \"task\" of a start method's entry scripts it");
     }
     if (method->server_streaming() && path != kReadArtifactPath && path != kReadResourcePath &&
-        !streams_a_produced_file(path)) {
+        path != kMaterialBeginPath && !streams_a_produced_file(path)) {
       return base::fail("the engine serves no stream at " + path);
     }
     Method checked;
