@@ -193,6 +193,54 @@ TEST_F(WatermarkRoutes, TheChainFromAnalysisToCommitRemovesTheMarksForReal) {
   EXPECT_EQ(again["total"], 0);
 }
 
+TEST_F(WatermarkRoutes, ATextWatermarkAddedByAPreviewIsFoundByTheNextAnalysis) {
+  connect_with_document();
+  const json style = {{"kind", "text"},
+                      {"text", "CONFIDENTIAL"},
+                      {"font_asset_id", "f"},
+                      {"asset_id", nullptr},
+                      {"size_mode", "fixed"},
+                      {"font_size", 24},
+                      {"image_width", 0},
+                      {"width_ratio", 0.5},
+                      {"color", {0.5, 0.5, 0.5}},
+                      {"opacity", 0.3},
+                      {"angle", 45},
+                      {"underline", false},
+                      {"layout", "single"},
+                      {"density", "medium"},
+                      {"gap_x", 0},
+                      {"gap_y", 0},
+                      {"horizontal", "center"},
+                      {"vertical", "center"},
+                      {"offset_x", 0},
+                      {"offset_y", 0},
+                      {"layer", "foreground"},
+                      {"schema", "watermark_style/1"}};
+  const json preview = json_of(post("text/preview", {{"operations",
+                                                      {{{"operation", "add_watermark"},
+                                                        {"expectedRevision", kRevision},
+                                                        {"groupId", "group-1"},
+                                                        {"pageIds", {"page-1"}},
+                                                        {"watermarkStyle", style}}}}}));
+  ASSERT_TRUE(preview.contains("previewId")) << preview.dump();
+  const json committed = json_of(post("text/commit", {{"previewId", preview["previewId"]}}));
+  ASSERT_EQ(committed["artifactRevisionId"], "revision-1-2") << committed.dump();
+  const json analysis = step("analyze", {{"pages", {0}}, {"revision", "revision-1-2"}});
+  ASSERT_EQ(analysis["total"], 2);
+  EXPECT_EQ(analysis["items"][1]["contentPreview"], "CONFIDENTIAL");
+  EXPECT_EQ(analysis["items"][1]["positiveRules"], json::array({"pdf_watermark_artifact"}));
+  // A page the document does not have is refused, naming the operation.
+  const std::string refused =
+      error_of(post("text/preview", {{"operations",
+                                      {{{"operation", "add_watermark"},
+                                        {"expectedRevision", "revision-1-2"},
+                                        {"groupId", "group-1"},
+                                        {"pageIds", {"page-3"}},
+                                        {"watermarkStyle", style}}}}}));
+  EXPECT_TRUE(refused.starts_with("editor_page_out_of_range:operation_index=0:")) << refused;
+}
+
 TEST_F(WatermarkRoutes, NearMissesAreNotFoundAndUnfitBodiesAreRefusedUnsent) {
   connect_with_document();
   const std::size_t calls_before = logged_calls().size();
