@@ -73,8 +73,8 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
       return std::unexpected(refused);
     }
   }
-  if (auto marked = add_watermark_operations(*base, request.command().operations(),
-                                             context.request_id())) {
+  if (auto marked =
+          add_watermark_operations(*base, request.command().operations(), context.request_id())) {
     if (!*marked) return std::unexpected(marked->error());
     return register_candidate(stores, context, *base,
                               {CandidateKind::text, "add_watermark", std::nullopt},

@@ -49,9 +49,9 @@ std::optional<std::expected<SharedContent, DetailedRefusal>> add_watermark_opera
     for (const std::string& id : operation.page_ids().items()) {
       auto page = page_index(id, base.page_count);
       if (!page) {
-        auto refused = detailed_refusal(grpc::StatusCode::OUT_OF_RANGE, "no such page",
-                                        "editor_page_out_of_range", request_id,
-                                        "command.operations");
+        auto refused =
+            detailed_refusal(grpc::StatusCode::OUT_OF_RANGE, "no such page",
+                             "editor_page_out_of_range", request_id, "command.operations");
         refused.detail.set_operation_index(static_cast<std::uint32_t>(index));
         return std::unexpected(refused);
       }
