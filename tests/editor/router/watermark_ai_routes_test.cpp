@@ -118,8 +118,17 @@ class WatermarkAiRoutes : public ConnectedSidecarTest {
   std::size_t calls_to(std::string_view path) const { return calls_of(path); }
 };
 
+// Each changing stage also loses its first reply on the way: it is found in the operation record
+// and sent once more, unchanged, and the round goes on.
 TEST_F(WatermarkAiRoutes, TheEnginesReviewRoundRunsFromPlanToCachedAdvice) {
-  connect_with_document();
+  const std::vector<std::string> changing = {"Prepare", "Accept", "Fail"};
+  std::string methods;
+  for (const auto& name : changing) {
+    methods +=
+        (methods.empty() ? "" : ", ") + method("/kelvor.sidecar.v2.WatermarkAiService/" + name,
+                                               {entry(R"("loseReply": "internal")", 1)});
+  }
+  connect_with_document(methods);
   const json analysis =
       json_of(session_route(*client_, kSession, "POST", "watermarks/analyze",
                             json{{"pages", {0, 1}}, {"revision", kRevision}}.dump()));
@@ -194,6 +203,16 @@ TEST_F(WatermarkAiRoutes, TheEnginesReviewRoundRunsFromPlanToCachedAdvice) {
                                          {"accountId", "acc"},
                                          {"requestId", "call-3"}}))
                   .starts_with("editor_request_invalid:"));
+  for (const auto& name : changing) {
+    std::vector<json> sent;
+    for (const auto& call : logged_calls()) {
+      if (call["method"] == "/kelvor.sidecar.v2.WatermarkAiService/" + name)
+        sent.push_back(call["request"]);
+    }
+    ASSERT_EQ(sent.size(), 2u) << name;
+    EXPECT_EQ(sent[0], sent[1]) << name;
+  }
+  EXPECT_EQ(calls_to(kGetOperation), changing.size());
 }
 
 TEST_F(WatermarkAiRoutes, AGoodStreamAndACachedAnswerHaveTheirExactForms) {
