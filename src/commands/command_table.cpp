@@ -18,6 +18,7 @@
 #include "commands/editor/sidecar_health_command.hpp"
 #include "commands/editor/source_commands.hpp"
 #include "commands/editor/text_edit_commands.hpp"
+#include "commands/editor/watermark_commands.hpp"
 #include "commands/reports/report_commands.hpp"
 #include "commands/shell/default_pdf_commands.hpp"
 #include "commands/telemetry/telemetry_commands.hpp"
@@ -216,9 +217,11 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_unknown_unicode_preview", task, json, &commands::editor_unknown_unicode_preview,
             States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"request", RecordIo<types::UnknownUnicodePreviewRequest>>>(),
-    command<"editor_watermark_addition", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
+    command<"editor_watermark_addition", task, json, &commands::editor_watermark_addition,
+            States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"request", RecordIo<types::WatermarkAdditionRequest>>>(),
-    command<"editor_watermark_command", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
+    command<"editor_watermark_command", task, json, &commands::editor_watermark_command,
+            States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"request", types::WatermarkRequestCodec>>(),
     command<"editor_word_cancel", task, json, &commands::editor_word_cancel, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"taskId", Text>>(),

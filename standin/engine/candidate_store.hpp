@@ -15,7 +15,7 @@
 namespace wendle::standin {
 
 // Which preview made a candidate, and so which commit may take it.
-enum class CandidateKind { page, text, unicode, layer };
+enum class CandidateKind { page, text, unicode, layer, watermark };
 
 struct Candidate {
   std::string preview_id;

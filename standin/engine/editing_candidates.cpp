@@ -9,6 +9,7 @@
 #include "standin/engine/page_methods.hpp"
 #include "standin/engine/revision_check.hpp"
 #include "standin/engine/text_unit_edit.hpp"
+#include "standin/engine/watermark_additions.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -71,6 +72,13 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
       refused.detail.set_operation_index(static_cast<std::uint32_t>(index));
       return std::unexpected(refused);
     }
+  }
+  if (auto marked =
+          add_watermark_operations(*base, request.command().operations(), context.request_id())) {
+    if (!*marked) return std::unexpected(marked->error());
+    return register_candidate(stores, context, *base,
+                              {CandidateKind::text, "add_watermark", std::nullopt},
+                              std::move(**marked));
   }
   // Unit text updates are made for real; what else the batch asks is only noted.
   auto edits = make_text_unit_edits(*base, request.command().operations(), context.request_id());

@@ -92,6 +92,7 @@ struct CallEntry {
   std::optional<StreamEntry> stream;
   std::optional<std::uint64_t> resource_bytes;
   std::optional<TaskEntry> task;
+  std::optional<std::vector<base::JsonValue>> frames;
 };
 
 struct ScriptFile {
@@ -172,7 +173,8 @@ struct wendle::base::JsonRecord<wendle::standin::CallEntry> {
       optional("instanceId", &R::instance_id), optional("replyBytes", &R::reply_bytes),
       optional("noReply", &R::no_reply), optional("extraReply", &R::extra_reply),
       optional("documentBytes", &R::document_bytes), optional("stream", &R::stream),
-      optional("resourceBytes", &R::resource_bytes), optional("task", &R::task));
+      optional("resourceBytes", &R::resource_bytes), optional("task", &R::task),
+      optional("frames", &R::frames));
 };
 
 template <>
@@ -388,7 +390,8 @@ bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
                                   !streams_a_produced_file(path),
                               kReadArtifactPath, "stream"),
                      only_for(entry.resource_bytes.has_value() && path != kConfirmFilePath,
-                              kReadResourcePath, "resourceBytes")}) {
+                              kReadResourcePath, "resourceBytes"),
+                     only_for(entry.frames.has_value(), kMaterialBeginPath, "frames")}) {
     if (!check) return base::fail(check.error());
   }
   if (entry.perform_ms && !changes_as_an_operation(method, path)) {
@@ -456,6 +459,15 @@ bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
     if (!task) return base::fail(task.error());
     out.task = std::move(*task);
   }
+  if (entry.frames) {
+    std::vector<std::shared_ptr<const google::protobuf::Message>> frames;
+    for (const base::JsonValue& value : *entry.frames) {
+      auto frame = new_message(*method.output_type());
+      if (auto read = read_protobuf_json(value, *frame); !read) return base::fail(read.error());
+      frames.push_back(std::move(frame));
+    }
+    out.frames = std::move(frames);
+  }
   return out;
 }
 
@@ -473,7 +485,7 @@ base::Result<std::unique_ptr<EngineScript>> EngineScript::from_text(std::string_
                         " by its own entries: the \"task\" of a start method's entry scripts it");
     }
     if (method->server_streaming() && path != kReadArtifactPath && path != kReadResourcePath &&
-        !streams_a_produced_file(path)) {
+        path != kMaterialBeginPath && !streams_a_produced_file(path)) {
       return base::fail("the engine serves no stream at " + path);
     }
     Method checked;

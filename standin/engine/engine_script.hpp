@@ -81,6 +81,9 @@
 //                   stream fails OUT_OF_RANGE with the engine's ErrorDetail
 //                   "event_cursor_expired"; {"status": STATUS as above}: it fails with that
 //                   status. Each of these three ends only the first stream that reaches it.
+//   frames         (WatermarkAiService/Begin) the messages the stream sends instead of the engine's
+//                   own material, each an AiMaterialChunk as protobuf JSON ({} has no branch;
+//                   "content" is Base64); then the stream ends with the entry's status, or OK
 #pragma once
 
 #include <google/protobuf/message.h>
@@ -121,6 +124,8 @@ inline constexpr std::string_view kConfirmExtractPath =
 inline constexpr std::array<std::string_view, 3> kProducedFilePaths{
     kConfirmFilePath, kPreviewExtractPath, kConfirmExtractPath};
 inline constexpr std::string_view kWatchTaskPath = "/kelvor.sidecar.v2.TaskService/WatchTask";
+inline constexpr std::string_view kMaterialBeginPath =
+    "/kelvor.sidecar.v2.WatermarkAiService/Begin";
 // The methods that start a task, whose entries may script it.
 inline constexpr std::array<std::string_view, 5> kTaskStartPaths{
     "/kelvor.sidecar.v2.AgentService/StartChat", "/kelvor.sidecar.v2.AgentService/StartAnalysis",
@@ -182,6 +187,8 @@ struct CallScript {
   std::optional<StreamScript> stream;
   std::optional<std::uint64_t> resource_bytes;
   std::shared_ptr<const TaskScript> task;
+  // Begin's messages in place of the engine's own; none when the entry gives none.
+  std::optional<std::vector<std::shared_ptr<const google::protobuf::Message>>> frames;
 };
 
 // The script as it plays out. All members may be called from any thread.

@@ -44,6 +44,8 @@
 #include "standin/engine/task_methods.hpp"
 #include "standin/engine/task_start_methods.hpp"
 #include "standin/engine/task_store.hpp"
+#include "standin/engine/watermark_ai_methods.hpp"
+#include "standin/engine/watermark_methods.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -136,8 +138,11 @@ MethodTable engine_methods(const std::string& instance_id, std::function<void()>
   add_image_info_method(methods);
   add_resource_stream(methods, ResourceStores{sessions, pages.candidates, pages.outputs,
                                               pages.merge_sources, views});
+  const WatermarkStores watermarks{sessions, pages.candidates, std::make_shared<WatermarkStore>()};
+  add_watermark_methods(methods, changing, watermarks);
+  add_watermark_ai_methods(methods, changing, watermarks);
   auto tasks = std::make_shared<TaskStore>(instance_id);
-  add_task_start_methods(methods, sessions, operations, tasks);
+  add_task_start_methods(methods, sessions, operations, tasks, watermarks);
   add_conversion_methods(methods, changing);
   add_agent_methods(methods);
   add_task_methods(methods, operations, tasks);

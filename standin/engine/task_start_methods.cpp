@@ -1,5 +1,6 @@
 #include "standin/engine/task_start_methods.hpp"
 
+#include <functional>
 #include <string>
 
 #include "kelvor/sidecar/v2/agent.grpc.pb.h"
@@ -19,26 +20,36 @@ struct TaskStores {
   std::shared_ptr<const SessionStore> sessions;
   std::shared_ptr<OperationLog> operations;
   std::shared_ptr<TaskStore> tasks;
+  WatermarkStores watermarks;
 };
 
 // What a task does that the script does not describe: a Word conversion or an agent chat or
-// analysis runs the engine's own small one; the watermark tasks say nothing.
-std::shared_ptr<const TaskScript> default_task(const v2::StartConversionRequest& request) {
+// analysis runs the engine's own small one; a watermark analysis or similarity search is made on
+// the document at its start.
+std::shared_ptr<const TaskScript> default_task(const TaskStores&,
+                                               const v2::StartConversionRequest& request) {
   return default_conversion_task(request.context());
 }
-std::shared_ptr<const TaskScript> default_task(const v2::AgentChatRequest& request) {
+std::shared_ptr<const TaskScript> default_task(const TaskStores&,
+                                               const v2::AgentChatRequest& request) {
   return default_agent_task(request);
 }
-template <class Request>
-std::shared_ptr<const TaskScript> default_task(const Request&) {
-  return nullptr;
+std::shared_ptr<const TaskScript> default_task(const TaskStores& stores,
+                                               const v2::WatermarkStartAnalyzeRequest& request) {
+  return watermark_analysis_task(stores.watermarks, request);
+}
+std::shared_ptr<const TaskScript> default_task(
+    const TaskStores& stores, const v2::WatermarkStartFindSimilarRequest& request) {
+  return watermark_similar_task(stores.watermarks, request);
 }
 
 // One start: refuses a request without request id or for an unknown session, answers a repeated
-// request with the first start's answer, else starts the task and logs the operation.
+// request with the first start's answer, else starts the task and logs the operation. The
+// engine's own task is made only for a task that starts, and only when the script gives none.
 grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
                         const v2::OperationContext& context, const std::string& request_bytes,
-                        const CallScript& script, std::shared_ptr<const TaskScript> own_task,
+                        const CallScript& script,
+                        const std::function<std::shared_ptr<const TaskScript>()>& own_task,
                         v2::TaskSnapshot& reply) {
   if (context.request_id().empty()) {
     return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request carries no request id",
@@ -56,7 +67,7 @@ grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
     if ((*begun)->status.ok()) reply.ParseFromString((*begun)->reply);
     return (*begun)->status;
   }
-  reply = stores.tasks->start(context, script.task ? script.task : std::move(own_task));
+  reply = stores.tasks->start(context, script.task ? script.task : own_task());
   stores.operations->finish(key, OperationOutcome{grpc::Status::OK, reply.SerializeAsString(),
                                                   std::nullopt, std::nullopt, reply.task_id()});
   return grpc::Status::OK;
@@ -71,8 +82,9 @@ void add_start_method(MethodTable& table, const char* method, const TaskStores& 
       path_of<Service>(method),
       scripted_method<Request, v2::TaskSnapshot>(
           [stores, key](const Request& request, const CallScript& script, v2::TaskSnapshot& reply) {
-            return start_task(stores, key, request.context(), request.SerializeAsString(), script,
-                              default_task(request), reply);
+            return start_task(
+                stores, key, request.context(), request.SerializeAsString(), script,
+                [&stores, &request] { return default_task(stores, request); }, reply);
           }));
 }
 
@@ -80,8 +92,9 @@ void add_start_method(MethodTable& table, const char* method, const TaskStores& 
 
 void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
                             std::shared_ptr<OperationLog> operations,
-                            std::shared_ptr<TaskStore> tasks) {
-  const TaskStores stores{std::move(sessions), std::move(operations), std::move(tasks)};
+                            std::shared_ptr<TaskStore> tasks, WatermarkStores watermarks) {
+  const TaskStores stores{std::move(sessions), std::move(operations), std::move(tasks),
+                          std::move(watermarks)};
   add_start_method<v2::AgentService, v2::AgentChatRequest>(table, "StartChat", stores);
   add_start_method<v2::AgentService, v2::AgentChatRequest>(table, "StartAnalysis", stores);
   add_start_method<v2::ConversionService, v2::StartConversionRequest>(table, "StartConversion",

@@ -12,11 +12,12 @@
 #include "standin/engine/operation_log.hpp"
 #include "standin/engine/session_store.hpp"
 #include "standin/engine/task_store.hpp"
+#include "standin/engine/watermark_methods.hpp"
 
 namespace wendle::standin {
 
 void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
                             std::shared_ptr<OperationLog> operations,
-                            std::shared_ptr<TaskStore> tasks);
+                            std::shared_ptr<TaskStore> tasks, WatermarkStores watermarks);
 
 }  // namespace wendle::standin

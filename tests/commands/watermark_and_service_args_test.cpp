@@ -35,12 +35,13 @@ class RecordArguments : public ::testing::Test {
 };
 
 TEST_F(RecordArguments, TheWatermarkCommandRefusesABadRequestWithItsExactText) {
+  // A request that reads reaches the body, whose session id check answers before any sidecar.
   const ArgsCase cases[] = {
-      {"editor_watermark_command", R"({"sessionId":"s","request":{"action":"cancel"}})",
-       "error:command_unavailable"},
+      {"editor_watermark_command", R"({"sessionId":"s.1","request":{"action":"cancel"}})",
+       "error:watermark_request_invalid"},
       {"editor_watermark_command",
-       R"({"sessionId":"s","request":["seed-prepare",{"exact":{}},"a",[]]})",
-       "error:command_unavailable"},
+       R"({"sessionId":"s.1","request":["seed-prepare",{"exact":{}},"a",[]]})",
+       "error:watermark_request_invalid"},
       {"editor_watermark_command", R"({"sessionId":"s"})",
        "error:invalid args `request` for command `editor_watermark_command`: command "
        "editor_watermark_command missing required key request"},

@@ -168,7 +168,9 @@ TEST_F(StandInSessions, TheCallLogShowsEachCallsMetadataWithoutTheSecret) {
 }
 
 TEST_F(StandInSessions, TheCallLogShowsEachDecodedRequestWithItsTokensRedacted) {
-  start_engine(R"({"methods": {"/kelvor.sidecar.v2.WatermarkService/Commit": [{"calls": 1}]}})");
+  // The commit is answered as scripted: the engine's own would look for a preview first.
+  start_engine(R"({"methods": {"/kelvor.sidecar.v2.WatermarkService/Commit": [{"calls": 1,
+      "reply": {"artifactRevisionId": "revision-1-2", "modelRevision": "2", "fileSize": "9"}}]}})");
   auto path = write_pdf("doc.pdf", 1);
   pb::SessionSummary summary;
   ASSERT_TRUE(open("open-1", path.string(), summary).ok());

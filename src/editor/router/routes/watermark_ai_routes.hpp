@@ -1,7 +1,9 @@
 // The AI watermark session routes: POST watermarks/ai-prepare, ai-inspect, ai-begin, ai-accept
-// and ai-fail.
+// and ai-fail. ai-begin reads the Begin stream into the frozen model-request material (or the
+// advice the sidecar already holds), under the checks of material_assembly.hpp; it is never looked
+// up or sent again. Every success is recorded against the session and answered as compact JSON.
 //
-// Not served yet: answers "sidecar_rpc_not_found" until its routes are built.
+// Blocks for its calls; worker threads only.
 #pragma once
 
 #include "editor/router/route_request.hpp"

@@ -1,7 +1,9 @@
 // The watermark session routes: POST watermarks/{action} for the thirteen watermark actions and
-// POST watermark-addition/{action}.
+// POST watermark-addition/{action} for the watermark-addition dialog (any action text, checked by
+// the codec). Every success is recorded against the session (record_route_reply) and answered as
+// compact JSON; analyze and find-similar follow their sidecar task to its end.
 //
-// Not served yet: answers "sidecar_rpc_not_found" until its routes are built.
+// Blocks for its calls; worker threads only.
 #pragma once
 
 #include "editor/router/route_request.hpp"
