@@ -9,14 +9,14 @@
 #include "base/utf8.hpp"
 
 namespace wendle::standin {
-namespace {
 
-// Poppler reports what it repairs on standard error; the engine's output is its own.
 void silence_poppler() {
   static std::once_flag once;
   std::call_once(
       once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
+
+namespace {
 
 // A point of the rotated page poppler lays out, back on the unrotated page of `frame`.
 std::pair<double, double> unrotated(double x, double y, const PageFrame& frame) {

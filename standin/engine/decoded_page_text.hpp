@@ -32,6 +32,10 @@ struct PageFrame {
   int rotation = 0;
 };
 
+// Poppler reports what it repairs on standard error; the engine's output is its own. Called
+// before poppler first reads a document.
+void silence_poppler();
+
 class DecodedDocument {
  public:
   // The document of `bytes`; none when poppler cannot read them or they need a password.

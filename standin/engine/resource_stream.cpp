@@ -7,8 +7,8 @@
 #include "standin/engine/builtin_font.hpp"
 #include "standin/engine/byte_stream_call.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/page_thumbnail.hpp"
 #include "standin/engine/resource_assets.hpp"
-#include "standin/engine/tiny_png.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -101,10 +101,12 @@ Content layer_view_content(const ResourceStores& stores, const v2::ResourceReque
 Content merge_thumbnail_content(const ResourceStores& stores, const v2::ResourceRequest& request) {
   const auto& thumbnail = request.merge_thumbnail();
   std::uint32_t page_count = 0;
+  SharedContent source_content;
   if (thumbnail.source_id() == "current") {
     auto document = snapshot_document(stores, request.snapshot());
     if (!document) return std::unexpected(document.error());
     page_count = document->page_count;
+    source_content = document->content;
   } else {
     const auto source =
         stores.merge_sources->find(request.snapshot().session_id(), thumbnail.source_id());
@@ -113,12 +115,18 @@ Content merge_thumbnail_content(const ResourceStores& stores, const v2::Resource
           not_found("editor_merge_source_not_found", "merge_thumbnail.source_id"));
     }
     page_count = source->page_count;
+    source_content = source->content;
   }
   if (thumbnail.page_number() < 1 || thumbnail.page_number() > page_count) {
     return std::unexpected(refusal(grpc::StatusCode::OUT_OF_RANGE, "no such page",
                                    "editor_page_out_of_range", {}, "merge_thumbnail.page_number"));
   }
-  return stored_content(tiny_png_bytes());
+  auto png = page_thumbnail_png(all_bytes(*source_content), thumbnail.page_number() - 1);
+  if (!png) {
+    return std::unexpected(refusal(grpc::StatusCode::INTERNAL, "the page could not be drawn",
+                                   "editor_render_failed", {}, "merge_thumbnail.page_number"));
+  }
+  return stored_content(std::move(*png));
 }
 
 Content content_of(const ResourceStores& stores, const v2::ResourceRequest& request,

@@ -12,6 +12,7 @@
 #include "editor/codec/bridge_json.hpp"
 #include "kelvor/sidecar/v2/pages.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
+#include "kelvor/sidecar/v2/resources.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
 #include "protocol/message_codec.hpp"
@@ -686,6 +687,45 @@ TEST_F(StandInPages, MergeStagesRealFilesAndPreparesOneMergedOutput) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(reason_of(c.call()), c.reason);
   }
+}
+
+// A merge thumbnail is the page drawn: a PNG whose longer side is 240 pixels and whose shape is
+// the page's (the test pages are 100 points wide per page number, 300 high).
+TEST_F(StandInPages, MergeThumbnailsAreThePagesDrawn) {
+  ASSERT_NO_FATAL_FAILURE(open_document(2));
+  const auto a = write_file("a.pdf", test_pdf::make_test_pdf(4, {.numbered_widths = true}));
+  pb::DtoEditorMergeImportResult imported;
+  ASSERT_TRUE(import("import-1", {a}, false, imported).ok());
+  const std::string source_id = imported.sources().items(0).source_id();
+
+  // The PNG's width and height from its header, or {0, 0} when the stream fails.
+  auto thumbnail = [&](const std::string& id, std::uint32_t page) {
+    pb::ResourceRequest request;
+    request.mutable_snapshot()->set_session_id(session_.session_id());
+    request.mutable_snapshot()->set_artifact_revision_id(session_.artifact_revision_id());
+    request.mutable_merge_thumbnail()->set_source_id(id);
+    request.mutable_merge_thumbnail()->set_page_number(page);
+    auto call = context();
+    auto reader = stub<pb::ResourceService>()->ReadResource(call.get(), request);
+    std::string png;
+    pb::ResourceChunk chunk;
+    while (reader->Read(&chunk)) {
+      if (chunk.has_data()) png += chunk.data().content();
+    }
+    if (!reader->Finish().ok() || png.size() < 24 || png.compare(1, 3, "PNG") != 0)
+      return std::pair{0u, 0u};
+    auto number = [&](std::size_t at) {
+      return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
+             static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16 |
+             static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 |
+             static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+    };
+    return std::pair{number(16), number(20)};
+  };
+  EXPECT_EQ(thumbnail("current", 1), std::pair(80u, 240u)) << "100 x 300 points";
+  EXPECT_EQ(thumbnail(source_id, 2), std::pair(160u, 240u)) << "200 x 300 points";
+  EXPECT_EQ(thumbnail(source_id, 4), std::pair(240u, 180u)) << "400 x 300 points";
+  EXPECT_EQ(thumbnail(source_id, 5), std::pair(0u, 0u)) << "past the source's last page";
 }
 
 TEST_F(StandInPages, ARepeatedRequestIdIsAnsweredFromTheFirstOperation) {

@@ -1,0 +1,18 @@
+// A small picture of one page, as the merge screen shows the pages it lists: the page drawn by
+// poppler on white, its longer side kThumbnailSide pixels, written as a PNG.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wendle::standin {
+
+inline constexpr int kThumbnailSide = 240;
+
+// The PNG of page `index` (0-based) of the document `pdf`; none when poppler cannot read the
+// document or draw the page.
+std::optional<std::string> page_thumbnail_png(std::string_view pdf, std::uint32_t index);
+
+}  // namespace wendle::standin
