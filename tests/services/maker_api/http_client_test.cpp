@@ -142,17 +142,30 @@ TEST(MakerHttpClient, ACutOrOversizedBodyFailsAsABody) {
   ASSERT_TRUE(maker);
   ASSERT_TRUE(maker->script({{"/cut", {{{"body", "0123456789"}, {"cutAfterBytes", 4}}}},
                              {"/long", {{{"body", "0123456789A"}}}},
-                             {"/fits", {{{"body", "0123456789"}}}}}));
+                             {"/long-chunked", {{{"body", "0123456789A"}, {"chunked", true}}}},
+                             {"/announced", {{{"body", "0123456789A"}, {"stall", "body"}}}},
+                             {"/fits", {{{"body", "0123456789"}, {"chunked", true}}}}}));
   auto client = client_with({.max_body_bytes = 10});
 
   auto cut = client->send({.url = maker->origin() + "/cut"});
   EXPECT_EQ(cut.outcome, HttpOutcome::body_failed);
   EXPECT_FALSE(cut.timed_out);
+  EXPECT_FALSE(cut.body_too_large);
   EXPECT_EQ(cut.status, 200);
 
-  auto too_long = client->send({.url = maker->origin() + "/long"});
-  EXPECT_EQ(too_long.outcome, HttpOutcome::body_failed);
-  EXPECT_FALSE(too_long.timed_out);
+  // Too long whether the head announced the length or not.
+  for (const char* path : {"/long", "/long-chunked"}) {
+    auto too_long = client->send({.url = maker->origin() + path});
+    EXPECT_EQ(too_long.outcome, HttpOutcome::body_failed) << path;
+    EXPECT_TRUE(too_long.body_too_large) << path;
+    EXPECT_FALSE(too_long.timed_out) << path;
+  }
+
+  // A length announced beyond the cap is refused at the head, before the body would come.
+  auto announced = client->send({.url = maker->origin() + "/announced", .timeout = 30s});
+  EXPECT_EQ(announced.outcome, HttpOutcome::body_failed);
+  EXPECT_TRUE(announced.body_too_large);
+  EXPECT_FALSE(announced.timed_out);
 
   auto fits = client->send({.url = maker->origin() + "/fits"});
   EXPECT_EQ(fits.outcome, HttpOutcome::complete) << fits.detail;
