@@ -135,6 +135,8 @@ HeaderList header_list(const HopMessage& message) {
     add(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
   }
   if (message.body) add("Content-Type: " + message.content_type);
+  // The empty body of a bare POST goes without libcurl's form content type.
+  if (!message.body && message.method == "POST") add("Content-Type:");
   add("Accept:");
   add("Expect:");
   return complete ? std::move(list) : nullptr;
@@ -173,8 +175,13 @@ void set_message(CURL* easy, const HopMessage& message, curl_slist* headers) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(message.body->size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, message.body->data());
+  } else if (message.method == "POST") {
+    // A POST without a body still says so ("Content-Length: 0"): servers that are not told wait
+    // for a body until they give up.
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
   }
-  const char* plain_method = message.body ? "POST" : "GET";
+  const char* plain_method = message.body || message.method == "POST" ? "POST" : "GET";
   if (message.method != plain_method) {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, message.method.c_str());
   }

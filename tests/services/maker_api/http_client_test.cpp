@@ -99,6 +99,23 @@ TEST(MakerHttpClient, SendsTheCallersHeadersAndBodyAndNothingOfItsOwn) {
   }
 }
 
+TEST(MakerHttpClient, APostWithoutABodySaysItsLengthIsZeroAndNamesNoContentType) {
+  auto maker = start_maker();
+  ASSERT_TRUE(maker);
+  ASSERT_TRUE(maker->script({{"/check", {{{"body", "{}"}}}}}));
+  const auto started = std::chrono::steady_clock::now();
+  auto reply = client_with()->send({.method = "POST", .url = maker->origin() + "/check"});
+  ASSERT_EQ(reply.outcome, HttpOutcome::complete) << reply.detail;
+  // Without the length the server would wait for a body until it gave up.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  auto log = maker->requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["method"], "POST");
+  EXPECT_EQ(log[0]["body"], "");
+  EXPECT_EQ(MakerStandin::header_of(log[0], "Content-Length"), "0");
+  EXPECT_EQ(MakerStandin::header_of(log[0], "Content-Type"), std::nullopt);
+}
+
 TEST(MakerHttpClient, NothingListeningIsNoResponse) {
   auto reply = client_with()->send({.url = "http://127.0.0.1:" + std::to_string(closed_port())});
   EXPECT_EQ(reply.outcome, HttpOutcome::no_response);
