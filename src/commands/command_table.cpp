@@ -18,6 +18,7 @@
 #include "commands/editor/sidecar_health_command.hpp"
 #include "commands/editor/source_commands.hpp"
 #include "commands/editor/text_edit_commands.hpp"
+#include "commands/paid_model/agent_grant_commands.hpp"
 #include "commands/paid_model/paid_model_commands.hpp"
 #include "commands/reports/report_commands.hpp"
 #include "commands/shell/default_pdf_commands.hpp"
@@ -55,6 +56,7 @@ using Telemetry = TelemetryState;
 using Sidecar = EditorSidecarState;
 using DocumentOpen = DocumentOpenState;
 using Update = UpdateState;
+using Grants = AgentAiGrants;
 
 constexpr CommandEntry kCommands[] = {
     // Account, reports, telemetry and updates.
@@ -244,10 +246,11 @@ constexpr CommandEntry kCommands[] = {
     command<"update_open_download", task, json, &update_open_download, States<Update>>(),
 
     // The metered AI model service.
-    command<"watermark_ai_agent_grant", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordIo<types::GrantRequest>>>(),
-    command<"watermark_ai_agent_grant_status", main_thread, json, kNotYet, States<>,
-            Arg<"sessionId", Text>, Arg<"grantId", Text>, Arg<"revoke", Boolean>>(),
+    command<"watermark_ai_agent_grant", task, json, &watermark_ai_agent_grant, States<Grants, Auth>,
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::GrantRequest>>>(),
+    command<"watermark_ai_agent_grant_status", main_thread, json, &watermark_ai_agent_grant_status,
+            States<Grants, Auth>, Arg<"sessionId", Text>, Arg<"grantId", Text>,
+            Arg<"revoke", Boolean>>(),
     command<"watermark_ai_prepare", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
             Arg<"request", RecordIo<types::AiPreparation>>>(),
     command<"watermark_ai_send", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
