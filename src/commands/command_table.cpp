@@ -19,6 +19,8 @@
 #include "commands/editor/source_commands.hpp"
 #include "commands/editor/text_edit_commands.hpp"
 #include "commands/editor/watermark_commands.hpp"
+#include "commands/paid_model/agent_grant_commands.hpp"
+#include "commands/paid_model/paid_model_commands.hpp"
 #include "commands/reports/report_commands.hpp"
 #include "commands/shell/default_pdf_commands.hpp"
 #include "commands/telemetry/telemetry_commands.hpp"
@@ -30,6 +32,7 @@
 #include "types/optional_content_request.hpp"
 #include "types/page_edit_requests.hpp"
 #include "types/page_output_requests.hpp"
+#include "types/paid_model_requests.hpp"
 #include "types/report_records.hpp"
 #include "types/stamp_library_request.hpp"
 #include "types/text_commit_request.hpp"
@@ -55,6 +58,7 @@ using Telemetry = TelemetryState;
 using Sidecar = EditorSidecarState;
 using DocumentOpen = DocumentOpenState;
 using Update = UpdateState;
+using Grants = AgentAiGrants;
 
 constexpr CommandEntry kCommands[] = {
     // Account, reports, telemetry and updates.
@@ -248,22 +252,25 @@ constexpr CommandEntry kCommands[] = {
     command<"update_open_download", task, json, &update_open_download, States<Update>>(),
 
     // The metered AI model service.
-    command<"watermark_ai_agent_grant", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"GrantRequest">>>(),
-    command<"watermark_ai_agent_grant_status", main_thread, json, kNotYet, States<>,
-            Arg<"sessionId", Text>, Arg<"grantId", Text>, Arg<"revoke", Boolean>>(),
+    command<"watermark_ai_agent_grant", task, json, &watermark_ai_agent_grant, States<Grants, Auth>,
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::GrantRequest>>>(),
+    command<"watermark_ai_agent_grant_status", main_thread, json, &watermark_ai_agent_grant_status,
+            States<Grants, Auth>, Arg<"sessionId", Text>, Arg<"grantId", Text>,
+            Arg<"revoke", Boolean>>(),
     command<"watermark_ai_prepare", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"AiPreparation">>>(),
+            Arg<"request", RecordIo<types::AiPreparation>>>(),
     command<"watermark_ai_send", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordToCome<"AiSend">>>(),
-    command<"watermark_paid_authorize", task, json, kNotYet, States<>,
-            Arg<"request", RecordToCome<"FeeAuthorization">>>(),
-    command<"watermark_paid_options", task, json, kNotYet, States<>>(),
-    command<"watermark_paid_status", task, json, kNotYet, States<>, Arg<"budgetId", Text>>(),
-    command<"watermark_recharge_check", task, json, kNotYet, States<>, Arg<"orderId", Text>>(),
-    command<"watermark_recharge_options", task, json, kNotYet, States<>>(),
-    command<"watermark_recharge_prepare", task, json, kNotYet, States<>,
-            Arg<"request", RecordToCome<"RechargePreparation">>>(),
+            Arg<"request", RecordIo<types::AiSend>>>(),
+    command<"watermark_paid_authorize", task, json, &watermark_paid_authorize, States<Auth>,
+            Arg<"request", RecordIo<types::FeeAuthorization>>>(),
+    command<"watermark_paid_options", task, json, &watermark_paid_options, States<Auth>>(),
+    command<"watermark_paid_status", task, json, &watermark_paid_status, States<Auth>,
+            Arg<"budgetId", Text>>(),
+    command<"watermark_recharge_check", task, json, &watermark_recharge_check, States<Auth>,
+            Arg<"orderId", Text>>(),
+    command<"watermark_recharge_options", task, json, &watermark_recharge_options, States<Auth>>(),
+    command<"watermark_recharge_prepare", task, json, &watermark_recharge_prepare, States<Auth>,
+            Arg<"request", RecordIo<types::RechargePreparation>>>(),
 };
 
 constexpr std::size_t kCount = std::size(kCommands);

@@ -131,28 +131,31 @@ struct JsonRecord<types::AgentSourceBox> {
       required("y1", &R::y1));
 };
 
+// The array form may leave off "point", or "bbox" and "point".
 template <>
 struct JsonRecord<types::AgentSourceRef> {
   using R = types::AgentSourceRef;
   static constexpr auto spec = record<R>("AgentSourceRef", UnknownKeys::ignore,
       required("pageNumber", &R::page_number),
       required("artifactRevisionId", &R::artifact_revision_id),
-      optional("bbox", &R::bbox, WhenAbsent::omit),
-      optional("point", &R::point, WhenAbsent::omit));
+      absent_at_array_end(optional("bbox", &R::bbox, WhenAbsent::omit)),
+      absent_at_array_end(optional("point", &R::point, WhenAbsent::omit)));
 };
 
-// A present list is written even when empty.
+// A present list is written even when empty. The array form may end after "content" or any later
+// member; the members it leaves off are none.
 template <>
 struct JsonRecord<types::ChatTurn> {
   using R = types::ChatTurn;
   static constexpr auto spec = record<R>("ChatTurn", UnknownKeys::ignore,
       required("role", &R::role),
       required("content", &R::content),
-      optional("eventId", &R::event_id, WhenAbsent::omit),
-      optional("runId", &R::run_id, WhenAbsent::omit),
-      optional("artifactRevisionId", &R::artifact_revision_id, WhenAbsent::omit),
-      optional("outputRefs", &R::output_refs, WhenAbsent::omit),
-      optional("sourceRefs", &R::source_refs, WhenAbsent::omit));
+      absent_at_array_end(optional("eventId", &R::event_id, WhenAbsent::omit)),
+      absent_at_array_end(optional("runId", &R::run_id, WhenAbsent::omit)),
+      absent_at_array_end(optional("artifactRevisionId", &R::artifact_revision_id,
+                                   WhenAbsent::omit)),
+      absent_at_array_end(optional("outputRefs", &R::output_refs, WhenAbsent::omit)),
+      absent_at_array_end(optional("sourceRefs", &R::source_refs, WhenAbsent::omit)));
 };
 
 template <>

@@ -7,4 +7,8 @@ base::JsonResult<PaidModelOption> decode_paid_model_option(base::JsonValue&& val
   return base::decode_from_value<PaidModelOption>(std::move(value));
 }
 
+base::JsonValue encode_paid_model_option_value(const PaidModelOption& offer) {
+  return base::encode_to_value(offer);
+}
+
 }  // namespace wendle::types

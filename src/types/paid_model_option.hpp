@@ -31,6 +31,9 @@ struct PaidModelOption {
 // move into the record.
 [[nodiscard]] base::JsonResult<PaidModelOption> decode_paid_model_option(base::JsonValue&& value);
 
+// The offer as an object with exactly its twelve members.
+base::JsonValue encode_paid_model_option_value(const PaidModelOption& offer);
+
 }  // namespace wendle::types
 
 namespace wendle::base {

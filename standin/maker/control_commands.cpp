@@ -23,6 +23,14 @@ std::string token_command(const std::string& rest, MakerWorld& world) {
   return "ok";
 }
 
+std::string order_command(const std::string& rest, MakerWorld& world) {
+  const auto space = rest.find(' ');
+  if (space == std::string::npos) return "error order <order id> <state>";
+  if (!world.paid.set_order_state(rest.substr(0, space), rest.substr(space + 1)))
+    return "error unknown order or state";
+  return "ok";
+}
+
 }  // namespace
 
 std::string run_control_command(const std::string& line, MakerWorld& world) {
@@ -32,6 +40,7 @@ std::string run_control_command(const std::string& line, MakerWorld& world) {
   if (name == "script") return script_command(rest, world);
   if (name == "scan") return world.accounts.mark_scanned(rest) ? "ok" : "error unknown ticket";
   if (name == "token") return token_command(rest, world);
+  if (name == "order") return order_command(rest, world);
   if (name == "log") return world.log.entries().dump();
   return "error unknown command";
 }

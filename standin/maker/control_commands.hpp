@@ -4,6 +4,8 @@
 //   script <json>             replace the per-path script           -> "ok" or "error <why>"
 //   scan <ticket>             mark a sign-in ticket scanned         -> "ok" or "error <why>"
 //   token <token> <account>   accept a token as an account (JSON)   -> "ok" or "error <why>"
+//   order <order id> <state>  move a recharge order to "pending", "paid" (credited) or "closed"
+//                                                                   -> "ok" or "error <why>"
 //   log                       the request log                       -> one JSON array
 #pragma once
 

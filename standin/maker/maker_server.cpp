@@ -1,6 +1,7 @@
 #include "maker_server.hpp"
 
 #include "default_paths.hpp"
+#include "paid_model_paths.hpp"
 #include "reply_writer.hpp"
 
 namespace wendle::standin::maker {
@@ -15,9 +16,13 @@ void answer(const MakerOptions& options, MakerWorld& world, const httplib::Reque
   auto reply = world.script.next(request.path);
   if (!reply) {
     const std::string_view path = request.path;
-    reply = path.starts_with(options.prefix)
-                ? default_reply(request, path.substr(options.prefix.size()), world.accounts)
-                : json_reply(404, {{"code", 404}, {"message", "not found"}});
+    if (!path.starts_with(options.prefix)) {
+      reply = json_reply(404, {{"code", 404}, {"message", "not found"}});
+    } else {
+      const std::string_view api_path = path.substr(options.prefix.size());
+      reply = paid_model_reply(request, api_path, world.accounts, world.paid);
+      if (!reply) reply = default_reply(request, api_path, world.accounts);
+    }
   }
   write_reply(*reply, response, world.stop);
 }

@@ -10,6 +10,7 @@
 #include "base/latch.hpp"
 #include "maker_accounts.hpp"
 #include "maker_options.hpp"
+#include "paid_model_world.hpp"
 #include "path_script.hpp"
 #include "request_log.hpp"
 
@@ -17,6 +18,7 @@ namespace wendle::standin::maker {
 
 struct MakerWorld {
   MakerAccounts accounts;
+  PaidModelWorld paid;
   PathScript script;
   RequestLog log;
   // Set once when the stand-in shuts down; replies that delay or stall wait on it, so that no

@@ -13,4 +13,9 @@ namespace wendle::standin::maker {
 // not fit a QR code or the picture cannot be written.
 std::optional<std::string> qr_code_data_url(std::string_view text);
 
+// The same drawn on a picture of exactly `side` x `side` pixels (the payment code of a recharge
+// order is 256 x 256), the symbol centred with at least the quiet zone around it. None also when
+// the symbol does not fit that side.
+std::optional<std::string> qr_code_data_url_of_side(std::string_view text, int side);
+
 }  // namespace wendle::standin::maker

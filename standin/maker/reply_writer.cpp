@@ -36,6 +36,20 @@ void provide_partial_body(const ScriptedReply& reply, std::size_t sent, bool sta
       });
 }
 
+// The whole body in pieces of at most 4 KiB, without announcing its length.
+void provide_chunked_body(const ScriptedReply& reply, httplib::Response& response) {
+  auto body = std::make_shared<std::string>(reply.body);
+  response.set_chunked_content_provider(
+      content_type_of(reply), [body](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= body->size()) {
+          sink.done();
+          return true;
+        }
+        const std::size_t piece = std::min<std::size_t>(4096, body->size() - offset);
+        return sink.write(body->data() + offset, piece);
+      });
+}
+
 }  // namespace
 
 void write_reply(const ScriptedReply& reply, httplib::Response& response,
@@ -50,6 +64,8 @@ void write_reply(const ScriptedReply& reply, httplib::Response& response,
     provide_partial_body(reply, reply.bytes_before_stall, true, response, stop);
   } else if (reply.cut_after_bytes) {
     provide_partial_body(reply, *reply.cut_after_bytes, false, response, stop);
+  } else if (reply.chunked) {
+    provide_chunked_body(reply, response);
   } else {
     response.set_content(reply.body, content_type_of(reply));
   }

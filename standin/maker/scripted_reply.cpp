@@ -35,6 +35,8 @@ ScriptedReply parse_scripted_reply(const nlohmann::json& entry) {
       reply.bytes_before_stall = value.get<std::size_t>();
     } else if (key == "cutAfterBytes") {
       reply.cut_after_bytes = value.get<std::size_t>();
+    } else if (key == "chunked") {
+      reply.chunked = value.get<bool>();
     } else {
       throw std::invalid_argument("unknown script key " + key);
     }

@@ -27,14 +27,17 @@ struct ScriptedReply {
   std::size_t bytes_before_stall = 0;
   // The head announces the whole body, then the connection closes after this many bytes.
   std::optional<std::size_t> cut_after_bytes;
+  // The body goes out in chunked transfer coding, its length never announced.
+  bool chunked = false;
 };
 
 // A reply of `status` whose body is `body` as compact JSON.
 ScriptedReply json_reply(int status, const nlohmann::json& body);
 
 // Reads one script entry: {"status", "body" (text) or "json" (any value), "headers" (object of
-// texts), "delayMs", "stall" ("head" or "body"), "bytesBeforeStall", "cutAfterBytes"}; every key
-// may be left out. Throws nlohmann::json::exception or std::invalid_argument for anything else.
+// texts), "delayMs", "stall" ("head" or "body"), "bytesBeforeStall", "cutAfterBytes", "chunked"};
+// every key may be left out. Throws nlohmann::json::exception or std::invalid_argument for anything
+// else.
 ScriptedReply parse_scripted_reply(const nlohmann::json& entry);
 
 }  // namespace wendle::standin::maker

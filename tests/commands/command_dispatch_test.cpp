@@ -151,6 +151,9 @@ class CommandDispatch : public ::testing::Test {
     }
     if (name == "update_check") return "error:UPDATE_INVALID_ENDPOINT";  // the empty API base
     if (name == "update_open_download") return "error:UPDATE_NO_DOWNLOAD";
+    if (name == "watermark_paid_options" || name == "watermark_recharge_options") {
+      return "error:model_login_required";  // no data folder, so no token
+    }
     if (name == "default_pdf_status") {
       return "\"" +
              std::string(platform::default_pdf_status_text(platform::query_default_pdf_status())) +

@@ -4,6 +4,7 @@
 #include "app/application.hpp"
 #include "services/account/account_session.hpp"
 #include "services/account/auth_errors.hpp"
+#include "services/paid_ai_grants/grant_entry.hpp"
 
 namespace wendle::app {
 namespace {
@@ -25,8 +26,9 @@ services::account::AuthTokenStorage auth_token_storage(Application& app, AuthSta
   AgentAiGrants& grants = app.states().agent_ai_grants;
   return {.app_data_dir = std::move(app_data_dir),
           .protector = protector,
-          // Nothing is granted until the metered model service fills the grants.
-          .revoke_all_agent_ai_grants = [&grants] { (void)grants; }};
+          .revoke_all_agent_ai_grants = [&grants] {
+            services::paid_ai_grants::revoke_all_agent_ai_grants(grants);
+          }};
 }
 
 base::Result<types::AuthSession> account_session(Application& app, AuthState& auth) {

@@ -58,13 +58,6 @@ struct Arg {
 template <class... S>
 struct States {};
 
-// An argument record whose type arrives with the commands that use it. Until then the member is
-// taken as its raw JSON value; the name says which record replaces it.
-template <FixedString Record>
-struct RecordToCome : base::AnyCodec {
-  static constexpr std::string_view record = Record.view();
-};
-
 struct CommandEntry {
   std::string_view name;
   Runs runs;

@@ -39,7 +39,8 @@ enum class HttpOutcome {
   status_only,
   // The head and the whole body.
   complete,
-  // A head, then the body failed: cut short, larger than the client's cap, or timed out.
+  // A head, then the body failed: cut short, larger than the client's cap (body_too_large), or
+  // timed out.
   body_failed,
 };
 
@@ -48,6 +49,9 @@ struct HttpReply {
   int status = 0;    // for status_only, complete and body_failed
   std::string body;  // for complete
   bool timed_out = false;
+  // For body_failed: the head announced, or the bytes that came brought, more than the client's
+  // cap; nothing beyond the cap was kept.
+  bool body_too_large = false;
   // For diagnostics only: never a URL's path or query, a header value or a body.
   std::string detail;
 };

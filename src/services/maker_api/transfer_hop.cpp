@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "base/ascii_case.hpp"
 #include "services/maker_api/loopback_host.hpp"
@@ -32,9 +35,19 @@ struct HopProgress {
   int status = 0;
   bool head_done = false;
   std::string location;
+  // The length the head announced, when it announced one.
+  std::optional<std::uint64_t> content_length;
   std::string body;
   Stop stop = Stop::none;
 };
+
+std::optional<std::uint64_t> number_of(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto end = text.data() + text.size();
+  const auto [last, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || last != end) return std::nullopt;
+  return value;
+}
 
 int status_of_line(std::string_view line) {
   auto space = line.find(' ');
@@ -64,6 +77,7 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   if (line.starts_with("HTTP/")) {
     progress.status = status_of_line(line);
     progress.location.clear();
+    progress.content_length.reset();
     return length;
   }
   if (trimmed(line).empty()) {
@@ -78,9 +92,16 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
       progress.stop = Stop::unwanted_body;
       return 0;
     }
+    // A body announced longer than the cap is refused before any of it is read.
+    if (progress.content_length && *progress.content_length > progress.max_body_bytes) {
+      progress.stop = Stop::over_cap;
+      return 0;
+    }
     return length;
   }
   if (names_header(line, "location")) progress.location = trimmed(line.substr(9));
+  if (names_header(line, "content-length"))
+    progress.content_length = number_of(trimmed(line.substr(15)));
   return length;
 }
 
@@ -114,6 +135,8 @@ HeaderList header_list(const HopMessage& message) {
     add(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
   }
   if (message.body) add("Content-Type: " + message.content_type);
+  // The empty body of a bare POST goes without libcurl's form content type.
+  if (!message.body && message.method == "POST") add("Content-Type:");
   add("Accept:");
   add("Expect:");
   return complete ? std::move(list) : nullptr;
@@ -152,8 +175,13 @@ void set_message(CURL* easy, const HopMessage& message, curl_slist* headers) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(message.body->size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, message.body->data());
+  } else if (message.method == "POST") {
+    // A POST without a body still says so ("Content-Length: 0"): servers that are not told wait
+    // for a body until they give up.
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
   }
-  const char* plain_method = message.body ? "POST" : "GET";
+  const char* plain_method = message.body || message.method == "POST" ? "POST" : "GET";
   if (message.method != plain_method) {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, message.method.c_str());
   }
@@ -172,6 +200,7 @@ HopResult result_of(CURLcode code, HopProgress& progress, const char* error_text
       return result;
     case Stop::over_cap:
       reply.outcome = HttpOutcome::body_failed;
+      reply.body_too_large = true;
       reply.detail =
           "the body is longer than " + std::to_string(progress.max_body_bytes) + " bytes";
       return result;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/maker_api/default_api_base_url.hpp"
 #include "services/maker_api/maker_api_errors.hpp"
 
 namespace wendle::services::maker_api {
@@ -44,6 +45,17 @@ TEST(ApiUrl, JoinKeepsTheBasePathWhileResolvingReplacesIt) {
       EXPECT_EQ(resolved.error().code, kUrlInvalid);
     }
   }
+}
+
+TEST(ApiUrl, TheConfiguredBaseIsTakenAsItStandsWhenItIsText) {
+  EXPECT_EQ(default_api_base_url(std::nullopt), built_in_api_origin());
+  EXPECT_TRUE(built_in_api_origin().starts_with("https://"));
+  EXPECT_EQ(default_api_base_url(" http://127.0.0.1:9// "), " http://127.0.0.1:9// ");
+  EXPECT_EQ(default_api_base_url(""), "");
+  EXPECT_EQ(default_api_base_url("http://127.0.0.1:9/\xff"), built_in_api_origin());
+  auto joined = join_api_url(default_api_base_url("http://127.0.0.1:9//"), "/api/x");
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(*joined, "http://127.0.0.1:9/api/x");
 }
 
 }  // namespace

@@ -99,6 +99,23 @@ TEST(MakerHttpClient, SendsTheCallersHeadersAndBodyAndNothingOfItsOwn) {
   }
 }
 
+TEST(MakerHttpClient, APostWithoutABodySaysItsLengthIsZeroAndNamesNoContentType) {
+  auto maker = start_maker();
+  ASSERT_TRUE(maker);
+  ASSERT_TRUE(maker->script({{"/check", {{{"body", "{}"}}}}}));
+  const auto started = std::chrono::steady_clock::now();
+  auto reply = client_with()->send({.method = "POST", .url = maker->origin() + "/check"});
+  ASSERT_EQ(reply.outcome, HttpOutcome::complete) << reply.detail;
+  // Without the length the server would wait for a body until it gave up.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  auto log = maker->requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["method"], "POST");
+  EXPECT_EQ(log[0]["body"], "");
+  EXPECT_EQ(MakerStandin::header_of(log[0], "Content-Length"), "0");
+  EXPECT_EQ(MakerStandin::header_of(log[0], "Content-Type"), std::nullopt);
+}
+
 TEST(MakerHttpClient, NothingListeningIsNoResponse) {
   auto reply = client_with()->send({.url = "http://127.0.0.1:" + std::to_string(closed_port())});
   EXPECT_EQ(reply.outcome, HttpOutcome::no_response);
@@ -142,17 +159,30 @@ TEST(MakerHttpClient, ACutOrOversizedBodyFailsAsABody) {
   ASSERT_TRUE(maker);
   ASSERT_TRUE(maker->script({{"/cut", {{{"body", "0123456789"}, {"cutAfterBytes", 4}}}},
                              {"/long", {{{"body", "0123456789A"}}}},
-                             {"/fits", {{{"body", "0123456789"}}}}}));
+                             {"/long-chunked", {{{"body", "0123456789A"}, {"chunked", true}}}},
+                             {"/announced", {{{"body", "0123456789A"}, {"stall", "body"}}}},
+                             {"/fits", {{{"body", "0123456789"}, {"chunked", true}}}}}));
   auto client = client_with({.max_body_bytes = 10});
 
   auto cut = client->send({.url = maker->origin() + "/cut"});
   EXPECT_EQ(cut.outcome, HttpOutcome::body_failed);
   EXPECT_FALSE(cut.timed_out);
+  EXPECT_FALSE(cut.body_too_large);
   EXPECT_EQ(cut.status, 200);
 
-  auto too_long = client->send({.url = maker->origin() + "/long"});
-  EXPECT_EQ(too_long.outcome, HttpOutcome::body_failed);
-  EXPECT_FALSE(too_long.timed_out);
+  // Too long whether the head announced the length or not.
+  for (const char* path : {"/long", "/long-chunked"}) {
+    auto too_long = client->send({.url = maker->origin() + path});
+    EXPECT_EQ(too_long.outcome, HttpOutcome::body_failed) << path;
+    EXPECT_TRUE(too_long.body_too_large) << path;
+    EXPECT_FALSE(too_long.timed_out) << path;
+  }
+
+  // A length announced beyond the cap is refused at the head, before the body would come.
+  auto announced = client->send({.url = maker->origin() + "/announced", .timeout = 30s});
+  EXPECT_EQ(announced.outcome, HttpOutcome::body_failed);
+  EXPECT_TRUE(announced.body_too_large);
+  EXPECT_FALSE(announced.timed_out);
 
   auto fits = client->send({.url = maker->origin() + "/fits"});
   EXPECT_EQ(fits.outcome, HttpOutcome::complete) << fits.detail;

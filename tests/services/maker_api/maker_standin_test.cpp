@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/base64.hpp"
+#include "base/sha256.hpp"
 #include "services/maker_api/http_client.hpp"
 
 namespace wendle::services::maker_api {
@@ -190,6 +191,125 @@ TEST(MakerStandinSignIn, DrawsARealQrCodeAndConfirmsTheSignInAfterTheTimeGiven) 
   auto [confirmed, login] = get("/api/account/login/ticket?ticket=" + ticket);
   EXPECT_EQ(confirmed, 200);
   EXPECT_EQ(login["data"]["token"].get<std::string>().rfind("token-", 0), 0u);
+}
+
+// The metered model service of a known account, as its client calls it: bearer tokens, envelopes.
+class MakerStandinPaidPaths : public MakerStandinPaths {
+ protected:
+  void SetUp() override {
+    MakerStandinPaths::SetUp();
+    ASSERT_TRUE(maker_->add_token("token-paid", {{"id", 3}}));
+  }
+  static constexpr const char* kBearer = "Bearer token-paid";
+
+  json data_of(const std::pair<int, json>& reply) {
+    EXPECT_EQ(reply.first, 200) << reply.second.dump();
+    EXPECT_EQ(reply.second["code"], 0);
+    return reply.second["data"];
+  }
+
+  std::pair<int, json> complete(const std::string& ticket, const std::string& body) {
+    return exchange({.method = "POST",
+                     .url = maker_->origin() + "/p/api/model-paid/chat/completions",
+                     .headers = {{"Authorization", kBearer}, {"X-Model-Call-Ticket", ticket}},
+                     .body = body,
+                     .content_type = "application/json"});
+  }
+};
+
+TEST_F(MakerStandinPaidPaths, BudgetsCountTheCallsOfTicketsBoundToTheirBody) {
+  EXPECT_EQ(get("/p/api/model-paid/wallet").first, 401);
+  EXPECT_EQ(get("/p/api/model-paid/wallet", "token-paid").first, 401);  // no scheme word
+  const json wallet = data_of(get("/p/api/model-paid/wallet", kBearer));
+  EXPECT_EQ(wallet, json({{"balance", 20000000},
+                          {"frozen", 0},
+                          {"available", 20000000},
+                          {"currencyUnit", "micro_yuan"}}));
+  const json offers = data_of(get("/p/api/model-paid/models?scene=watermark", kBearer));
+  ASSERT_EQ(offers.size(), 2u);
+  EXPECT_EQ(offers[0].size(), 12u);
+
+  const json authorization = {{"budgetId", "wm-1"},  {"configId", 1},          {"version", 1},
+                              {"pricingVersion", 1}, {"limitAmount", 1000000}, {"confirmed", true}};
+  EXPECT_EQ(data_of(post("/p/api/model-paid/budgets", authorization, kBearer))["callsUsed"], 0);
+  json stale = authorization;
+  stale["budgetId"] = "wm-2";
+  stale["pricingVersion"] = 2;
+  EXPECT_EQ(post("/p/api/model-paid/budgets", stale, kBearer).second["message"],
+            "model_configuration_changed");
+
+  const std::string material = R"({"model":"glm-4v-plus","messages":[]})";
+  const json ticket_request = {
+      {"budgetId", "wm-1"}, {"requestId", "r-1"}, {"bodyDigest", base::sha256_hex(material)}};
+  const std::string ticket =
+      data_of(post("/p/api/model-paid/call-ticket", ticket_request, kBearer))["ticket"];
+  EXPECT_EQ(data_of(get("/p/api/model-paid/wallet", kBearer))["frozen"], 200000);
+
+  auto [refused_status, refused] = complete(ticket, material + " ");
+  EXPECT_EQ(refused_status, 409);
+  EXPECT_EQ(refused["message"], "model_configuration_changed");
+  auto [status, completion] = complete(ticket, material);
+  ASSERT_EQ(status, 200) << completion.dump();
+  EXPECT_EQ(completion["choices"][0]["finish_reason"], "stop");
+  EXPECT_TRUE(
+      json::parse(completion["choices"][0]["message"]["content"].get<std::string>()).is_object());
+  EXPECT_EQ(complete(ticket, material).first, 403) << "a ticket serves one call";
+
+  const json budget = data_of(get("/p/api/model-paid/budgets/wm-1", kBearer));
+  EXPECT_EQ(budget["callsUsed"], 1);
+  EXPECT_EQ(budget["frozen"], 0);
+  EXPECT_GT(budget["settled"], 0);
+  const json after = data_of(get("/p/api/model-paid/wallet", kBearer));
+  EXPECT_EQ(after["balance"], 20000000 - budget["settled"].get<int>());
+  EXPECT_EQ(after["frozen"], 0);
+  EXPECT_EQ(get("/p/api/model-paid/budgets/wm-9", kBearer).second["message"],
+            "model_budget_unknown");
+  // The log keeps the body that was sent, byte for byte.
+  json last;
+  for (const json& logged : maker_->requests()) {
+    if (logged["path"] == "/p/api/model-paid/chat/completions") last = logged;
+  }
+  EXPECT_EQ(last["body"], material);
+  EXPECT_EQ(test::MakerStandin::header_of(last, "X-Model-Call-Ticket"), ticket);
+}
+
+TEST_F(MakerStandinPaidPaths, RechargeOrdersCarryA256PixelPaymentCodeAndMoveThroughTheirStates) {
+  const std::string id = "0123456789abcdef0123456789abcdef";
+  const json preparation = {{"orderId", id}, {"amount", 5000000}, {"confirmed", true}};
+  const json order = data_of(post("/p/api/model-paid/recharge/orders", preparation, kBearer));
+  EXPECT_EQ(order["state"], "prepared");
+  EXPECT_EQ(order["credited"], false);
+  EXPECT_GT(order["expiresAt"], 0);
+  auto picture = picture_of(order["qrImage"].get<std::string>());
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->side, 256);
+  int start = -1;
+  for (int i = 0; i < picture->side && start < 0; ++i) {
+    if (picture->dark(i, i)) start = i;
+  }
+  ASSERT_GT(start, 0) << "no quiet zone around the symbol";
+  int run = 0;
+  while (picture->dark(start + run, start)) ++run;
+  int right = picture->side - 1;
+  while (right > start && !picture->dark(right, start)) --right;
+  EXPECT_TRUE(finder_pattern_at(*picture, start, start, run / 7));
+  EXPECT_TRUE(finder_pattern_at(*picture, right - run + 1, start, run / 7));
+
+  EXPECT_EQ(data_of(get("/p/api/model-paid/recharge/options", kBearer))["pendingOrders"].size(),
+            1u);
+  EXPECT_EQ(data_of(post("/p/api/model-paid/recharge/orders/" + id + "/check", {}, kBearer)),
+            order);
+  ASSERT_TRUE(maker_->set_order_state(id, "paid"));
+  EXPECT_FALSE(maker_->set_order_state(id, "credited"));
+  const json paid =
+      data_of(post("/p/api/model-paid/recharge/orders/" + id + "/check", {}, kBearer));
+  EXPECT_EQ(paid["state"], "paid");
+  EXPECT_EQ(paid["credited"], true);
+  EXPECT_EQ(data_of(get("/p/api/model-paid/wallet", kBearer))["balance"], 25000000);
+  EXPECT_TRUE(data_of(get("/p/api/model-paid/recharge/options", kBearer))["pendingOrders"].empty());
+  // A repeated prepare names the same order and changes nothing.
+  EXPECT_EQ(data_of(post("/p/api/model-paid/recharge/orders", preparation, kBearer))["state"],
+            "paid");
 }
 
 }  // namespace maker_standin_test

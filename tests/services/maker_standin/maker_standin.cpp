@@ -79,6 +79,10 @@ bool MakerStandin::add_token(const std::string& token, const nlohmann::json& acc
   return command("token " + token + " " + account.dump()) == "ok";
 }
 
+bool MakerStandin::set_order_state(const std::string& order_id, const std::string& state) {
+  return command("order " + order_id + " " + state) == "ok";
+}
+
 nlohmann::json MakerStandin::requests() {
   auto log = nlohmann::json::parse(command("log"), nullptr, false);
   return log.is_discarded() ? nlohmann::json::array() : log;

@@ -56,6 +56,8 @@ class MakerStandin {
   bool scan(const std::string& ticket);
   // Makes the token-info and report paths accept `token` as `account`.
   bool add_token(const std::string& token, const nlohmann::json& account);
+  // Moves a recharge order to "pending", "paid" (credited) or "closed"; false for an unknown order.
+  bool set_order_state(const std::string& order_id, const std::string& state);
   // Every request received so far: {"method", "path", "query", "headers", "body"}.
   nlohmann::json requests();
   // The value of the first header `name` (any case) of a logged request, or none.

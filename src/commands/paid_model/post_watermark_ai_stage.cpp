@@ -1,0 +1,57 @@
+#include "commands/paid_model/post_watermark_ai_stage.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+
+#include "app/application.hpp"
+#include "app/dispatch/run_in_own_job.hpp"
+#include "base/json_text_reader.hpp"
+#include "base/json_writer.hpp"
+#include "base/path_safe_id.hpp"
+#include "commands/command_frame.hpp"
+#include "services/paid_model/paid_model_errors.hpp"
+
+namespace wendle::commands {
+namespace {
+
+namespace paid = services::paid_model;
+
+constexpr std::chrono::seconds kStageDeadline{60};
+constexpr std::array<std::string_view, 5> kStages = {kAiPrepareStage, kAiInspectStage,
+                                                     kAiBeginStage, kAiAcceptStage, kAiFailStage};
+
+base::Result<base::JsonValue> post_stage(Application& app, const std::string& session_id,
+                                         const std::string& stage, const base::JsonValue& body) {
+  if (!base::is_path_safe_id(session_id))
+    return base::fail(paid::kWatermarkAiRequestInvalid, "the session id is not an id");
+  if (std::ranges::find(kStages, stage) == kStages.end())
+    return base::fail(paid::kWatermarkAiRequestInvalid, "no such stage");
+  auto client = sidecar_client(borrow_sidecar(app, app.states().editor_sidecar));
+  if (!client) return base::fail(std::move(client.error()));
+  const std::string text = base::write_json(body);
+  const std::string path = "/v1/editor/sessions/" + session_id + "/watermarks/" + stage;
+  auto answer = send_route(
+      *client, {.method = "POST", .path = path, .body = text, .deadline = kStageDeadline});
+  if (!answer) return base::fail(std::move(answer.error()));
+  auto reply = base::parse_json_value(reply_text(std::move(*answer)));
+  if (!reply) return base::fail(paid::kWatermarkResponseInvalid, "the reply is not JSON");
+  return std::move(*reply);
+}
+
+}  // namespace
+
+base::Result<base::JsonValue> post_watermark_ai_stage(Application& app, std::string_view session_id,
+                                                      std::string_view stage,
+                                                      base::JsonValue body) {
+  std::optional<base::Result<base::JsonValue>> posted =
+      app::run_in_own_job<base::Result<base::JsonValue>>(
+          app.workers(),
+          [&app, session = std::string(session_id), stage = std::string(stage),
+           body = std::move(body)] { return post_stage(app, session, stage, body); });
+  if (!posted) return base::fail(paid::kWatermarkAiRequestFailed);
+  return std::move(*posted);
+}
+
+}  // namespace wendle::commands
