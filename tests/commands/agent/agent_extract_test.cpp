@@ -171,6 +171,58 @@ TEST_F(AgentExtract, AnExportWritesTheCheckedFileAndReportsItAfterTheWrite) {
   EXPECT_EQ(calls.back()["request"]["file"]["outputId"], kOutput);
 }
 
+// The whole road of an extract: a chat whose answer is the extract, checked on its way to the
+// front end, then saved with the digest the answer carries.
+TEST_F(AgentExtract, AnExtractAnsweredByAChatIsSavedWithTheDigestItCarries) {
+  sign_in();
+  open_document();
+  const std::string digest = extract_digest();
+  restart_app();
+  const json extract = {{"kind", "extract"},
+                        {"requestId", "agent-run-1"},
+                        {"outputId", kOutput},
+                        {"artifactRevisionId", "revision-1-1"},
+                        {"startPage", 2},
+                        {"endPage", 2},
+                        {"pageCount", 1},
+                        {"fileSize", "200000"},
+                        {"sha256", digest},
+                        {"selectedPages", {{"items", {2}}}},
+                        {"excludedRanges", {{"items", {{{"startPage", 1}, {"endPage", 1}}}}}},
+                        {"pageSources",
+                         {{"items",
+                           {{{"outputPage", 1},
+                             {"sourcePage", 2},
+                             {"documentId", "document-1"},
+                             {"artifactRevisionId", "revision-1-1"}}}}}},
+                        {"verificationStatus", "pass"},
+                        {"candidateStatus", "ready"},
+                        {"exportStatus", "not_exported"},
+                        {"expiresInSeconds", 600},
+                        {"status", "completed"},
+                        {"schemaVersion", 4},
+                        {"candidateSchemaVersion", 2}};
+  script(engine_script({{agent_method("StartChat"),
+                         {{{"task",
+                            {{"events",
+                              {{{"event", {{"agentResult", {{"case2", extract}}}}}},
+                               {{"event", {{"status", {{"state", "TASK_COMPLETED"}}}}}}}}}}}}}}));
+  open_document();
+  const auto answered = call("editor_agent_chat", {{"sessionId", kSession},
+                                                   {"question", "Take page 2 out."},
+                                                   {"configId", 1},
+                                                   {"history", json::array()}});
+  ASSERT_TRUE(answered.answer) << code_of(answered);
+  const json reply = json::parse(std::get<app::JsonText>(*answered.answer).text);
+  EXPECT_EQ(reply["kind"], "extract");
+  EXPECT_EQ(reply["selectedPages"], json::array({2}));
+  const fs::path target = out_folder() / "page-2.pdf";
+  choose(target);
+  EXPECT_EQ(answer_of(export_extract(reply["sha256"], reply["outputId"])),
+            R"({"fileSize":200000,"exportRecorded":true})");
+  EXPECT_EQ(base::sha256_hex(wendle::test::file_contents(target)), digest);
+}
+
 TEST_F(AgentExtract, AFileOfAnotherDigestWritesNothingAndReportsNothing) {
   script(
       engine_script({{agent_method("ConfirmExtract"), {{{"calls", 1}, {"resourceBytes", 1000}}}}}));
