@@ -29,9 +29,9 @@ std::string engine_script(const json& methods) {
   return text.substr(1, text.size() - 2);
 }
 
-// A chat task that reads for a while, then ends with `result` (the fields of an answer, as
-// protobuf JSON) or with no result at all.
-json chat_task(std::optional<json> result, int pause_ms = 400) {
+// A chat task that reads for a while (long enough for the lease's first renewal to be answered),
+// then ends with `result` (the fields of an answer, as protobuf JSON) or with no result at all.
+json chat_task(std::optional<json> result, int pause_ms = 1000) {
   json events = json::array(
       {{{"event", {{"textDelta", {{"text", "Reading page 1. "}}}}}}, {{"pauseMs", pause_ms}}});
   if (result) events.push_back({{"event", {{"agentResult", {{"case1", *result}}}}}});

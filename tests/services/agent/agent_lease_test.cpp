@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
 #include "maker_standin.hpp"
 #include "services/agent/agent_api.hpp"
@@ -35,27 +37,52 @@ class AgentLease : public ::testing::Test {
     api = agent_api(maker->origin());
   }
 
+  // Every tick reads the token first: its time is the tick's.
   LeaseRenewal renewal() {
     return LeaseRenewal{.client = *client,
                         .url = api.renew,
                         .ticket = "model-ticket-9",
                         .run_id = "agent-run-9",
-                        .login_token = [this]() { return token; }};
+                        .login_token = [this]() {
+                          std::lock_guard lock(ticks_mutex);
+                          ticks.push_back(Clock::now());
+                          return token;
+                        }};
   }
 
-  // The renewals the stand-in got, in order.
+  std::vector<Clock::time_point> tick_times() {
+    std::lock_guard lock(ticks_mutex);
+    return ticks;
+  }
+
+  // The renewals the stand-in got.
   std::size_t renewals() {
     std::size_t count = 0;
     for (const json& request : maker->requests()) count += request["path"] == "/api/agent/renew";
     return count;
   }
 
-  // A run that ends with `outcome` after `after`, on a thread of its own.
+  // A run, on a thread of its own, that ends with `outcome` once the stand-in has seen `renewals`
+  // renewals (or after ten seconds, so that a test that waits in vain still ends); the time it
+  // ended.
+  std::thread run_ending_after(std::shared_ptr<AgentRunState> run, std::size_t count,
+                               AgentRunOutcome outcome) {
+    return std::thread([this, run, count, outcome = std::move(outcome)]() mutable {
+      AgentRunEndSignal signal(run);
+      const auto give_up = Clock::now() + 10s;
+      while (renewals() < count && Clock::now() < give_up) std::this_thread::sleep_for(10ms);
+      ended_at = Clock::now();
+      signal.send(std::move(outcome));
+    });
+  }
+
+  // A run that ends with `outcome` after `after`.
   std::thread run_ending(std::shared_ptr<AgentRunState> run, std::chrono::milliseconds after,
                          AgentRunOutcome outcome) {
-    return std::thread([run, after, outcome = std::move(outcome)]() mutable {
+    return std::thread([this, run, after, outcome = std::move(outcome)]() mutable {
       AgentRunEndSignal signal(run);
       std::this_thread::sleep_for(after);
+      ended_at = Clock::now();
       signal.send(std::move(outcome));
     });
   }
@@ -64,27 +91,38 @@ class AgentLease : public ::testing::Test {
   std::shared_ptr<const maker_api::HttpClient> client;
   AgentApi api;
   std::optional<std::string> token = kToken;
+  std::mutex ticks_mutex;
+  std::vector<Clock::time_point> ticks;
+  Clock::time_point ended_at;
   app::testing::ScopedEnvironmentVariable trace_on{"PDF_AGENT_TRACE", "1"};
 };
 
-TEST_F(AgentLease, RenewsAtOnceThenEveryPeriodAndNeverAfterTheRun) {
+TEST_F(AgentLease, RenewsAtOnceAndNeverAfterTheRun) {
   auto run = std::make_shared<AgentRunState>();
   test::StderrCapture capture;
-  std::thread ends = run_ending(run, 1100ms, base::JsonValue{{"kind", "answer"}});
-  const auto outcome = keep_lease_until_run_ends(*run, renewal(), 500ms);
+  std::thread ends = run_ending_after(run, 1, base::JsonValue{{"kind", "answer"}});
+  const auto outcome = keep_lease_until_run_ends(*run, renewal(), 30s);
   ends.join();
   capture.restore();
   ASSERT_TRUE(outcome && *outcome);
   EXPECT_EQ((**outcome)["kind"], "answer");
-  // At 0, 500 and 1000 ms.
-  EXPECT_EQ(renewals(), 3u);
-  std::this_thread::sleep_for(700ms);
-  EXPECT_EQ(renewals(), 3u);
-  // The stand-in does not know the ticket: each renewal is refused, and traced so.
-  const auto lines = capture.lines_starting("[agent-trace] ");
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0],
-            R"([agent-trace] {"runId":"agent-run-9","stage":"lease.renew","status":"rejected"})");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(renewals(), 1u);
+  // The stand-in does not know the ticket: the renewal is refused, and traced so.
+  EXPECT_EQ(
+      capture.lines_starting("[agent-trace] "),
+      std::vector<std::string>{
+          R"([agent-trace] {"runId":"agent-run-9","stage":"lease.renew","status":"rejected"})"});
+}
+
+TEST_F(AgentLease, RenewsEveryPeriodWhileTheRunLasts) {
+  auto run = std::make_shared<AgentRunState>();
+  std::thread ends = run_ending_after(run, 3, base::JsonValue(1));
+  ASSERT_TRUE(keep_lease_until_run_ends(*run, renewal(), 200ms));
+  ends.join();
+  const auto times = tick_times();
+  ASSERT_GE(times.size(), 3u);
+  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 199ms);
 }
 
 TEST_F(AgentLease, ARunThatEndedBeforeTheFirstTickTakesNoRenewal) {
@@ -108,16 +146,16 @@ TEST_F(AgentLease, ARenewalInFlightIsAbandonedWhenTheRunEndsAndTracedNowhere) {
   ASSERT_TRUE(maker->script({{"/api/agent/renew", {{{"stall", "head"}}}}}));
   auto run = std::make_shared<AgentRunState>();
   test::StderrCapture capture;
-  std::thread ends = run_ending(run, 300ms, base::JsonValue(1));
-  const auto start = Clock::now();
+  std::thread ends = run_ending_after(run, 1, base::JsonValue(1));
   const auto outcome = keep_lease_until_run_ends(*run, renewal(), 30s);
-  const auto took = Clock::now() - start;
+  const auto returned_at = Clock::now();
   ends.join();
   capture.restore();
   ASSERT_TRUE(outcome && *outcome);
   EXPECT_EQ(renewals(), 1u);
-  // libcurl looks at the stop at least once a second.
-  EXPECT_LT(took, 3s);
+  // The stalled renewal would hold the loop for its 15 s; libcurl looks at the stop at least once
+  // a second.
+  EXPECT_LT(returned_at - ended_at, 5s);
   EXPECT_TRUE(capture.lines_starting("[agent-trace] ").empty()) << capture.text();
 }
 
@@ -131,6 +169,7 @@ TEST_F(AgentLease, WithoutAUsableTokenATickSendsAndTracesNothing) {
     ASSERT_TRUE(keep_lease_until_run_ends(*run, renewal(), 100ms));
     ends.join();
     capture.restore();
+    EXPECT_GE(tick_times().size(), 1u);
     EXPECT_EQ(renewals(), 0u);
     EXPECT_TRUE(capture.lines_starting("[agent-trace] ").empty());
   }
@@ -141,12 +180,15 @@ TEST_F(AgentLease, ATickDueDuringASlowRenewalComesRightAfterItNotInABurst) {
   ASSERT_TRUE(maker->script({{"/api/agent/renew", {{{"delayMs", 600}, {"json", {{"code", 0}}}}}}}));
   auto run = std::make_shared<AgentRunState>();
   test::StderrCapture capture;
-  std::thread ends = run_ending(run, 1000ms, base::JsonValue(1));
+  std::thread ends = run_ending_after(run, 3, base::JsonValue(1));
   ASSERT_TRUE(keep_lease_until_run_ends(*run, renewal(), 250ms));
   ends.join();
   capture.restore();
-  // 0 ms (600 ms long), 600 ms (the late tick), 850 ms; not two at 600 ms.
-  EXPECT_EQ(renewals(), 3u);
+  const auto times = tick_times();
+  ASSERT_GE(times.size(), 3u);
+  // The late tick comes once the slow renewal is over; the next one a whole period after it.
+  EXPECT_GE(times[1] - times[0], 600ms);
+  EXPECT_GE(times[2] - times[1], 249ms);
   const auto lines = capture.lines_starting("[agent-trace] ");
   ASSERT_GE(lines.size(), 1u);
   EXPECT_EQ(lines[0],
