@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "commands/account/sign_in_commands.hpp"
+#include "commands/agent/agent_commands.hpp"
 #include "commands/document_open/document_open_commands.hpp"
 #include "commands/editor/annotation_commands.hpp"
 #include "commands/editor/byte_commands.hpp"
@@ -81,22 +82,26 @@ constexpr CommandEntry kCommands[] = {
             Arg<"id", Text>>(),
 
     // The AI agent.
-    command<"editor_agent_chat", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"question", Text>, Arg<"configId", Signed>,
+    command<"editor_agent_chat", task, json, &commands::editor_agent_chat, States<Auth, Sidecar>,
+            Arg<"sessionId", Text>, Arg<"question", Text>, Arg<"configId", Signed>,
             Arg<"history", base::ListCodec<RecordIo<types::ChatTurn>>>,
             Arg<"conversationId", OptionalText>,
             Arg<"selection", base::OptionalCodec<RecordIo<types::AgentSelection>>>>(),
-    command<"editor_agent_extract_cancel", task, json, kNotYet, States<Auth>,
-            Arg<"sessionId", Text>, Arg<"outputId", Text>>(),
-    command<"editor_agent_extract_export", task, json, kNotYet, States<Auth>,
-            Arg<"sessionId", Text>, Arg<"outputId", Text>, Arg<"sha256", Text>>(),
-    command<"editor_agent_extract_preview", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"outputId", Text>, Arg<"pageNumber", Unsigned>>(),
-    command<"editor_agent_history", task, json, kNotYet, States<>, Arg<"sessionId", Text>>(),
-    command<"editor_agent_manage", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"action", Text>, Arg<"itemId", OptionalText>>(),
-    command<"editor_agent_models", task, json, kNotYet, States<>>(),
-    command<"editor_agent_open_link", task, json, kNotYet, States<>, Arg<"url", Text>>(),
+    command<"editor_agent_extract_cancel", task, json, &commands::editor_agent_extract_cancel,
+            States<Auth, Sidecar>, Arg<"sessionId", Text>, Arg<"outputId", Text>>(),
+    command<"editor_agent_extract_export", task, json, &commands::editor_agent_extract_export,
+            States<Auth, Sidecar>, Arg<"sessionId", Text>, Arg<"outputId", Text>,
+            Arg<"sha256", Text>>(),
+    command<"editor_agent_extract_preview", task, json, &commands::editor_agent_extract_preview,
+            States<Sidecar>, Arg<"sessionId", Text>, Arg<"outputId", Text>,
+            Arg<"pageNumber", Unsigned>>(),
+    command<"editor_agent_history", task, json, &commands::editor_agent_history, States<Sidecar>,
+            Arg<"sessionId", Text>>(),
+    command<"editor_agent_manage", task, json, &commands::editor_agent_manage, States<Sidecar>,
+            Arg<"sessionId", Text>, Arg<"action", Text>, Arg<"itemId", OptionalText>>(),
+    command<"editor_agent_models", task, json, &commands::editor_agent_models, States<Auth>>(),
+    command<"editor_agent_open_link", task, json, &commands::editor_agent_open_link, States<>,
+            Arg<"url", Text>>(),
 
     // Editor commands.
     command<"editor_annotations", task, json, &commands::editor_annotations, States<Sidecar>,

@@ -12,7 +12,12 @@ base::JsonResult<ModelTicket> decode_model_ticket(base::JsonValue&& value) {
   return base::decode_from_value<ModelTicket>(std::move(value));
 }
 
+base::JsonResult<ConversationHistory> parse_conversation_history(std::string_view text) {
+  return base::decode_from_text<ConversationHistory>(text);
+}
+
 }  // namespace wendle::types
 
 template struct wendle::types::RecordIo<wendle::types::ChatTurn>;
 template struct wendle::types::RecordIo<wendle::types::AgentSelection>;
+template struct wendle::types::RecordIo<wendle::types::ConversationHistory>;

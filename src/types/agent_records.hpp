@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json_record.hpp"
@@ -86,6 +87,11 @@ struct AgentExtractExportResult {
 // stays out of logs.
 [[nodiscard]] base::JsonResult<AgentModel> decode_agent_model(base::JsonValue&& value);
 [[nodiscard]] base::JsonResult<ModelTicket> decode_model_ticket(base::JsonValue&& value);
+
+// A whole reply text holding one ConversationHistory (white space may follow it, nothing else);
+// members the record does not know are skipped.
+[[nodiscard]] base::JsonResult<ConversationHistory> parse_conversation_history(
+    std::string_view text);
 
 }  // namespace wendle::types
 
@@ -179,3 +185,4 @@ struct JsonRecord<types::AgentExtractExportResult> {
 
 extern template struct wendle::types::RecordIo<wendle::types::ChatTurn>;
 extern template struct wendle::types::RecordIo<wendle::types::AgentSelection>;
+extern template struct wendle::types::RecordIo<wendle::types::ConversationHistory>;

@@ -389,7 +389,7 @@ bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
                      only_for(entry.stream.has_value() && path != kReadResourcePath &&
                                   !streams_a_produced_file(path),
                               kReadArtifactPath, "stream"),
-                     only_for(entry.resource_bytes.has_value() && path != kConfirmFilePath,
+                     only_for(entry.resource_bytes.has_value() && !streams_a_produced_file(path),
                               kReadResourcePath, "resourceBytes"),
                      only_for(entry.frames.has_value(), kMaterialBeginPath, "frames")}) {
     if (!check) return base::fail(check.error());

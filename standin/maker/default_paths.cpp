@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "agent_paths.hpp"
 #include "qr_code_image.hpp"
 
 namespace wendle::standin::maker {
@@ -111,6 +112,7 @@ ScriptedReply default_reply(const httplib::Request& request, std::string_view ap
   if (api_path == "/api/tracking/events/batch" && post) return event_batch(request, accounts);
   if (api_path == "/api/sdk-version/check" && post) return version_check(request);
   if (api_path == "/api/pdf-reports" && post) return problem_report(request, accounts);
+  if (auto agent = agent_reply(request, api_path, accounts)) return std::move(*agent);
   return refusal(404, "not found");
 }
 

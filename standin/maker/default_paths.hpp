@@ -1,5 +1,5 @@
-// How the stand-in answers the six paths of the maker's API when no script entry is left for a
-// request; any other path is 404.
+// How the stand-in answers the six paths of the maker's API, and the agent's four
+// (agent_paths.hpp), when no script entry is left for a request; any other path is 404.
 #pragma once
 
 #include <httplib.h>

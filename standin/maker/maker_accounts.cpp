@@ -57,6 +57,24 @@ std::optional<nlohmann::json> MakerAccounts::login_of(const std::string& ticket)
   return nlohmann::json{{"token", *known.token}, {"account", accounts_.at(*known.token)}};
 }
 
+std::pair<std::string, std::string> MakerAccounts::issue_model_ticket() {
+  std::lock_guard lock(mutex_);
+  const std::string number = std::to_string(next_model_ticket_++);
+  std::string ticket = "model-ticket-" + number;
+  open_model_tickets_.insert(ticket);
+  return {std::move(ticket), "agent-run-" + number};
+}
+
+bool MakerAccounts::model_ticket_open(const std::string& ticket) {
+  std::lock_guard lock(mutex_);
+  return open_model_tickets_.contains(ticket);
+}
+
+bool MakerAccounts::finish_model_ticket(const std::string& ticket) {
+  std::lock_guard lock(mutex_);
+  return open_model_tickets_.erase(ticket) > 0;
+}
+
 bool MakerAccounts::store_event(const std::string& event_id) {
   std::lock_guard lock(mutex_);
   return events_.insert(event_id).second;

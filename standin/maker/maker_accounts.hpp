@@ -1,6 +1,6 @@
 // What the stand-in maker knows about accounts: the tokens it accepts, the sign-in tickets it
 // handed out (and which of them a test marked scanned, or which have waited long enough to count
-// as scanned), and the usage events it already stored.
+// as scanned), the agent's model tickets it issued, and the usage events it already stored.
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace wendle::standin::maker {
 
@@ -31,6 +32,13 @@ class MakerAccounts {
   // The login of a scanned ticket ({"token", "account"}); none while pending or unknown.
   std::optional<nlohmann::json> login_of(const std::string& ticket);
 
+  // A new model ticket of the agent, open until it is finished, and the run id it was issued for:
+  // "model-ticket-N", "agent-run-N".
+  std::pair<std::string, std::string> issue_model_ticket();
+  bool model_ticket_open(const std::string& ticket);
+  // Closes an open ticket; false for one never issued or closed already.
+  bool finish_model_ticket(const std::string& ticket);
+
   // True the first time an event id is stored, false for a duplicate.
   bool store_event(const std::string& event_id);
 
@@ -48,6 +56,8 @@ class MakerAccounts {
   std::map<std::string, Ticket> tickets_;
   std::optional<std::chrono::milliseconds> confirm_after_;
   std::set<std::string> events_;
+  std::set<std::string> open_model_tickets_;
+  int next_model_ticket_ = 1;
   int next_ticket_ = 1;
   int next_account_ = 1;
 };

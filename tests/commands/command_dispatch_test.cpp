@@ -149,7 +149,8 @@ class CommandDispatch : public ::testing::Test {
         name == "editor_fonts" || name == "editor_system_fonts") {
       return "error:kelvor_service_onedir_missing";  // no engine beside the test program
     }
-    if (name == "update_check") return "error:UPDATE_INVALID_ENDPOINT";  // the empty API base
+    if (name == "update_check") return "error:UPDATE_INVALID_ENDPOINT";      // the empty API base
+    if (name == "editor_agent_models") return "error:agent_login_required";  // no data folder
     if (name == "update_open_download") return "error:UPDATE_NO_DOWNLOAD";
     if (name == "watermark_paid_options" || name == "watermark_recharge_options") {
       return "error:model_login_required";  // no data folder, so no token
@@ -290,7 +291,7 @@ TEST_F(CommandDispatch, ArgumentsFollowTheirTypes) {
        "expected a string"},
       // Signed integers take negatives, within 64 bits.
       {"editor_agent_chat", R"({"sessionId":"s","question":"q","configId":-1,"history":[]})",
-       "error:command_unavailable"},
+       "error:agent_model_unavailable"},
       {"editor_agent_chat",
        R"({"sessionId":"s","question":"q","configId":9223372036854775808,"history":[]})",
        "error:invalid args `configId` for command `editor_agent_chat`: invalid value: integer "

@@ -71,7 +71,8 @@ TEST_F(RecordArguments, AgentAndReportArgumentsAreReadAsTheirRecords) {
   const ArgsCase cases[] = {
       {"editor_agent_chat",
        R"({"sessionId":"s","question":"q","configId":1,"history":[{"role":"user","content":"c","x":1},["assistant","a",null,null,null,null,null]],"selection":{"page":0,"unitId":"u","revision":"r"}})",
-       "error:command_unavailable"},
+       // The arguments read and pass the chat's checks; nobody is signed in.
+       "error:agent_login_required"},
       {"editor_agent_chat",
        R"({"sessionId":"s","question":"q","configId":1,"history":[{"role":"user"}]})",
        "error:invalid args `history` for command `editor_agent_chat`: missing field `content`"},

@@ -56,9 +56,11 @@ HttpReply HttpClient::send(const HttpRequest& request) const {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return no_response("timed out between redirects", true);
+    if (request.stop.stop_requested()) return no_response("abandoned");
     HopLimits limits{.timeout = left,
                      .stop_at_redirects = settings_.max_redirects > 0,
-                     .reads_body = request.reads_body};
+                     .reads_body = request.reads_body,
+                     .stop = request.stop};
     HopResult hop = run_transfer_hop(*url, message, limits, settings_);
     if (!hop.redirect_location) return std::move(hop.reply);
     if (redirects == settings_.max_redirects) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct HttpRequest {
   std::optional<std::chrono::milliseconds> timeout;
   // Whether the body of a reply with this status is read at all; the others end at their head.
   bool (*reads_body)(int status) = is_success_status;
+  // A stop requested before or while the request runs abandons it at once: the transfer ends at
+  // libcurl's next progress call, as no response.
+  std::stop_token stop;
 };
 
 enum class HttpOutcome {

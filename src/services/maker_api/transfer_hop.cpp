@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <system_error>
 
@@ -103,6 +104,13 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   if (names_header(line, "content-length"))
     progress.content_length = number_of(trimmed(line.substr(15)));
   return length;
+}
+
+// Asked by libcurl about once a second and whenever data moves; anything but 0 aborts the
+// transfer.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto& stop = *static_cast<const std::stop_token*>(user);
+  return stop.stop_requested() ? 1 : 0;
 }
 
 size_t on_body_bytes(char* data, size_t size, size_t count, void* user) {
@@ -239,6 +247,13 @@ HopResult run_transfer_hop(const ParsedUrl& url, const HopMessage& message, cons
   curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, on_body_bytes);
   curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &progress);
   curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, error_text);
+  // A stop request ends the transfer through the progress callback, which libcurl calls at least
+  // once a second while it waits; without a stop source the calls are spared.
+  if (limits.stop.stop_possible()) {
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &limits.stop);
+    curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+  }
   const CURLcode code = curl_easy_perform(easy.get());
   return result_of(code, progress, error_text);
 }

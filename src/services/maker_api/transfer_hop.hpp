@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct HopLimits {
   std::chrono::milliseconds timeout;  // the rest of the request's time
   bool stop_at_redirects = false;     // end the hop at a redirect's head instead of reading it
   bool (*reads_body)(int status) = is_success_status;
+  std::stop_token stop;  // abandons the hop
 };
 
 struct HopResult {

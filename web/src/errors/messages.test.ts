@@ -25,6 +25,8 @@ function shellErrorCodes(): string[] {
     'preview_failed',
     'save_failed',
     'processing_timeout',
+    // A status of the agent's trace lines, never an answer.
+    'network_failed',
   ]);
   const endings = [
     'invalid',

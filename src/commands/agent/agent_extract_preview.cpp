@@ -1,0 +1,45 @@
+#include "commands/agent/agent_extract_preview.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "base/base64.hpp"
+#include "editor/sidecar/output_ids.hpp"
+#include "services/agent/agent_errors.hpp"
+
+namespace wendle::commands {
+namespace {
+
+namespace agent = services::agent;
+
+constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 0x50, 0x4E, 0x47,
+                                                       0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::chrono::seconds kPreviewDeadline{15};
+
+bool is_png_preview(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() >= kPngSignature.size() && bytes.size() <= kMaxExtractPreviewBytes &&
+         std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+}
+
+}  // namespace
+
+base::Result<std::string> fetch_agent_extract_preview(const SidecarAccess& sidecar,
+                                                      std::string_view session_id,
+                                                      std::string_view output_id,
+                                                      std::uint64_t page_number) {
+  if (auto ids = editor::sidecar::validate_output_ids(session_id, output_id); !ids)
+    return base::fail(std::move(ids.error()));
+  if (page_number == 0 || page_number > kMaxExtractPreviewPage)
+    return base::fail(agent::kAgentExtractPreviewPageInvalid);
+  const std::string path = "/v1/editor/sessions/" + std::string(session_id) + "/agent/extract/" +
+                           std::string(output_id) + "/preview/" + std::to_string(page_number);
+  auto answer =
+      route_to_sidecar(sidecar, {.method = "GET", .path = path, .deadline = kPreviewDeadline});
+  if (!answer) return base::fail(std::move(answer.error()));
+  const std::vector<std::uint8_t> bytes = reply_bytes(std::move(*answer));
+  if (!is_png_preview(bytes)) return base::fail(agent::kAgentExtractPreviewInvalid);
+  return "data:image/png;base64," + base::base64_encode(bytes);
+}
+
+}  // namespace wendle::commands
