@@ -1,0 +1,18 @@
+#include "commands/paid_model/watermark_ai_commands.hpp"
+
+#include "app/account/account_gate.hpp"
+#include "commands/paid_model/json_value_answer.hpp"
+#include "commands/paid_model/post_watermark_ai_stage.hpp"
+#include "services/paid_model/watermark_ai_plan.hpp"
+
+namespace wendle::commands {
+
+namespace paid = services::paid_model;
+
+JsonResult watermark_ai_prepare(Application& app, app::AuthState& auth, std::string session_id,
+                                types::AiPreparation request) {
+  return json_value_answer(paid::prepare_watermark_ai_plan(
+      app::auth_token_storage(app, auth), ai_stage_poster(app), session_id, request));
+}
+
+}  // namespace wendle::commands
