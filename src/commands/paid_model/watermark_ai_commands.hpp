@@ -19,4 +19,9 @@ namespace wendle::commands {
 JsonResult watermark_ai_prepare(Application& app, app::AuthState& auth, std::string session_id,
                                 types::AiPreparation request);
 
+// The call's result object. Errors: those of services::paid_model::call_paid_model, called
+// without a grant.
+JsonResult watermark_ai_send(Application& app, app::AuthState& auth, std::string session_id,
+                             types::AiSend request);
+
 }  // namespace wendle::commands

@@ -70,6 +70,14 @@ class WatermarkAiFixture : public CommandFixture {
     ASSERT_EQ(budget["budgetId"], id) << budget.dump();
   }
 
+  app::testing::CallResult send(const std::string& plan_id, const std::string& budget_id,
+                                bool confirmed = true) {
+    return call(
+        "watermark_ai_send",
+        {{"sessionId", kAiSession},
+         {"request", {{"planId", plan_id}, {"budgetId", budget_id}, {"confirmed", confirmed}}}});
+  }
+
   // The maker's requests to `path` (query left out).
   std::vector<nlohmann::json> maker_requests_to(const std::string& path) {
     std::vector<nlohmann::json> found;
