@@ -12,8 +12,6 @@
 namespace wendle::services::paid_model {
 namespace {
 
-using maker_api::HttpOutcome;
-
 constexpr std::string_view kChatCompletionsPath = "/api/model-paid/chat/completions";
 constexpr std::size_t kMaxReplyBytes = 1'048'576;
 constexpr std::size_t kMaxContentBytes = 131'072;
@@ -53,20 +51,8 @@ base::Result<base::JsonValue> send_chat_completion(const maker_api::HttpClient& 
   request.content_type = "application/json";
   request.reads_body = reads_every_body;
   maker_api::HttpReply reply = client.send(request);
-
-  switch (reply.outcome) {
-    case HttpOutcome::not_sent:
-    case HttpOutcome::no_response:
-    case HttpOutcome::status_only:
-      return base::fail(kModelNetworkFailed, std::move(reply.detail));
-    case HttpOutcome::body_failed:
-      if (reply.body_too_large) return base::fail(kModelResponseInvalid, std::move(reply.detail));
-      return base::fail(kModelNetworkFailed, std::move(reply.detail));
-    case HttpOutcome::complete:
-      break;
-  }
-  auto parsed = base::parse_json_value(reply.body);
-  if (!parsed) return base::fail(kModelResponseInvalid, "the reply is not JSON");
+  auto parsed = read_paid_model_reply(reply);
+  if (!parsed) return parsed;
   if (!maker_api::is_success_status(reply.status))
     return base::fail(map_paid_model_error(*parsed), "status " + std::to_string(reply.status));
   return std::move(*parsed);
