@@ -350,7 +350,6 @@ export const MESSAGES: Readonly<Record<string, string>> = {
   watermark_ai_request_invalid: REQUEST,
   watermark_ai_request_failed: 'AI 去水印请求失败，请重试',
   watermark_ai_response_invalid: 'AI 去水印服务返回的数据异常',
-  watermark_response_invalid: ENGINE_REPLY,
   watermark_ai_account_changed: '账号已变化，请重新授权',
   watermark_ai_grant_unavailable: 'AI 去水印授权暂不可用，请重启 Wendle',
   watermark_ai_grant_invalid: 'AI 去水印授权无效，请重新授权',
