@@ -113,4 +113,11 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::size_t utf8_char_count(std::string_view text) {
+  // In valid UTF-8 every character has exactly one byte that is not a continuation byte.
+  std::size_t count = 0;
+  for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
 }  // namespace wendle::base

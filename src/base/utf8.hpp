@@ -35,4 +35,7 @@ bool is_unicode_white_space(char32_t code_point);
 // The text without the Unicode white space at both ends. The text must be valid UTF-8.
 std::string_view trim_unicode_whitespace(std::string_view text);
 
+// The number of characters (Unicode scalar values) of valid UTF-8 text.
+std::size_t utf8_char_count(std::string_view text);
+
 }  // namespace wendle::base

@@ -22,6 +22,7 @@
 #include "commands/editor/watermark_commands.hpp"
 #include "commands/paid_model/agent_grant_commands.hpp"
 #include "commands/paid_model/paid_model_commands.hpp"
+#include "commands/paid_model/watermark_ai_commands.hpp"
 #include "commands/reports/report_commands.hpp"
 #include "commands/shell/default_pdf_commands.hpp"
 #include "commands/telemetry/telemetry_commands.hpp"
@@ -262,10 +263,10 @@ constexpr CommandEntry kCommands[] = {
     command<"watermark_ai_agent_grant_status", main_thread, json, &watermark_ai_agent_grant_status,
             States<Grants, Auth>, Arg<"sessionId", Text>, Arg<"grantId", Text>,
             Arg<"revoke", Boolean>>(),
-    command<"watermark_ai_prepare", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordIo<types::AiPreparation>>>(),
-    command<"watermark_ai_send", task, json, kNotYet, States<>, Arg<"sessionId", Text>,
-            Arg<"request", RecordIo<types::AiSend>>>(),
+    command<"watermark_ai_prepare", task, json, &watermark_ai_prepare, States<Auth>,
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::AiPreparation>>>(),
+    command<"watermark_ai_send", task, json, &watermark_ai_send, States<Auth>,
+            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::AiSend>>>(),
     command<"watermark_paid_authorize", task, json, &watermark_paid_authorize, States<Auth>,
             Arg<"request", RecordIo<types::FeeAuthorization>>>(),
     command<"watermark_paid_options", task, json, &watermark_paid_options, States<Auth>>(),

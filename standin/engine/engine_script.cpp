@@ -77,6 +77,16 @@ struct TaskEntry {
   std::optional<std::vector<TaskItemEntry>> events;
 };
 
+struct ConfigurationEntry {
+  std::optional<std::string> config_id;
+  std::optional<std::uint64_t> config_version;
+  std::optional<std::uint64_t> pricing_version;
+};
+
+struct CachedEntry {
+  std::optional<std::string> billed_request_id;
+};
+
 struct CallEntry {
   std::optional<std::uint64_t> calls;
   std::optional<std::uint64_t> delay_ms;
@@ -93,6 +103,9 @@ struct CallEntry {
   std::optional<std::uint64_t> resource_bytes;
   std::optional<TaskEntry> task;
   std::optional<std::vector<base::JsonValue>> frames;
+  std::optional<ConfigurationEntry> configuration;
+  std::optional<CachedEntry> cached;
+  std::optional<std::string> body_digest;
 };
 
 struct ScriptFile {
@@ -164,6 +177,22 @@ struct wendle::base::JsonRecord<wendle::standin::TaskEntry> {
 };
 
 template <>
+struct wendle::base::JsonRecord<wendle::standin::ConfigurationEntry> {
+  using R = wendle::standin::ConfigurationEntry;
+  static constexpr auto spec =
+      record<R>("configuration", UnknownKeys::reject, optional("configId", &R::config_id),
+                optional("configVersion", &R::config_version),
+                optional("pricingVersion", &R::pricing_version));
+};
+
+template <>
+struct wendle::base::JsonRecord<wendle::standin::CachedEntry> {
+  using R = wendle::standin::CachedEntry;
+  static constexpr auto spec =
+      record<R>("cached", UnknownKeys::reject, optional("billedRequestId", &R::billed_request_id));
+};
+
+template <>
 struct wendle::base::JsonRecord<wendle::standin::CallEntry> {
   using R = wendle::standin::CallEntry;
   static constexpr auto spec = record<R>(
@@ -174,7 +203,8 @@ struct wendle::base::JsonRecord<wendle::standin::CallEntry> {
       optional("noReply", &R::no_reply), optional("extraReply", &R::extra_reply),
       optional("documentBytes", &R::document_bytes), optional("stream", &R::stream),
       optional("resourceBytes", &R::resource_bytes), optional("task", &R::task),
-      optional("frames", &R::frames));
+      optional("frames", &R::frames), optional("configuration", &R::configuration),
+      optional("cached", &R::cached), optional("bodyDigest", &R::body_digest));
 };
 
 template <>
@@ -391,7 +421,11 @@ bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
                               kReadArtifactPath, "stream"),
                      only_for(entry.resource_bytes.has_value() && !streams_a_produced_file(path),
                               kReadResourcePath, "resourceBytes"),
-                     only_for(entry.frames.has_value(), kMaterialBeginPath, "frames")}) {
+                     only_for(entry.frames.has_value(), kMaterialBeginPath, "frames"),
+                     only_for(entry.configuration.has_value() && path != kPlanInspectPath,
+                              kMaterialBeginPath, "configuration"),
+                     only_for(entry.cached.has_value(), kMaterialBeginPath, "cached"),
+                     only_for(entry.body_digest.has_value(), kMaterialBeginPath, "bodyDigest")}) {
     if (!check) return base::fail(check.error());
   }
   if (entry.perform_ms && !changes_as_an_operation(method, path)) {
@@ -468,6 +502,13 @@ bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
     }
     out.frames = std::move(frames);
   }
+  if (entry.configuration) {
+    out.configuration =
+        PlanConfiguration{entry.configuration->config_id, entry.configuration->config_version,
+                          entry.configuration->pricing_version};
+  }
+  if (entry.cached) out.cached_billed_request_id = entry.cached->billed_request_id.value_or("");
+  out.body_digest = entry.body_digest;
   return out;
 }
 

@@ -86,6 +86,14 @@
 //   frames         (WatermarkAiService/Begin) the messages the stream sends instead of the engine's
 //                   own material, each an AiMaterialChunk as protobuf JSON ({} has no branch;
 //                   "content" is Base64); then the stream ends with the entry's status, or OK
+//   configuration  (WatermarkAiService/Inspect and Begin) {"configId": TEXT, "configVersion": N,
+//                   "pricingVersion": N}, each optional: the engine's own inspection or material
+//                   names these in place of the plan's (a plan quoted on another configuration)
+//   cached         (WatermarkAiService/Begin) {"billedRequestId": TEXT, optional}: Begin hands out
+//                   a held answer although the plan holds none (reviews none, every candidate
+//                   unreviewed), billed to that request id (default "")
+//   bodyDigest     (WatermarkAiService/Begin) the material announces this digest in place of its
+//                   body's SHA-256
 #pragma once
 
 #include <google/protobuf/message.h>
@@ -128,6 +136,8 @@ inline constexpr std::array<std::string_view, 3> kProducedFilePaths{
 inline constexpr std::string_view kWatchTaskPath = "/kelvor.sidecar.v2.TaskService/WatchTask";
 inline constexpr std::string_view kMaterialBeginPath =
     "/kelvor.sidecar.v2.WatermarkAiService/Begin";
+inline constexpr std::string_view kPlanInspectPath =
+    "/kelvor.sidecar.v2.WatermarkAiService/Inspect";
 // The methods that start a task, whose entries may script it.
 inline constexpr std::array<std::string_view, 5> kTaskStartPaths{
     "/kelvor.sidecar.v2.AgentService/StartChat", "/kelvor.sidecar.v2.AgentService/StartAnalysis",
@@ -172,6 +182,13 @@ struct StreamScript {
   AnnouncedMetadata metadata;
 };
 
+// A configuration that Inspect or Begin names in place of the plan's; what is not given stays.
+struct PlanConfiguration {
+  std::optional<std::string> config_id;
+  std::optional<std::uint64_t> config_version;
+  std::optional<std::uint64_t> pricing_version;
+};
+
 // One entry, checked and ready to use.
 struct CallScript {
   std::chrono::milliseconds delay{0};
@@ -191,6 +208,10 @@ struct CallScript {
   std::shared_ptr<const TaskScript> task;
   // Begin's messages in place of the engine's own; none when the entry gives none.
   std::optional<std::vector<std::shared_ptr<const google::protobuf::Message>>> frames;
+  std::optional<PlanConfiguration> configuration;
+  // Begin: a held answer billed to this request id, although the plan holds none.
+  std::optional<std::string> cached_billed_request_id;
+  std::optional<std::string> body_digest;
 };
 
 // The script as it plays out. All members may be called from any thread.

@@ -141,8 +141,24 @@ Outcome<v2::DtoWatermarkAiManifest> prepare(const WatermarkStores& stores,
       });
 }
 
+// The plan's configuration, or the one the script names in its place.
+struct NamedConfiguration {
+  std::string config_id;
+  std::uint64_t config_version;
+  std::uint64_t pricing_version;
+};
+
+NamedConfiguration configuration_named(const WatermarkPlanRecord& plan, const CallScript& script) {
+  NamedConfiguration named{plan.config_id, plan.config_version, plan.pricing_version};
+  if (!script.configuration) return named;
+  const PlanConfiguration& other = *script.configuration;
+  return {other.config_id.value_or(named.config_id),
+          other.config_version.value_or(named.config_version),
+          other.pricing_version.value_or(named.pricing_version)};
+}
+
 grpc::Status inspect(const WatermarkStores& stores, const v2::AiInspectRequest& request,
-                     v2::AiInspection& reply) {
+                     const CallScript& script, v2::AiInspection& reply) {
   const auto& snapshot = request.snapshot();
   if (!stores.sessions->summary(snapshot.session_id()))
     return refusal(grpc::StatusCode::NOT_FOUND, "no such session", "editor_session_not_found");
@@ -154,12 +170,13 @@ grpc::Status inspect(const WatermarkStores& stores, const v2::AiInspectRequest& 
     if (record.revision_id != snapshot.artifact_revision_id())
       return refusal(grpc::StatusCode::FAILED_PRECONDITION, "the plan is of another revision",
                      "editor_revision_conflict", {}, "snapshot.artifact_revision_id");
+    const NamedConfiguration named = configuration_named(record, script);
     reply.set_plan_id(request.command().plan_id());
     reply.set_analysis_id(record.analysis_id);
     reply.set_artifact_revision_id(record.revision_id);
-    reply.set_config_id(record.config_id);
-    reply.set_config_version(record.config_version);
-    reply.set_pricing_version(record.pricing_version);
+    reply.set_config_id(named.config_id);
+    reply.set_config_version(named.config_version);
+    reply.set_pricing_version(named.pricing_version);
     reply.set_state(record.advice ? "advised" : "prepared");
     return grpc::Status::OK;
   });
@@ -280,7 +297,7 @@ Outcome<v2::AiFailureReply> fail(const WatermarkStores& stores, const v2::AiFail
 
 // The messages Begin sends for a plan, or the refusal.
 std::expected<std::vector<v2::AiMaterialChunk>, grpc::Status> material_of(
-    const WatermarkStores& stores, const v2::AiBeginRequest& request) {
+    const WatermarkStores& stores, const v2::AiBeginRequest& request, const CallScript& script) {
   const auto& command = request.command();
   const auto& context = request.context();
   return stores.watermarks->locked(
@@ -302,12 +319,24 @@ std::expected<std::vector<v2::AiMaterialChunk>, grpc::Status> material_of(
           *cached->mutable_advice() = *record.advice;
           return frames;
         }
+        if (script.cached_billed_request_id) {
+          // An answer as if held from an earlier call that reviewed nothing.
+          v2::AiAcceptCommand blank;
+          blank.set_plan_id(command.plan_id());
+          auto advice = checked_advice(state, record, blank, context.request_id());
+          if (!advice) return std::unexpected(status_of(advice.error()));
+          auto* cached = frames.emplace_back().mutable_cached();
+          cached->set_billed_request_id(*script.cached_billed_request_id);
+          *cached->mutable_advice() = std::move(*advice);
+          return frames;
+        }
+        const NamedConfiguration named = configuration_named(record, script);
         auto* sending = frames.emplace_back().mutable_sending();
         sending->set_request_id(command.request_id());
-        sending->set_config_id(record.config_id);
-        sending->set_config_version(record.config_version);
-        sending->set_pricing_version(record.pricing_version);
-        sending->set_body_digest(record.body_digest);
+        sending->set_config_id(named.config_id);
+        sending->set_config_version(named.config_version);
+        sending->set_pricing_version(named.pricing_version);
+        sending->set_body_digest(script.body_digest.value_or(record.body_digest));
         sending->set_request_digest(record.request_digest);
         sending->set_body_length(record.body.size());
         for (std::size_t offset = 0; offset < record.body.size(); offset += kMaterialPieceBytes) {
@@ -363,7 +392,7 @@ class MaterialStreamCall final : public ScriptedCall {
       Finish(*script.status);
       return;
     } else {
-      auto material = material_of(stores_, request);
+      auto material = material_of(stores_, request, script);
       if (!material) {
         Finish(material.error());
         return;
@@ -397,11 +426,11 @@ void add_watermark_ai_methods(MethodTable& table, const ChangingStores& changing
   add_changing_method<Service, v2::AiPrepareRequest, v2::DtoWatermarkAiManifest>(
       table, "Prepare", changing,
       [stores](const auto& request) { return prepare(stores, request); });
-  table.emplace(path_of<Service>("Inspect"),
-                typed_method<v2::AiInspectRequest, v2::AiInspection>(
-                    [stores](const v2::AiInspectRequest& request, v2::AiInspection& reply) {
-                      return inspect(stores, request, reply);
-                    }));
+  table.emplace(
+      std::string{kPlanInspectPath},
+      scripted_method<v2::AiInspectRequest, v2::AiInspection>(
+          [stores](const v2::AiInspectRequest& request, const CallScript& script,
+                   v2::AiInspection& reply) { return inspect(stores, request, script, reply); }));
   add_changing_method<Service, v2::AiAcceptRequest, v2::DtoWatermarkAiAdvice>(
       table, "Accept", changing, [stores](const auto& request) { return accept(stores, request); });
   add_changing_method<Service, v2::AiFailRequest, v2::AiFailureReply>(

@@ -245,6 +245,9 @@ TEST_F(StandInScript, AScriptThatDoesNotFitStopsTheEngineBeforeItServes) {
       {session + R"({"loseReply": "lost"}]}})", "unknown loseReply"},
       {session + R"({"status": {"code": 0}}]}})", "status code is not 1 to 16"},
       {session + R"({"calls": 0}]}})", "calls is 0"},
+      {session + R"({"configuration": {"configId": "2"}}]}})", "configuration is only for"},
+      {R"({"methods": {"/kelvor.sidecar.v2.WatermarkAiService/Inspect": [{"cached": {}}]}})",
+       "cached is only for"},
   };
   for (const auto& [script, complaint] : cases) {
     std::ofstream(dir_.path() / "bad.json", std::ios::trunc) << script;

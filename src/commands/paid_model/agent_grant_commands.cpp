@@ -1,21 +1,13 @@
 #include "commands/paid_model/agent_grant_commands.hpp"
 
 #include "app/account/account_gate.hpp"
-#include "base/json_writer.hpp"
+#include "commands/paid_model/json_value_answer.hpp"
 #include "commands/paid_model/post_watermark_ai_stage.hpp"
 #include "services/paid_ai_grants/grant_commands.hpp"
 
 namespace wendle::commands {
-namespace {
 
 namespace grants_service = services::paid_ai_grants;
-
-JsonResult json_result(base::Result<base::JsonValue> value) {
-  if (!value) return base::fail(std::move(value.error()));
-  return JsonText{base::write_json(*value)};
-}
-
-}  // namespace
 
 JsonResult watermark_ai_agent_grant(Application& app, grants_service::AgentAiGrants& grants,
                                     app::AuthState& auth, std::string session_id,
@@ -27,13 +19,13 @@ JsonResult watermark_ai_agent_grant(Application& app, grants_service::AgentAiGra
       .inspect = [&app](const std::string& session, base::JsonValue body) {
         return post_watermark_ai_stage(app, session, kAiInspectStage, std::move(body));
       }};
-  return json_result(grants_service::grant_agent_ai(context, session_id, request));
+  return json_value_answer(grants_service::grant_agent_ai(context, session_id, request));
 }
 
 JsonResult watermark_ai_agent_grant_status(Application& app, grants_service::AgentAiGrants& grants,
                                            app::AuthState& auth, std::string session_id,
                                            std::string grant_id, bool revoke) {
-  return json_result(grants_service::query_agent_ai_grant(
+  return json_value_answer(grants_service::query_agent_ai_grant(
       grants, app::auth_token_storage(app, auth), session_id, grant_id, revoke));
 }
 

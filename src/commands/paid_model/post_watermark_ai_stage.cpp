@@ -54,4 +54,10 @@ base::Result<base::JsonValue> post_watermark_ai_stage(Application& app, std::str
   return std::move(*posted);
 }
 
+services::paid_model::PostAiStage ai_stage_poster(Application& app) {
+  return [&app](std::string_view session_id, std::string_view stage, base::JsonValue body) {
+    return post_watermark_ai_stage(app, session_id, stage, std::move(body));
+  };
+}
+
 }  // namespace wendle::commands

@@ -8,14 +8,15 @@
 #include "base/json_value.hpp"
 #include "base/result.hpp"
 #include "commands/command_results.hpp"
+#include "services/paid_model/watermark_ai_stages.hpp"
 
 namespace wendle::commands {
 
-inline constexpr std::string_view kAiPrepareStage = "ai-prepare";
-inline constexpr std::string_view kAiInspectStage = "ai-inspect";
-inline constexpr std::string_view kAiBeginStage = "ai-begin";
-inline constexpr std::string_view kAiAcceptStage = "ai-accept";
-inline constexpr std::string_view kAiFailStage = "ai-fail";
+using services::paid_model::kAiAcceptStage;
+using services::paid_model::kAiBeginStage;
+using services::paid_model::kAiFailStage;
+using services::paid_model::kAiInspectStage;
+using services::paid_model::kAiPrepareStage;
 
 // POSTs `body` as compact JSON to "/v1/editor/sessions/{session_id}/watermarks/{stage}" with a
 // deadline of 60 s, starting the sidecar when none runs, and waits for the route's reply as a
@@ -27,5 +28,9 @@ inline constexpr std::string_view kAiFailStage = "ai-fail";
                                                                     std::string_view session_id,
                                                                     std::string_view stage,
                                                                     base::JsonValue body);
+
+// post_watermark_ai_stage on `app`, for the services that post stages (the metered call, the
+// plan); `app` must outlive it.
+services::paid_model::PostAiStage ai_stage_poster(Application& app);
 
 }  // namespace wendle::commands

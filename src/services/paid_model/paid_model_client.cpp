@@ -67,13 +67,19 @@ base::Result<base::JsonValue> send_paid_model_request(std::string_view method,
   }
   request.reads_body = reads_body_unless_refused;
   maker_api::HttpReply reply = (*client)->send(request);
+  auto parsed = read_paid_model_reply(reply);
+  if (!parsed) return parsed;
+  if (is_success_envelope(reply.status, *parsed)) return data_of(std::move(*parsed));
+  return base::fail(map_paid_model_error(*parsed), "status " + std::to_string(reply.status));
+}
 
+base::Result<base::JsonValue> read_paid_model_reply(maker_api::HttpReply& reply) {
   switch (reply.outcome) {
     case HttpOutcome::not_sent:
     case HttpOutcome::no_response:
       return base::fail(kModelNetworkFailed, std::move(reply.detail));
     case HttpOutcome::status_only:
-      return base::fail(kModelLoginRequired, "status 401");
+      return base::fail(kModelLoginRequired, "status " + std::to_string(reply.status));
     case HttpOutcome::body_failed:
       if (reply.body_too_large) return base::fail(kModelResponseInvalid, std::move(reply.detail));
       return base::fail(kModelNetworkFailed, std::move(reply.detail));
@@ -82,8 +88,7 @@ base::Result<base::JsonValue> send_paid_model_request(std::string_view method,
   }
   auto parsed = base::parse_json_value(reply.body);
   if (!parsed) return base::fail(kModelResponseInvalid, "the reply is not JSON");
-  if (is_success_envelope(reply.status, *parsed)) return data_of(std::move(*parsed));
-  return base::fail(map_paid_model_error(*parsed), "status " + std::to_string(reply.status));
+  return std::move(*parsed);
 }
 
 base::Result<base::JsonValue> call_paid_model_api(const account::AuthTokenStorage& storage,

@@ -12,6 +12,7 @@
 #include "base/result.hpp"
 #include "services/account/auth_token.hpp"
 #include "services/maker_api/http_client_settings.hpp"
+#include "services/maker_api/http_exchange.hpp"
 
 namespace wendle::services::paid_model {
 
@@ -28,6 +29,12 @@ maker_api::HttpClientSettings paid_model_client_settings();
 [[nodiscard]] base::Result<base::JsonValue> send_paid_model_request(
     std::string_view method, std::string_view path, std::string_view token,
     const std::optional<base::JsonValue>& body);
+
+// The whole body of a reply that came, as one JSON value, whatever its status. Errors:
+// "model_network_failed" (nothing came, or the body was not read whole), "model_response_invalid"
+// (a body over the client's cap, or not JSON), "model_login_required" (a status whose body the
+// request did not read: a 401).
+[[nodiscard]] base::Result<base::JsonValue> read_paid_model_reply(maker_api::HttpReply& reply);
 
 // The same with the stored login token; without a usable one (unreadable, none, empty)
 // "model_login_required" and nothing is sent.

@@ -36,5 +36,6 @@ inline constexpr std::string_view kWatermarkResponseInvalid = "watermark_respons
 inline constexpr std::string_view kWatermarkAiAccountChanged = "watermark_ai_account_changed";
 inline constexpr std::string_view kWatermarkAiMaterialConfirmationRequired =
     "watermark_ai_material_confirmation_required";
+inline constexpr std::string_view kWatermarkAiGrantRevoked = "watermark_ai_grant_revoked";
 
 }  // namespace wendle::services::paid_model

@@ -8,7 +8,6 @@ namespace wendle::services::paid_model {
 namespace {
 
 constexpr std::size_t kMaxModelNameBytes = 128;
-constexpr std::string_view kModelListPath = "/api/model-paid/models?scene=watermark";
 constexpr std::string_view kWalletPath = "/api/model-paid/wallet";
 
 constexpr bool within(std::int64_t value, std::int64_t lowest) {
@@ -64,7 +63,7 @@ base::Result<std::vector<types::PaidModelOption>> read_paid_model_offers(base::J
 }
 
 base::Result<base::JsonValue> list_paid_model_options(const account::AuthTokenStorage& storage) {
-  auto data = call_paid_model_api(storage, "GET", kModelListPath, std::nullopt);
+  auto data = call_paid_model_api(storage, "GET", kWatermarkModelListPath, std::nullopt);
   if (!data) return base::fail(std::move(data.error()));
   auto offers = read_paid_model_offers(std::move(*data));
   if (!offers) return base::fail(std::move(offers.error()));

@@ -2,6 +2,8 @@
 // lists them; every amount is an integer in micro-yuan.
 #pragma once
 
+#include <string_view>
+
 #include "base/json_value.hpp"
 #include "base/result.hpp"
 #include "services/account/auth_token.hpp"
@@ -10,6 +12,9 @@
 namespace wendle::services::paid_model {
 
 inline constexpr std::size_t kMaxPaidModelOffers = 32;
+// The offers of the watermark scene, the only scene the program asks for.
+inline constexpr std::string_view kWatermarkModelListPath =
+    "/api/model-paid/models?scene=watermark";
 
 // The offer's ids, token limits and reservation from 1 and its rates from 0, all within 2^53 - 1;
 // its provider "glm" or "deepseek"; its model name 1 to 128 bytes.
