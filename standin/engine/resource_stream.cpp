@@ -6,7 +6,9 @@
 #include "kelvor/sidecar/v2/resources.pb.h"
 #include "standin/engine/builtin_font.hpp"
 #include "standin/engine/byte_stream_call.hpp"
+#include "standin/engine/document_layers.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/optional_content_state.hpp"
 #include "standin/engine/resource_assets.hpp"
 #include "standin/engine/tiny_png.hpp"
 
@@ -89,12 +91,13 @@ Content layer_view_content(const ResourceStores& stores, const v2::ResourceReque
       return std::unexpected(not_found("editor_preview_not_found", "layer_view.preview_id"));
     shown = candidate->revision.content;
   }
-  std::string line = "% kelvor stand-in layer view " + view.view_revision + ":";
-  for (std::size_t index = 0; index < kFixedLayers.size(); ++index) {
-    line += std::string(" ") + kFixedLayers[index].layer_id +
-            (view.shown[index] ? " shown" : " hidden");
-  }
-  return appended_content(std::move(shown), line + "\n");
+  // The view's states become the document's default ones, which every viewer draws.
+  const std::string bytes = all_bytes(*shown);
+  const auto layers = read_document_layers(bytes, 0);
+  if (!layers || layers->layers.empty()) return shown;
+  auto viewed = layer_view_document(bytes, shown_states(*layers, view));
+  if (!viewed) return shown;
+  return stored_content(std::move(*viewed));
 }
 
 // "current" is the snapshot's document; any other id a source staged for the session.
