@@ -6,6 +6,7 @@
 #include "kelvor/sidecar/v2/resources.pb.h"
 #include "standin/engine/builtin_font.hpp"
 #include "standin/engine/byte_stream_call.hpp"
+#include "standin/engine/document_annotations.hpp"
 #include "standin/engine/document_layers.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/optional_content_state.hpp"
@@ -52,20 +53,25 @@ Content page_output_content(const ResourceStores& stores, const v2::ResourceRequ
   return output->content;
 }
 
-// The engine keeps no annotations: hiding some or all leaves the document (or the preview's
-// candidate) as it is.
+// The document (or the preview's candidate) without the review annotations the view hides.
 Content annotation_view_content(const ResourceStores& stores, const v2::ResourceRequest& request) {
   const auto& view = request.annotation_view();
+  SharedContent shown;
   if (view.has_preview_id()) {
     const auto candidate =
         stores.candidates->find(request.snapshot().session_id(), view.preview_id());
     if (!candidate)
       return std::unexpected(not_found("editor_preview_not_found", "annotation_view.preview_id"));
-    return candidate->revision.content;
+    shown = candidate->revision.content;
+  } else {
+    auto document = snapshot_document(stores, request.snapshot());
+    if (!document) return std::unexpected(document.error());
+    shown = document->content;
   }
-  auto document = snapshot_document(stores, request.snapshot());
-  if (!document) return std::unexpected(document.error());
-  return document->content;
+  const std::vector<std::string> hidden(view.hidden_ids().begin(), view.hidden_ids().end());
+  if (!view.hide_all() && hidden.empty()) return shown;
+  auto without = annotations_hidden(all_bytes(*shown), view.hide_all(), hidden);
+  return without ? stored_content(std::move(*without)) : shown;
 }
 
 // A view of another view revision would show layers the caller does not see.
