@@ -21,7 +21,9 @@ import {
   viewStates,
   type LayerState,
 } from './layerState';
+import { MemberProjections } from './MemberProjections';
 import '../panels/panels.css';
+import '../objects/objects.css';
 import './layers.css';
 
 const POLL_MS = 2000;
@@ -215,6 +217,7 @@ export function LayersPanel(props: WorkbenchPanelProps) {
           {viewDiffers(state) && previewId === null && (
             <p className="panel__muted">页面按当前图层显示；文档本身尚未改变。</p>
           )}
+          <MemberProjections sessionId={doc.sessionId} state={state} action={action} />
         </>
       )}
     </section>

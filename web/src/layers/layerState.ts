@@ -25,11 +25,19 @@ export interface LayerGroup {
   memberCount: number;
 }
 
+export interface LayerMember {
+  targetId: string;
+  kind: string;
+  visible: boolean | null;
+}
+
 export interface LayerState {
   revision: string;
   viewRevision: string;
   page: number;
   groups: LayerGroup[];
+  // The page objects that belong to layers, each with its target id.
+  members: LayerMember[];
   // The configuration that restores the default display.
   defaultConfigId: string;
 }
@@ -61,6 +69,12 @@ export const readLayerState: ReplyReader<LayerState> = (reply) => {
   if (!r || revision === null || viewRevision === null || page === null || !groups) {
     return undefined;
   }
+  const members = readList(r.members).flatMap((value) => {
+    const m = readRecord(value);
+    const targetId = readId(m?.targetId);
+    if (!m || targetId === null) return [];
+    return [{ targetId, kind: readText(m.kind) ?? '', visible: readBoolean(m.visible) }];
+  });
   const configurations = readList(r.configurations).map(readRecord);
   const fallback = configurations.find((c) => c?.default === true)?.configId;
   return {
@@ -68,6 +82,7 @@ export const readLayerState: ReplyReader<LayerState> = (reply) => {
     viewRevision,
     page,
     groups,
+    members,
     defaultConfigId: readText(fallback) ?? 'default',
   };
 };
