@@ -151,7 +151,8 @@ std::string pdf_text(const fs::path& pdf) {
   request.stdin_mode = platform::StdioMode::null;
   auto spawned = platform::spawn_process(request);
   if (!spawned) return {};
-  auto ended = spawned->child.wait_until(std::chrono::steady_clock::now() + std::chrono::minutes(1));
+  auto ended =
+      spawned->child.wait_until(std::chrono::steady_clock::now() + std::chrono::minutes(1));
   if (!ended || !*ended) return {};
   std::ifstream in(out);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -241,6 +242,89 @@ TEST_F(ObjectScreens, SwitchesALayerAndSavesTheDisplayAsTheDocumentsDefault) {
   auto off = read.getRoot().getKey("/OCProperties").getKey("/D").getKey("/OFF");
   EXPECT_TRUE(off.isArray() && off.getArrayNItems() == 0) << off.unparse();
   EXPECT_EQ(read.getRoot().getKey("/OCProperties").getKey("/D").getKey("/ON").getArrayNItems(), 2);
+}
+
+// The annotations of the first page of a committed document, as qpdf reads them: subtype and the
+// stamp text or contents.
+std::vector<std::pair<std::string, std::string>> committed_annotations(const fs::path& pdf) {
+  QPDF read;
+  read.processFile(pdf.c_str());
+  std::vector<std::pair<std::string, std::string>> found;
+  auto first = read.getAllPages().front();
+  auto annots = first.getKey("/Annots");
+  if (!annots.isArray()) return found;
+  for (auto& annotation : annots.getArrayAsVector()) {
+    const std::string subtype = annotation.getKey("/Subtype").getName();
+    auto text = annotation.getKey(subtype == "/Stamp" ? "/KelvorStampText" : "/Contents");
+    found.emplace_back(subtype, text.isString() ? text.getUTF8Value() : "");
+  }
+  return found;
+}
+
+TEST_F(ObjectScreens, AddsANoteAndAStampReadBackFromTheCommittedDocument) {
+  ASSERT_NO_FATAL_FAILURE(start(document_));
+  click(R"([data-panel="annotations"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-stamp-library]"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotations-panel"));
+
+  // A rectangle with a note's text, placed by a click on the page, previewed and applied.
+  type("[data-annotation-text]", "请核对这一段");
+  std::string before = revision();
+  click(R"([data-annotation-tool="Square"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-placement-prompt]"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotation-placing"));
+  click(R"(.PlacementLayer[data-placement-page="0"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotation-preview"));
+  click(R"([data-action="candidate-commit"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-annotation-list] [data-annotation]"));
+
+  // A text stamp saved to the library, then placed.
+  type("[data-stamp-name]", "审核");
+  type("[data-stamp-text]", "已审核");
+  click(R"([data-action="stamp-save"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-stamp-library] [data-stamp])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "stamp-library"));
+  before = revision();
+  click(R"([data-stamp] [data-action="stamp-place"]:not([disabled]))");
+  click(R"(.PlacementLayer[data-placement-page="0"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  click(R"([data-action="candidate-commit"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "stamp-placed"));
+  const auto annotations = committed_annotations(committed_pdf("annotated.pdf"));
+  EXPECT_EQ(annotations, (std::vector<std::pair<std::string, std::string>>{
+                             {"/Square", "请核对这一段"}, {"/Stamp", "已审核"}}));
+
+  // Hiding the annotations draws the page without them, from the annotation view.
+  click(R"([data-action="annotations-hide"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-view-shown^="annotations-hidden|"])"));
+}
+
+TEST_F(ObjectScreens, FindsAnIconAndPlacesItOnThePage) {
+  ASSERT_NO_FATAL_FAILURE(start(document_));
+  click(R"([data-panel="objects"])");
+  type("[data-icon-query]", "star");
+  click(R"(.objects-panel button[type="submit"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-icon="mdi:star"] svg)"));
+  click(R"([data-icon="mdi:star"])");
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "objects-panel"));
+  const std::string before = revision();
+  click(R"([data-action="icon-place"]:not([disabled]))");
+  click(R"(.PlacementLayer[data-placement-page="0"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  click(R"([data-action="candidate-commit"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+  QPDF read;
+  const fs::path pdf = committed_pdf("icon.pdf");
+  read.processFile(pdf.c_str());
+  auto first = read.getAllPages().front();
+  EXPECT_EQ(first.getKey("/Contents").getArrayNItems(), 3)
+      << "the icon is drawn after the page's own content";
 }
 
 }  // namespace
