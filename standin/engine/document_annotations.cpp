@@ -7,11 +7,11 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <set>
 
 #include "base/utf8.hpp"
 #include "standin/engine/library_image.hpp"
+#include "standin/engine/written_pdf.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -570,15 +570,6 @@ std::optional<AnnotationMisfit> write_annotation(QPDF& pdf, Handle annotation, c
   return std::nullopt;
 }
 
-std::string written(QPDF& pdf) {
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.setDeterministicID(true);
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-}
-
 // The index in /Annots of the annotation `id` on `page`; none when it is not there.
 std::optional<int> find_annotation(Handle annots, std::uint32_t page, const std::string& id) {
   if (!annots.isArray()) return std::nullopt;
@@ -677,7 +668,7 @@ std::expected<std::string, AnnotationMisfit> edit_document_annotations(
     for (const auto& edit : edits) {
       if (auto misfit = apply_edit(pdf, edit)) return std::unexpected(*misfit);
     }
-    return written(pdf);
+    return written_pdf(pdf);
   } catch (const std::exception& e) {
     return std::unexpected(AnnotationMisfit{"annotation", e.what()});
   }
@@ -690,6 +681,7 @@ std::optional<std::string> annotations_hidden(std::string_view bytes, bool hide_
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("document", bytes.data(), bytes.size());
     const std::set<std::string> hidden(hidden_ids.begin(), hidden_ids.end());
+    bool removed = false;
     auto pages = pdf.getAllPages();
     for (std::uint32_t n = 0; n < pages.size(); ++n) {
       auto annots = pages[n].getKey("/Annots");
@@ -699,10 +691,15 @@ std::optional<std::string> annotations_hidden(std::string_view bytes, bool hide_
         auto subtype = item.getKey("/Subtype");
         const std::string kind = subtype.isName() ? subtype.getName().substr(1) : "";
         const bool review = is_review(kind) || kind == "Popup";
-        if ((hide_all && review) || hidden.contains(annotation_id(item, n, i))) annots.eraseItem(i);
+        if ((hide_all && review) || hidden.contains(annotation_id(item, n, i))) {
+          annots.eraseItem(i);
+          removed = true;
+        }
       }
     }
-    return written(pdf);
+    // Nothing hidden: the document as it is.
+    if (!removed) return std::string(bytes);
+    return written_pdf(pdf);
   } catch (const std::exception&) {
     return std::nullopt;
   }

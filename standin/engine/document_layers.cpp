@@ -6,8 +6,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <set>
+
+#include "standin/engine/written_pdf.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -132,15 +133,6 @@ class MemberFinder final : public Handle::ParserCallbacks {
   std::vector<Handle> operands_;
   std::vector<std::vector<std::string>> open_;
 };
-
-std::string written(QPDF& pdf) {
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.setDeterministicID(true);
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-}
 
 // The default configuration, made when the document has none.
 Handle default_configuration(Handle properties) {
@@ -360,7 +352,7 @@ std::optional<std::string> layer_view_document(std::string_view bytes,
     auto properties = pdf.getRoot().getKey("/OCProperties");
     if (!properties.isDictionary()) return std::string(bytes);
     write_states(pdf, properties, groups_of(properties), shown);
-    return written(pdf);
+    return written_pdf(pdf);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -373,7 +365,7 @@ std::optional<std::string> changed_layers_document(std::string_view bytes,
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("document", bytes.data(), bytes.size());
     if (!apply(pdf, change)) return std::nullopt;
-    return written(pdf);
+    return written_pdf(pdf);
   } catch (const std::exception&) {
     return std::nullopt;
   }

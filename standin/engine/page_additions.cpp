@@ -7,10 +7,10 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "standin/engine/icon_catalogue.hpp"
 #include "standin/engine/library_image.hpp"
+#include "standin/engine/written_pdf.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -168,12 +168,7 @@ std::expected<std::string, AdditionMisfit> add_to_pages(
                                    : add_icon(pdf, page, *addition.icon, addition.index);
       if (misfit) return std::unexpected(*misfit);
     }
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setDeterministicID(true);
-    writer.write();
-    auto buffer = writer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    return written_pdf(pdf);
   } catch (const std::exception& e) {
     return std::unexpected(AdditionMisfit{0, "command.operations", e.what()});
   }

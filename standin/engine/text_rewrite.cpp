@@ -6,7 +6,8 @@
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
+
+#include "standin/engine/written_pdf.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -191,12 +192,7 @@ std::optional<std::string> rewrite_text_object(std::string_view bytes,
     const std::string data(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
     page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, data));
 
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setDeterministicID(true);
-    writer.write();
-    auto written = writer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(written->getBuffer()), written->getSize());
+    return written_pdf(pdf);
   } catch (const std::exception&) {
     return std::nullopt;
   }

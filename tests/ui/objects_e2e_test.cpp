@@ -233,7 +233,7 @@ TEST_F(ObjectScreens, SwitchesALayerAndSavesTheDisplayAsTheDocumentsDefault) {
   click(R"([data-action="layers-save-default"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "layers-preview"));
-  click(R"([data-action="layers-commit"]:not([disabled]))");
+  click(R"([data-action="candidate-commit"]:not([disabled]))");
   ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
 
   const fs::path pdf = committed_pdf("layers committed.pdf");

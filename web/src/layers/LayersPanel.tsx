@@ -3,9 +3,10 @@
 // through a preview and its commit, which must be saved like any edit. The state is read again
 // every two seconds while nothing is under way, so that a view changed elsewhere is followed.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { Check, Eye, EyeOff, Layers, RotateCcw, X } from 'lucide-react';
+import { Eye, EyeOff, Layers, RotateCcw } from 'lucide-react';
 import { readCommitReply, readPreviewReply } from '../documents/replies';
 import { errorMessage } from '../errors/messages';
+import { CandidateBar } from '../objects/CandidateBar';
 import type { WorkbenchPanelProps } from '../objects/workbenchPanelProps';
 import { useOwnedView } from '../objects/useOwnedView';
 import { outcomeOf } from '../panels/callOutcome';
@@ -190,29 +191,12 @@ export function LayersPanel(props: WorkbenchPanelProps) {
               </button>
             </div>
           ) : (
-            <div className="layers-panel__confirm">
-              <p className="panel__note">预览：当前显示将成为文档的默认显示，应用后需保存文档。</p>
-              <div className="panel__actions">
-                <button
-                  type="button"
-                  className="panel__button"
-                  data-action="layers-discard"
-                  disabled={busy}
-                  onClick={discard}
-                >
-                  <X size={14} /> 放弃
-                </button>
-                <button
-                  type="button"
-                  className="panel__button panel__button--primary"
-                  data-action="layers-commit"
-                  disabled={busy}
-                  onClick={() => void commit()}
-                >
-                  <Check size={14} /> 应用
-                </button>
-              </div>
-            </div>
+            <CandidateBar
+              pending={{ previewId, description: '当前显示将成为文档的默认显示' }}
+              busy={busy}
+              onCommit={() => void commit()}
+              onDiscard={discard}
+            />
           )}
           {viewDiffers(state) && previewId === null && (
             <p className="panel__muted">页面按当前图层显示；文档本身尚未改变。</p>
