@@ -1,6 +1,7 @@
 #include "standin/engine/annotation_methods.hpp"
 
 #include "kelvor/sidecar/v2/annotations.grpc.pb.h"
+#include "standin/engine/document_annotations.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/revision_check.hpp"
 #include "standin/engine/snapshot_check.hpp"
@@ -23,6 +24,15 @@ grpc::Status list_annotations(const SessionStore& sessions,
   reply.set_schema_version("annotation/4");
   reply.set_artifact_revision_id(request.snapshot().artifact_revision_id());
   reply.mutable_items();
+  // A document qpdf cannot read has none.
+  auto kept =
+      sessions.kept(request.snapshot().session_id(), request.snapshot().artifact_revision_id());
+  auto items = kept ? read_document_annotations(
+                          all_bytes(*kept->content),
+                          request.has_page() ? std::optional(request.page()) : std::nullopt)
+                    : std::nullopt;
+  for (auto& item : items.value_or(std::vector<v2::DtoNativeAnnotation>{}))
+    *reply.mutable_items()->add_items() = std::move(item);
   return grpc::Status::OK;
 }
 

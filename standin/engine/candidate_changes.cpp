@@ -23,7 +23,10 @@ std::expected<HistoryStep, ChangeRefusal> commit_named_candidate(
     SessionStore& sessions, const CandidateStore& candidates, const v2::OperationContext& context,
     const std::string& preview_id, CandidateKind kind, const std::string& field) {
   auto candidate = candidates.find(context.snapshot().session_id(), preview_id);
-  if (!candidate || candidate->kind != kind) {
+  // The text commit is the commit that layer previews share as well.
+  const bool shared =
+      kind == CandidateKind::text && candidate && candidate->kind == CandidateKind::layer;
+  if (!candidate || (candidate->kind != kind && !shared)) {
     return std::unexpected(detailed_refusal(
         grpc::StatusCode::NOT_FOUND, "no such preview of this session for this commit",
         "editor_preview_not_found", context.request_id(), field));

@@ -19,7 +19,8 @@ namespace wendle::standin {
 Change<kelvor::sidecar::v2::DtoEditorTextPreviewResult> preview_change(const Candidate& candidate);
 
 // Makes the candidate `preview_id` of `kind` the session's next revision. Refused as
-// "editor_preview_not_found" (naming `field`) when the session has no such candidate of that kind,
+// "editor_preview_not_found" (naming `field`) when the session has no such candidate of that kind
+// (a text commit takes a layer candidate too),
 // and as a revision conflict when it was made on another revision than the current one.
 std::expected<HistoryStep, ChangeRefusal> commit_named_candidate(
     SessionStore& sessions, const CandidateStore& candidates,

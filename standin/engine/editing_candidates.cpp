@@ -4,8 +4,10 @@
 
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "standin/engine/candidate_changes.hpp"
+#include "standin/engine/document_annotations.hpp"
 #include "standin/engine/editing_font_check.hpp"
 #include "standin/engine/editing_source_lookup.hpp"
+#include "standin/engine/page_additions.hpp"
 #include "standin/engine/page_methods.hpp"
 #include "standin/engine/revision_check.hpp"
 #include "standin/engine/text_unit_edit.hpp"
@@ -80,15 +82,65 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
                               {CandidateKind::text, "add_watermark", std::nullopt},
                               std::move(**marked));
   }
-  // Unit text updates are made for real; what else the batch asks is only noted.
+  // Unit text updates, annotation edits and inserted images and icons are made for real; what
+  // else the batch asks is only noted.
   auto edits = make_text_unit_edits(*base, request.command().operations(), context.request_id());
   if (!edits) return std::unexpected(edits.error());
+  std::vector<AnnotationEdit> annotations;
+  std::vector<PageAddition> additions;
+  int made = 0;
+  for (int index = 0; index < operations.size(); ++index) {
+    const auto& item = operations[index];
+    if (item.has_case_1()) {
+      if (item.case_1().expected_revision() != context.snapshot().artifact_revision_id()) {
+        auto refused =
+            revision_conflict_refusal(context, context.snapshot().artifact_revision_id());
+        refused.detail.set_field("command.operations.expected_revision");
+        refused.detail.set_operation_index(static_cast<std::uint32_t>(index));
+        return std::unexpected(refused);
+      }
+      annotations.push_back({item.case_1().page(), item.case_1().annotation()});
+    } else if (item.has_case_12()) {
+      additions.push_back({index, &item.case_12(), nullptr});
+    } else if (item.has_case_9()) {
+      additions.push_back({index, nullptr, &item.case_9()});
+    } else if (item.has_case_14() && item.case_14().has_target_unit_id() &&
+               item.case_14().has_text()) {
+      ++made;
+    }
+  }
+  made += static_cast<int>(annotations.size() + additions.size());
+  SharedContent content = edits->content ? edits->content : base->content;
+  if (!additions.empty()) {
+    auto added = add_to_pages(all_bytes(*content), additions);
+    if (!added) {
+      auto refused = invalid(context, added.error().field);
+      refused.detail.set_operation_index(static_cast<std::uint32_t>(added.error().index));
+      refused.detail.set_public_description(added.error().description);
+      return std::unexpected(refused);
+    }
+    content = stored_content(std::move(*added));
+  }
+  if (!annotations.empty()) {
+    auto edited = edit_document_annotations(all_bytes(*content), annotations);
+    if (!edited) {
+      auto refused = edited.error().not_found
+                         ? detailed_refusal(grpc::StatusCode::NOT_FOUND, "no such annotation",
+                                            "editor_resource_not_found", context.request_id(),
+                                            "command.operations." + edited.error().field)
+                         : invalid(context, "command.operations." + edited.error().field);
+      refused.detail.set_public_description(edited.error().description);
+      return std::unexpected(refused);
+    }
+    content = stored_content(std::move(*edited));
+  }
   std::optional<std::string> note;
-  if (!edits->all_made) {
+  if (made < operations.size()) {
     note = "text edit of " + std::to_string(operations.size()) + " operations";
   }
+  const bool changed = content != base->content;
   return register_candidate(stores, context, *base, {CandidateKind::text, "unknown_replace", note},
-                            std::move(edits->content));
+                            changed ? std::move(content) : nullptr);
 }
 
 ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_delete(

@@ -10,6 +10,8 @@
 #include "base/hex.hpp"
 #include "platform/environment_variable.hpp"
 #include "standin/engine/builtin_font.hpp"
+#include "standin/engine/resource_assets.hpp"
+#include "standin/engine/sfnt_font.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -63,19 +65,28 @@ void add_builtin_font(v2::FontListReply& reply) {
   font.set_write_subset_mode("subset");
 }
 
-// The engine reads no font tables: a library font is named by its digest.
+// A library font under the names its 'name' table gives; one the engine cannot read is named by
+// its digest.
 void add_library_font(v2::FontListReply& reply, const std::string& digest) {
-  const std::string name = "Imported " + digest.substr(0, 8);
+  const std::string asset_id = "font-local-" + digest;
+  auto bytes = library_asset(AssetFolder::fonts, asset_id);
+  auto program = bytes ? SfntFont::read(all_bytes(**bytes)) : nullptr;
+  const std::string fallback = "Imported " + digest.substr(0, 8);
   auto& font = *reply.add_fonts();
-  font.set_asset_id("font-local-" + digest);
-  font.set_family(name);
+  font.set_asset_id(asset_id);
+  font.set_family(program && !program->family_name().empty() ? program->family_name() : fallback);
   font.set_source("local");
-  font.set_display_name(name);
+  font.set_display_name(program && !program->full_name().empty() ? program->full_name() : fallback);
   font.mutable_aliases();
+  if (program) font.mutable_aliases()->add_items(program->postscript_name());
   font.set_cjk_preferred(false);
   font.set_category("other");
   font.set_face_index(0);
-  font.mutable_postscript_name()->mutable_case_1();
+  if (program) {
+    font.mutable_postscript_name()->set_case_2(program->postscript_name());
+  } else {
+    font.mutable_postscript_name()->mutable_case_1();
+  }
   font.set_license_id("unknown");
   font.set_embedding_mode("installable");
   font.set_embedding_allowed(true);

@@ -8,6 +8,7 @@
 #include "kelvor/sidecar/v2/optional_content.grpc.pb.h"
 #include "standin/engine/candidate_changes.hpp"
 #include "standin/engine/detailed_refusal.hpp"
+#include "standin/engine/document_layers.hpp"
 #include "standin/engine/optional_content_state.hpp"
 #include "standin/engine/page_methods.hpp"
 #include "standin/engine/revision_check.hpp"
@@ -48,9 +49,9 @@ DetailedRefusal named_revision_conflict(const std::string& request_id, std::stri
   return refused;
 }
 
-// The page count of the revision a read names, when the session keeps it.
-std::expected<std::uint32_t, DetailedRefusal> read_page_count(const SessionStore& sessions,
-                                                              const v2::SnapshotRef& snapshot) {
+// The revision a read names, when the session keeps it.
+std::expected<KeptRevision, DetailedRefusal> read_revision(const SessionStore& sessions,
+                                                           const v2::SnapshotRef& snapshot) {
   if (!sessions.summary(snapshot.session_id())) {
     return std::unexpected(detailed_refusal(grpc::StatusCode::NOT_FOUND, "no such session",
                                             "editor_session_not_found"));
@@ -60,7 +61,17 @@ std::expected<std::uint32_t, DetailedRefusal> read_page_count(const SessionStore
     return std::unexpected(detailed_refusal(grpc::StatusCode::NOT_FOUND, "no such revision",
                                             "editor_revision_not_found", {}, "snapshot"));
   }
-  return kept->page_count;
+  return *kept;
+}
+
+// The layers of `revision` and the members of `page`; a document qpdf cannot read has none.
+DocumentLayers layers_of(const KeptRevision& revision, std::uint32_t page) {
+  return read_document_layers(all_bytes(*revision.content), page).value_or(DocumentLayers{});
+}
+
+bool has_layer(const DocumentLayers& layers, const std::string& layer_id) {
+  return std::ranges::any_of(
+      layers.layers, [&](const DocumentLayer& layer) { return layer.layer_id == layer_id; });
 }
 
 // The changing calls' common checks: the snapshot names the current revision, the command names
@@ -77,10 +88,11 @@ std::expected<KeptRevision, DetailedRefusal> current_base(const SessionStore& se
   return snapshot_revision(sessions, context);
 }
 
-// Every key of `states` names a fixed layer.
-bool names_fixed_layers(const google::protobuf::Map<std::string, bool>& states) {
+// Every key of `states` names a layer of the document.
+bool names_layers(const google::protobuf::Map<std::string, bool>& states,
+                  const DocumentLayers& layers) {
   for (const auto& [layer_id, shown] : states) {
-    if (!fixed_layer_index(layer_id)) return false;
+    if (!has_layer(layers, layer_id)) return false;
   }
   return true;
 }
@@ -88,11 +100,11 @@ bool names_fixed_layers(const google::protobuf::Map<std::string, bool>& states) 
 grpc::Status list_layers(const LayerStores& stores, const v2::LayerListRequest& request,
                          v2::DtoOptionalContentState& reply) {
   const auto& snapshot = request.snapshot();
-  auto page_count = read_page_count(*stores.sessions, snapshot);
-  if (!page_count) return status_of(page_count.error());
-  if (request.page() >= *page_count) return status_of(page_out_of_range({}, "page"));
+  auto revision = read_revision(*stores.sessions, snapshot);
+  if (!revision) return status_of(revision.error());
+  if (request.page() >= revision->page_count) return status_of(page_out_of_range({}, "page"));
   reply = layer_state(snapshot.artifact_revision_id(), stores.views->view(snapshot.session_id()),
-                      request.page());
+                      request.page(), layers_of(*revision, request.page()));
   return grpc::Status::OK;
 }
 
@@ -109,7 +121,8 @@ ChangeOutcome<v2::DtoOptionalContentState> set_view(const LayerStores& stores,
     return std::unexpected(invalid_field(context.request_id(), "command.config_id"));
   }
   const auto& states = command.states().items();
-  if (!names_fixed_layers(states)) {
+  const DocumentLayers layers = layers_of(*base, command.page());
+  if (!names_layers(states, layers)) {
     return std::unexpected(invalid_field(context.request_id(), "command.states"));
   }
 
@@ -120,7 +133,7 @@ ChangeOutcome<v2::DtoOptionalContentState> set_view(const LayerStores& stores,
                                              if (command.reset() || command.has_config_id())
                                                view.show_defaults();
                                              for (const auto& [layer_id, shown] : states)
-                                               view.shown[*fixed_layer_index(layer_id)] = shown;
+                                               view.shown[layer_id] = shown;
                                            });
   if (!changed) {
     return std::unexpected(
@@ -129,7 +142,7 @@ ChangeOutcome<v2::DtoOptionalContentState> set_view(const LayerStores& stores,
   }
   // The view is no artifact: the receipt names no revision.
   return Change<v2::DtoOptionalContentState>{
-      layer_state(context.snapshot().artifact_revision_id(), *changed, command.page()),
+      layer_state(context.snapshot().artifact_revision_id(), *changed, command.page(), layers),
       std::nullopt};
 }
 
@@ -138,22 +151,21 @@ std::optional<std::string> misfit_if(bool misfit, const char* field) {
   return misfit ? std::optional<std::string>(field) : std::nullopt;
 }
 
-// The complete new order: each fixed layer exactly once.
-bool is_complete_order(const google::protobuf::RepeatedPtrField<std::string>& order) {
+// The complete new order: each layer of the document exactly once.
+bool is_complete_order(const google::protobuf::RepeatedPtrField<std::string>& order,
+                       const DocumentLayers& layers) {
   const std::set<std::string> listed(order.begin(), order.end());
-  return order.size() == static_cast<int>(kFixedLayers.size()) &&
-         listed.size() == kFixedLayers.size() &&
-         std::ranges::all_of(listed, [](const std::string& layer_id) {
-           return fixed_layer_index(layer_id).has_value();
-         });
+  return order.size() == static_cast<int>(layers.layers.size()) &&
+         listed.size() == layers.layers.size() &&
+         std::ranges::all_of(listed, [&](const std::string& id) { return has_layer(layers, id); });
 }
 
 // The first field that does not fit the action: each action needs its own fields, naming layers
 // the document has. None when the command fits.
-std::optional<std::string> misfit_field(const v2::DtoOptionalContentUpdateRequest& command) {
+std::optional<std::string> misfit_field(const v2::DtoOptionalContentUpdateRequest& command,
+                                        const DocumentLayers& layers) {
   const std::string& action = command.action();
-  const bool unknown_layer = !fixed_layer_index(command.layer_id());
-  const bool no_targets = command.target_ids().items().empty();
+  const bool unknown_layer = !has_layer(layers, command.layer_id());
   if (action == "create") return misfit_if(command.name().empty(), "command.name");
   if (action == "delete") {
     if (unknown_layer) return "command.layer_id";
@@ -164,17 +176,24 @@ std::optional<std::string> misfit_field(const v2::DtoOptionalContentUpdateReques
     return misfit_if(command.name().empty(), "command.name");
   }
   if (action == "reorder")
-    return misfit_if(!is_complete_order(command.order().items()), "command.order");
+    return misfit_if(!is_complete_order(command.order().items(), layers), "command.order");
   if (action == "set_default") {
     const auto& states = command.states().items();
-    return misfit_if(states.empty() || !names_fixed_layers(states), "command.states");
+    return misfit_if(states.empty() || !names_layers(states, layers), "command.states");
   }
-  if (action == "assign") {
-    if (unknown_layer) return "command.layer_id";
-    return misfit_if(no_targets, "command.target_ids");
-  }
-  if (action == "detach") return misfit_if(no_targets, "command.target_ids");
+  // Moving content into or out of a layer is not one of the engine's changes.
   return "command.action";
+}
+
+LayerChange change_of(const v2::DtoOptionalContentUpdateRequest& command) {
+  LayerChange change;
+  change.action = command.action();
+  change.layer_id = command.layer_id();
+  change.name = command.name();
+  for (const auto& [id, shown] : command.states().items()) change.states[id] = shown;
+  change.order.assign(command.order().items().begin(), command.order().items().end());
+  change.delete_content = command.delete_mode() == "delete_content";
+  return change;
 }
 
 ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_update(
@@ -183,15 +202,16 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_update(
   const auto& command = request.command();
   auto base = current_base(*stores.sessions, context, command.expected_revision());
   if (!base) return std::unexpected(base.error());
-  if (auto field = misfit_field(command)) {
+  if (auto field = misfit_field(command, layers_of(*base, 0))) {
     return std::unexpected(invalid_field(context.request_id(), std::move(*field)));
   }
-
-  // The candidate is the base document with the change named in a comment line: a reader still
-  // reads it, and it has bytes of its own.
-  KeptRevision revision{
-      appended_content(base->content, "% kelvor stand-in layer change: " + command.action() + "\n"),
-      base->page_count};
+  auto changed = changed_layers_document(all_bytes(*base->content), change_of(command));
+  if (!changed) {
+    return std::unexpected(detailed_refusal(grpc::StatusCode::FAILED_PRECONDITION,
+                                            "the document's layers cannot be changed",
+                                            "editor_document_unreadable", context.request_id()));
+  }
+  KeptRevision revision{stored_content(std::move(*changed)), base->page_count};
   Candidate candidate = stores.candidates->add(Candidate{{},
                                                          {},
                                                          context.snapshot().session_id(),
@@ -217,8 +237,8 @@ grpc::Status get_drag_layers(const LayerStores& stores, const v2::DragLayersRequ
                              v2::DtoEditorDragLayers& reply) {
   const auto& snapshot = request.snapshot();
   const auto& command = request.command();
-  auto page_count = read_page_count(*stores.sessions, snapshot);
-  if (!page_count) return status_of(page_count.error());
+  auto revision = read_revision(*stores.sessions, snapshot);
+  if (!revision) return status_of(revision.error());
   if (command.revision() != snapshot.artifact_revision_id()) {
     return status_of(named_revision_conflict({}, "command.revision", command.revision(),
                                              snapshot.artifact_revision_id()));
@@ -229,7 +249,8 @@ grpc::Status get_drag_layers(const LayerStores& stores, const v2::DragLayersRequ
     return status_of(named_revision_conflict({}, "command.view_revision", command.view_revision(),
                                              view.view_revision));
   }
-  if (command.page() >= *page_count) return status_of(page_out_of_range({}, "command.page"));
+  if (command.page() >= revision->page_count)
+    return status_of(page_out_of_range({}, "command.page"));
   if (!std::isfinite(command.scale()) || command.scale() <= 0) {
     return status_of(invalid_field({}, "command.scale"));
   }

@@ -1,20 +1,25 @@
-// The layer state the engine answers for one page of a revision under a view: the two fixed
-// layers with their current and default states, the one configuration whose order lists them,
-// one member object per layer on the page, and each member's visibility.
+// The layer state the engine answers for one page of a revision under a view: the document's
+// layers with their current and default states, the default configuration whose order lists
+// them, the page's members, and each member's visibility.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "kelvor/sidecar/v2/models.pb.h"
+#include "standin/engine/document_layers.hpp"
 #include "standin/engine/optional_content_store.hpp"
 
 namespace wendle::standin {
 
-// The target id of the page object that belongs to the fixed layer at `index` on `page`.
-std::string layer_target_id(std::uint32_t page, std::size_t index);
+// Whether `layer` is shown under `view`.
+bool layer_shown(const DocumentLayer& layer, const LayerView& view);
+
+// The states of every layer of `layers` under `view`, by layer id.
+std::map<std::string, bool> shown_states(const DocumentLayers& layers, const LayerView& view);
 
 kelvor::sidecar::v2::DtoOptionalContentState layer_state(const std::string& revision,
-                                                         const LayerView& view, std::uint32_t page);
+                                                         const LayerView& view, std::uint32_t page,
+                                                         const DocumentLayers& layers);
 
 }  // namespace wendle::standin

@@ -17,16 +17,9 @@ LayerView opening_view(const std::string& session_id) {
 
 }  // namespace
 
-std::optional<std::size_t> fixed_layer_index(const std::string& layer_id) {
-  for (std::size_t i = 0; i < kFixedLayers.size(); ++i) {
-    if (layer_id == kFixedLayers[i].layer_id) return i;
-  }
-  return std::nullopt;
-}
-
 void LayerView::show_defaults() {
   config_id = kDefaultConfigId;
-  for (std::size_t i = 0; i < kFixedLayers.size(); ++i) shown[i] = kFixedLayers[i].shown_by_default;
+  shown.clear();
 }
 
 LayerView OptionalContentStore::view(const std::string& session_id) const {

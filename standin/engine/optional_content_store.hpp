@@ -1,10 +1,10 @@
-// The layer (optional content) state of the engine's sessions. Every document has the same two
-// fixed layers and one configuration; what a session changes is its temporary view: which layers
-// are shown, under a view revision that moves with every change. A view change commits nothing,
-// so the session's artifact revision never moves with it.
+// The layer (optional content) view of the engine's sessions. A document's layers and their
+// default states are its own (see `document_layers.hpp`); what a session changes is its temporary
+// view: which layers are shown apart from their defaults, under a view revision that moves with
+// every change. A view change commits nothing, so the session's artifact revision never moves
+// with it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -15,29 +15,16 @@
 
 namespace wendle::standin {
 
-struct FixedLayer {
-  const char* layer_id;
-  const char* name;
-  bool shown_by_default;
-};
-
-inline constexpr std::array<FixedLayer, 2> kFixedLayers{{
-    {"layer-1", "Base", true},
-    {"layer-2", "Notes", false},
-}};
-
-// The one configuration every document has; applying it shows the layers' default states.
+// The one configuration the engine offers, the document's default one; applying it shows the
+// layers' default states.
 inline constexpr const char* kDefaultConfigId = "config-default";
-
-// The index of `layer_id` among the fixed layers, or none.
-std::optional<std::size_t> fixed_layer_index(const std::string& layer_id);
 
 struct LayerView {
   // "<session id>-view-N": N counts the session's views, from 1 for the one it opens with.
   std::string view_revision;
   std::string config_id = kDefaultConfigId;
-  // Per fixed layer, in the same order.
-  std::array<bool, kFixedLayers.size()> shown{};
+  // The layers shown or hidden apart from their default states, by layer id.
+  std::map<std::string, bool> shown;
 
   // The default view of the default configuration.
   void show_defaults();

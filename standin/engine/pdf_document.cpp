@@ -4,9 +4,9 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "standin/engine/document_reader.hpp"
+#include "standin/engine/written_pdf.hpp"
 
 namespace wendle::standin {
 
@@ -23,12 +23,7 @@ std::string blank_pdf() {
       QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] /Resources << >> >>"));
   page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, std::string()));
   QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.setDeterministicID(true);
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  return written_pdf(pdf);
 }
 
 }  // namespace wendle::standin

@@ -6,7 +6,10 @@
 #include "kelvor/sidecar/v2/resources.pb.h"
 #include "standin/engine/builtin_font.hpp"
 #include "standin/engine/byte_stream_call.hpp"
+#include "standin/engine/document_annotations.hpp"
+#include "standin/engine/document_layers.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/optional_content_state.hpp"
 #include "standin/engine/page_thumbnail.hpp"
 #include "standin/engine/resource_assets.hpp"
 
@@ -50,20 +53,25 @@ Content page_output_content(const ResourceStores& stores, const v2::ResourceRequ
   return output->content;
 }
 
-// The engine keeps no annotations: hiding some or all leaves the document (or the preview's
-// candidate) as it is.
+// The document (or the preview's candidate) without the review annotations the view hides.
 Content annotation_view_content(const ResourceStores& stores, const v2::ResourceRequest& request) {
   const auto& view = request.annotation_view();
+  SharedContent shown;
   if (view.has_preview_id()) {
     const auto candidate =
         stores.candidates->find(request.snapshot().session_id(), view.preview_id());
     if (!candidate)
       return std::unexpected(not_found("editor_preview_not_found", "annotation_view.preview_id"));
-    return candidate->revision.content;
+    shown = candidate->revision.content;
+  } else {
+    auto document = snapshot_document(stores, request.snapshot());
+    if (!document) return std::unexpected(document.error());
+    shown = document->content;
   }
-  auto document = snapshot_document(stores, request.snapshot());
-  if (!document) return std::unexpected(document.error());
-  return document->content;
+  const std::vector<std::string> hidden(view.hidden_ids().begin(), view.hidden_ids().end());
+  if (!view.hide_all() && hidden.empty()) return shown;
+  auto without = annotations_hidden(all_bytes(*shown), view.hide_all(), hidden);
+  return without ? stored_content(std::move(*without)) : shown;
 }
 
 // A view of another view revision would show layers the caller does not see.
@@ -89,12 +97,13 @@ Content layer_view_content(const ResourceStores& stores, const v2::ResourceReque
       return std::unexpected(not_found("editor_preview_not_found", "layer_view.preview_id"));
     shown = candidate->revision.content;
   }
-  std::string line = "% kelvor stand-in layer view " + view.view_revision + ":";
-  for (std::size_t index = 0; index < kFixedLayers.size(); ++index) {
-    line += std::string(" ") + kFixedLayers[index].layer_id +
-            (view.shown[index] ? " shown" : " hidden");
-  }
-  return appended_content(std::move(shown), line + "\n");
+  // The view's states become the document's default ones, which every viewer draws.
+  const std::string bytes = all_bytes(*shown);
+  const auto layers = read_document_layers(bytes, 0);
+  if (!layers || layers->layers.empty()) return shown;
+  auto viewed = layer_view_document(bytes, shown_states(*layers, view));
+  if (!viewed) return shown;
+  return stored_content(std::move(*viewed));
 }
 
 // "current" is the snapshot's document; any other id a source staged for the session.

@@ -1,11 +1,13 @@
 #include "standin/engine/text_rewrite.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
+
+#include "standin/engine/written_pdf.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -16,7 +18,9 @@ using Token = QPDFTokenizer::Token;
 // arrives, and replaces the string operands of the target object's show operators.
 class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
  public:
-  explicit ShowStringFilter(const TextObjectRewrite& rewrite) : rewrite_(rewrite) {}
+  // `font_name` is the resource name of the rewrite's font switch, when it has one.
+  ShowStringFilter(const TextObjectRewrite& rewrite, std::string font_name)
+      : rewrite_(rewrite), font_name_(std::move(font_name)) {}
 
   void handleToken(const Token& token) override {
     if (token.getType() != QPDFTokenizer::tt_word) {
@@ -24,12 +28,19 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
       return;
     }
     const std::string& op = token.getValue();
+    if (op == "Tf") remember_font();
     if (op == "BT") in_target_ = text_objects_++ == rewrite_.text_object;
     const bool show = op == "Tj" || op == "'" || op == "\"" || op == "TJ";
     std::optional<Token> written_op;
+    bool switched = false;
     if (in_target_ && show) {
       const std::size_t index = shows_++;
       if (index < rewrite_.shows.size() && rewrite_.shows[index]) {
+        if (!font_name_.empty() && !font_switched_) {
+          const double size = size_ * rewrite_.font->size_factor;
+          write_font(font_name_, format_number(size));
+          switched = font_switched_ = true;
+        }
         const ShowText& text = *rewrite_.shows[index];
         if (text.strings.size() <= 1 || op == "\"") {
           replace_operand(op == "TJ", text.strings.empty() ? std::string() : text.strings.front());
@@ -41,6 +52,7 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     }
     flush();
     writeToken(written_op ? *written_op : token);
+    if (switched && !font_.empty()) write_font(font_, size_text_);
     if (op == "ET") in_target_ = false;
   }
 
@@ -102,12 +114,53 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     pending_ = std::move(out);
   }
 
+  // Takes the name and size operands of the Tf whose operator has just come.
+  void remember_font() {
+    size_text_.clear();
+    for (auto at = pending_.rbegin(); at != pending_.rend(); ++at) {
+      const auto type = at->getType();
+      if ((type == QPDFTokenizer::tt_integer || type == QPDFTokenizer::tt_real) &&
+          size_text_.empty()) {
+        size_text_ = at->getValue();
+      }
+      if (type == QPDFTokenizer::tt_name) {
+        font_ = at->getValue();
+        break;
+      }
+    }
+    size_ = size_text_.empty() ? 1 : std::strtod(size_text_.c_str(), nullptr);
+    if (size_text_.empty()) size_text_ = "1";
+  }
+
+  static std::string format_number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+  }
+
+  // Writes "<name> <size> Tf" with white space around it; `name` with or without its slash.
+  void write_font(const std::string& name, const std::string& size) {
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    writeToken(Token(QPDFTokenizer::tt_name, name.starts_with('/') ? name : "/" + name));
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    writeToken(Token(QPDFTokenizer::tt_real, size));
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    writeToken(Token(QPDFTokenizer::tt_word, "Tf"));
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+  }
+
   void flush() {
     for (const Token& token : pending_) writeToken(token);
     pending_.clear();
   }
 
   const TextObjectRewrite& rewrite_;
+  const std::string font_name_;
+  bool font_switched_ = false;
+  // The font the content set last (its name with the slash) and its size.
+  std::string font_;
+  std::string size_text_;
+  double size_ = 1;
   std::vector<Token> pending_;
   std::size_t text_objects_ = 0;
   std::size_t shows_ = 0;
@@ -126,20 +179,20 @@ std::optional<std::string> rewrite_text_object(std::string_view bytes,
     auto pages = pdf.getAllPages();
     if (rewrite.page >= pages.size()) return std::nullopt;
     QPDFPageObjectHelper page(pages[rewrite.page]);
+    std::string font_name;
+    if (rewrite.font) {
+      font_name = place_library_font(pdf, page, rewrite.font->asset_id, *rewrite.font->font,
+                                     rewrite.font->used);
+    }
     Pl_Buffer content("rewritten content");
-    ShowStringFilter filter(rewrite);
+    ShowStringFilter filter(rewrite, font_name);
     page.filterContents(&filter, &content);
     content.finish();
     auto buffer = content.getBufferSharedPointer();
     const std::string data(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
     page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, data));
 
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setDeterministicID(true);
-    writer.write();
-    auto written = writer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(written->getBuffer()), written->getSize());
+    return written_pdf(pdf);
   } catch (const std::exception&) {
     return std::nullopt;
   }

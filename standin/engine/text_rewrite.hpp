@@ -5,10 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "standin/engine/library_font_resource.hpp"
+#include "standin/engine/sfnt_font.hpp"
 
 namespace wendle::standin {
 
@@ -17,6 +21,17 @@ namespace wendle::standin {
 struct ShowText {
   std::vector<std::string> strings;
   double gap = 0;
+};
+
+// A library font that the first rewritten show operator draws in (its strings then hold glyph
+// ids, two bytes each): the font goes into the document and the page's resources, is set just
+// before that operator at the current size times `size_factor`, and the font that was current is
+// set again right after it, so the rest of the text object draws as it did.
+struct FontSwitch {
+  std::string asset_id;
+  std::shared_ptr<const SfntFont> font;
+  GlyphCharacters used;
+  double size_factor = 1;
 };
 
 struct TextObjectRewrite {
@@ -28,6 +43,7 @@ struct TextObjectRewrite {
   // string without adjustments); several become a TJ array, a Tj or ' turning into TJ (after a
   // T* for the ', which moves to the next line). A " is given one string only.
   std::vector<std::optional<ShowText>> shows;
+  std::optional<FontSwitch> font;
 };
 
 // The document `bytes` with the rewrite made; none when qpdf cannot read it or the page does not

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/utf8.hpp"
+#include "standin/engine/builtin_font.hpp"
+#include "standin/engine/resource_assets.hpp"
 #include "standin/engine/text_rewrite.hpp"
 
 namespace wendle::standin {
@@ -78,24 +80,84 @@ std::expected<ShowText, char32_t> encoded(const TextUnit& unit, const std::strin
   return show;
 }
 
+// The new text in a library font: glyph ids, two bytes each, with the characters each stands for.
+std::expected<ShowText, char32_t> encoded_in(const SfntFont& font, const std::string& text,
+                                             GlyphCharacters& used) {
+  ShowText show{{std::string()}, kSpaceGap};
+  for (char32_t character : code_points(text)) {
+    const auto glyph = font.glyph_of(character);
+    if (!glyph) {
+      if (character != U' ') return std::unexpected(character);
+      show.strings.emplace_back();
+      continue;
+    }
+    show.strings.back().push_back(static_cast<char>(*glyph >> 8));
+    show.strings.back().push_back(static_cast<char>(*glyph & 0xFF));
+    used[*glyph] = std::u32string(1, character);
+  }
+  return show;
+}
+
+DetailedRefusal font_refusal(const std::string& request_id, int index, const TextUnit& unit,
+                             std::string description) {
+  auto refusal = refused(grpc::StatusCode::INVALID_ARGUMENT, description, "editor_asset_invalid",
+                         request_id, index, unit.unit_id);
+  refusal.detail.set_public_description(std::move(description));
+  return refusal;
+}
+
+// The library font an update asks for, read; none when it keeps the unit's own font (no font
+// named, or the built-in one, which the engine has no program of).
+std::expected<std::optional<FontSwitch>, DetailedRefusal> library_font_of(
+    const v2::DtoEditorTextPreviewOperation14& update, const TextUnit& unit,
+    const std::string& request_id, int index) {
+  if (!update.has_font_asset_id() || update.font_asset_id() == kBuiltinFontAssetId) {
+    return std::optional<FontSwitch>();
+  }
+  auto bytes = library_asset(AssetFolder::fonts, update.font_asset_id());
+  if (!bytes) {
+    auto refusal =
+        refused(bytes.error().error_code(), bytes.error().error_message(),
+                bytes.error().error_code() == grpc::StatusCode::NOT_FOUND ? "editor_asset_not_found"
+                                                                          : "editor_asset_invalid",
+                request_id, index, unit.unit_id);
+    return std::unexpected(refusal);
+  }
+  auto font = SfntFont::read(all_bytes(**bytes));
+  if (!font) {
+    return std::unexpected(
+        font_refusal(request_id, index, unit, "the font file is not one the engine writes in"));
+  }
+  FontSwitch chosen{update.font_asset_id(), std::move(font), {}, 1};
+  if (update.has_font_size() && update.font_size() > 0 && unit.font_size > 0) {
+    chosen.size_factor = update.font_size() / unit.font_size;
+  }
+  return std::optional<FontSwitch>(std::move(chosen));
+}
+
 // The rewrite that gives `unit` the text `text`: the codes go to the unit's first show operator,
-// its other show operators draw nothing.
-std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(std::uint32_t page,
-                                                              const TextUnit& unit,
-                                                              const std::string& text,
-                                                              const std::string& request_id,
-                                                              int index) {
+// its other show operators draw nothing. With a library font, that first operator draws in it.
+std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(
+    std::uint32_t page, const TextUnit& unit, const std::string& text,
+    std::optional<FontSwitch> font, const std::string& request_id, int index) {
   if (text.find_first_of("\r\n") != std::string::npos) {
     return std::unexpected(unusable_text(request_id, index, unit.unit_id, "text_overflow",
                                          "the text of a unit is one line"));
   }
-  auto show = encoded(unit, text);
-  if (!show) return std::unexpected(unsupported(request_id, index, unit, show.error()));
+  auto show = font ? encoded_in(*font->font, text, font->used) : encoded(unit, text);
+  if (!show) {
+    if (!font) return std::unexpected(unsupported(request_id, index, unit, show.error()));
+    char description[128];
+    std::snprintf(description, sizeof description, "the font %s cannot show U+%04X",
+                  font->font->postscript_name().c_str(), static_cast<unsigned>(show.error()));
+    return std::unexpected(
+        unusable_text(request_id, index, unit.unit_id, "unsupported_text", description));
+  }
   // A " sets spacing as it shows; it keeps one string, so a gap cannot be written there.
   if (show->strings.size() > 1 && unit.first_show_sets_spacing) {
     return std::unexpected(unsupported(request_id, index, unit, U' '));
   }
-  TextObjectRewrite rewrite{page, unit.text_object, {}};
+  TextObjectRewrite rewrite{page, unit.text_object, {}, std::move(font)};
   for (std::size_t at : unit.shows) {
     if (rewrite.shows.size() <= at) rewrite.shows.resize(at + 1);
     rewrite.shows[at] = at == unit.shows.front() ? *show : ShowText{};
@@ -195,7 +257,10 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
                                      "editor_source_not_found", request_id, index,
                                      update->target_unit_id()));
     }
-    auto rewrite = rewrite_for(unit->first, unit->second, update->text(), request_id, index);
+    auto font = library_font_of(*update, unit->second, request_id, index);
+    if (!font) return std::unexpected(font.error());
+    auto rewrite =
+        rewrite_for(unit->first, unit->second, update->text(), std::move(*font), request_id, index);
     if (!rewrite) return std::unexpected(rewrite.error());
     rewrites.push_back(std::move(*rewrite));
     planned.push_back({unit->first, std::move(unit->second), update->text(), index});

@@ -122,4 +122,38 @@ inline std::string make_text_pdf(const std::string& content) {
       content);
 }
 
+// A document of `pages` pages with two layers (optional content groups): "Base", shown by
+// default, and "Notes", hidden by default. Every page draws a blue square in Base and a red one
+// in Notes, each its own marked-content section, so that each page has one member per layer.
+inline std::string make_layered_pdf(int pages) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  auto base = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Base) >>"));
+  auto notes = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Notes) >>"));
+  auto properties = QPDFObjectHandle::parse("<< /D << /BaseState /ON >> >>");
+  properties.replaceKey("/OCGs", QPDFObjectHandle::newArray({base, notes}));
+  properties.getKey("/D").replaceKey("/Order", QPDFObjectHandle::newArray({base, notes}));
+  properties.getKey("/D").replaceKey("/OFF", QPDFObjectHandle::newArray({notes}));
+  pdf.getRoot().replaceKey("/OCProperties", properties);
+  QPDFPageDocumentHelper helper(pdf);
+  for (int n = 1; n <= pages; ++n) {
+    auto page = pdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] /Resources << >> >>"));
+    auto layers = QPDFObjectHandle::newDictionary();
+    layers.replaceKey("/L1", base);
+    layers.replaceKey("/L2", notes);
+    page.getKey("/Resources").replaceKey("/Properties", layers);
+    page.replaceKey("/Contents",
+                    QPDFObjectHandle::newStream(&pdf,
+                                                "/OC /L1 BDC 0 0 1 rg 20 20 60 60 re f EMC\n"
+                                                "/OC /L2 BDC 1 0 0 rg 100 100 60 60 re f EMC\n"));
+    helper.addPage(QPDFPageObjectHelper(page), false);
+  }
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
 }  // namespace wendle::editor::test_pdf

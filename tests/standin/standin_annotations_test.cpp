@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include "base/base64.hpp"
 #include "base/sha256.hpp"
 #include "editor/router/route_sidecar_request.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
@@ -43,6 +47,19 @@ class StandInAnnotations : public ConnectedSidecarTest {
     return session_route(*client_, "session-1", verb, rest, body);
   }
 
+  // Previews `operations` as one text preview batch and commits it; the new revision, or the
+  // refusal's text.
+  std::string edit(json operations) {
+    const auto preview =
+        route("POST", "text/preview", json{{"operations", std::move(operations)}}.dump());
+    if (!preview) return text_of(preview);
+    const json made = json::parse(text_of(preview));
+    const auto committed =
+        route("POST", "text/commit", json{{"previewId", made["previewId"]}}.dump());
+    if (!committed) return text_of(committed);
+    return json::parse(text_of(committed)).value("artifactRevisionId", "");
+  }
+
   // The library as a stamps route answers it; null for a refusal.
   json stamps(json command) {
     command["expectedRevision"] = "revision-1-1";
@@ -72,6 +89,150 @@ TEST_F(StandInAnnotations, TheListIsEmptyOnTheSnapshotsRevisionAndAPagePastTheEn
   EXPECT_EQ(text_of(route("POST", "annotations", R"({"page":1})")),
             "error editor_page_out_of_range:field=page");
   EXPECT_EQ(calls_of(kGetOperation), 0u);
+}
+
+json annotation_list(const RouteAnswer& answer) {
+  return answer ? json::parse(text_of(answer))["items"] : json("error " + text_of(answer));
+}
+
+TEST_F(StandInAnnotations, AnnotationsAndStampsAreWrittenIntoTheDocumentWithAppearances) {
+  open();
+  const json created = json::array({{{"operation", "edit_annotation"},
+                                     {"expectedRevision", "revision-1-1"},
+                                     {"page", 0},
+                                     {"annotation",
+                                      {{"action", "create"},
+                                       {"client_id", "annotation-draft-1"},
+                                       {"subtype", "Square"},
+                                       {"rect", {20, 30, 120, 80}},
+                                       {"contents", "检查这里"},
+                                       {"color", {1, 0, 0}}}}},
+                                    {{"operation", "edit_annotation"},
+                                     {"expectedRevision", "revision-1-1"},
+                                     {"page", 0},
+                                     {"annotation",
+                                      {{"action", "create"},
+                                       {"client_id", "annotation-draft-2"},
+                                       {"subtype", "Stamp"},
+                                       {"rect", {40, 150, 160, 200}},
+                                       {"stamp_text", "已批准"},
+                                       {"stamp_shape", "rounded"},
+                                       {"stamp_template_id", "stamp-1"},
+                                       {"stamp_template_version", "1"},
+                                       {"contents", ""},
+                                       {"schema", "annotation/2"}}}}});
+  const std::string revision = edit(created);
+  ASSERT_EQ(revision, "revision-1-2");
+
+  json items = annotation_list(route("POST", "annotations", R"({"page":0})"));
+  ASSERT_EQ(items.size(), 2u) << items.dump();
+  EXPECT_EQ(items[0]["annotationId"], "annotation-draft-1");
+  EXPECT_EQ(items[0]["subtype"], "Square");
+  EXPECT_EQ(items[0]["contents"], "检查这里");
+  EXPECT_EQ(items[0]["rect"], (json{20, 30, 120, 80}));
+  EXPECT_EQ(items[1]["stampText"], "已批准");
+  EXPECT_EQ(items[1]["stampKind"], "text");
+  EXPECT_EQ(items[1]["stampTemplateId"], "stamp-1");
+
+  // The file holds them with their appearances, in PDF space (the page is 300 high).
+  const auto bytes = route("GET", "pdf");
+  ASSERT_TRUE(bytes);
+  const auto& pdf_bytes = std::get<ByteReply>(*bytes);
+  QPDF pdf;
+  pdf.processMemoryFile("annotated", reinterpret_cast<const char*>(pdf_bytes.data()),
+                        pdf_bytes.size());
+  auto annots =
+      QPDFPageDocumentHelper(pdf).getAllPages().front().getObjectHandle().getKey("/Annots");
+  ASSERT_EQ(annots.getArrayNItems(), 2);
+  EXPECT_EQ(annots.getArrayItem(0).getKey("/Rect").unparse(), "[ 20 220 120 270 ]");
+  EXPECT_TRUE(annots.getArrayItem(1).getKey("/AP").getKey("/N").isStream());
+
+  // The annotation view hides all of them, or the named ones.
+  const auto hidden =
+      route("POST", "annotations/view", json{{"expectedRevision", revision}}.dump());
+  ASSERT_TRUE(hidden) << text_of(hidden);
+  const auto& hidden_bytes = std::get<ByteReply>(*hidden);
+  QPDF shown;
+  shown.processMemoryFile("hidden", reinterpret_cast<const char*>(hidden_bytes.data()),
+                          hidden_bytes.size());
+  auto left =
+      QPDFPageDocumentHelper(shown).getAllPages().front().getObjectHandle().getKey("/Annots");
+  EXPECT_EQ(left.isArray() ? left.getArrayNItems() : 0, 0);
+
+  // Updated, then deleted.
+  const std::string updated = edit(json::array(
+      {{{"operation", "edit_annotation"},
+        {"expectedRevision", revision},
+        {"page", 0},
+        {"annotation",
+         {{"action", "update"}, {"annotation_id", "annotation-draft-1"}, {"contents", "已改"}}}}}));
+  items = annotation_list(route("POST", "annotations", "{}"));
+  EXPECT_EQ(items[0]["contents"], "已改");
+  EXPECT_EQ(items[0]["rect"], (json{20, 30, 120, 80}));
+  edit(json::array(
+      {{{"operation", "edit_annotation"},
+        {"expectedRevision", updated},
+        {"page", 0},
+        {"annotation", {{"action", "delete"}, {"annotation_id", "annotation-draft-2"}}}}}));
+  items = annotation_list(route("POST", "annotations", "{}"));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]["annotationId"], "annotation-draft-1");
+}
+
+TEST_F(StandInAnnotations, ImagesAndIconsAreDrawnOntoThePage) {
+  open();
+  std::filesystem::create_directories(dir_.path() / "images");
+  // A 2 x 1 RGBA PNG: a red and a half-transparent blue pixel.
+  const auto decoded = base::base64_decode(
+      "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+"
+      "KAAAADklEQVR4nGP4z8AAQg0AD3oDfnfpf5cAAAAASUVORK5CYII=");
+  ASSERT_TRUE(decoded);
+  const std::string png(decoded->begin(), decoded->end());
+  const std::string digest = base::sha256_hex(png);
+  std::ofstream(dir_.path() / "images" / (digest + ".png"), std::ios::binary) << png;
+  const std::string revision = edit(json::array({{{"operation", "insert_image"},
+                                                  {"page", 0},
+                                                  {"bbox", {10, 10, 110, 60}},
+                                                  {"assetId", "image-local-" + digest},
+                                                  {"rotation", 0},
+                                                  {"stackingOrder", 0}},
+                                                 {{"operation", "insert_icon"},
+                                                  {"page", 0},
+                                                  {"bbox", {120, 10, 168, 58}},
+                                                  {"iconName", "mdi:star"},
+                                                  {"color", {0.9, 0.6, 0, 1}},
+                                                  {"stackingOrder", 1}}}));
+  ASSERT_EQ(revision, "revision-1-2");
+  const auto bytes = route("GET", "pdf");
+  ASSERT_TRUE(bytes);
+  const auto& pdf_bytes = std::get<ByteReply>(*bytes);
+  QPDF pdf;
+  pdf.processMemoryFile("drawn", reinterpret_cast<const char*>(pdf_bytes.data()), pdf_bytes.size());
+  auto page = QPDFPageDocumentHelper(pdf).getAllPages().front();
+  auto images = page.getObjectHandle().getKey("/Resources").getKey("/XObject");
+  ASSERT_TRUE(images.isDictionary());
+  auto image = images.getKey("/KvIm1");
+  EXPECT_EQ(image.getDict().getKey("/Width").getIntValue(), 2);
+  EXPECT_TRUE(image.getDict().getKey("/SMask").isStream()) << "the alpha is its soft mask";
+  Pl_Buffer content("content");
+  page.pipeContents(&content);
+  content.finish();
+  auto buffer = content.getBufferSharedPointer();
+  const std::string drawn(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  EXPECT_NE(drawn.find("/KvIm1 Do"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("0.9000 0.6000 0.0000 rg"), std::string::npos) << "the icon's colour";
+
+  // An image the library does not hold is refused, naming the operation.
+  const auto refused = route("POST", "text/preview",
+                             json{{"operations",
+                                   {{{"operation", "insert_image"},
+                                     {"page", 0},
+                                     {"bbox", {10, 10, 110, 60}},
+                                     {"assetId", "image-local-" + std::string(64, 'a')},
+                                     {"rotation", 0},
+                                     {"stackingOrder", 0}}}}}
+                                 .dump());
+  EXPECT_TRUE(text_of(refused).starts_with("error editor_request_invalid")) << text_of(refused);
 }
 
 TEST_F(StandInAnnotations, StampsAreSavedUsedRemovedAndCheckedAgainstTheirVersions) {

@@ -10,6 +10,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "base/sha256.hpp"
 #include "editor/codec/bridge_json.hpp"
 #include "kelvor/sidecar/v2/pages.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
@@ -17,6 +18,7 @@
 #include "protocol/message_codec.hpp"
 #include "protocol/messages/all.hpp"
 #include "tests/editor/test_pdf.hpp"
+#include "tests/standin/real_pdfs.hpp"
 #include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
@@ -110,10 +112,11 @@ class StandInTextUnits : public test_support::StandInClientTest {
     return result.page();
   }
 
-  // Previews replacing the text of `unit_id` with `text` (on `page` when given).
+  // Previews replacing the text of `unit_id` with `text` (on `page` when given), in the library
+  // font `font` when one is named.
   grpc::Status preview_text(const std::string& request_id, const std::string& unit_id,
                             const std::string& text, pb::DtoEditorTextPreviewResult& out,
-                            std::optional<std::uint32_t> page = 0) {
+                            std::optional<std::uint32_t> page = 0, const std::string& font = {}) {
     pb::TextPreviewRequest request;
     request.mutable_context()->set_request_id(request_id);
     *request.mutable_context()->mutable_snapshot() = snapshot();
@@ -122,6 +125,7 @@ class StandInTextUnits : public test_support::StandInClientTest {
     update.set_target_unit_id(unit_id);
     update.set_text(text);
     if (page) update.set_page(*page);
+    if (!font.empty()) update.set_font_asset_id(font);
     return stub<pb::EditingService>()->Preview(context().get(), request, &out);
   }
 
@@ -266,6 +270,61 @@ TEST_F(StandInTextUnits, ATextUpdateOfAUnitCommitsARealRevisionThatUndoRestores)
   undo("undo-1");
   undo("undo-2");
   EXPECT_EQ(texts_of(page_model()), texts_of(before));
+}
+
+// The font library holds `file` under its digest, as the shell imports it; gives its asset id.
+std::string library_font(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  const std::string bytes = standin_test::file_text(file);
+  const std::string digest = base::sha256_hex(bytes);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / (digest + ".ttf"), std::ios::binary) << bytes;
+  return "font-local-" + digest;
+}
+
+TEST_F(StandInTextUnits, ATextUpdateInALibraryFontEmbedsItAndReadsBackAsWritten) {
+  open_text_document();
+  const auto font =
+      library_font(dir_.path() / "fonts", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const std::string hello = page_model().editable_text_units().items(0).unit_id();
+
+  // Characters that Helvetica's WinAnsi codes lack are written in the library font.
+  pb::DtoEditorTextPreviewResult preview;
+  auto status = preview_text("font-1", hello, "Grüße Ωμέγα", preview, 0, font);
+  ASSERT_TRUE(status.ok()) << status.error_message() << " " << reason_of(status);
+  commit("font-commit-1", preview.preview_id());
+  const std::string bytes = read_artifact(session_);
+  const auto pdf_path = dir_.path() / "written.pdf";
+  std::ofstream(pdf_path, std::ios::binary) << bytes;
+  ASSERT_TRUE(standin_test::run_tool("/usr/bin/pdftotext", {pdf_path.string(), "-"},
+                                     dir_.path() / "text.txt"));
+  const std::string text = standin_test::file_text(dir_.path() / "text.txt");
+  EXPECT_NE(text.find("Grüße Ωμέγα"), std::string::npos) << text;
+  EXPECT_NE(text.find("line two"), std::string::npos) << "the rest of the page stays";
+  EXPECT_NE(bytes.find("/DejaVuSans"), std::string::npos) << "the font is embedded by name";
+  EXPECT_EQ(texts_of(page_model()).front(), "Grüße Ωμέγα");
+
+  // A second edit in the same font adds its glyphs to the font already in the document.
+  const std::string lines = page_model().editable_text_units().items(2).unit_id();
+  status = preview_text("font-2", lines, "Ärger", preview, 0, font);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  commit("font-commit-2", preview.preview_id());
+  const std::string again = read_artifact(session_);
+  QPDF read;
+  read.processMemoryFile("again", again.data(), again.size());
+  int embedded = 0;
+  for (auto& object : read.getAllObjects()) {
+    if (object.isDictionary() && object.getKey("/FontFile2").isStream()) ++embedded;
+  }
+  EXPECT_EQ(embedded, 1);
+  const auto texts = texts_of(page_model());
+  EXPECT_EQ(texts.front(), "Grüße Ωμέγα");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Ärger"), texts.end());
+
+  // A character the library font lacks is refused, naming it.
+  status = preview_text("font-3", page_model().editable_text_units().items(0).unit_id(), "中",
+                        preview, 0, font);
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+  EXPECT_NE(status.error_message().find("U+4E2D"), std::string::npos) << status.error_message();
 }
 
 TEST_F(StandInTextUnits, ABatchWithOtherOperationsMakesItsUnitUpdatesAndNotesTheRest) {

@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "display_picture.hpp"
 #include "tests/support/build_paths.hpp"
 #include "text_pdf.hpp"
 
@@ -167,8 +168,11 @@ base::Result<> keep_window_picture(WebDriverElements& page, const std::string& n
     }
     if (taken) picture = std::move(*taken);
     pictures_unavailable = !picture;
-    if (!picture) std::cerr << "no picture of " << name << ": the driver did not give one\n";
   }
+  // The display's picture stands in for one the driver does not give.
+  if (!picture) picture = display_picture_of_program();
+  if (!picture)
+    std::cerr << "no picture of " << name << ": neither the driver nor the display gave one\n";
   const fs::path folder =
       fs::path(wendle::build_paths::wendle_program()).parent_path().parent_path() / "screenshots";
   std::error_code ignored;

@@ -41,11 +41,12 @@ std::string error_of(const auto& result) { return result ? "(answered)" : result
 
 class EditorExchanges : public ConnectedSidecarTest {
  protected:
-  // Connects with `methods` scripted and opens session-1 through the router, so the client knows
-  // its revision.
-  void connect_with_session(const std::string& methods = {}) {
+  // Connects with `methods` scripted and opens session-1 on `document` through the router, so the
+  // client knows its revision.
+  void connect_with_session(const std::string& methods = {},
+                            const std::string& document = editor::test_pdf::make_test_pdf(1)) {
     connect(methods);
-    std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << editor::test_pdf::make_test_pdf(1);
+    std::ofstream(dir_.path() / "doc.pdf", std::ios::binary) << document;
     const auto opened = open_session_route(*client_, dir_.path() / "doc.pdf");
     ASSERT_TRUE(opened) << opened.error().code;
   }
@@ -110,7 +111,7 @@ TEST_F(EditorExchanges, AMalformedIdStartsNoSidecarAndSendsNothing) {
 }
 
 TEST_F(EditorExchanges, LayerRequestsListAndPostWithTwoMinutesAndRefuseOtherActionsUnsent) {
-  connect_with_session();
+  connect_with_session({}, editor::test_pdf::make_layered_pdf(1));
   const auto listed = optional_content_request(sidecar(), "session-1", "list", 0, {});
   ASSERT_TRUE(listed) << listed.error().code;
   EXPECT_EQ((*listed)["viewRevision"], "session-1-view-1");

@@ -52,7 +52,9 @@ void expect_layer_deadline(const json& call) {
 class LayerCommands : public CommandFixture {
  protected:
   void open_document() {
-    const json opened = open_session(write_pdf("doc.pdf", 2));
+    const auto path = dir.path() / "doc.pdf";
+    std::ofstream(path, std::ios::binary) << editor::test_pdf::make_layered_pdf(2);
+    const json opened = open_session(path);
     ASSERT_EQ(opened["sessionId"], kSession);
   }
 

@@ -316,25 +316,21 @@ TEST_F(EditingFlow, ASourceIsDeletedOnlyWithALiveTicketAndTheUsersConfirmation) 
   }
 }
 
-// Layer views need no script: the engine serves the document under the session's current view.
+// Layer views need no script: the engine serves the document under the session's current view;
+// a document without layers is shown as it is, and only under the current view revision.
 TEST_F(EditingFlow, ALayerViewIsTheDocumentAsTheCurrentViewShowsIt) {
   const std::string before = document();
   const auto first = route("GET", "optional-content/pdf?viewRevision=session-1-view-1");
   ASSERT_TRUE(first) << text_of(first);
   const auto& shown = std::get<ByteReply>(*first);
-  const std::string first_bytes(shown.begin(), shown.end());
-  EXPECT_TRUE(first_bytes.starts_with(before));
-  EXPECT_NE(first_bytes.find("layer-1 shown layer-2 hidden"), std::string::npos);
+  EXPECT_EQ(std::string(shown.begin(), shown.end()), before);
 
   post("optional-content/view", {{"expectedRevision", kRevision},
                                  {"expectedViewRevision", "session-1-view-1"},
-                                 {"states", {{"layer-2", true}}},
+                                 {"reset", true},
                                  {"page", 0}});
   const auto second = route("GET", "optional-content/pdf?viewRevision=session-1-view-2");
   ASSERT_TRUE(second) << text_of(second);
-  const auto& now = std::get<ByteReply>(*second);
-  EXPECT_NE(std::string(now.begin(), now.end()).find("layer-1 shown layer-2 shown"),
-            std::string::npos);
   EXPECT_EQ(error_of(route("GET", "optional-content/pdf?viewRevision=session-1-view-1")),
             "editor_revision_conflict:expected_revision=session-1-view-1:"
             "actual_revision=session-1-view-2:field=layer_view.view_revision");

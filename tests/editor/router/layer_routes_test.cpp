@@ -94,7 +94,7 @@ class LayerRoutes : public ConnectedSidecarTest {
   // engine for it.
   void connect_with_session(const std::string& methods = {}) {
     connect(methods);
-    std::ofstream(dir_.path() / "eight.pdf", std::ios::binary) << test_pdf::make_test_pdf(8);
+    std::ofstream(dir_.path() / "eight.pdf", std::ios::binary) << test_pdf::make_layered_pdf(8);
     const auto opened = open_session_route(*client_, dir_.path() / "eight.pdf");
     ASSERT_EQ(json_of(opened).value("artifactRevisionId", ""), kRevision) << json_of(opened);
   }

@@ -1,6 +1,7 @@
 // The workbench: tabs of open documents over a toolbar, thumbnails, the pages and a side panel,
 // with the start screen when nothing is open, and the status line at the foot.
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
+import type { CSSProperties } from 'react';
 import { invoke } from '../bridge/bridge';
 import { ConfirmDialog } from '../dialogs/ConfirmDialog';
 import { ProblemReportDialog } from '../dialogs/ProblemReportDialog';
@@ -8,6 +9,11 @@ import { SignInDialog } from '../dialogs/SignInDialog';
 import { UnsavedChangesDialog } from '../dialogs/UnsavedChangesDialog';
 import type { SearchHit } from '../documents/types';
 import { errorMessage } from '../errors/messages';
+import { useFontReferences } from '../fonts/useFontReferences';
+import { editingFontStack, loadWebFont } from '../fonts/webFonts';
+import type { DocumentView } from '../objects/documentView';
+import type { PlacementRequest } from '../objects/placement';
+import { PlacementBar } from '../objects/PlacementBar';
 import { SettingsDialog } from '../settings/SettingsDialog';
 import { UpdateDialog } from '../settings/UpdateDialog';
 import { useAccount } from '../settings/useAccount';
@@ -80,7 +86,19 @@ export function App() {
 
   const { health } = useSidecarHealth();
   const tasks = useTasks();
-  const fonts = useFonts(onError);
+  const { fonts, reload: reloadFonts } = useFonts(onError);
+  const fontCommitted = useFontReferences(
+    useMemo(
+      () => workspace.tabs.flatMap((t) => (t.doc ? [t.doc.sessionId] : [])),
+      [workspace.tabs],
+    ),
+    reloadFonts,
+    onError,
+  );
+  // What the object panels put on the page view: another rendition of the document, and the
+  // question where on a page to place something.
+  const [shownView, setShownView] = useState<DocumentView | null>(null);
+  const [placement, setPlacement] = useState<PlacementRequest | null>(null);
 
   const tab = activeTab(workspace);
   const doc = tab?.status === 'ready' ? tab.doc : null;
@@ -106,7 +124,23 @@ export function App() {
     onError,
     onMessage,
     onGoToPage: goToPage,
+    onFontCommitted: fontCommitted,
   });
+  // The text being edited is shown in the library font chosen for it, once the page has it.
+  const [editingFamily, setEditingFamily] = useState<string | null>(null);
+  const editingFont = text.editing?.fontAssetId ?? null;
+  useEffect(() => {
+    let live = true;
+    setEditingFamily(null);
+    if (editingFont) {
+      void loadWebFont(editingFont).then((family) => {
+        if (live) setEditingFamily(family);
+      });
+    }
+    return () => {
+      live = false;
+    };
+  }, [editingFont]);
   const saving = useSave({
     tabs: workspace.tabs,
     dispatch,
@@ -170,6 +204,11 @@ export function App() {
   );
   // Search hits belong to the document and revision they were found in.
   useEffect(() => setHighlights([]), [tabKey, doc?.revisionId]);
+  // A rendition or a question of a panel belongs to the document it was made for.
+  useEffect(() => {
+    setShownView(null);
+    setPlacement(null);
+  }, [tabKey, doc?.sessionId]);
   const busy = saving.saving !== null || (text.editing?.busy ?? false);
 
   return (
@@ -225,7 +264,11 @@ export function App() {
           </div>
         )}
         {tab && doc && caller && (
-          <div className="workspace-document">
+          <div
+            className="workspace-document"
+            data-session={doc.sessionId}
+            data-revision={doc.revisionId}
+          >
             {showThumbnails && (
               <nav className="workspace-thumbnails" aria-label="缩略图">
                 <PagePanel
@@ -256,7 +299,18 @@ export function App() {
                   onCancel={text.cancel}
                 />
               )}
-              <div className="workspace-pageview" ref={pageView}>
+              {placement && <PlacementBar request={placement} />}
+              <div
+                className="workspace-pageview"
+                ref={pageView}
+                style={
+                  editingFamily
+                    ? ({
+                        '--wendle-editing-font': editingFontStack(editingFamily),
+                      } as CSSProperties)
+                    : undefined
+                }
+              >
                 <PageView
                   doc={doc}
                   preview={text.preview}
@@ -270,6 +324,8 @@ export function App() {
                   editingText={text.editing?.text ?? null}
                   onEditingTextChange={text.changeText}
                   onPageCount={onPageCount}
+                  view={shownView}
+                  placement={placement}
                 />
               </div>
             </section>
@@ -284,6 +340,12 @@ export function App() {
                 onHighlights={setHighlights}
                 onGoToPage={goToPage}
                 searchFocus={searchFocus}
+                workbench={{
+                  fonts,
+                  onFontsChanged: reloadFonts,
+                  onView: setShownView,
+                  onPlace: setPlacement,
+                }}
               />
             )}
           </div>

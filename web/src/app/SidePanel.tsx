@@ -1,5 +1,5 @@
-// The right-hand panel: search, bookmarks, sources, unknown characters and properties, one at a
-// time.
+// The right-hand panel: search, bookmarks, sources, unknown characters and properties, then the
+// panels of the document's objects, one at a time.
 import { useEffect, useRef, useState } from 'react';
 import type {
   CommitReply,
@@ -8,10 +8,12 @@ import type {
   SearchHit,
   ShownPreview,
 } from '../documents/types';
+import { OBJECT_PANELS } from '../objects/objectPanels';
+import type { WorkbenchExtras } from '../objects/workbenchPanelProps';
 import { OutlinePanel } from '../pages/OutlinePanel';
 import { PropertiesPanel, SearchPanel, SourcesPanel, UnknownCharsPanel } from '../panels';
 
-type PanelName = 'search' | 'outline' | 'sources' | 'unknown' | 'properties';
+type PanelName = string;
 
 const kPanels: { name: PanelName; label: string }[] = [
   { name: 'search', label: '搜索' },
@@ -19,6 +21,7 @@ const kPanels: { name: PanelName; label: string }[] = [
   { name: 'sources', label: '文字源' },
   { name: 'unknown', label: '未知字符' },
   { name: 'properties', label: '属性' },
+  ...OBJECT_PANELS.map(({ name, label }) => ({ name, label })),
 ];
 
 interface SidePanelProps {
@@ -32,11 +35,13 @@ interface SidePanelProps {
   onGoToPage: (i: number) => void;
   // Raised to show the search and put the cursor in its box (Ctrl+F).
   searchFocus: number;
+  // What the object panels are given besides.
+  workbench: WorkbenchExtras;
 }
 
 export function SidePanel(props: SidePanelProps) {
   const [shown, setShown] = useState<PanelName>('search');
-  const { pageIndex, selectedUnitId, searchFocus, ...common } = props;
+  const { pageIndex, selectedUnitId, searchFocus, workbench, ...common } = props;
   const body = useRef<HTMLDivElement | null>(null);
   const focusPending = useRef(false);
   useEffect(() => {
@@ -73,6 +78,10 @@ export function SidePanel(props: SidePanelProps) {
         {shown === 'unknown' && <UnknownCharsPanel {...common} pageIndex={pageIndex} />}
         {shown === 'properties' && (
           <PropertiesPanel {...common} pageIndex={pageIndex} selectedUnitId={selectedUnitId} />
+        )}
+        {OBJECT_PANELS.map(
+          ({ name, Panel }) =>
+            shown === name && <Panel key={name} {...common} {...workbench} pageIndex={pageIndex} />,
         )}
       </div>
     </aside>

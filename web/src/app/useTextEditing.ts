@@ -35,6 +35,8 @@ interface TextEditingDeps {
   onError: (error: unknown) => void;
   onMessage: (text: string) => void;
   onGoToPage: (pageIndex: number) => void;
+  // A committed edit was written in the library font `fontAssetId`.
+  onFontCommitted?: (sessionId: string, fontAssetId: string) => void;
 }
 
 function storage(): Storage | null {
@@ -206,6 +208,7 @@ export function useTextEditing(deps: TextEditingDeps) {
       const reply = await caller.call('editor_text_commit', readCommitReply, args);
       if (reply === undefined) return;
       drafts?.remove(doc.key, doc.revisionId, editing.unit.unit_id);
+      if (editing.fontAssetId) latest.current.onFontCommitted?.(doc.sessionId, editing.fontAssetId);
       moveTo(reply);
     } catch (error) {
       show({ type: 'settled' });

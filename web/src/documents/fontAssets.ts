@@ -1,11 +1,21 @@
 // The font library as editor_fonts answers it: the fonts the text editor and the repair of
 // unknown characters offer.
-import { listOf, readId, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
+import {
+  listOf,
+  readId,
+  readRecord,
+  readText,
+  readTexts,
+  type ReplyReader,
+} from '../bridge/replyReader';
 
 export interface FontAsset {
   assetId: string;
   family: string;
   displayName: string;
+  // "local" for a font the user imported; "native" for one the engine brings.
+  source: string;
+  aliases: string[];
 }
 
 const readFontAsset: ReplyReader<FontAsset | null> = (value) => {
@@ -18,6 +28,8 @@ const readFontAsset: ReplyReader<FontAsset | null> = (value) => {
     assetId,
     family: readText(r.family) ?? '',
     displayName: readText(r.displayName) ?? '',
+    source: readText(r.source) ?? 'native',
+    aliases: readTexts(r.aliases),
   };
 };
 

@@ -31,8 +31,9 @@ export interface OpenDocument {
 // A candidate shown in place of the committed PDF until it is committed or dropped.
 export interface ShownPreview {
   previewId: string;
-  // What made it: the commit command that turns it into a revision.
-  kind: 'text' | 'delete' | 'unknown-unicode' | 'pages';
+  // What made it: the commit command that turns it into a revision (a layer, annotation or object
+  // candidate is committed as a text candidate is).
+  kind: 'text' | 'delete' | 'unknown-unicode' | 'layer' | 'annotation' | 'object' | 'pages';
   // Bytes of the candidate PDF, as the preview reply gives it ("fileSize"); see OpenDocument.
   fileSize?: number;
 }

@@ -10,7 +10,7 @@ export interface OwnedOutput<T> {
   clear: () => void;
 }
 
-function useOwned<T>(
+export function useOwned<T>(
   show: (value: T) => void,
   isShown: (value: T) => boolean,
   cleared: T,

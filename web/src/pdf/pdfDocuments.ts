@@ -75,6 +75,14 @@ export function openPdfSource(source: PdfSource): {
   });
 
   const promise = (async () => {
+    if (source.kind === 'whole') {
+      const data = new Uint8Array(await source.read());
+      // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- destroy() may run during the read
+      if (destroyed) throw new Error('closed');
+      task = getDocument({ ...COMMON_OPTIONS, worker: sharedWorker(), data });
+      const doc = await task.promise;
+      return { doc, broken };
+    }
     const read = rangeReaderOf(source);
     const { length, initial, tail } = await readFirstBytes(source.fileSize, { read, isPastEnd });
     markOpening('first-bytes');

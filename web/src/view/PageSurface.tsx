@@ -4,6 +4,8 @@
 // exist as elements.
 import { memo, useLayoutEffect, useRef } from 'react';
 import type { PdfRect } from '../documents/types';
+import { PlacementLayer } from '../objects/PlacementLayer';
+import type { PlacementRequest } from '../objects/placement';
 import { markOpening } from '../pdf/openingMarks';
 import { HighlightLayer } from './HighlightLayer';
 import type { PageModel, TextUnit } from './pageModel';
@@ -30,6 +32,8 @@ interface Props {
   editingText: string | null;
   onSelectUnit: (unit: TextUnit | null, pageIndex: number) => void;
   onEditingTextChange: (text: string) => void;
+  // A panel asks the user for a place on a page.
+  placement: PlacementRequest | null;
 }
 
 const FAILED_STYLE = {
@@ -98,6 +102,9 @@ export const PageSurface = memo(function PageSurface(props: Props) {
           onSelectUnit={props.onSelectUnit}
           onEditingTextChange={props.onEditingTextChange}
         />
+      )}
+      {props.placement && (
+        <PlacementLayer request={props.placement} pageIndex={index} page={geometry} view={view} />
       )}
     </div>
   );

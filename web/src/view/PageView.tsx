@@ -12,6 +12,8 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { OpenDocument, PdfRect, SearchHit, ShownPreview } from '../documents/types';
 import { errorMessage } from '../errors/messages';
+import type { DocumentView } from '../objects/documentView';
+import type { PlacementRequest } from '../objects/placement';
 import { pdfSourceKey, pdfSourceOf } from '../pdf/pdfSource';
 import { usePdfDocument } from '../pdf/usePdfDocument';
 import { drawOrder, slotRange } from './nearPages';
@@ -41,6 +43,10 @@ export interface PageViewProps {
   editingText: string | null;
   onEditingTextChange: (text: string) => void;
   onPageCount?: (n: number) => void;
+  // A rendition a panel shows in place of the document (a layer view, annotations hidden).
+  view?: DocumentView | null;
+  // A panel asks the user for a place on a page.
+  placement?: PlacementRequest | null;
 }
 
 const NO_HITS: PdfRect[] = [];
@@ -59,10 +65,12 @@ const ROOT_STYLE = {
 
 export function PageView(props: PageViewProps) {
   const { doc, preview, zoom, currentPage } = props;
-  const source = pdfSourceOf(doc, preview);
+  const source = pdfSourceOf(doc, preview, props.view ?? null);
   const sourceKey = pdfSourceKey(source);
   const { shownKey, doc: pdf, error } = usePdfDocument(source);
   const previewShown = preview !== null && pdf !== null && shownKey === sourceKey;
+  // The rendition a panel asked for is on screen (tests and panels wait for it).
+  const viewShown = Boolean(props.view) && pdf !== null && shownKey === sourceKey;
   const view = useDocumentView(pdf);
   const sizes = view?.sizes ?? null;
   const sizesVersion = useSizesVersion(sizes);
@@ -240,6 +248,7 @@ export function PageView(props: PageViewProps) {
           editingText={previewShown ? null : props.editingText}
           onSelectUnit={props.onSelectUnit}
           onEditingTextChange={props.onEditingTextChange}
+          placement={props.placement ?? null}
         />,
       );
     }
@@ -250,6 +259,7 @@ export function PageView(props: PageViewProps) {
       ref={scroller}
       className="PageView"
       data-preview-shown={previewShown ? 'true' : 'false'}
+      data-view-shown={viewShown ? (props.view?.key ?? '') : ''}
       onScroll={follow}
       tabIndex={-1}
       style={ROOT_STYLE}

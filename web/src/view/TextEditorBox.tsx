@@ -63,6 +63,8 @@ export function TextEditorBox({ frame, fontPx, color, text, onChange }: Props) {
         width: Math.max(frame.width + 4, measured + SLACK, 48),
         height: Math.max(frame.height + 4, lines.length * size * LINE_HEIGHT + 6),
         fontSize: size,
+        // The font chosen for the edit, when the page view names one (see App).
+        fontFamily: 'var(--wendle-editing-font, inherit)',
         lineHeight: LINE_HEIGHT,
         color: cssColor(color),
         padding: 1,

@@ -1,0 +1,331 @@
+// The layer, annotation, object and font screens in the real program's window at its smallest
+// size (960 x 680) under the test display, against the stand-in engine: a font installed on this
+// machine imported and a text edited in it, a layer of a PDF made here switched and saved as the
+// document's default, an annotation and a stamp added. What a screen committed is read back from
+// the committed revision itself; every new screen is kept as a picture in the build folder's
+// screenshots/ and checked for controls that stick out or lie over one another.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <qpdf/QPDF.hh>
+#include <string>
+#include <thread>
+
+#include "base/base64.hpp"
+#include "platform/spawn_process.hpp"
+#include "tests/editor/test_pdf.hpp"
+#include "tests/support/build_paths.hpp"
+#include "webdriver_client.hpp"
+#include "webdriver_elements.hpp"
+#include "workbench_fixture.hpp"
+
+namespace wendle::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads the committed revision of the shown document through the page's own bridge, as the page
+// view reads it, and answers it in Base64.
+constexpr const char* kCommittedPdf = R"(
+  const done = arguments[arguments.length - 1];
+  const root = document.querySelector('.workspace-document');
+  const post = (command, payload) =>
+    window.webkit.messageHandlers.wendle.postMessage({ command, payload });
+  const range = (start, end) => post('editor_pdf_range', { sessionId: root.dataset.session,
+    artifactRevisionId: root.dataset.revision, start, end });
+  // A read past the end is refused: the length is found by reading single bytes.
+  const exists = async (offset) => Boolean((await range(offset, offset)).bytes);
+  (async () => {
+    let high = 1;
+    while (await exists(high)) high *= 2;
+    let low = 0;
+    while (high - low > 1) {
+      const middle = Math.floor((low + high) / 2);
+      if (await exists(middle)) low = middle; else high = middle;
+    }
+    const reply = await range(0, low);
+    if (!reply.bytes) return done('no bytes: ' + JSON.stringify(reply));
+    const response = await fetch('/__bridge/bytes/' + encodeURIComponent(reply.bytes.ticket));
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    done({ base64: btoa(text) });
+  })().catch((e) => done('failed: ' + String(e)));
+)";
+
+class ObjectScreens : public WorkbenchTest {
+ protected:
+  // Starts the program with `file` and sizes its window as small as it may be.
+  void start(const fs::path& file) {
+    auto session =
+        WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(), {file.string()});
+    WORKBENCH_ASSERT_OK(session);
+    session_.emplace(std::move(*session));
+    page_.emplace(*driver_, *session_);
+    WORKBENCH_ASSERT_OK(page_->wait_for(".app"));
+    const base::JsonValue smallest = {kSmallestWindowWidth, kSmallestWindowHeight};
+    bool sized = false;
+    for (int attempt = 0; attempt < 30 && !sized; ++attempt) {
+      if (attempt % 10 == 0) {
+        WORKBENCH_ASSERT_OK(page_->set_window_size(kSmallestWindowWidth, kSmallestWindowHeight));
+      }
+      auto size = page_->evaluate("return [innerWidth, innerHeight];");
+      sized = size && *size == smallest;
+      if (!sized) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(sized) << "the window does not take the size " << smallest.dump();
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
+  }
+
+  void click(const std::string& css) {
+    auto element = page_->wait_for(css);
+    WORKBENCH_ASSERT_OK(element);
+    WORKBENCH_ASSERT_OK(page_->click(*element));
+  }
+
+  void type(const std::string& css, const std::string& text) {
+    auto element = page_->wait_for(css);
+    WORKBENCH_ASSERT_OK(element);
+    WORKBENCH_ASSERT_OK(page_->replace_text(*element, text));
+  }
+
+  std::string evaluate_text(const std::string& script) {
+    auto value = page_->evaluate(script);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+  }
+
+  std::string revision() {
+    return evaluate_text(
+        "return document.querySelector('.workspace-document')?.dataset.revision ?? '';");
+  }
+
+  // Waits until the document stands at a revision other than `before`.
+  void wait_for_commit(const std::string& before) {
+    for (int i = 0; i < 300 && revision() == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(revision(), before) << "the commit did not move the document";
+    WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-preview-shown="true"])"));
+  }
+
+  // The committed revision's bytes, written to `name` in the test folder.
+  fs::path committed_pdf(const std::string& name) {
+    auto read = session_->execute_async(kCommittedPdf);
+    EXPECT_TRUE(read) << (read ? "" : read.error().code);
+    if (!read || !read->is_object()) {
+      ADD_FAILURE() << (read ? read->dump() : "no answer");
+      return {};
+    }
+    auto bytes = base::base64_decode(read->at("base64").get<std::string>());
+    EXPECT_TRUE(bytes);
+    const fs::path path = root_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<long>(bytes->size()));
+    return path;
+  }
+
+  // How many pixels of the first page's drawing are clearly red.
+  int red_pixels() {
+    auto counted = page_->evaluate(R"(
+      const canvas = document.querySelector('canvas[data-page-number="1"][data-rendered="true"]');
+      if (!canvas) return -1;
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let red = 0;
+      for (let i = 0; i < data.length; i += 4)
+        if (data[i] > 200 && data[i + 1] < 80 && data[i + 2] < 80) red += 1;
+      return red;)");
+    return counted && counted->is_number_integer() ? counted->get<int>() : -1;
+  }
+
+  std::optional<WebDriverSession> session_;
+  std::optional<WebDriverElements> page_;
+};
+
+// The text pdftotext reads in `pdf`.
+std::string pdf_text(const fs::path& pdf) {
+  const fs::path out = pdf.string() + ".txt";
+  platform::SpawnRequest request;
+  request.program = "/usr/bin/pdftotext";
+  request.arguments = {pdf.string(), out.string()};
+  request.stdin_mode = platform::StdioMode::null;
+  auto spawned = platform::spawn_process(request);
+  if (!spawned) return {};
+  auto ended =
+      spawned->child.wait_until(std::chrono::steady_clock::now() + std::chrono::minutes(1));
+  if (!ended || !*ended) return {};
+  std::ifstream in(out);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ObjectScreens, ImportsAnInstalledFontAndWritesTextInIt) {
+  ASSERT_NO_FATAL_FAILURE(start(document_));
+  click(R"([data-panel="fonts"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-system-font]"));
+  type(".fonts-panel__search", "DejaVuSans");
+  click(R"([data-system-font-name="DejaVuSans"] [data-action="font-import-system"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-font-message]"));
+  EXPECT_NE(evaluate_text("return document.querySelector('[data-font-message]').textContent;")
+                .find("DejaVu Sans"),
+            std::string::npos);
+  const std::string font = evaluate_text(
+      "return document.querySelector('[data-font-asset^=\"font-local-\"]')?.dataset.fontAsset "
+      "?? '';");
+  ASSERT_FALSE(font.empty());
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "fonts-library"));
+
+  // The text is edited in the imported font, which the editor shows it in.
+  click(R"([data-text-unit-id][title="Hello Wendle"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for("textarea[data-text-editor]"));
+  click(R"(.editbar-font select option[value=")" + font + R"("])");
+  type("textarea[data-text-editor]", "Grüße aus Wendle");
+  for (int i = 0; i < 100; ++i) {
+    if (evaluate_text("return getComputedStyle(document.querySelector('.workspace-pageview'))"
+                      ".getPropertyValue('--wendle-editing-font');")
+            .find("wendle-font-local") != std::string::npos)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(evaluate_text("return getComputedStyle(document.querySelector('.workspace-pageview'))"
+                          ".getPropertyValue('--wendle-editing-font');")
+                .find("wendle-font-local"),
+            std::string::npos);
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "font-edit"));
+  const std::string before = revision();
+  click(R"([data-action="text-preview"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "font-preview"));
+  click(R"([data-action="text-commit"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+
+  const fs::path pdf = committed_pdf("font edit.pdf");
+  const std::string text = pdf_text(pdf);
+  EXPECT_NE(text.find("Grüße aus Wendle"), std::string::npos) << text;
+  EXPECT_NE(text.find("Page 1 of 3"), std::string::npos) << text;
+}
+
+TEST_F(ObjectScreens, SwitchesALayerAndSavesTheDisplayAsTheDocumentsDefault) {
+  const fs::path layered = root_ / "layers.pdf";
+  std::ofstream(layered, std::ios::binary) << editor::test_pdf::make_layered_pdf(2);
+  ASSERT_NO_FATAL_FAILURE(start(layered));
+  click(R"([data-panel="layers"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"(input[data-layer="layer-2"]:not(:checked))"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "layers-panel"));
+  EXPECT_EQ(red_pixels(), 0) << "Notes is hidden by default";
+
+  // Switching Notes on draws its red square, from the layer view; the document is unchanged.
+  const std::string before = revision();
+  click(R"(input[data-layer="layer-2"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-view-shown^="layers|"])"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"(input[data-layer="layer-2"]:checked)"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "layers-view"));
+  int red = 0;
+  for (int i = 0; i < 100 && red <= 0; ++i) {
+    red = red_pixels();
+    if (red <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GT(red, 100);
+  EXPECT_EQ(revision(), before);
+
+  // Saved as the default through a preview and its commit.
+  click(R"([data-action="layers-save-default"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "layers-preview"));
+  click(R"([data-action="candidate-commit"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+
+  const fs::path pdf = committed_pdf("layers committed.pdf");
+  QPDF read;
+  read.processFile(pdf.c_str());
+  auto off = read.getRoot().getKey("/OCProperties").getKey("/D").getKey("/OFF");
+  EXPECT_TRUE(off.isArray() && off.getArrayNItems() == 0) << off.unparse();
+  EXPECT_EQ(read.getRoot().getKey("/OCProperties").getKey("/D").getKey("/ON").getArrayNItems(), 2);
+}
+
+// The annotations of the first page of a committed document, as qpdf reads them: subtype and the
+// stamp text or contents.
+std::vector<std::pair<std::string, std::string>> committed_annotations(const fs::path& pdf) {
+  QPDF read;
+  read.processFile(pdf.c_str());
+  std::vector<std::pair<std::string, std::string>> found;
+  auto first = read.getAllPages().front();
+  auto annots = first.getKey("/Annots");
+  if (!annots.isArray()) return found;
+  for (auto& annotation : annots.getArrayAsVector()) {
+    const std::string subtype = annotation.getKey("/Subtype").getName();
+    auto text = annotation.getKey(subtype == "/Stamp" ? "/KelvorStampText" : "/Contents");
+    found.emplace_back(subtype, text.isString() ? text.getUTF8Value() : "");
+  }
+  return found;
+}
+
+TEST_F(ObjectScreens, AddsANoteAndAStampReadBackFromTheCommittedDocument) {
+  ASSERT_NO_FATAL_FAILURE(start(document_));
+  click(R"([data-panel="annotations"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-stamp-library]"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotations-panel"));
+
+  // A rectangle with a note's text, placed by a click on the page, previewed and applied.
+  type("[data-annotation-text]", "请核对这一段");
+  std::string before = revision();
+  click(R"([data-annotation-tool="Square"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-placement-prompt]"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotation-placing"));
+  click(R"(.PlacementLayer[data-placement-page="0"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotation-preview"));
+  click(R"([data-action="candidate-commit"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-annotation-list] [data-annotation]"));
+
+  // A text stamp saved to the library, then placed.
+  type("[data-stamp-name]", "审核");
+  type("[data-stamp-text]", "已审核");
+  click(R"([data-action="stamp-save"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-stamp-library] [data-stamp])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "stamp-library"));
+  before = revision();
+  click(R"([data-stamp] [data-action="stamp-place"]:not([disabled]))");
+  click(R"(.PlacementLayer[data-placement-page="0"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  click(R"([data-action="candidate-commit"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "stamp-placed"));
+  const auto annotations = committed_annotations(committed_pdf("annotated.pdf"));
+  EXPECT_EQ(annotations, (std::vector<std::pair<std::string, std::string>>{
+                             {"/Square", "请核对这一段"}, {"/Stamp", "已审核"}}));
+
+  // Hiding the annotations draws the page without them, from the annotation view.
+  click(R"([data-action="annotations-hide"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-view-shown^="annotations-hidden|"])"));
+}
+
+TEST_F(ObjectScreens, FindsAnIconAndPlacesItOnThePage) {
+  ASSERT_NO_FATAL_FAILURE(start(document_));
+  click(R"([data-panel="objects"])");
+  type("[data-icon-query]", "star");
+  click(R"(.objects-panel button[type="submit"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-icon="mdi:star"] svg)"));
+  click(R"([data-icon="mdi:star"])");
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "objects-panel"));
+  const std::string before = revision();
+  click(R"([data-action="icon-place"]:not([disabled]))");
+  click(R"(.PlacementLayer[data-placement-page="0"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  click(R"([data-action="candidate-commit"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+  QPDF read;
+  const fs::path pdf = committed_pdf("icon.pdf");
+  read.processFile(pdf.c_str());
+  auto first = read.getAllPages().front();
+  EXPECT_EQ(first.getKey("/Contents").getArrayNItems(), 3)
+      << "the icon is drawn after the page's own content";
+}
+
+}  // namespace
+}  // namespace wendle::ui::testing
