@@ -2,6 +2,7 @@
 // view draws: the page's geometry and its editable text units.
 import {
   readId,
+  readIndex,
   readList,
   readNumber,
   readRecord,
@@ -82,6 +83,24 @@ export const readPageModel: ReplyReader<PageModel> = (reply) => {
     rotation: readNumber(page.rotation) ?? 0,
     units: list.map(readUnit).filter((unit): unit is TextUnit => unit !== null),
   };
+};
+
+// The page models of an editor_pages reply, by page index. The batch shares one revision; a
+// reply whose pages do not all fit does not fit.
+export const readPageModels: ReplyReader<Map<number, PageModel>> = (reply) => {
+  const r = readRecord(reply);
+  const pages = r?.pages;
+  if (!r) return undefined;
+  const list = Array.isArray(pages) ? (pages as unknown[]) : readList(readRecord(pages)?.items);
+  const models = new Map<number, PageModel>();
+  for (const item of list) {
+    const entry = readRecord(item);
+    const index = readIndex(entry?.pageNumber);
+    const model = readPageModel({ revision: r.revision, page: entry?.page });
+    if (index === null || !model) return undefined;
+    models.set(index, model);
+  }
+  return models;
 };
 
 export function boxOf(unit: { bbox: TextUnitBox }): [number, number, number, number] {

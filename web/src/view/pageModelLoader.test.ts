@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { readPageModel, type PageModel } from './pageModel';
-import { createPageModelLoader } from './pageModelLoader';
+import { readPageModel, readPageModels, type PageModel } from './pageModel';
+import { createPageModelLoader, kPagesPerBatch } from './pageModelLoader';
 
 function pageReply(revision: string, unitId: string) {
   return {
@@ -30,24 +30,32 @@ function pageReply(revision: string, unitId: string) {
   };
 }
 
-// A loader whose page reads wait until the test answers them.
+// The editor_pages reply of these page replies, as the shell sends a batch.
+function batchReply(...pages: [number, ReturnType<typeof pageReply>][]) {
+  return {
+    revision: pages[0]?.[1].revision ?? 'r',
+    pages: pages.map(([index, reply]) => ({ pageNumber: index, page: reply.page })),
+  };
+}
+
+// A loader whose batch reads wait until the test answers them.
 function loaderFixture() {
   const pending: {
     session: string;
-    page: number;
+    pages: number[];
     answer: (reply: unknown) => void;
     fail: (e: unknown) => void;
   }[] = [];
   let changes = 0;
   const loader = createPageModelLoader({
-    fetch: (session, page) =>
-      new Promise<PageModel>((resolve, fail) => {
+    fetch: (session, pages) =>
+      new Promise<Map<number, PageModel>>((resolve, fail) => {
         const answer = (reply: unknown) => {
-          const model = readPageModel(reply);
-          if (model) resolve(model);
-          else fail(new Error('editor_page_response_invalid'));
+          const models = readPageModels(reply);
+          if (models) resolve(models);
+          else fail(new Error('editor_pages_response_invalid'));
         };
-        pending.push({ session, page, answer, fail });
+        pending.push({ session, pages, answer, fail });
       }),
     onChange: () => {
       changes += 1;
@@ -59,23 +67,32 @@ function loaderFixture() {
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('page model loader', () => {
-  it('asks once per page and keeps the units it can place', async () => {
+  it('asks once per page, the pages wanted together in one batch', async () => {
     const { loader, pending } = loaderFixture();
     loader.want([0]); // nothing is asked before a document is shown
     expect(pending).toEqual([]);
     loader.reset('s1|r1|', 's1');
-    loader.want([0, 1]);
-    loader.want([1, 0]);
-    expect(pending.map((p) => [p.session, p.page])).toEqual([
-      ['s1', 0],
-      ['s1', 1],
+    loader.want([0, 1, 1]);
+    loader.want([1, 0, 2]);
+    expect(pending.map((p) => [p.session, p.pages])).toEqual([
+      ['s1', [0, 1]],
+      ['s1', [2]],
     ]);
-    pending[0]!.answer(pageReply('r1', 'u1'));
-    pending[1]!.fail(new Error('editor_page_out_of_range:field=page'));
+    // A batch that leaves a page out fails that page alone; a failed batch fails each of its.
+    pending[0]!.answer(batchReply([0, pageReply('r1', 'u1')]));
+    pending[1]!.fail(new Error('editor_page_out_of_range:field=pages'));
     await settle();
     expect(loader.get(0)?.units.map((u) => u.unit_id)).toEqual(['u1']);
     expect(loader.get(1)).toBeNull();
-    expect(String(loader.errorOf(1))).toContain('editor_page_out_of_range');
+    expect(String(loader.errorOf(1))).toContain('editor_pages_response_invalid');
+    expect(String(loader.errorOf(2))).toContain('editor_page_out_of_range');
+  });
+
+  it('splits a long run of pages into batches the shell takes', () => {
+    const { loader, pending } = loaderFixture();
+    loader.reset('s1|r1|', 's1');
+    loader.want(Array.from({ length: kPagesPerBatch + 3 }, (_, i) => i));
+    expect(pending.map((p) => p.pages.length)).toEqual([kPagesPerBatch, 3]);
   });
 
   it('drops answers that arrive after the revision or the preview changed', async () => {
@@ -84,8 +101,8 @@ describe('page model loader', () => {
     loader.want([0]);
     loader.reset('s1|r2|', 's1');
     loader.want([0]);
-    pending[1]!.answer(pageReply('r2', 'new'));
-    pending[0]!.answer(pageReply('r1', 'old')); // the late answer for the old revision
+    pending[1]!.answer(batchReply([0, pageReply('r2', 'new')]));
+    pending[0]!.answer(batchReply([0, pageReply('r1', 'old')])); // late, for the old revision
     await settle();
     expect(loader.get(0)?.units[0]?.unit_id).toBe('new');
 
@@ -103,6 +120,19 @@ describe('page model reader', () => {
     const units = reply.page.editable_text_units;
     const wrapped = { ...reply, page: { ...reply.page, editable_text_units: { items: units } } };
     expect(readPageModel(wrapped)).toEqual(readPageModel(reply));
+  });
+
+  it('reads a batch by page index and refuses it whole when one page does not fit', () => {
+    const batch = batchReply([3, pageReply('r1', 'u3')], [0, pageReply('r1', 'u0')]);
+    const models = readPageModels(batch);
+    expect([...(models?.keys() ?? [])]).toEqual([3, 0]);
+    expect(models?.get(3)?.units[0]?.unit_id).toBe('u3');
+    expect(models?.get(3)?.revision).toBe('r1');
+    const broken = { ...batch, pages: [...batch.pages, { pageNumber: 1, page: { width: 0 } }] };
+    expect(readPageModels(broken)).toBeUndefined();
+    expect(
+      readPageModels({ revision: 'r1', pages: [{ page: batch.pages[0]?.page }] }),
+    ).toBeUndefined();
   });
 
   it.each([

@@ -1,12 +1,16 @@
 // The page models of the pages in view, asked for once each and kept for one document state
-// (session, revision and shown candidate). An answer that arrives after the state moved on is
-// dropped, however late it comes.
+// (session, revision and shown candidate). The pages wanted together are asked for in one batch
+// (at most kPagesPerBatch each). An answer that arrives after the state moved on is dropped,
+// however late it comes.
 import type { PageModel } from './pageModel';
 
+// The most pages the shell takes in one batch.
+export const kPagesPerBatch = 32;
+
 export interface PageModelLoaderDeps {
-  // The page's model; rejects when it cannot be read.
-  fetch: (sessionId: string, pageIndex: number) => Promise<PageModel>;
-  // Called after a model arrived or the state changed.
+  // The models of these pages, by page index; rejects when they cannot be read.
+  fetch: (sessionId: string, pageIndexes: number[]) => Promise<Map<number, PageModel>>;
+  // Called after models arrived or the state changed.
   onChange: () => void;
 }
 
@@ -28,18 +32,22 @@ export function createPageModelLoader(deps: PageModelLoaderDeps): PageModelLoade
   let errors = new Map<number, unknown>();
   let asked = new Set<number>();
 
-  function ask(pageIndex: number) {
+  function ask(pageIndexes: number[]) {
     const mine = generation;
-    asked.add(pageIndex);
-    deps.fetch(sessionId, pageIndex).then(
-      (model) => {
+    for (const index of pageIndexes) asked.add(index);
+    deps.fetch(sessionId, pageIndexes).then(
+      (answered) => {
         if (mine !== generation) return;
-        models.set(pageIndex, model);
+        for (const index of pageIndexes) {
+          const model = answered.get(index);
+          if (model) models.set(index, model);
+          else errors.set(index, new Error('editor_pages_response_invalid'));
+        }
         deps.onChange();
       },
       (error: unknown) => {
         if (mine !== generation) return;
-        errors.set(pageIndex, error);
+        for (const index of pageIndexes) errors.set(index, error);
         deps.onChange();
       },
     );
@@ -58,7 +66,10 @@ export function createPageModelLoader(deps: PageModelLoaderDeps): PageModelLoade
     },
     want(pageIndexes) {
       if (stateKey === '') return;
-      for (const index of pageIndexes) if (!asked.has(index)) ask(index);
+      const fresh = [...new Set(pageIndexes)].filter((index) => !asked.has(index));
+      for (let at = 0; at < fresh.length; at += kPagesPerBatch) {
+        ask(fresh.slice(at, at + kPagesPerBatch));
+      }
     },
     get: (pageIndex) => models.get(pageIndex) ?? null,
     errorOf: (pageIndex) => errors.get(pageIndex) ?? null,

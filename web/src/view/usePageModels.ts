@@ -4,7 +4,7 @@ import { useEffect, useReducer, useRef } from 'react';
 
 import { invoke } from '../bridge/bridge';
 
-import { readPageModel } from './pageModel';
+import { readPageModels } from './pageModel';
 import { createPageModelLoader } from './pageModelLoader';
 
 import type { PageModelLoader } from './pageModelLoader';
@@ -17,7 +17,8 @@ export function usePageModels(
   const [, changed] = useReducer((n: number) => n + 1, 0);
   const loader = useRef<PageModelLoader | null>(null);
   loader.current ??= createPageModelLoader({
-    fetch: (session, page) => invoke('editor_page', readPageModel, { sessionId: session, page }),
+    fetch: (session, pages) =>
+      invoke('editor_pages', readPageModels, { sessionId: session, pages }),
     onChange: changed,
   });
   const current = loader.current;
