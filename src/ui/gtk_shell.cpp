@@ -441,6 +441,7 @@ GtkShell::~GtkShell() {
 base::Result<> GtkShell::build(AppContext context, ShellHooks hooks, ShellOptions options) {
   Impl& impl = *impl_;
   if (impl.built) return base::fail(kShellBuiltText);
+  apply_render_environment();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return base::fail(std::string("cannot open display: ") + (display ? display : ""));

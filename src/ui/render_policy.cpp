@@ -19,6 +19,16 @@ bool has_render_node(const std::filesystem::path& folder) {
   return false;
 }
 
+std::vector<RenderVariable> render_environment(const std::filesystem::path& folder) {
+  if (has_render_node(folder)) return {};
+  return {{"GDK_GL", "disable"}};
+}
+
+void apply_render_environment() {
+  for (const RenderVariable& variable : render_environment())
+    g_setenv(variable.name, variable.value, FALSE);
+}
+
 void apply_render_policy(WebKitWebView* view) {
   if (has_render_node()) return;
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),

@@ -68,7 +68,7 @@ class TaskWatchCall final : public ScriptedCall {
       StartWrite(&frame_);
     } else if (const auto* pause = std::get_if<WatchPauseUntil>(&step)) {
       wait_then([this, until = pause->until] {
-        // Rounded up: a pause never ends before its time point.
+        // Rounded up: a wait cut to whole milliseconds must not end the pause before `until`.
         if (cancelled_within(std::chrono::ceil<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now()))) {
           Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));

@@ -169,8 +169,9 @@ TEST_F(Workbench, ComesBackWithItsDocumentsAndUnsavedEditsWhenThePageProcessIsKi
   WORKBENCH_ASSERT_OK(program);
   constexpr const char* kEditedUnit = R"([data-text-unit-id][title="Goodbye Wendle"])";
   // A session that attaches while the page is still loading leaves WebKit's automation unable to
-  // take another one later: the first driver comes once the page has asked for its document.
-  for (int i = 0; i < 600 && engine_calls(calls, "OpenSession") == 0; ++i)
+  // take another one later: the first driver comes once the page has read its document's bytes
+  // (the engine opens a launch document before the page asks, so its open says nothing here).
+  for (int i = 0; i < 600 && engine_calls(calls, "ReadArtifact") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   {
     auto driver = WebDriver::attach(**program);

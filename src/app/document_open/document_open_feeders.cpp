@@ -1,21 +1,38 @@
 #include "app/document_open/document_open_feeders.hpp"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "app/application.hpp"
 #include "app/document_open/document_open_state.hpp"
+#include "app/document_open/open_queued_document.hpp"
 
 namespace wendle::app {
 namespace {
 
-void queue_paths(DocumentOpenState& state, ShellPort& shell,
-                 const std::vector<std::filesystem::path>& paths) {
+// The ids of the requests queued (or queued again), in order.
+std::vector<std::string> queue_paths(DocumentOpenState& state, ShellPort& shell,
+                                     const std::vector<std::filesystem::path>& paths) {
+  std::vector<std::string> queued_ids;
   for (const auto& path : paths) {
     // A success reaches the front end through the inbox; a failure only as the notice.
     auto queued = enqueue_document_open(state, path);
-    if (!queued) set_document_open_notice(state, std::move(queued.error().code));
+    if (queued) {
+      queued_ids.push_back(std::move(queued->id));
+    } else {
+      set_document_open_notice(state, std::move(queued.error().code));
+    }
   }
   (void)shell.emit(kDocumentOpenChanged, nullptr);
+  return queued_ids;
+}
+
+void submit_or_run(Application& app, std::move_only_function<void()> job) {
+  // The pool refuses only when it cannot start any thread; the work is done all the same.
+  auto shared = std::make_shared<std::move_only_function<void()>>(std::move(job));
+  if (!app.workers().submit([shared] { (*shared)(); })) (*shared)();
 }
 
 }  // namespace
@@ -34,10 +51,16 @@ std::vector<std::filesystem::path> collect_launch_paths(std::span<const std::str
 }
 
 void enqueue_document_paths(Application& app, std::vector<std::filesystem::path> paths) {
-  auto batch = std::make_shared<const std::vector<std::filesystem::path>>(std::move(paths));
-  auto job = [&app, batch] { queue_paths(app.states().document_open, app.shell(), *batch); };
-  // The pool refuses only when it cannot start any thread; the documents are queued all the same.
-  if (!app.workers().submit(job)) job();
+  submit_or_run(app, [&app, batch = std::move(paths)] {
+    (void)queue_paths(app.states().document_open, app.shell(), batch);
+  });
+}
+
+void enqueue_launch_paths(Application& app, std::vector<std::filesystem::path> paths) {
+  submit_or_run(app, [&app, batch = std::move(paths)] {
+    for (const std::string& id : queue_paths(app.states().document_open, app.shell(), batch))
+      open_queued_document_ahead(app, id);
+  });
 }
 
 void on_second_instance(Application& app, std::span<const std::string> arguments,

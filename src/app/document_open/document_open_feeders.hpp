@@ -22,6 +22,12 @@ std::vector<std::filesystem::path> collect_launch_paths(std::span<const std::str
 // inbox notice, and then emits "document-open-changed", also for an empty list. Returns at once.
 void enqueue_document_paths(Application& app, std::vector<std::filesystem::path> paths);
 
+// The launch's own documents: queued as enqueue_document_paths queues them, and then, in the same
+// job, opened in the sidecar ahead of their tabs (open_queued_document_ahead). They are known to be
+// wanted from the program's first instant, so the engine's start and the document's reading run
+// while the window's page loads rather than after it asks.
+void enqueue_launch_paths(Application& app, std::vector<std::filesystem::path> paths);
+
 // A second launch handed over its arguments and working directory: queue its paths and bring the
 // main window forward. Called on the shell's thread; never waits for the queue.
 void on_second_instance(Application& app, std::span<const std::string> arguments,

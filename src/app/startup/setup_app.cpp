@@ -18,7 +18,7 @@ base::Result<> setup_app(Application& app, FontImportTiming font_import) {
   std::filesystem::path base = std::filesystem::current_path(error);
   if (error) base.clear();
   // Also for an empty list: the front end learns from the event that the queue is ready.
-  enqueue_document_paths(app, collect_launch_paths(app.arguments(), base));
+  enqueue_launch_paths(app, collect_launch_paths(app.arguments(), base));
 
   ShellPort& shell = app.shell();
   if (!shell.has_window(kMainWindowLabel)) return base::fail(kMainWindowNotFoundText);

@@ -1,6 +1,7 @@
 // Opening queued documents in the real stand-in engine through the command as the front end calls
 // it: the session reaches the entry and the table of source files, the first open is counted, a
-// later one reopens the session, opens queue behind each other, and a release wins over an open.
+// later one reopens the session, a launch document is opened ahead of its tab, opens queue behind
+// each other, and a release wins over an open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "app/application.hpp"
+#include "app/document_open/document_open_feeders.hpp"
 #include "app/document_open/document_open_state.hpp"
 #include "app/sidecar/shutdown_sidecar.hpp"
 #include "tests/app/fake_shell_port.hpp"
@@ -193,6 +195,55 @@ TEST_F(DocumentOpenSession, ALaterCallAsksForTheSessionAndCountsNothing) {
   EXPECT_EQ(gets.back()["request"]["sessionId"], "session-1");
   EXPECT_LE(gets.back()["deadlineMs"], 15'000);
   EXPECT_EQ(usage_events().size(), 1u);
+}
+
+// The launch's own documents are opened before their tabs ask: the engine starts and reads the
+// file meanwhile, and the tab's open answers that session without reading the file again.
+TEST_F(DocumentOpenSession, ALaunchDocumentIsOpenedAheadAndItsTabGetsThatSession) {
+  std::ofstream(dir.path() / "launched.pdf", std::ios::binary)
+      << ui::testing::text_pdf({"One", "Two"});
+
+  enqueue_launch_paths(*app, {dir.path() / "launched.pdf"});
+  ASSERT_TRUE(port.wait_for_events(1));
+  auto inbox = list_document_open_inbox(queue());
+  ASSERT_TRUE(inbox && inbox->requests.size() == 1u);
+  const std::string id = inbox->requests[0].id;
+  ASSERT_TRUE(eventually([&] { return entry_session(id).has_value(); }))
+      << "the document was not opened before its tab asked";
+  EXPECT_EQ(calls_of(kOpenSession).size(), 1u);
+
+  auto result = open(id);
+
+  ASSERT_TRUE(result.answer) << result.answer.error().code;
+  auto session = nlohmann::json::parse(testing::answer_text(result.answer));
+  EXPECT_EQ(session["sessionId"], "session-1");
+  EXPECT_EQ(session["pageCount"], 2);
+  EXPECT_EQ(calls_of(kOpenSession).size(), 1u) << "the file was opened a second time";
+  EXPECT_EQ(
+      usage_events(),
+      (std::vector{usage_event("pdf_opened", {{"pageCount", 2}, {"fileSizeBucket", "lt_1mb"}})}));
+}
+
+// An open ahead that fails keeps nothing: the tab's own open meets the engine's refusal, reports
+// it and counts the failed open once.
+TEST_F(DocumentOpenSession, ALaunchFileThatIsNoDocumentIsRefusedWhenItsTabOpensIt) {
+  std::ofstream(dir.path() / "text.pdf", std::ios::binary) << "plain text, not a document\n";
+
+  enqueue_launch_paths(*app, {dir.path() / "text.pdf"});
+  ASSERT_TRUE(port.wait_for_events(1));
+  auto inbox = list_document_open_inbox(queue());
+  ASSERT_TRUE(inbox && inbox->requests.size() == 1u);
+  const std::string id = inbox->requests[0].id;
+  ASSERT_TRUE(eventually([&] { return calls_of(kOpenSession).size() == 1u; }));
+
+  auto result = open(id);
+
+  EXPECT_EQ(testing::answer_text(result.answer),
+            "error:editor_document_not_pdf:field=authorized_pdf_path");
+  EXPECT_FALSE(entry_session(id));
+  EXPECT_EQ(calls_of(kOpenSession).size(), 2u);
+  ASSERT_EQ(usage_events().size(), 1u);
+  EXPECT_TRUE(usage_events()[0].contains("pdf_open_failed"));
 }
 
 TEST_F(DocumentOpenSession, TwoOpensRunOneAfterTheOtherWhileTheQueueStaysFree) {

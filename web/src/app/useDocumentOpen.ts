@@ -7,6 +7,7 @@ import { invoke } from '../bridge/bridge';
 import { readNull } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
 import { markOpening } from '../pdf/openingMarks';
+import { openPdfAhead } from '../pdf/pdfDocuments';
 import { readPageModel } from '../view/pageModel';
 import {
   documentFromSession,
@@ -126,6 +127,12 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
           id: request.id,
         });
         markOpening('session-open');
+        openPdfAhead({
+          kind: 'revision',
+          sessionId: session.sessionId,
+          revisionId: session.artifactRevisionId,
+          fileSize: session.fileSize,
+        });
         showSession(
           tabKey,
           session,

@@ -6,7 +6,7 @@
 // through the byte commands: a small file in one read, a large one by ranges as pages need them.
 // The worker starts with the page (startPdfWorker), so that it is ready by the time the engine has
 // opened the first document.
-import { getDocument, GlobalWorkerOptions, PDFWorker } from 'pdfjs-dist';
+import { AnnotationMode, getDocument, GlobalWorkerOptions, PDFWorker } from 'pdfjs-dist';
 
 import type { PDFDocumentLoadingTask, PDFDocumentProxy } from 'pdfjs-dist';
 import { CommandError } from '../bridge/bridge';
@@ -15,7 +15,7 @@ import { createDocumentCache } from './documentCache';
 import type { DocumentCache } from './documentCache';
 import { readFirstBytes } from './firstBytes';
 import { markOpening } from './openingMarks';
-import { rangeReaderOf } from './pdfSource';
+import { pdfSourceKey, rangeReaderOf } from './pdfSource';
 import type { PdfSource } from './pdfSource';
 import { CommandRangeTransport } from './rangeTransport';
 import { RANGE_CHUNK_SIZE, WHOLE_FILE_LIMIT } from './rangePlan';
@@ -125,4 +125,25 @@ export function pdfDocuments(): DocumentCache<OpenedPdf> {
     graceMs: GRACE_MS,
   });
   return shared;
+}
+
+// Starts opening the PDF of `source` before any view asks for it, and has pdf.js prepare its first
+// page: the reads, pdf.js's parse and the first page's fonts and glyph outlines then run in the
+// worker while the page lays out the document's tab, which keeps the main thread busy meanwhile.
+// The document is held until it has opened, then kept for the cache's grace: the view that shows
+// it takes it from there. Failures are left to that view, which meets them again.
+export function openPdfAhead(source: PdfSource): void {
+  const held = pdfDocuments().acquire(pdfSourceKey(source), () => openPdfSource(source));
+  held.promise.then(
+    ({ doc }) => {
+      held.release();
+      // The operator list is the view's own drawing intent's; asking for it reads the page's
+      // content and fonts, which the drawing then finds ready.
+      doc
+        .getPage(1)
+        .then((page) => page.getOperatorList({ annotationMode: AnnotationMode.ENABLE }))
+        .catch(() => undefined);
+    },
+    () => held.release(),
+  );
 }
