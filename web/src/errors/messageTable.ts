@@ -345,7 +345,6 @@ export const MESSAGES: Readonly<Record<string, string>> = {
   agent_extract_preview_page_invalid: '预览页码无效',
   agent_extract_source_path_forbidden: '不能覆盖原文件，请换一个保存位置',
   watermark_request_invalid: REQUEST,
-  watermark_response_invalid: '去水印服务返回的数据异常',
   watermark_command_failed: '去水印操作失败，请重试',
   watermark_ai_request_invalid: REQUEST,
   watermark_ai_request_failed: 'AI 去水印请求失败，请重试',
