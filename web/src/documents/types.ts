@@ -31,8 +31,9 @@ export interface OpenDocument {
 // A candidate shown in place of the committed PDF until it is committed or dropped.
 export interface ShownPreview {
   previewId: string;
-  // What made it: the commit command that turns it into a revision.
-  kind: 'text' | 'delete' | 'unknown-unicode' | 'pages';
+  // What made it: the commit command that turns it into a revision. A watermark addition is
+  // committed as a text edit, but by its own settings, not by the text editor.
+  kind: 'text' | 'delete' | 'unknown-unicode' | 'pages' | 'watermark' | 'watermark-removal';
   // Bytes of the candidate PDF, as the preview reply gives it ("fileSize"); see OpenDocument.
   fileSize?: number;
 }
