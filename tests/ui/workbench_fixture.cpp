@@ -12,6 +12,8 @@
 #include <regex>
 #include <thread>
 
+#include "desktop_player.hpp"
+#include "driven_program.hpp"
 #include "tests/support/build_paths.hpp"
 #include "text_pdf.hpp"
 
@@ -230,6 +232,61 @@ std::optional<std::string> WorkbenchTest::polled_ticket() {
       ticket = match[2].str();
   }
   return ticket;
+}
+
+void WindowedWorkbenchTest::start(const fs::path& program, const std::vector<std::string>& files) {
+  auto session = WebDriverSession::create(*driver_, program, files);
+  WORKBENCH_ASSERT_OK(session);
+  session_.emplace(std::move(*session));
+  page_.emplace(*driver_, *session_);
+  WORKBENCH_ASSERT_OK(page_->wait_for(".app"));
+  // The window takes its size once it is shown; until then the driver's request may be lost.
+  const base::JsonValue smallest = {kSmallestWindowWidth, kSmallestWindowHeight};
+  bool sized = false;
+  for (int attempt = 0; attempt < 3 && !sized; ++attempt) {
+    WORKBENCH_ASSERT_OK(page_->set_window_size(kSmallestWindowWidth, kSmallestWindowHeight));
+    for (int i = 0; i < 60 && !sized; ++i) {
+      auto size = page_->evaluate("return [innerWidth, innerHeight];");
+      sized = size && *size == smallest;
+      if (!sized) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_TRUE(sized) << "the window does not take the size " << smallest.dump();
+  auto pid = driven_program_pid();
+  ASSERT_TRUE(pid) << "the program the driver started is not found";
+  program_ = *pid;
+  if (!files.empty())
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+}
+
+void WindowedWorkbenchTest::click(const std::string& css) {
+  auto element = page_->wait_for(css);
+  WORKBENCH_ASSERT_OK(element);
+  WORKBENCH_ASSERT_OK(page_->click(*element));
+}
+
+std::string WindowedWorkbenchTest::text_of(const std::string& css) {
+  auto text = page_->evaluate("return document.querySelector('" + css + "')?.textContent ?? '';");
+  return text && text->is_string() ? text->get<std::string>() : std::string();
+}
+
+void WindowedWorkbenchTest::scan_the_sign_in_code() {
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="sign-in"] img[data-qr])"));
+  std::optional<std::string> ticket;
+  for (int i = 0; i < 200 && !(ticket = polled_ticket()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(ticket) << "the program does not poll for a sign-in ticket";
+  ASSERT_TRUE(maker_->scan(*ticket));
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="sign-in"])"));
+}
+
+void WindowedWorkbenchTest::answer_dialog_of(const std::string& css, const fs::path& path,
+                                             bool open) {
+  auto before = visible_windows(program_);
+  WORKBENCH_ASSERT_OK(before);
+  click(css);
+  WORKBENCH_ASSERT_OK(open ? answer_open_dialog(program_, *before, path)
+                           : answer_save_dialog(program_, *before, path));
 }
 
 }  // namespace wendle::ui::testing

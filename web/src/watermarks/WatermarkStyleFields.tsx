@@ -62,6 +62,8 @@ function Choice<T extends string>(props: {
 // A number field that hands on only numbers; what the user is typing stays in the field.
 function NumberField(props: {
   label: string;
+  // A short mark before the field ("X"), where two fields share a row.
+  prefix?: string;
   value: number;
   step: number;
   min?: number;
@@ -72,6 +74,7 @@ function NumberField(props: {
 }) {
   return (
     <span className="wm-number">
+      {props.prefix && <span className="wm-unit">{props.prefix}</span>}
       <input
         type="number"
         aria-label={props.label}
@@ -199,8 +202,6 @@ export function WatermarkStyleFields(props: WatermarkStyleFieldsProps) {
           disabled={disabled}
           onChange={(size_mode) => onChange({ size_mode })}
         />
-      </Row>
-      <Row label="">
         {style.size_mode === 'page_width_ratio' ? (
           <NumberField
             label="占页面宽度"
@@ -208,7 +209,7 @@ export function WatermarkStyleFields(props: WatermarkStyleFieldsProps) {
             step={1}
             min={1}
             max={100}
-            unit="% 页宽"
+            unit="%"
             disabled={disabled}
             onChange={(percent) => onChange({ width_ratio: percent / 100 })}
           />
@@ -292,6 +293,7 @@ export function WatermarkStyleFields(props: WatermarkStyleFieldsProps) {
         <Row label="间距">
           <NumberField
             label="横向间距"
+            prefix="X"
             value={pointsToMm(style.gap_x)}
             step={1}
             min={0}
@@ -301,6 +303,7 @@ export function WatermarkStyleFields(props: WatermarkStyleFieldsProps) {
           />
           <NumberField
             label="纵向间距"
+            prefix="Y"
             value={pointsToMm(style.gap_y)}
             step={1}
             min={0}
@@ -341,6 +344,7 @@ export function WatermarkStyleFields(props: WatermarkStyleFieldsProps) {
           <Row label="偏移">
             <NumberField
               label="水平偏移"
+              prefix="X"
               value={pointsToMm(style.offset_x)}
               step={1}
               unit="mm"
@@ -349,6 +353,7 @@ export function WatermarkStyleFields(props: WatermarkStyleFieldsProps) {
             />
             <NumberField
               label="垂直偏移"
+              prefix="Y"
               value={pointsToMm(style.offset_y)}
               step={1}
               unit="mm"

@@ -346,6 +346,9 @@ export function RemovalWorkspace(props: RemovalWorkspaceProps) {
             </div>
           )}
           {analysing && <p className="wm-note">正在分析页面中的水印…</p>}
+          {!analysing && !analysis && (
+            <p className="wm-note">先分析页面，找出其中的水印，再选择要去除的水印。</p>
+          )}
         </section>
         {analysis && (
           <section className="wm-section" data-removal-total={analysis.total}>
