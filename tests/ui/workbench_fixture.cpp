@@ -136,6 +136,29 @@ constexpr const char* kLayoutFaultsScript = R"(
   return faults;
 )";
 
+// The driver's picture waits for the page's next frame, and a page with nothing left to draw
+// presents none: for half a second, a pixel under the toolbar (which covers it, so no picture
+// shows it) changes with every frame, and then goes.
+constexpr const char* kRepaintScript = R"(
+  const nudge = document.createElement('div');
+  nudge.style.cssText =
+    'position:fixed;left:0;top:0;width:1px;height:1px;z-index:-1;pointer-events:none';
+  document.body.appendChild(nudge);
+  let frame = 0;
+  const step = () => {
+    nudge.style.background = frame % 2 ? '#000' : '#fff';
+    if (++frame < 30) requestAnimationFrame(step);
+    else nudge.remove();
+  };
+  requestAnimationFrame(step);
+  return null;
+)";
+
+base::Result<std::string> window_picture_now(WebDriverElements& page) {
+  if (auto nudged = page.evaluate(kRepaintScript); !nudged) return base::fail(nudged.error());
+  return page.window_screenshot();
+}
+
 }  // namespace
 
 base::Result<std::vector<std::string>> workbench_layout_faults(WebDriverElements& page) {
@@ -152,16 +175,15 @@ base::Result<> keep_window_picture(WebDriverElements& page, const std::string& n
   // reaches the screen some frames later, and later still on a busy machine: the picture is
   // taken again until two in a row are the same.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // The driver's picture can fail to come (it waits for a frame the page may not present over
-  // some screens): the layout is then checked without a picture kept, and no further picture is
-  // asked for in this run, each wait being long.
+  // Should the driver's picture still fail to come, the layout is checked without a picture
+  // kept, and no further picture is asked for in this run, each wait being long.
   static bool pictures_unavailable = false;
   std::optional<std::string> picture;
   if (!pictures_unavailable) {
-    auto taken = page.window_screenshot();
+    auto taken = window_picture_now(page);
     for (int attempt = 0; taken && attempt < 20; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      auto again = page.window_screenshot();
+      auto again = window_picture_now(page);
       if (!again) break;
       const bool settled = *again == *taken;
       taken = std::move(again);
