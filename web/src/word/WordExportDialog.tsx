@@ -331,7 +331,10 @@ export function WordExportDialog(props: WordExportDialogProps) {
       )}
       {started && (
         <div className="word-progress" data-word-stage={stage ?? ''}>
-          <p className="dialog-text">{stage ? stageText(stage) : '转换失败'}</p>
+          <p className="dialog-text">
+            {stage ? stageText(stage) : '转换失败'}
+            {ready && task.selectedPages.length > 0 && `：共 ${task.selectedPages.length} 页`}
+          </p>
           {state.running && (
             <span className="word-progress-bar" aria-hidden>
               <span className="word-progress-fill" />

@@ -41,6 +41,8 @@ export interface WordTask {
   artifactRevisionId: string;
   // "queued", "parsing" or "writing" while it runs; "ready", "failed" or "cancelled" at its end.
   stage: string;
+  // The pages converted, in the order of the output.
+  selectedPages: number[];
   files: WordFile[];
   expiresInSeconds: number | null;
   reasonCode: string | null;
@@ -98,6 +100,7 @@ export const readWordTask: ReplyReader<WordTask> = (reply) => {
     taskId,
     artifactRevisionId,
     stage,
+    selectedPages: readList(r.selectedPages).flatMap((p) => readIndex(p) ?? []),
     files: readList(r.files).flatMap((f) => readWordFile(f) ?? []),
     expiresInSeconds: readIndex(r.expiresInSeconds),
     reasonCode: readId(r.reasonCode),

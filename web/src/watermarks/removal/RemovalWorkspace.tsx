@@ -79,24 +79,25 @@ export function RemovalWorkspace(props: RemovalWorkspaceProps) {
   // An analysis belongs to the revision it read: another revision starts over.
   useEffect(() => dispatch({ type: 'reset' }), [doc.sessionId, doc.revisionId]);
 
-  // The chosen marks are outlined on their pages.
-  useEffect(() => {
-    const byPage = new Map<number, SearchHit>();
-    for (const c of candidates) {
-      if (!chosen.has(c.candidateId) || !c.bbox) continue;
-      const hit = byPage.get(c.pageIndex) ?? { pageIndex: c.pageIndex, rects: [] };
-      hit.rects.push(c.bbox);
-      byPage.set(c.pageIndex, hit);
-    }
-    onHighlights([...byPage.values()]);
-  }, [candidates, chosen, onHighlights]);
-
   // The removal stays only while the page view shows it.
   const shown = removal !== null && preview?.previewId === removal.previewId ? removal : null;
   useEffect(() => {
     if (removal && preview?.previewId !== removal.previewId)
       dispatch({ type: 'removal-prepared', removal: null });
   }, [removal, preview]);
+
+  // The chosen marks are outlined on their pages, until a preview shows the pages without them.
+  const previewShown = shown !== null;
+  useEffect(() => {
+    const byPage = new Map<number, SearchHit>();
+    for (const c of previewShown ? [] : candidates) {
+      if (!chosen.has(c.candidateId) || !c.bbox) continue;
+      const hit = byPage.get(c.pageIndex) ?? { pageIndex: c.pageIndex, rects: [] };
+      hit.rects.push(c.bbox);
+      byPage.set(c.pageIndex, hit);
+    }
+    onHighlights([...byPage.values()]);
+  }, [candidates, chosen, previewShown, onHighlights]);
 
   // Leaving drops the outlines and a removal still shown.
   const leaving = useLatest({ call, sessionId: doc.sessionId, shown, onPreview, onHighlights });
