@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/sha256.hpp"
@@ -170,6 +171,70 @@ TEST_F(WordAndWatermarks, PagesExportedToWordAreSavedAsTheEngineMadeThemAndFollo
   EXPECT_NE(restarts[1].find(R"("pages":{"items":[1]})"), std::string::npos) << restarts[1];
   click(R"([data-dialog="word-export"] [data-action="word-close"])");
   WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="word-export"])"));
+}
+
+// A conversion the engine takes its time over: its task tells its record at stage "parsing",
+// then stays silent for a minute, and its status says "parsing" until it is cancelled.
+class SlowWordConversion : public WordAndWatermarks {
+ protected:
+  WorkbenchOptions options() override {
+    const base::JsonValue record = {{"schemaVersion", 1},
+                                    {"taskId", "conversion-slow"},
+                                    {"outputSetId", "output-set-slow"},
+                                    {"format", "word"},
+                                    {"mode", "preserve"},
+                                    {"artifactRevisionId", "revision-1-1"},
+                                    {"sourceSha256", std::string(64, '0')},
+                                    {"selectedPages", {{"items", {1, 2, 3}}}},
+                                    {"stage", "parsing"},
+                                    {"generation", "pending"},
+                                    {"exportStatus", "not_exported"},
+                                    {"files", base::JsonValue::object()},
+                                    {"expiresInSeconds", 600},
+                                    {"reasonCode", {{"case1", base::JsonValue::object()}}}};
+    const base::JsonValue task = {{"events",
+                                   {{{"event", {{"progress", {{"stage", "parsing"}}}}}},
+                                    {{"event", {{"conversion", record}}}},
+                                    {{"pauseMs", 60000}},
+                                    {{"event", {{"status", {{"state", "TASK_CANCELLED"}}}}}}}}};
+    const base::JsonValue methods = {
+        {"/kelvor.sidecar.v2.ConversionService/StartConversion", {{{"task", task}}}},
+        {"/kelvor.sidecar.v2.ConversionService/GetConversion", {{{"reply", record}}}}};
+    std::ofstream(script_) << base::JsonValue{{"methods", methods}}.dump();
+    WorkbenchOptions chosen = WordAndWatermarks::options();
+    chosen.environment.push_back({"KELVOR_STANDIN_SCRIPT", script_.string()});
+    return chosen;
+  }
+
+  const fs::path script_ = root_ / "engine script.json";
+};
+
+TEST_F(SlowWordConversion, AConversionIsStoppedByTheUserAndByClosingTheDialog) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {document_.string()}));
+  click(R"([data-action="export-word"]:not([disabled]))");
+  click(R"([data-action="word-start"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-word-stage="parsing"][data-word-task="conversion-slow"])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "word-export-running"));
+  click(R"([data-action="word-cancel"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-word-stage="cancelled"])"));
+  ASSERT_EQ(engine_calls("ConversionService/CancelConversion").size(), 1u);
+
+  // Closed while the task runs, the dialog stops the task too.
+  click(R"([data-action="word-again"])");
+  click(R"([data-action="word-start"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-word-stage="parsing"][data-word-task="conversion-slow"])"));
+  WORKBENCH_ASSERT_OK(page_->evaluate(
+      "window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return null;"));
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="word-export"])"));
+  std::size_t cancels = 0;
+  for (int i = 0; i < 100 && cancels < 2; ++i) {
+    cancels = engine_calls("ConversionService/CancelConversion").size();
+    if (cancels < 2) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(cancels, 2u);
+  EXPECT_EQ(engine_calls("ConversionService/StartConversion").size(), 2u);
 }
 
 TEST_F(WordAndWatermarks, AWatermarkPreviewedAndAppliedIsOnTheChosenPagesOfTheSavedDocument) {

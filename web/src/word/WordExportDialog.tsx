@@ -330,7 +330,11 @@ export function WordExportDialog(props: WordExportDialogProps) {
         </>
       )}
       {started && (
-        <div className="word-progress" data-word-stage={stage ?? ''}>
+        <div
+          className="word-progress"
+          data-word-stage={stage ?? ''}
+          data-word-task={task?.taskId ?? ''}
+        >
           <p className="dialog-text">
             {stage ? stageText(stage) : '转换失败'}
             {ready && task.selectedPages.length > 0 && `：共 ${task.selectedPages.length} 页`}

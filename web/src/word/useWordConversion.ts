@@ -38,7 +38,8 @@ export function useWordConversion(call: DocumentCaller, sessionId: string): Word
           if (live.current && task !== undefined) dispatch({ type: 'reported', requestId, task });
         },
         (error: unknown) => {
-          if (live.current) dispatch({ type: 'failed', requestId, error });
+          cancelSent.current = null;
+          if (live.current) dispatch({ type: 'cancel-failed', requestId, error });
         },
       );
     },
@@ -71,11 +72,12 @@ export function useWordConversion(call: DocumentCaller, sessionId: string): Word
             if (task && isWordTaskRunning(task)) sendCancel(requestId, task.taskId);
             return;
           }
-          if (task === undefined) dispatch({ type: 'failed', requestId, error: DOCUMENT_MOVED_ON });
+          if (task === undefined)
+            dispatch({ type: 'failed', requestId, error: DOCUMENT_MOVED_ON, from: 'start' });
           else dispatch({ type: 'reported', requestId, task });
         },
         (error: unknown) => {
-          if (live.current) dispatch({ type: 'failed', requestId, error });
+          if (live.current) dispatch({ type: 'failed', requestId, error, from: 'start' });
         },
       );
     },
@@ -101,11 +103,12 @@ export function useWordConversion(call: DocumentCaller, sessionId: string): Word
       call('editor_word_status', readWordTask, { sessionId, taskId }).then(
         (task) => {
           if (!live.current) return;
-          if (task === undefined) dispatch({ type: 'failed', requestId, error: DOCUMENT_MOVED_ON });
+          if (task === undefined)
+            dispatch({ type: 'failed', requestId, error: DOCUMENT_MOVED_ON, from: 'status' });
           else dispatch({ type: 'reported', requestId, task });
         },
         (error: unknown) => {
-          if (live.current) dispatch({ type: 'failed', requestId, error });
+          if (live.current) dispatch({ type: 'failed', requestId, error, from: 'status' });
         },
       );
     }, STATUS_INTERVAL_MS);

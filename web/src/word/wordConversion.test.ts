@@ -164,7 +164,7 @@ describe('the conversion the dialog follows', () => {
       { type: 'started', requestId: 'q1' },
       { type: 'started', requestId: 'q2' },
       { type: 'reported', requestId: 'q1', task: task('ready') },
-      { type: 'failed', requestId: 'q1', error: 'conversion_failed' },
+      { type: 'failed', requestId: 'q1', error: 'conversion_failed', from: 'start' },
     ]);
     expect(state).toMatchObject({ requestId: 'q2', running: true, task: null, error: null });
   });
@@ -172,7 +172,7 @@ describe('the conversion the dialog follows', () => {
   it('ends on a failed start, and on a task that ended before any record of it came', () => {
     const failed = play([
       { type: 'started', requestId: 'q1' },
-      { type: 'failed', requestId: 'q1', error: 'conversion_failed' },
+      { type: 'failed', requestId: 'q1', error: 'conversion_failed', from: 'start' },
     ]);
     expect(failed).toMatchObject({ running: false, error: 'conversion_failed' });
     const cancelled = play([
@@ -189,6 +189,27 @@ describe('the conversion the dialog follows', () => {
       { type: 'task-ended', requestId: 'q1', ended: 'failed' },
     ]);
     expect(known.running).toBe(true);
+  });
+
+  it('follows a task whose start gave up by its status, and goes on after a failed cancel', () => {
+    const started = play([
+      { type: 'started', requestId: 'q1' },
+      { type: 'reported', requestId: 'q1', task: task('parsing') },
+      { type: 'failed', requestId: 'q1', error: 'sidecar_deadline_exceeded', from: 'start' },
+      { type: 'cancel-asked' },
+      { type: 'cancel-failed', requestId: 'q1', error: 'conversion_failed' },
+    ]);
+    expect(started).toMatchObject({
+      running: true,
+      cancelAsked: false,
+      error: 'conversion_failed',
+    });
+    const lost = play([
+      { type: 'started', requestId: 'q1' },
+      { type: 'reported', requestId: 'q1', task: task('parsing') },
+      { type: 'failed', requestId: 'q1', error: 'conversion_failed', from: 'status' },
+    ]);
+    expect(lost).toMatchObject({ running: false, error: 'conversion_failed' });
   });
 });
 

@@ -31,8 +31,12 @@ export type ConversionAction =
   | { type: 'reported'; requestId: string; task: WordTask }
   | { type: 'staged'; requestId: string; stage: string }
   | { type: 'task-ended'; requestId: string; ended: 'failed' | 'cancelled' }
-  | { type: 'failed'; requestId: string; error: unknown }
+  // A start that fails once the task's record is known leaves the task to its status requests: a
+  // start may be answered only when the task ends, and give up before that.
+  | { type: 'failed'; requestId: string; error: unknown; from: 'start' | 'status' }
   | { type: 'cancel-asked' }
+  // The task goes on; the user may ask again.
+  | { type: 'cancel-failed'; requestId: string; error: unknown }
   | { type: 'reset' };
 
 export function reduceConversion(
@@ -59,7 +63,10 @@ export function reduceConversion(
         ? { ...state, running: false, ended: action.ended }
         : state;
     case 'failed':
-      return state.running ? { ...state, running: false, error: action.error } : state;
+      if (!state.running || (action.from === 'start' && state.task)) return state;
+      return { ...state, running: false, error: action.error };
+    case 'cancel-failed':
+      return state.running ? { ...state, cancelAsked: false, error: action.error } : state;
   }
 }
 
