@@ -321,10 +321,7 @@ export function WordExportDialog(props: WordExportDialogProps) {
             )}
           </fieldset>
           {styleError && <p className="dialog-note error">{styleError}</p>}
-          {'problem' in chosen && choice.pages !== 'typed' && (
-            <p className="dialog-note error">{chosen.problem}</p>
-          )}
-          {'problem' in chosen && choice.pages === 'typed' && choice.typed.trim() !== '' && (
+          {'problem' in chosen && (choice.pages !== 'typed' || choice.typed.trim() !== '') && (
             <p className="dialog-note error">{chosen.problem}</p>
           )}
         </>
