@@ -109,6 +109,12 @@ class WordAndWatermarks : public WindowedWorkbenchTest {
     WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status^="已保存"])"));
   }
 
+  // Starts `program` with `file` open and waits for its first page.
+  void open(const fs::path& program, const fs::path& file) {
+    ASSERT_NO_FATAL_FAILURE(start(program, {file.string()}));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  }
+
   // The engine's calls of `method` ("ConversionService/StartConversion"), one JSON line each.
   std::vector<std::string> engine_calls(const std::string& method) {
     std::vector<std::string> calls;
@@ -125,7 +131,7 @@ class WordAndWatermarks : public WindowedWorkbenchTest {
 TEST_F(WordAndWatermarks, PagesExportedToWordAreSavedAsTheEngineMadeThemAndFollowAWordStyle) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
   const DisplayKeyboard keyboard;
-  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {document_.string()}));
+  ASSERT_NO_FATAL_FAILURE(open(wendle::build_paths::wendle_program(), document_));
 
   click(R"([data-action="export-word"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="word-export"])"));
@@ -210,7 +216,7 @@ class SlowWordConversion : public WordAndWatermarks {
 };
 
 TEST_F(SlowWordConversion, AConversionIsStoppedByTheUserAndByClosingTheDialog) {
-  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {document_.string()}));
+  ASSERT_NO_FATAL_FAILURE(open(wendle::build_paths::wendle_program(), document_));
   click(R"([data-action="export-word"]:not([disabled]))");
   click(R"([data-action="word-start"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(
@@ -240,7 +246,7 @@ TEST_F(SlowWordConversion, AConversionIsStoppedByTheUserAndByClosingTheDialog) {
 TEST_F(WordAndWatermarks, AWatermarkPreviewedAndAppliedIsOnTheChosenPagesOfTheSavedDocument) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
   const DisplayKeyboard keyboard;
-  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {document_.string()}));
+  ASSERT_NO_FATAL_FAILURE(open(wendle::build_paths::wendle_program(), document_));
 
   click(R"([data-action="watermarks"])");
   WORKBENCH_ASSERT_OK(
@@ -282,7 +288,7 @@ TEST_F(WordAndWatermarks, OfTwoMarksFoundOneIsKeptAndTheOtherRemovedAfterItsPrev
   const fs::path file = root_ / "drafts.pdf";
   std::ofstream(file, std::ios::binary)
       << watermarked_pdf({"First draft", "Second draft"}, "DRAFT");
-  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::all_screens_program(), {file.string()}));
+  ASSERT_NO_FATAL_FAILURE(open(wendle::build_paths::all_screens_program(), file));
 
   click(R"([data-action="watermarks"])");
   click(R"([data-watermark-tool="remove"])");

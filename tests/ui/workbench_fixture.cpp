@@ -277,8 +277,6 @@ void WindowedWorkbenchTest::start(const fs::path& program, const std::vector<std
   auto pid = driven_program_pid();
   ASSERT_TRUE(pid) << "the program the driver started is not found";
   program_ = *pid;
-  if (!files.empty())
-    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
 }
 
 void WindowedWorkbenchTest::click(const std::string& css) {

@@ -93,8 +93,7 @@ class WorkbenchTest : public ::testing::Test {
 class WindowedWorkbenchTest : public WorkbenchTest {
  protected:
   // Starts `program` (the product's, or the one built with the build switches on) with `files`
-  // open and sizes its window as small as it may be; waits until the first page is drawn when a
-  // file was given.
+  // to open and sizes its window as small as it may be.
   void start(const std::filesystem::path& program, const std::vector<std::string>& files);
 
   void click(const std::string& css);

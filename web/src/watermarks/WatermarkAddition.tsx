@@ -9,7 +9,6 @@ import { readId, readRecord, type ReplyReader } from '../bridge/replyReader';
 import { issueText, readCommitReply, readPreviewReply } from '../documents/replies';
 import type { FontAsset } from '../documents/fontAssets';
 import type { CommitReply, DocumentCaller, OpenDocument, ShownPreview } from '../documents/types';
-import { errorMessage } from '../errors/messages';
 import { useCommandAction } from '../panels/useCommandAction';
 import { useLatest } from '../panels/useLatest';
 import {
@@ -29,6 +28,7 @@ import {
   type WatermarkPageChoice,
   type WatermarkStyle,
 } from './watermarkStyle';
+import { PreviewFooter } from './PreviewFooter';
 import { readDone } from './readDone';
 import { WatermarkStyleFields } from './WatermarkStyleFields';
 
@@ -353,53 +353,24 @@ export function WatermarkAddition(props: WatermarkAdditionProps) {
           </div>
         </section>
       </div>
-      <div className="wm-footer">
-        {error !== null && <p className="wm-note error">{errorMessage(error)}</p>}
-        {shown && (
-          <p className="wm-note" data-watermark-preview={shown.previewId}>
-            页面中显示的是添加水印后的预览。
-          </p>
-        )}
-        {shown?.warnings.map((warning) => (
-          <p key={warning} className="wm-note warn">
-            {warning}
-          </p>
-        ))}
-        <div className="wm-actions">
-          {shown ? (
-            <>
-              <button
-                type="button"
-                className="button"
-                data-action="watermark-discard"
-                disabled={busy}
-                onClick={dropPreview}
-              >
-                放弃
-              </button>
-              <button
-                type="button"
-                className="button primary"
-                data-action="watermark-apply"
-                disabled={busy}
-                onClick={() => void apply()}
-              >
-                应用
-              </button>
-            </>
-          ) : (
-            <button
-              type="button"
-              className="button primary"
-              data-action="watermark-preview"
-              disabled={busy || !chosen || !('pageIds' in chosen) || problem !== null}
-              onClick={() => void makePreview()}
-            >
-              预览
-            </button>
-          )}
-        </div>
-      </div>
+      <PreviewFooter
+        tool="watermark"
+        error={error}
+        shown={
+          shown && {
+            previewId: shown.previewId,
+            text: '页面中显示的是添加水印后的预览。',
+            warnings: shown.warnings,
+          }
+        }
+        busy={busy}
+        previewAction="watermark-preview"
+        previewLabel="预览"
+        previewDisabled={busy || !chosen || !('pageIds' in chosen) || problem !== null}
+        onPreview={() => void makePreview()}
+        onApply={() => void apply()}
+        onDiscard={dropPreview}
+      />
     </div>
   );
 }

@@ -45,12 +45,12 @@ export function WatermarkPane(props: WatermarkPaneProps) {
     onMessage: props.onMessage,
   };
   return (
-    <aside className="wm-pane" aria-label="水印" data-watermark-pane>
+    <aside className="sidepanel" aria-label="水印" data-watermark-pane>
       <div className="wm-head">
         <h2 className="wm-title">水印</h2>
         <button
           type="button"
-          className="wm-close"
+          className="panel__icon-button"
           data-action="watermark-close"
           aria-label="关闭水印"
           title={`关闭（${props.keys}）`}

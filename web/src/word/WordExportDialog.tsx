@@ -2,7 +2,7 @@
 // page layout, or re-flowing the text, optionally in the styles of a Word file), the engine
 // converts them while the dialog shows how far it got (and can stop it), and each file it made is
 // saved where the user says. Saving needs an account: signed out, the sign-in comes first.
-import { useRef, useState } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import type { DocumentCaller, OpenDocument } from '../documents/types';
 import { Dialog } from '../dialogs/Dialog';
 import { errorCode } from '../errors/errorCode';
@@ -38,6 +38,28 @@ function failureText(error: unknown): string {
   if (error === DOCUMENT_MOVED_ON) return '文档已变化，请重新转换。';
   if (errorCode(error) === 'agent_extract_id_invalid') return '转换任务已失效，请重新转换。';
   return errorMessage(error);
+}
+
+// One choice of a group ("word-pages", "word-mode"), known to tests as data-<group>="<value>".
+function Choice(props: {
+  group: 'word-pages' | 'word-mode';
+  value: string;
+  checked: boolean;
+  onChoose: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <label className="word-option">
+      <input
+        type="radio"
+        name={props.group}
+        {...{ [`data-${props.group}`]: props.value }}
+        checked={props.checked}
+        onChange={props.onChoose}
+      />
+      {props.children}
+    </label>
+  );
 }
 
 type FileState =
@@ -231,34 +253,28 @@ export function WordExportDialog(props: WordExportDialogProps) {
         <>
           <fieldset className="word-group">
             <legend>页面</legend>
-            <label className="word-option">
-              <input
-                type="radio"
-                name="word-pages"
-                data-word-pages="all"
-                checked={choice.pages === 'all'}
-                onChange={() => change({ pages: 'all' })}
-              />
+            <Choice
+              group="word-pages"
+              value="all"
+              checked={choice.pages === 'all'}
+              onChoose={() => change({ pages: 'all' })}
+            >
               全部页面（共 {doc.pageCount} 页）
-            </label>
-            <label className="word-option">
-              <input
-                type="radio"
-                name="word-pages"
-                data-word-pages="current"
-                checked={choice.pages === 'current'}
-                onChange={() => change({ pages: 'current' })}
-              />
+            </Choice>
+            <Choice
+              group="word-pages"
+              value="current"
+              checked={choice.pages === 'current'}
+              onChoose={() => change({ pages: 'current' })}
+            >
               当前页（第 {currentPage + 1} 页）
-            </label>
-            <label className="word-option">
-              <input
-                type="radio"
-                name="word-pages"
-                data-word-pages="typed"
-                checked={choice.pages === 'typed'}
-                onChange={() => change({ pages: 'typed' })}
-              />
+            </Choice>
+            <Choice
+              group="word-pages"
+              value="typed"
+              checked={choice.pages === 'typed'}
+              onChoose={() => change({ pages: 'typed' })}
+            >
               指定页面
               <input
                 type="text"
@@ -269,30 +285,26 @@ export function WordExportDialog(props: WordExportDialogProps) {
                 onFocus={() => change({ pages: 'typed' })}
                 onChange={(e) => change({ pages: 'typed', typed: e.target.value })}
               />
-            </label>
+            </Choice>
           </fieldset>
           <fieldset className="word-group">
             <legend>转换方式</legend>
-            <label className="word-option">
-              <input
-                type="radio"
-                name="word-mode"
-                data-word-mode="preserve"
-                checked={choice.mode === 'preserve'}
-                onChange={() => change({ mode: 'preserve' })}
-              />
+            <Choice
+              group="word-mode"
+              value="preserve"
+              checked={choice.mode === 'preserve'}
+              onChoose={() => change({ mode: 'preserve' })}
+            >
               保留版面：与原页面的排版一致
-            </label>
-            <label className="word-option">
-              <input
-                type="radio"
-                name="word-mode"
-                data-word-mode="reflow"
-                checked={choice.mode === 'reflow'}
-                onChange={() => change({ mode: 'reflow' })}
-              />
+            </Choice>
+            <Choice
+              group="word-mode"
+              value="reflow"
+              checked={choice.mode === 'reflow'}
+              onChoose={() => change({ mode: 'reflow' })}
+            >
               重排文字：便于继续编辑
-            </label>
+            </Choice>
             {choice.mode === 'reflow' && (
               <div className="word-style">
                 <span className="word-style-text" data-word-style={choice.styleId ?? ''}>

@@ -12,10 +12,10 @@ import type {
   SearchHit,
   ShownPreview,
 } from '../../documents/types';
-import { errorMessage } from '../../errors/messages';
 import { parsePageRange } from '../../pages/mergeList';
 import { useCommandAction } from '../../panels/useCommandAction';
 import { useLatest } from '../../panels/useLatest';
+import { PreviewFooter } from '../PreviewFooter';
 import { readDone } from '../readDone';
 import {
   readAnalysisPage,
@@ -516,56 +516,26 @@ export function RemovalWorkspace(props: RemovalWorkspaceProps) {
             metered screens (offers and wallet, budgets and fee authorization, recharge) take
             their place here, between the choice of marks and the removal. */}
       </div>
-      <div className="wm-footer">
-        {error !== null && <p className="wm-note error">{errorMessage(error)}</p>}
-        {shown && (
-          <div data-removal-preview={shown.previewId}>
-            <p className="wm-note">
-              页面中显示的是去除 {shown.targetCount ?? chosen.size} 处水印后的预览
-              {shown.verificationStatus === 'pass_with_warning' ? '，检查发现以下问题：' : '。'}
-            </p>
-            {shown.issues.map((issue) => (
-              <p key={issue} className="wm-note warn">
-                {issue}
-              </p>
-            ))}
-          </div>
-        )}
-        <div className="wm-actions">
-          {shown ? (
-            <>
-              <button
-                type="button"
-                className="button"
-                data-action="removal-discard"
-                disabled={busy}
-                onClick={discard}
-              >
-                放弃
-              </button>
-              <button
-                type="button"
-                className="button primary"
-                data-action="removal-apply"
-                disabled={busy}
-                onClick={() => void apply()}
-              >
-                应用
-              </button>
-            </>
-          ) : (
-            <button
-              type="button"
-              className="button primary"
-              data-action="removal-prepare"
-              disabled={locked || chosen.size === 0}
-              onClick={() => void prepareRemoval()}
-            >
-              {chosen.size > 0 ? `预览去除（${chosen.size} 处）` : '预览去除'}
-            </button>
-          )}
-        </div>
-      </div>
+      <PreviewFooter
+        tool="removal"
+        error={error}
+        shown={
+          shown && {
+            previewId: shown.previewId,
+            text: `页面中显示的是去除 ${shown.targetCount ?? chosen.size} 处水印后的预览${
+              shown.verificationStatus === 'pass_with_warning' ? '，检查发现以下问题：' : '。'
+            }`,
+            warnings: shown.issues,
+          }
+        }
+        busy={busy}
+        previewAction="removal-prepare"
+        previewLabel={chosen.size > 0 ? `预览去除（${chosen.size} 处）` : '预览去除'}
+        previewDisabled={locked || chosen.size === 0}
+        onPreview={() => void prepareRemoval()}
+        onApply={() => void apply()}
+        onDiscard={discard}
+      />
     </div>
   );
 }
