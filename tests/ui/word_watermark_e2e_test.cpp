@@ -259,6 +259,21 @@ TEST_F(WordAndWatermarks, AWatermarkPreviewedAndAppliedIsOnTheChosenPagesOfTheSa
   WORKBENCH_ASSERT_OK(text);
   WORKBENCH_ASSERT_OK(page_->replace_text(*text, "CONFIDENTIAL"));
   ASSERT_NO_FATAL_FAILURE(choose(R"([data-wm-field="pages"])", "odd"));
+
+  // The style kept as a template, and the template deleted again.
+  auto name = page_->wait_for(R"([aria-label="模板名称"])");
+  WORKBENCH_ASSERT_OK(name);
+  WORKBENCH_ASSERT_OK(page_->replace_text(*name, "机密"));
+  click(R"([data-action="watermark-template-save"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-wm-field="template"] option:nth-child(2))"));
+  EXPECT_EQ(text_of(R"([data-wm-field="template"] option:nth-child(2))"), "机密");
+  auto template_id = page_->evaluate(
+      R"(return document.querySelector('[data-wm-field="template"] option:nth-child(2)').value;)");
+  WORKBENCH_ASSERT_OK(template_id);
+  ASSERT_TRUE(template_id->is_string());
+  ASSERT_NO_FATAL_FAILURE(choose(R"([data-wm-field="template"])", template_id->get<std::string>()));
+  click(R"([data-action="watermark-template-delete"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-wm-field="template"] option:nth-child(2))"));
   click(R"([data-wm-choice="layout:tile"])");
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "watermark-pane-tiled"));
   click(R"([data-wm-choice="layout:single"])");

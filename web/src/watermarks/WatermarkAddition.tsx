@@ -272,6 +272,30 @@ export function WatermarkAddition(props: WatermarkAdditionProps) {
               </button>
             </div>
           </div>
+          <div className="wm-row">
+            <span className="wm-label">存为模板</span>
+            <div className="wm-control">
+              <input
+                type="text"
+                className="wm-text"
+                aria-label="模板名称"
+                placeholder="模板名称"
+                maxLength={60}
+                value={templateName}
+                disabled={busy}
+                onChange={(e) => setTemplateName(e.target.value)}
+              />
+              <button
+                type="button"
+                className="button"
+                data-action="watermark-template-save"
+                disabled={busy || problem !== null || templateName.trim() === ''}
+                onClick={() => void saveTemplate()}
+              >
+                保存
+              </button>
+            </div>
+          </div>
         </section>
         <section className="wm-section">
           <WatermarkStyleFields
@@ -325,32 +349,6 @@ export function WatermarkAddition(props: WatermarkAdditionProps) {
             <p className="wm-note error">{chosen.problem}</p>
           )}
           {problem && <p className="wm-note error">{problem}</p>}
-        </section>
-        <section className="wm-section">
-          <div className="wm-row">
-            <span className="wm-label">存为模板</span>
-            <div className="wm-control">
-              <input
-                type="text"
-                className="wm-text"
-                aria-label="模板名称"
-                placeholder="模板名称"
-                maxLength={60}
-                value={templateName}
-                disabled={busy}
-                onChange={(e) => setTemplateName(e.target.value)}
-              />
-              <button
-                type="button"
-                className="button"
-                data-action="watermark-template-save"
-                disabled={busy || problem !== null || templateName.trim() === ''}
-                onClick={() => void saveTemplate()}
-              >
-                保存
-              </button>
-            </div>
-          </div>
         </section>
       </div>
       <PreviewFooter
