@@ -68,7 +68,8 @@ class TaskWatchCall final : public ScriptedCall {
       StartWrite(&frame_);
     } else if (const auto* pause = std::get_if<WatchPauseUntil>(&step)) {
       wait_then([this, until = pause->until] {
-        if (cancelled_within(std::chrono::duration_cast<std::chrono::milliseconds>(
+        // Rounded up: a pause never ends before its time.
+        if (cancelled_within(std::chrono::ceil<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now()))) {
           Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
           return;
