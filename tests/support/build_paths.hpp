@@ -14,4 +14,8 @@ const char* spawning_parent();  // the platform tests' parent-death helper
 const char* codec_probe_set();  // the codec tests' descriptor set
 const char* web_dist();         // the front end's build output
 
+// The desktop program built with the front end's two build switches on, and its front end.
+const char* all_screens_program();
+const char* web_dist_all_screens();
+
 }  // namespace wendle::build_paths

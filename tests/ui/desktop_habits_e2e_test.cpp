@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "desktop_player.hpp"
-#include "driven_program.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/folder_files.hpp"
 #include "text_pdf.hpp"
@@ -64,7 +63,7 @@ bool habits_program_ended(pid_t pid, std::chrono::seconds within) {
   return false;
 }
 
-class DesktopHabits : public WorkbenchTest {
+class DesktopHabits : public WindowedWorkbenchTest {
  protected:
   // A browser in place of the desktop's: the link opener on PATH writes down what it was asked
   // to open.
@@ -80,40 +79,12 @@ class DesktopHabits : public WorkbenchTest {
 
   // Starts the program with `files` and sizes its window as small as it may be.
   void start(const std::vector<std::string>& files) {
-    auto session = WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(), files);
-    WORKBENCH_ASSERT_OK(session);
-    session_.emplace(std::move(*session));
-    page_.emplace(*driver_, *session_);
-    WORKBENCH_ASSERT_OK(page_->wait_for(".app"));
-    // The window takes its size once it is shown; until then the driver's request may be lost.
-    const base::JsonValue smallest = {kSmallestWindowWidth, kSmallestWindowHeight};
-    bool sized = false;
-    for (int attempt = 0; attempt < 3 && !sized; ++attempt) {
-      WORKBENCH_ASSERT_OK(page_->set_window_size(kSmallestWindowWidth, kSmallestWindowHeight));
-      sized = habits_eventually([&] {
-        auto size = page_->evaluate("return [innerWidth, innerHeight];");
-        return size && *size == smallest;
-      });
-    }
-    ASSERT_TRUE(sized) << "the window does not take the size " << smallest.dump();
-    auto program = driven_program_pid();
-    ASSERT_TRUE(program) << "the program the driver started is not found";
-    program_ = *program;
+    ASSERT_NO_FATAL_FAILURE(
+        WindowedWorkbenchTest::start(wendle::build_paths::wendle_program(), files));
     auto windows = visible_windows(program_);
     WORKBENCH_ASSERT_OK(windows);
     ASSERT_EQ(windows->size(), 1u);
     main_window_ = *windows->begin();
-  }
-
-  void click(const std::string& css) {
-    auto element = page_->wait_for(css);
-    WORKBENCH_ASSERT_OK(element);
-    WORKBENCH_ASSERT_OK(page_->click(*element));
-  }
-
-  std::string text_of(const std::string& css) {
-    auto text = page_->evaluate("return document.querySelector('" + css + "')?.textContent ?? '';");
-    return text && text->is_string() ? text->get<std::string>() : std::string();
   }
 
   // Selects the text unit that reads `unit` (on the page shown), types `text` over it, previews
@@ -130,21 +101,7 @@ class DesktopHabits : public WorkbenchTest {
     WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
   }
 
-  // Has the maker accept the QR sign-in the program shows and polls for.
-  void scan_the_sign_in_code() {
-    WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="sign-in"] img[data-qr])"));
-    std::optional<std::string> ticket;
-    for (int i = 0; i < 200 && !(ticket = polled_ticket()); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(ticket) << "the program does not poll for a sign-in ticket";
-    ASSERT_TRUE(maker_->scan(*ticket));
-    WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="sign-in"])"));
-  }
-
   const fs::path opened_links_ = root_ / "opened links.txt";
-  std::optional<WebDriverSession> session_;
-  std::optional<WebDriverElements> page_;
-  pid_t program_ = 0;
   std::string main_window_;
 };
 

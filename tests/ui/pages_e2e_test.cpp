@@ -10,10 +10,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <string>
-#include <thread>
 
 #include "desktop_player.hpp"
-#include "driven_program.hpp"
 #include "tests/editor/test_pdf.hpp"
 #include "tests/support/build_paths.hpp"
 #include "text_pdf.hpp"
@@ -47,66 +45,14 @@ std::string outlined_pdf(const std::vector<std::string>& texts,
   return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
-class PagesWorkbench : public WorkbenchTest {
+class PagesWorkbench : public WindowedWorkbenchTest {
  protected:
+  // Starts the program with `file` open and waits for its first page.
   void start(const fs::path& file) {
-    auto session =
-        WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(), {file.string()});
-    WORKBENCH_ASSERT_OK(session);
-    session_.emplace(std::move(*session));
-    page_.emplace(*driver_, *session_);
-    WORKBENCH_ASSERT_OK(page_->wait_for(".app"));
-    const base::JsonValue smallest = {kSmallestWindowWidth, kSmallestWindowHeight};
-    bool sized = false;
-    for (int attempt = 0; attempt < 3 && !sized; ++attempt) {
-      WORKBENCH_ASSERT_OK(page_->set_window_size(kSmallestWindowWidth, kSmallestWindowHeight));
-      for (int i = 0; i < 60 && !sized; ++i) {
-        auto size = page_->evaluate("return [innerWidth, innerHeight];");
-        sized = size && *size == smallest;
-        if (!sized) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
-    ASSERT_TRUE(sized) << "the window does not take the size " << smallest.dump();
-    auto program = driven_program_pid();
-    ASSERT_TRUE(program) << "the program the driver started is not found";
-    program_ = *program;
+    ASSERT_NO_FATAL_FAILURE(
+        WindowedWorkbenchTest::start(wendle::build_paths::wendle_program(), {file.string()}));
     WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
   }
-
-  void click(const std::string& css) {
-    auto element = page_->wait_for(css);
-    WORKBENCH_ASSERT_OK(element);
-    WORKBENCH_ASSERT_OK(page_->click(*element));
-  }
-
-  std::string text_of(const std::string& css) {
-    auto text = page_->evaluate("return document.querySelector('" + css + "')?.textContent ?? '';");
-    return text && text->is_string() ? text->get<std::string>() : std::string();
-  }
-
-  // Has the maker accept the QR sign-in the program shows and polls for.
-  void scan_the_sign_in_code() {
-    WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="sign-in"] img[data-qr])"));
-    std::optional<std::string> ticket;
-    for (int i = 0; i < 200 && !(ticket = polled_ticket()); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(ticket) << "the program does not poll for a sign-in ticket";
-    ASSERT_TRUE(maker_->scan(*ticket));
-    WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="sign-in"])"));
-  }
-
-  // Clicks `css`, which opens a native save (or open) dialog, and answers it with `path`.
-  void answer_dialog_of(const std::string& css, const fs::path& path, bool open = false) {
-    auto before = visible_windows(program_);
-    WORKBENCH_ASSERT_OK(before);
-    click(css);
-    WORKBENCH_ASSERT_OK(open ? answer_open_dialog(program_, *before, path)
-                             : answer_save_dialog(program_, *before, path));
-  }
-
-  std::optional<WebDriverSession> session_;
-  std::optional<WebDriverElements> page_;
-  pid_t program_ = 0;
 };
 
 TEST_F(PagesWorkbench, PagesDraggedIntoANewOrderAreAppliedAndTwoOfThemExtracted) {

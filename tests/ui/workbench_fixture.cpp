@@ -12,7 +12,9 @@
 #include <regex>
 #include <thread>
 
+#include "desktop_player.hpp"
 #include "display_picture.hpp"
+#include "driven_program.hpp"
 #include "tests/support/build_paths.hpp"
 #include "text_pdf.hpp"
 
@@ -135,6 +137,29 @@ constexpr const char* kLayoutFaultsScript = R"(
   return faults;
 )";
 
+// The driver's picture waits for the page's next frame, and a page with nothing left to draw
+// presents none: for half a second, a pixel under the toolbar (which covers it, so no picture
+// shows it) changes with every frame, and then goes.
+constexpr const char* kRepaintScript = R"(
+  const nudge = document.createElement('div');
+  nudge.style.cssText =
+    'position:fixed;left:0;top:0;width:1px;height:1px;z-index:-1;pointer-events:none';
+  document.body.appendChild(nudge);
+  let frame = 0;
+  const step = () => {
+    nudge.style.background = frame % 2 ? '#000' : '#fff';
+    if (++frame < 30) requestAnimationFrame(step);
+    else nudge.remove();
+  };
+  requestAnimationFrame(step);
+  return null;
+)";
+
+base::Result<std::string> window_picture_now(WebDriverElements& page) {
+  if (auto nudged = page.evaluate(kRepaintScript); !nudged) return base::fail(nudged.error());
+  return page.window_screenshot();
+}
+
 }  // namespace
 
 base::Result<std::vector<std::string>> workbench_layout_faults(WebDriverElements& page) {
@@ -151,16 +176,15 @@ base::Result<> keep_window_picture(WebDriverElements& page, const std::string& n
   // reaches the screen some frames later, and later still on a busy machine: the picture is
   // taken again until two in a row are the same.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // The driver's picture can fail to come (it waits for a frame the page may not present over
-  // some screens): the layout is then checked without a picture kept, and no further picture is
-  // asked for in this run, each wait being long.
+  // Should the driver's picture still fail to come, the layout is checked without a picture
+  // kept, and no further picture is asked for in this run, each wait being long.
   static bool pictures_unavailable = false;
   std::optional<std::string> picture;
   if (!pictures_unavailable) {
-    auto taken = page.window_screenshot();
+    auto taken = window_picture_now(page);
     for (int attempt = 0; taken && attempt < 20; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      auto again = page.window_screenshot();
+      auto again = window_picture_now(page);
       if (!again) break;
       const bool settled = *again == *taken;
       taken = std::move(again);
@@ -234,6 +258,59 @@ std::optional<std::string> WorkbenchTest::polled_ticket() {
       ticket = match[2].str();
   }
   return ticket;
+}
+
+void WindowedWorkbenchTest::start(const fs::path& program, const std::vector<std::string>& files) {
+  auto session = WebDriverSession::create(*driver_, program, files);
+  WORKBENCH_ASSERT_OK(session);
+  session_.emplace(std::move(*session));
+  page_.emplace(*driver_, *session_);
+  WORKBENCH_ASSERT_OK(page_->wait_for(".app"));
+  // The window takes its size once it is shown; until then the driver's request may be lost.
+  const base::JsonValue smallest = {kSmallestWindowWidth, kSmallestWindowHeight};
+  bool sized = false;
+  for (int attempt = 0; attempt < 3 && !sized; ++attempt) {
+    WORKBENCH_ASSERT_OK(page_->set_window_size(kSmallestWindowWidth, kSmallestWindowHeight));
+    for (int i = 0; i < 60 && !sized; ++i) {
+      auto size = page_->evaluate("return [innerWidth, innerHeight];");
+      sized = size && *size == smallest;
+      if (!sized) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_TRUE(sized) << "the window does not take the size " << smallest.dump();
+  auto pid = driven_program_pid();
+  ASSERT_TRUE(pid) << "the program the driver started is not found";
+  program_ = *pid;
+}
+
+void WindowedWorkbenchTest::click(const std::string& css) {
+  auto element = page_->wait_for(css);
+  WORKBENCH_ASSERT_OK(element);
+  WORKBENCH_ASSERT_OK(page_->click(*element));
+}
+
+std::string WindowedWorkbenchTest::text_of(const std::string& css) {
+  auto text = page_->evaluate("return document.querySelector('" + css + "')?.textContent ?? '';");
+  return text && text->is_string() ? text->get<std::string>() : std::string();
+}
+
+void WindowedWorkbenchTest::scan_the_sign_in_code() {
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="sign-in"] img[data-qr])"));
+  std::optional<std::string> ticket;
+  for (int i = 0; i < 200 && !(ticket = polled_ticket()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(ticket) << "the program does not poll for a sign-in ticket";
+  ASSERT_TRUE(maker_->scan(*ticket));
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="sign-in"])"));
+}
+
+void WindowedWorkbenchTest::answer_dialog_of(const std::string& css, const fs::path& path,
+                                             bool open) {
+  auto before = visible_windows(program_);
+  WORKBENCH_ASSERT_OK(before);
+  click(css);
+  WORKBENCH_ASSERT_OK(open ? answer_open_dialog(program_, *before, path)
+                           : answer_save_dialog(program_, *before, path));
 }
 
 }  // namespace wendle::ui::testing

@@ -88,4 +88,27 @@ class WorkbenchTest : public ::testing::Test {
   std::unique_ptr<WebDriver> driver_;  // ends before the folder goes
 };
 
+// A workbench test that drives the program's window at its smallest size: starts the program,
+// clicks, reads texts, answers the native dialogs and the QR sign-in as a user does.
+class WindowedWorkbenchTest : public WorkbenchTest {
+ protected:
+  // Starts `program` (the product's, or the one built with the build switches on) with `files`
+  // to open and sizes its window as small as it may be.
+  void start(const std::filesystem::path& program, const std::vector<std::string>& files);
+
+  void click(const std::string& css);
+  std::string text_of(const std::string& css);
+
+  // Has the maker accept the QR sign-in the program shows and polls for.
+  void scan_the_sign_in_code();
+
+  // Clicks `css`, which opens a native save (or open) dialog, and answers it with `path`.
+  void answer_dialog_of(const std::string& css, const std::filesystem::path& path,
+                        bool open = false);
+
+  std::optional<WebDriverSession> session_;
+  std::optional<WebDriverElements> page_;
+  pid_t program_ = 0;
+};
+
 }  // namespace wendle::ui::testing

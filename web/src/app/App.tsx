@@ -21,6 +21,8 @@ import { useUpdates } from '../settings/useUpdates';
 import { PagePanel } from '../pages/PagePanel';
 import { readAuthSession } from '../save/wechatSignIn';
 import { PageView, type Zoom } from '../view';
+import { WatermarkPane } from '../watermarks/WatermarkPane';
+import { WordExportDialog } from '../word/WordExportDialog';
 import { createTabCallers } from './documentCallers';
 import { EditBar } from './EditBar';
 import { savedStatusHolds } from './savedStatus';
@@ -35,7 +37,7 @@ import { useDocumentOpen } from './useDocumentOpen';
 import { useFonts } from './useFonts';
 import { useSave } from './useSave';
 import { useScrollKeys } from './useScrollKeys';
-import { useShortcuts } from './useShortcuts';
+import { SHORTCUT_KEYS, useShortcuts } from './useShortcuts';
 import { useSidecarHealth } from './useSidecarHealth';
 import { useSignIn } from './useSignIn';
 import { useTasks } from './useTasks';
@@ -52,6 +54,8 @@ export function App() {
   const [showPanel, setShowPanel] = useState(true);
   const [searchFocus, setSearchFocus] = useState(0);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [wordOpen, setWordOpen] = useState(false);
+  const [watermarksOpen, setWatermarksOpen] = useState(false);
   const pageView = useRef<HTMLDivElement | null>(null);
 
   const onError = useCallback(
@@ -150,6 +154,7 @@ export function App() {
     onSaved,
   });
 
+  const busy = saving.saving !== null || (text.editing?.busy ?? false);
   const save = (asNewFile: boolean) => {
     if (tab) void saving.save(tab, asNewFile);
   };
@@ -187,6 +192,12 @@ export function App() {
       if (doc) setShowPanel((v) => !v);
     },
     settings: () => setSettingsOpen(true),
+    exportWord: () => {
+      if (doc && !busy) setWordOpen(true);
+    },
+    watermarks: () => {
+      if (doc) setWatermarksOpen((v) => !v);
+    },
   });
   useScrollKeys(pageView);
 
@@ -209,7 +220,6 @@ export function App() {
     setShownView(null);
     setPlacement(null);
   }, [tabKey, doc?.sessionId]);
-  const busy = saving.saving !== null || (text.editing?.busy ?? false);
 
   return (
     <div className="app">
@@ -220,6 +230,7 @@ export function App() {
         currentPage={currentPage}
         showThumbnails={showThumbnails}
         showPanel={showPanel}
+        watermarksOpen={watermarksOpen && doc !== null}
         account={account.state}
         onOpen={opening.pick}
         onCreate={() => void opening.createBlank()}
@@ -227,6 +238,8 @@ export function App() {
         onSaveAs={() => save(true)}
         onUndo={() => void text.undo()}
         onRedo={() => void text.redo()}
+        onExportWord={() => setWordOpen(true)}
+        onWatermarks={() => setWatermarksOpen((v) => !v)}
         onZoomChange={onZoomChange}
         onGoToPage={goToPage}
         onToggleThumbnails={() => setShowThumbnails((v) => !v)}
@@ -329,24 +342,42 @@ export function App() {
                 />
               </div>
             </section>
-            {showPanel && (
-              <SidePanel
+            {watermarksOpen ? (
+              <WatermarkPane
+                key={tab.key}
                 doc={doc}
                 call={caller.call}
-                pageIndex={currentPage}
-                selectedUnitId={text.editing?.unit.unit_id ?? null}
+                fonts={fonts}
+                currentPage={currentPage}
+                preview={text.preview}
+                keys={SHORTCUT_KEYS.watermarks}
                 onPreview={text.showPanelPreview}
                 onCommitted={text.committed}
                 onHighlights={setHighlights}
                 onGoToPage={goToPage}
-                searchFocus={searchFocus}
-                workbench={{
-                  fonts,
-                  onFontsChanged: reloadFonts,
-                  onView: setShownView,
-                  onPlace: setPlacement,
-                }}
+                onMessage={onMessage}
+                onClose={() => setWatermarksOpen(false)}
               />
+            ) : (
+              showPanel && (
+                <SidePanel
+                  doc={doc}
+                  call={caller.call}
+                  pageIndex={currentPage}
+                  selectedUnitId={text.editing?.unit.unit_id ?? null}
+                  onPreview={text.showPanelPreview}
+                  onCommitted={text.committed}
+                  onHighlights={setHighlights}
+                  onGoToPage={goToPage}
+                  searchFocus={searchFocus}
+                  workbench={{
+                    fonts,
+                    onFontsChanged: reloadFonts,
+                    onView: setShownView,
+                    onPlace: setPlacement,
+                  }}
+                />
+              )
             )}
           </div>
         )}
@@ -357,6 +388,17 @@ export function App() {
         tasks={tasks}
         onDismiss={() => setStatus(null)}
       />
+      {wordOpen && tab && doc && caller && (
+        <WordExportDialog
+          key={tab.key}
+          doc={doc}
+          call={caller.call}
+          currentPage={currentPage}
+          ensureSignedIn={ensureSignedIn}
+          onMessage={onMessage}
+          onClose={() => setWordOpen(false)}
+        />
+      )}
       {settingsOpen && (
         <SettingsDialog
           account={account.state}

@@ -11,6 +11,15 @@ const kStateText: Record<TaskProgress['state'], string> = {
   unknown: '状态未知',
 };
 
+// The stages the engine's tasks name (Word conversion, watermark analysis and search), in the
+// user's words; another stage is shown as it comes.
+const kStageText: Readonly<Record<string, string>> = {
+  parsing: '解析页面',
+  writing: '生成 Word 文档',
+  analysing: '分析水印',
+  searching: '查找相似水印',
+};
+
 function percentOf(task: TaskProgress): number | null {
   if (task.progress === null) return null;
   return Math.round(Math.min(1, Math.max(0, task.progress)) * 100);
@@ -26,7 +35,8 @@ export function TaskStrip({ tasks }: { tasks: TaskMap }) {
         return (
           <div key={task.key} className={`taskstrip-task ${task.state}`} data-task-id={task.taskId}>
             <span className="taskstrip-name">
-              {task.stage ?? '后台任务'} · {kStateText[task.state]}
+              {task.stage === null ? '后台任务' : (kStageText[task.stage] ?? task.stage)} ·{' '}
+              {kStateText[task.state]}
             </span>
             <span className="taskstrip-bar">
               <span

@@ -2,7 +2,9 @@
 // the side panels' switches and the account. Each button's tooltip names its key.
 import {
   CircleUserRound,
+  Droplets,
   FilePlus,
+  FileText,
   FolderOpen,
   PanelLeft,
   PanelRight,
@@ -25,6 +27,7 @@ interface ToolbarProps {
   currentPage: number;
   showThumbnails: boolean;
   showPanel: boolean;
+  watermarksOpen: boolean;
   account: AccountState;
   onOpen: () => void;
   onCreate: () => void;
@@ -32,6 +35,8 @@ interface ToolbarProps {
   onSaveAs: () => void;
   onUndo: () => void;
   onRedo: () => void;
+  onExportWord: () => void;
+  onWatermarks: () => void;
   onZoomChange: (z: Zoom) => void;
   onGoToPage: (i: number) => void;
   onToggleThumbnails: () => void;
@@ -130,6 +135,28 @@ export function Toolbar(props: ToolbarProps) {
           onClick={props.onRedo}
         >
           <Redo2 {...ICON} />
+        </ToolButton>
+      </div>
+      <span className="toolbar-separator" />
+      <div className="toolbar-group">
+        <ToolButton
+          action="export-word"
+          label="导出为 Word"
+          keys={KEYS.exportWord}
+          disabled={!doc || busy}
+          onClick={props.onExportWord}
+        >
+          <FileText {...ICON} />
+        </ToolButton>
+        <ToolButton
+          action="watermarks"
+          label="水印"
+          keys={KEYS.watermarks}
+          pressed={props.watermarksOpen}
+          disabled={!doc}
+          onClick={props.onWatermarks}
+        >
+          <Droplets {...ICON} />
         </ToolButton>
       </div>
       {doc && <span className="toolbar-separator" />}

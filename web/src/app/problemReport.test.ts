@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { newReportId, saveProblem } from './problemReport';
+import { saveProblem } from './problemReport';
+import { newUuid } from './uuid';
 
 describe('problem report', () => {
   it('makes version-4 UUIDs the shell accepts', () => {
-    expect(newReportId((b) => b.fill(0xff))).toBe('ffffffff-ffff-4fff-bfff-ffffffffffff');
-    expect(newReportId((b) => b.fill(0))).toBe('00000000-0000-4000-8000-000000000000');
+    expect(newUuid((b) => b.fill(0xff))).toBe('ffffffff-ffff-4fff-bfff-ffffffffffff');
+    expect(newUuid((b) => b.fill(0))).toBe('00000000-0000-4000-8000-000000000000');
   });
 
   it('remembers a failed save as an export problem with its code, cut to a safe length', () => {

@@ -36,15 +36,3 @@ export function saveProblem(errorCode: string, fileName: string, newId: () => st
   const details = `保存失败\n文件：${fileName}\n错误：${errorCode}`;
   return { id: newId(), stage: 'export', details: details.slice(0, kDetailsLimit) };
 }
-
-// A version-4 UUID from the page's random source.
-export function newReportId(
-  random: (bytes: Uint8Array<ArrayBuffer>) => Uint8Array = (b) => crypto.getRandomValues(b),
-): string {
-  const b = Array.from(random(new Uint8Array(16)));
-  // The version (4) and the variant (10xx) bits.
-  b[6] = ((b[6] ?? 0) & 0x0f) | 0x40;
-  b[8] = ((b[8] ?? 0) & 0x3f) | 0x80;
-  const hex = b.map((x) => x.toString(16).padStart(2, '0')).join('');
-  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
-}

@@ -11,7 +11,8 @@ import { errorText } from '../errors/errorCode';
 import { saveWithSignIn } from '../save/saveFlow';
 import { readAuthSession, type AuthSession } from '../save/wechatSignIn';
 import { defaultSaveName, savedDocument } from './documentSession';
-import { newReportId, saveProblem, type ReportInput } from './problemReport';
+import { saveProblem, type ReportInput } from './problemReport';
+import { newUuid } from './uuid';
 import type { Tab, TabAction } from './tabs';
 import type { SignInPurpose } from './useSignIn';
 
@@ -40,7 +41,7 @@ export function useSave(deps: SaveDeps) {
   const savingNow = useRef(false);
 
   const offerReport = useCallback(async (error: unknown, fileName: string) => {
-    const input = saveProblem(errorText(error) ?? String(error), fileName, newReportId);
+    const input = saveProblem(errorText(error) ?? String(error), fileName, newUuid);
     try {
       await invoke('report_remember', readNull, { input });
     } catch {

@@ -26,6 +26,8 @@ describe('shortcutOf', () => {
     ['Tab', 'ctrl', false, 'nextTab'],
     ['Tab', 'ctrl shift', false, 'previousTab'],
     [',', 'ctrl', false, 'settings'],
+    ['e', 'ctrl', false, 'exportWord'],
+    ['m', 'ctrl', false, 'watermarks'],
     ['F4', '', false, 'toggleThumbnails'],
     ['F4', 'shift', false, 'togglePanel'],
     // In a text field its own history keys undo typing; the others still apply.

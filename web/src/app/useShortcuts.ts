@@ -16,6 +16,8 @@ export interface ShortcutActions {
   toggleThumbnails: () => void;
   togglePanel: () => void;
   settings: () => void;
+  exportWord: () => void;
+  watermarks: () => void;
 }
 
 export type Shortcut = keyof ShortcutActions;
@@ -35,6 +37,8 @@ export const SHORTCUT_KEYS: Readonly<Record<Shortcut, string>> = {
   toggleThumbnails: 'F4',
   togglePanel: 'Shift+F4',
   settings: 'Ctrl+,',
+  exportWord: 'Ctrl+E',
+  watermarks: 'Ctrl+M',
 };
 
 export interface KeyPress {
@@ -63,6 +67,8 @@ export function shortcutOf(event: KeyPress, inTextField: boolean): Shortcut | nu
   if (key === 'f') return 'find';
   if (key === 'w') return 'closeTab';
   if (key === ',') return 'settings';
+  if (key === 'e') return 'exportWord';
+  if (key === 'm') return 'watermarks';
   if (inTextField) return null;
   if (key === 'z') return event.shiftKey ? 'redo' : 'undo';
   if (key === 'y') return 'redo';

@@ -17,8 +17,8 @@ const frontEndSources = fileURLToPath(new URL('..', import.meta.url));
 // The rows that still answer "command_unavailable" (none today: every command has its body).
 const NOT_YET: string[] = [];
 
-// The commands whose screens are still to come: the Word export, the watermarks, the metered
-// model service and the agent panel. Each must stay uncalled while it is listed, so that the list
+// The commands whose screens are still to come: the watermark-AI stages and the metered model
+// service of the watermark-removal workspace, and the agent panel. Each must stay uncalled while it is listed, so that the list
 // shrinks as their screens land.
 const SCREENS_TO_COME = [
   'editor_agent_chat',
@@ -29,13 +29,6 @@ const SCREENS_TO_COME = [
   'editor_agent_manage',
   'editor_agent_models',
   'editor_agent_open_link',
-  'editor_watermark_addition',
-  'editor_watermark_command',
-  'editor_word_cancel',
-  'editor_word_export',
-  'editor_word_start',
-  'editor_word_status',
-  'editor_word_style',
   'watermark_ai_agent_grant',
   'watermark_ai_agent_grant_status',
   'watermark_ai_prepare',

@@ -28,3 +28,10 @@ export function chooseFolder(title: string, defaultPath: string): Promise<string
   const start = defaultPath === '' ? {} : { defaultPath };
   return invoke('dialog:open', readChosenPath, { directory: true, title, ...start });
 }
+
+export const IMAGE_FILTER = { name: '图片', extensions: ['png', 'jpg', 'jpeg'] };
+
+// One picture file to read.
+export function chooseImageFile(title: string): Promise<string | null> {
+  return invoke('dialog:open', readChosenPath, { filters: [IMAGE_FILTER], title });
+}

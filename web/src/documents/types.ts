@@ -31,9 +31,19 @@ export interface OpenDocument {
 // A candidate shown in place of the committed PDF until it is committed or dropped.
 export interface ShownPreview {
   previewId: string;
-  // What made it: the commit command that turns it into a revision (a layer, annotation or object
-  // candidate is committed as a text candidate is).
-  kind: 'text' | 'delete' | 'unknown-unicode' | 'layer' | 'annotation' | 'object' | 'pages';
+  // What made it: the commit command that turns it into a revision (a layer, annotation, object or
+  // watermark candidate is committed as a text candidate is, the watermark's by its own settings,
+  // not by the text editor).
+  kind:
+    | 'text'
+    | 'delete'
+    | 'unknown-unicode'
+    | 'layer'
+    | 'annotation'
+    | 'object'
+    | 'pages'
+    | 'watermark'
+    | 'watermark-removal';
   // Bytes of the candidate PDF, as the preview reply gives it ("fileSize"); see OpenDocument.
   fileSize?: number;
 }

@@ -7,6 +7,7 @@ import { choosePdfFiles, chooseSavePath } from '../bridge/fileDialogs';
 import { readNull, readText, type ReplyReader } from '../bridge/replyReader';
 import type { DocumentCaller, OpenDocument } from '../documents/types';
 import { Dialog } from '../dialogs/Dialog';
+import { fileSizeText } from '../documents/fileSize';
 import { errorMessage } from '../errors/messages';
 import {
   CURRENT_SOURCE,
@@ -35,11 +36,6 @@ const readPicture: ReplyReader<string> = (reply) => {
 
 // The margin around the list within which a picture is asked for.
 const NEAR = '140px';
-
-function sizeText(bytes: number): string {
-  if (bytes >= 1024 * 1024) return `${(bytes / 1024 / 1024).toFixed(1)} MB`;
-  return `${Math.max(1, Math.round(bytes / 1024))} KB`;
-}
 
 function MergeThumbnail(props: {
   call: DocumentCaller;
@@ -222,7 +218,7 @@ export function MergeDialog({ doc, call, onClose, onMessage }: MergeDialogProps)
                   {item.sourceId === CURRENT_SOURCE ? `${item.name}（当前文档）` : item.name}
                 </span>
                 <span className="merge-meta">
-                  {item.pageCount} 页 · {sizeText(item.fileSize)}
+                  {item.pageCount} 页 · {fileSizeText(item.fileSize)}
                 </span>
                 <label className="merge-range">
                   页码

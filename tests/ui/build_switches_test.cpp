@@ -1,0 +1,49 @@
+// The front end's two build switches: the product's script bundle, built with both off, holds no
+// code of the watermark-removal workspace or of the agent panel (the build drops it, the screens
+// are not only hidden), while the bundle built with both on holds the workspace. Each screen is
+// known by the commands only it calls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "tests/support/build_paths.hpp"
+
+namespace wendle::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string script_bundle(const char* folder) {
+  std::ifstream in(fs::path(folder) / "app.js", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The commands only the removal workspace calls.
+constexpr std::string_view kWorkspaceCommands[] = {"editor_watermark_command"};
+// The commands only the agent panel calls.
+constexpr std::string_view kAgentPanelCommands[] = {
+    "editor_agent_chat",           "editor_agent_history",       "editor_agent_manage",
+    "editor_agent_models",         "editor_agent_open_link",     "editor_agent_extract_preview",
+    "editor_agent_extract_export", "editor_agent_extract_cancel"};
+
+TEST(BuildSwitches, TheProductBundleHasNeitherTheRemovalWorkspaceNorTheAgentPanel) {
+  const std::string product = script_bundle(build_paths::web_dist());
+  ASSERT_NE(product.find("editor_watermark_addition"), std::string::npos)
+      << "not the front end's bundle: its watermark pane is missing";
+  for (std::string_view command : kWorkspaceCommands)
+    EXPECT_EQ(product.find(command), std::string::npos) << command;
+  for (std::string_view command : kAgentPanelCommands)
+    EXPECT_EQ(product.find(command), std::string::npos) << command;
+}
+
+TEST(BuildSwitches, TheBundleBuiltWithTheSwitchesOnHasTheRemovalWorkspace) {
+  const std::string all_screens = script_bundle(build_paths::web_dist_all_screens());
+  for (std::string_view command : kWorkspaceCommands)
+    EXPECT_NE(all_screens.find(command), std::string::npos) << command;
+}
+
+}  // namespace
+}  // namespace wendle::ui
