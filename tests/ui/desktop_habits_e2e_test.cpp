@@ -81,10 +81,9 @@ class DesktopHabits : public WindowedWorkbenchTest {
   void start(const std::vector<std::string>& files) {
     ASSERT_NO_FATAL_FAILURE(
         WindowedWorkbenchTest::start(wendle::build_paths::wendle_program(), files));
-    auto windows = visible_windows(program_);
-    WORKBENCH_ASSERT_OK(windows);
-    ASSERT_EQ(windows->size(), 1u);
-    main_window_ = *windows->begin();
+    auto window = sole_window(program_);
+    WORKBENCH_ASSERT_OK(window);
+    main_window_ = *window;
   }
 
   // Selects the text unit that reads `unit` (on the page shown), types `text` over it, previews

@@ -91,6 +91,19 @@ base::Result<std::set<std::string>> visible_windows(pid_t pid) {
   return windows;
 }
 
+base::Result<std::string> sole_window(pid_t pid, std::chrono::seconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  std::string seen = "none listed";
+  while (true) {
+    auto windows = visible_windows(pid);
+    if (windows && windows->size() == 1) return *windows->begin();
+    seen = windows ? std::to_string(windows->size()) + " windows" : windows.error().code;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return base::fail("timeout", "not one visible window: " + seen);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 namespace {
 
 // Types `path` into the dialog's field that `select` (a key) makes ready, and presses Enter.

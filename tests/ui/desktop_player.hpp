@@ -37,6 +37,11 @@ std::optional<std::filesystem::path> find_xdotool();
 // The visible windows of process `pid` on the display.
 [[nodiscard]] base::Result<std::set<std::string>> visible_windows(pid_t pid);
 
+// The one visible window of process `pid`, asked until there is exactly one or `within` has
+// passed: a window being mapped, or one that goes while xdotool lists them, is not yet an answer.
+[[nodiscard]] base::Result<std::string> sole_window(
+    pid_t pid, std::chrono::seconds within = std::chrono::seconds(10));
+
 // Waits for a visible window of process `pid` that is not in `before`, then answers it with
 // `path` and Enter.
 [[nodiscard]] base::Result<> answer_save_dialog(

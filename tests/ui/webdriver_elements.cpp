@@ -97,8 +97,8 @@ base::Result<std::string> WebDriverElements::screenshot(const std::string& eleme
 base::Result<std::string> WebDriverElements::window_screenshot() {
   // A picture comes within a second or two or not at all (the driver waits for a frame that a
   // page at rest may never present): waiting the default minute would only delay the fallback.
-  return picture_bytes(driver_.send("GET", session_path_ + "/screenshot",
-                                    base::JsonValue::object(), std::chrono::seconds(8)));
+  return picture_bytes(driver_.send("GET", session_path_ + "/screenshot", base::JsonValue::object(),
+                                    std::chrono::seconds(8)));
 }
 
 base::Result<> WebDriverElements::drag(const std::string& from, const std::string& to, int dy) {
