@@ -106,6 +106,7 @@ struct CallEntry {
   std::optional<ConfigurationEntry> configuration;
   std::optional<CachedEntry> cached;
   std::optional<std::string> body_digest;
+  std::optional<std::string> grant_claim;
 };
 
 struct ScriptFile {
@@ -204,7 +205,8 @@ struct wendle::base::JsonRecord<wendle::standin::CallEntry> {
       optional("documentBytes", &R::document_bytes), optional("stream", &R::stream),
       optional("resourceBytes", &R::resource_bytes), optional("task", &R::task),
       optional("frames", &R::frames), optional("configuration", &R::configuration),
-      optional("cached", &R::cached), optional("bodyDigest", &R::body_digest));
+      optional("cached", &R::cached), optional("bodyDigest", &R::body_digest),
+      optional("grantClaim", &R::grant_claim));
 };
 
 template <>
@@ -394,6 +396,17 @@ bool starts_a_task(std::string_view path) {
   return std::ranges::find(kTaskStartPaths, path) != kTaskStartPaths.end();
 }
 
+bool starts_an_agent_run(std::string_view path) {
+  return path == kTaskStartPaths[0] || path == kTaskStartPaths[1];
+}
+
+std::optional<GrantClaim> grant_claim_named(std::string_view name) {
+  if (name == "right") return GrantClaim::right;
+  if (name == "wrongNonce") return GrantClaim::wrong_nonce;
+  if (name == "none") return GrantClaim::none;
+  return std::nullopt;
+}
+
 // A changing method: its request carries an OperationContext and the engine carries it out as an
 // operation with a receipt (a task start keeps a receipt too, but starts at once).
 bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
@@ -433,6 +446,10 @@ bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
   }
   if (entry.task && !starts_a_task(path)) {
     return base::fail(std::string("task is only for the methods that start a task"));
+  }
+  if (entry.grant_claim && !starts_an_agent_run(path)) {
+    return base::fail(
+        std::string("grantClaim is only for the agent's StartChat and StartAnalysis"));
   }
   if (streaming && (entry.reply || entry.extra_reply || entry.instance_id)) {
     return base::fail(std::string("reply, extraReply and instanceId are for unary methods"));
@@ -509,6 +526,11 @@ bool changes_as_an_operation(const google::protobuf::MethodDescriptor& method,
   }
   if (entry.cached) out.cached_billed_request_id = entry.cached->billed_request_id.value_or("");
   out.body_digest = entry.body_digest;
+  if (entry.grant_claim) {
+    auto claim = grant_claim_named(*entry.grant_claim);
+    if (!claim) return base::fail("unknown grantClaim " + *entry.grant_claim);
+    out.grant_claim = *claim;
+  }
   return out;
 }
 

@@ -94,6 +94,9 @@
 //                   unreviewed), billed to that request id (default "")
 //   bodyDigest     (WatermarkAiService/Begin) the material announces this digest in place of its
 //                   body's SHA-256
+//   grantClaim     (AgentService/StartChat and StartAnalysis) what the agent sends the shell's
+//                   grant listener when the command carries a watermark-AI grant
+//                   (agent_grant_claim.hpp): "right" (the default), "wrongNonce" or "none"
 #pragma once
 
 #include <google/protobuf/message.h>
@@ -154,6 +157,8 @@ enum class LostReply {
   close_connection
 };
 enum class ExtraReply { copy, undecodable };
+// The claim of a chat's watermark-AI grant: the one it was given, with a wrong nonce, or none.
+enum class GrantClaim { right, wrong_nonce, none };
 
 // What a byte stream's metadata frame announces instead of the engine's own values.
 struct AnnouncedMetadata {
@@ -212,6 +217,7 @@ struct CallScript {
   // Begin: a held answer billed to this request id, although the plan holds none.
   std::optional<std::string> cached_billed_request_id;
   std::optional<std::string> body_digest;
+  GrantClaim grant_claim = GrantClaim::right;
 };
 
 // The script as it plays out. All members may be called from any thread.

@@ -6,6 +6,7 @@
 #include "kelvor/sidecar/v2/agent.grpc.pb.h"
 #include "kelvor/sidecar/v2/conversion.grpc.pb.h"
 #include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
+#include "standin/engine/agent_grant_claim.hpp"
 #include "standin/engine/agent_methods.hpp"
 #include "standin/engine/conversion_methods.hpp"
 #include "standin/engine/error_status.hpp"
@@ -43,6 +44,15 @@ std::shared_ptr<const TaskScript> default_task(
   return watermark_similar_task(stores.watermarks, request);
 }
 
+// What the engine does as the task starts, before it answers: an agent run given a watermark-AI
+// grant claims it at the shell's grant listener, as the real agent would; nothing for the others.
+template <class Request>
+void act_before_start(const Request&, const CallScript&) {}
+void act_before_start(const v2::AgentChatRequest& request, const CallScript& script) {
+  if (request.command().has_watermark_ai_grant())
+    claim_agent_grant(request.command().watermark_ai_grant(), script.grant_claim);
+}
+
 // One start: refuses a request without request id or for an unknown session, answers a repeated
 // request with the first start's answer, else starts the task and logs the operation. The
 // engine's own task is made only for a task that starts, and only when the script gives none.
@@ -50,7 +60,7 @@ grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
                         const v2::OperationContext& context, const std::string& request_bytes,
                         const CallScript& script,
                         const std::function<std::shared_ptr<const TaskScript>()>& own_task,
-                        v2::TaskSnapshot& reply) {
+                        const std::function<void()>& before_start, v2::TaskSnapshot& reply) {
   if (context.request_id().empty()) {
     return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request carries no request id",
                    "editor_request_invalid", {}, "context.request_id");
@@ -67,6 +77,7 @@ grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
     if ((*begun)->status.ok()) reply.ParseFromString((*begun)->reply);
     return (*begun)->status;
   }
+  before_start();
   reply = stores.tasks->start(context, script.task ? script.task : own_task());
   stores.operations->finish(key, OperationOutcome{grpc::Status::OK, reply.SerializeAsString(),
                                                   std::nullopt, std::nullopt, reply.task_id()});
@@ -84,7 +95,8 @@ void add_start_method(MethodTable& table, const char* method, const TaskStores& 
           [stores, key](const Request& request, const CallScript& script, v2::TaskSnapshot& reply) {
             return start_task(
                 stores, key, request.context(), request.SerializeAsString(), script,
-                [&stores, &request] { return default_task(stores, request); }, reply);
+                [&stores, &request] { return default_task(stores, request); },
+                [&request, &script] { act_before_start(request, script); }, reply);
           }));
 }
 

@@ -248,6 +248,9 @@ TEST_F(StandInScript, AScriptThatDoesNotFitStopsTheEngineBeforeItServes) {
       {session + R"({"configuration": {"configId": "2"}}]}})", "configuration is only for"},
       {R"({"methods": {"/kelvor.sidecar.v2.WatermarkAiService/Inspect": [{"cached": {}}]}})",
        "cached is only for"},
+      {session + R"({"grantClaim": "none"}]}})", "grantClaim is only for"},
+      {R"({"methods": {"/kelvor.sidecar.v2.AgentService/StartChat": [{"grantClaim": "wrong"}]}})",
+       "unknown grantClaim wrong"},
   };
   for (const auto& [script, complaint] : cases) {
     std::ofstream(dir_.path() / "bad.json", std::ios::trunc) << script;

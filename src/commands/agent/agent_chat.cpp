@@ -7,6 +7,7 @@
 #include "app/application.hpp"
 #include "app/states/api_base_url.hpp"
 #include "base/json_writer.hpp"
+#include "commands/agent/agent_grant_binding.hpp"
 #include "commands/agent/post_agent_chat.hpp"
 #include "commands/command_frame.hpp"
 #include "services/agent/agent_answer_checks.hpp"
@@ -23,19 +24,21 @@ namespace {
 namespace agent = services::agent;
 
 AgentRunInput run_input(AgentChatRequest request, const types::ModelTicket& ticket,
-                        const agent::AgentApi& api) {
-  return AgentRunInput{.session_id = std::move(request.session_id),
-                       .question = std::move(request.question),
-                       .history = std::move(request.history),
-                       .conversation_id = std::move(request.conversation_id),
-                       .selection = std::move(request.selection),
-                       .ticket = ticket.ticket,
-                       .request_id = ticket.request_id,
-                       .model = ticket.model,
-                       .max_input_tokens = ticket.max_input_tokens,
-                       .max_output_tokens = ticket.max_output_tokens,
-                       .gateway_base_url = api.base,
-                       .watermark_ai_grant = std::nullopt};
+                        const agent::AgentApi& api,
+                        const std::optional<agent::BoundAgentAiGrant>& grant) {
+  return AgentRunInput{
+      .session_id = std::move(request.session_id),
+      .question = std::move(request.question),
+      .history = std::move(request.history),
+      .conversation_id = std::move(request.conversation_id),
+      .selection = std::move(request.selection),
+      .ticket = ticket.ticket,
+      .request_id = ticket.request_id,
+      .model = ticket.model,
+      .max_input_tokens = ticket.max_input_tokens,
+      .max_output_tokens = ticket.max_output_tokens,
+      .gateway_base_url = api.base,
+      .watermark_ai_grant = grant ? std::optional(grant->binding()) : std::nullopt};
 }
 
 // Starts the run as a job of its own; its end, with or without an outcome, reaches `run`.
@@ -74,14 +77,14 @@ app::JsonResult run_agent_chat(app::Application& app, app::AuthState& auth,
   const std::string run_id = ticket->request_id;
   agent::trace_agent_event("ticket.finish", run_id, "issued");
 
-  // The binding of a pending watermark-AI grant of the session comes here: its object travels as
-  // the run input's watermark_ai_grant, and the bound grant is released once the run has ended,
-  // whatever its outcome. Without a grant the run goes on without one.
-
+  // Held until the run has ended, whatever its outcome; its end releases the grant, also when an
+  // exception leaves the chat. Without a grant the run goes on without one.
+  std::optional<agent::BoundAgentAiGrant> grant =
+      bind_agent_ai_grant(app, auth, request.session_id, run_id);
   (void)app.shell().emit(kAgentRunStartedEvent,
                          base::JsonValue{{"runId", run_id}, {"sessionId", request.session_id}});
   auto run = std::make_shared<agent::AgentRunState>();
-  start_agent_run(app, sidecar, run, run_input(std::move(request), *ticket, api));
+  start_agent_run(app, sidecar, run, run_input(std::move(request), *ticket, api, grant));
   const agent::LeaseRenewal renewal{.client = client,
                                     .url = api.renew,
                                     .ticket = ticket->ticket,
@@ -95,6 +98,7 @@ app::JsonResult run_agent_chat(app::Application& app, app::AuthState& auth,
       agent::keep_lease_until_run_ends(*run, renewal, lease_period);
   agent::AgentRunOutcome outcome =
       ended ? std::move(*ended) : agent::AgentRunOutcome(base::fail(agent::kAgentSidecarFailed));
+  grant.reset();
 
   agent::trace_agent_event("bridge.finish", run_id, outcome ? "completed" : "failed");
   if (!outcome) {

@@ -1,8 +1,10 @@
 // One turn of the agent chat: the arguments checked before anything is sent, a model ticket from
-// the maker's agent API, "agent-run-started" {runId, sessionId} to the front end, the run in the
-// sidecar as a job of its own while the chat keeps the ticket's lease, and the run's final reply
-// checked before it is answered. The run id is the ticket's requestId: the event's runId, that of
-// every trace line after the first, and the "requestId" the final reply must carry.
+// the maker's agent API, the binding of the session's pending watermark-AI grant (its object goes
+// to the sidecar's agent only, and the grant is released once the run has ended), the event
+// "agent-run-started" {runId, sessionId} to the front end, the run in the sidecar as a job of its
+// own while the chat keeps the ticket's lease, and the run's final reply checked before it is
+// answered. The run id is the ticket's requestId: the event's runId, that of every trace line
+// after the first, the binding's runId, and the "requestId" the final reply must carry.
 //
 // The ticket is finished at the maker's API exactly when one was issued and the run ended with an
 // error (its code is the chat's answer, unchanged; a run job that ended without an outcome is

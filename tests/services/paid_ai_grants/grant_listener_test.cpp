@@ -22,6 +22,7 @@
 #include "platform/unique_fd.hpp"
 #include "services/paid_ai_grants/grant_entry.hpp"
 #include "services/paid_ai_grants/grant_frames.hpp"
+#include "tests/support/loopback_connect.hpp"
 
 namespace wendle::services::paid_ai_grants {
 namespace {
@@ -45,17 +46,6 @@ std::string frame_of(std::string_view payload) {
 
 std::string claim(const std::string& nonce = kNonce) {
   return json{{"grantId", kGrantId}, {"runId", kRunId}, {"nonce", nonce}}.dump();
-}
-
-platform::UniqueFd connect_to(std::uint16_t port) {
-  platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-    return {};
-  return fd;
 }
 
 // Everything the listener sends until it closes, or none when it neither closes nor sends
@@ -133,7 +123,7 @@ class GrantListener : public ::testing::Test {
 
   // Sends `bytes` on a new connection and gives what came back before the listener closed it.
   std::optional<std::string> exchange(std::uint16_t port, const std::string& bytes) {
-    platform::UniqueFd fd = connect_to(port);
+    platform::UniqueFd fd = wendle::test::connect_to_loopback(port);
     if (!fd) return "(refused)";
     if (::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) return "(send failed)";
     return read_until_closed(fd.get());
@@ -176,7 +166,7 @@ TEST_F(GrantListener, RefusedLengthsAreClosedUnreadAndTheNextClaimIsServed) {
 
 TEST_F(GrantListener, AFrameSplitIntoSmallPiecesIsAssembled) {
   const std::uint16_t port = start();
-  platform::UniqueFd fd = connect_to(port);
+  platform::UniqueFd fd = wendle::test::connect_to_loopback(port);
   ASSERT_TRUE(fd);
   const std::string frame = frame_of(claim());
   for (std::size_t i = 0; i < frame.size(); i += 7) {
@@ -238,7 +228,7 @@ TEST_F(GrantListener, ARevocationOrTheProgramsEndEndsItWithinAboutASecond) {
 
 TEST_F(GrantListener, AClaimAfterTheRevocationIsVerifiedAndThenRefused) {
   const std::uint16_t port = start();
-  platform::UniqueFd fd = connect_to(port);
+  platform::UniqueFd fd = wendle::test::connect_to_loopback(port);
   ASSERT_TRUE(fd);
   std::this_thread::sleep_for(300ms);  // accepted, waiting for the frame
   grant->revoked.store(true);
