@@ -138,7 +138,8 @@ std::string subset_tag(const GlyphCharacters& glyphs) {
 // The CIDToGIDMap of a TrueType subset: two bytes a CID (the font's glyph id) up to the highest
 // one written, each its glyph in the subset, 0 (.notdef) for the CIDs never written.
 std::string cid_to_gid_map(const FontSubset& subset) {
-  std::string map(2 * (static_cast<std::size_t>(subset.glyph_ids.rbegin()->first) + 1), '\0');
+  const std::size_t last = subset.glyph_ids.empty() ? 0 : subset.glyph_ids.rbegin()->first;
+  std::string map(2 * (last + 1), '\0');
   for (const auto& [glyph, id] : subset.glyph_ids) {
     map[2 * glyph] = static_cast<char>(id >> 8);
     map[2 * glyph + 1] = static_cast<char>(id & 0xFF);
@@ -152,7 +153,7 @@ void write_glyphs(QPDF& pdf, QPDFObjectHandle& composite, const SfntFont& font,
                   const GlyphCharacters& glyphs) {
   std::set<std::uint16_t> ids;
   for (const auto& entry : glyphs) ids.insert(entry.first);
-  const auto subset = ids.empty() ? std::nullopt : subset_font(font, ids);
+  const auto subset = subset_font(font, ids);
   const std::string bytes = subset ? subset->program : std::string(font.embedded_program());
   auto program = QPDFObjectHandle::newStream(&pdf, bytes);
   if (font.cff()) {

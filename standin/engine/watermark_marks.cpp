@@ -75,8 +75,8 @@ class WatermarkSequenceFilter final : public QPDFObjectHandle::TokenFilter {
     if (token.getValue() == "BDC" && tags_watermark(pending_)) {
       depth_ = 1;
       dropping_ = drop_.contains(texts_.size());
-      // A sequence that says what its text is, as the engine's own in an embedded font do, is
-      // read by that; the others by the strings they show.
+      // A sequence whose properties carry its text (the engine's own in an embedded font do)
+      // reads as that text, the others as the strings they show.
       auto actual = actual_text(pending_);
       has_actual_text_ = actual.has_value();
       texts_.push_back(actual.value_or(std::string()));
