@@ -9,8 +9,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 
-#include "base/utf8.hpp"
 #include "standin/engine/library_image.hpp"
+#include "standin/engine/new_text_font.hpp"
 #include "standin/engine/written_pdf.hpp"
 
 namespace wendle::standin {
@@ -201,45 +201,6 @@ void read_one(Handle annotation, std::uint32_t page, int index, const Box& box,
 
 // --- writing ---
 
-bool is_ascii(const std::string& text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// A line of text as a show string of the appearance's font: a literal in Helvetica, or UCS-2
-// codes in hex for the Chinese font.
-std::string shown_string(const std::string& line, bool ascii) {
-  if (ascii) {
-    std::string out = "(";
-    for (char c : line) {
-      if (c == '(' || c == ')' || c == '\\') out.push_back('\\');
-      out.push_back(c);
-    }
-    return out + ")";
-  }
-  std::string out = "<";
-  char hex[8];
-  for (std::size_t at = 0; at < line.size();) {
-    const auto next = base::decode_utf8(line, at);
-    at += next.length;
-    const std::uint32_t code = next.valid && next.code_point < 0x10000 ? next.code_point : 0x3F;
-    std::snprintf(hex, sizeof hex, "%04X", code);
-    out += hex;
-  }
-  return out + ">";
-}
-
-// Rough advance of a line at `size`, for centring: half an em for ASCII, a full em otherwise.
-double line_width(const std::string& line, double size) {
-  double width = 0;
-  for (std::size_t at = 0; at < line.size();) {
-    const auto next = base::decode_utf8(line, at);
-    at += next.length;
-    width += (next.code_point < 0x80 ? 0.55 : 1.0) * size;
-  }
-  return width;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -252,20 +213,20 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-Handle appearance_font(QPDF& pdf, bool ascii) {
-  if (ascii) {
-    return Handle::parse(
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  }
-  auto descendant = pdf.makeIndirectObject(Handle::parse(
-      "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light /CIDSystemInfo << "
-      "/Registry (Adobe) /Ordering (GB1) /Supplement 4 >> /DW 1000 /FontDescriptor << /Type "
-      "/FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [-25 -254 1000 880] "
-      "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >> >>"));
-  auto font = Handle::parse(
-      "<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light /Encoding /UniGB-UCS2-H >>");
-  font.replaceKey("/DescendantFonts", Handle::newArray({descendant}));
-  return font;
+// The font that draws `text`, or why the text cannot be drawn: a character no font of the engine
+// has, refused as a text edit refuses one.
+std::expected<NewTextFont, AnnotationMisfit> font_for(const std::string& text,
+                                                      const std::string& field) {
+  auto font = NewTextFont::for_text(text);
+  if (font) return *font;
+  return std::unexpected(
+      AnnotationMisfit{field, unshown_character(font.error()), false, "unsupported_text"});
+}
+
+Handle font_resources(QPDF& pdf, const NewTextFont& font) {
+  auto fonts = Handle::newDictionary();
+  fonts.replaceKey("/F1", font.in(pdf));
+  return fonts;
 }
 
 std::string rgb(const std::vector<double>& color, const char* op) {
@@ -298,13 +259,13 @@ std::string rounded_box(double x, double y, double w, double h, double r) {
 
 // Lines of text centred in the box (w, h) of the appearance.
 std::string centred_text(const std::vector<std::string>& lines, double w, double h, double size,
-                         const std::vector<double>& color) {
+                         const std::vector<double>& color, const NewTextFont& font) {
   std::string out = "BT /F1 " + number(size) + " Tf " + rgb(color, "rg") + " ";
   const double leading = size * 1.2;
   double y = h / 2 + (static_cast<double>(lines.size()) * leading) / 2 - size;
   for (const auto& line : lines) {
-    const double x = std::max(2.0, (w - line_width(line, size)) / 2);
-    out += "1 0 0 1 " + numbers({x, y}) + " Tm " + shown_string(line, is_ascii(line)) + " Tj ";
+    const double x = std::max(2.0, (w - font.width(line, size)) / 2);
+    out += "1 0 0 1 " + numbers({x, y}) + " Tm " + font.shown(line) + " Tj ";
     y -= leading;
   }
   return out + "ET\n";
@@ -369,19 +330,17 @@ std::expected<Drawn, AnnotationMisfit> draw(QPDF& pdf, const v2::DtoAnnotationPa
     }
     drawn.content += "S\n";
   } else if (subtype == "FreeText") {
+    const auto font = font_for(patch.contents(), "annotation.contents");
+    if (!font) return std::unexpected(font.error());
     const double size = patch.has_font_size() && patch.font_size() > 0 ? patch.font_size() : 12;
-    const auto lines = lines_of(patch.contents());
     drawn.content = "BT /F1 " + number(size) + " Tf " + rgb(color, "rg") + " ";
     double y = h - size - 2;
-    for (const auto& text : lines) {
-      drawn.content +=
-          "1 0 0 1 " + numbers({2, y}) + " Tm " + shown_string(text, is_ascii(text)) + " Tj ";
+    for (const auto& text : lines_of(patch.contents())) {
+      drawn.content += "1 0 0 1 " + numbers({2, y}) + " Tm " + font->shown(text) + " Tj ";
       y -= size * 1.2;
     }
     drawn.content += "ET\n";
-    auto fonts = Handle::newDictionary();
-    fonts.replaceKey("/F1", appearance_font(pdf, is_ascii(patch.contents())));
-    drawn.resources.replaceKey("/Font", fonts);
+    drawn.resources.replaceKey("/Font", font_resources(pdf, *font));
   } else if (subtype == "Stamp") {
     const double i = std::max(line, 1.0) / 2;
     const std::string frame = patch.stamp_shape() == "ellipse" ? ellipse(i, i, w - 2 * i, h - 2 * i)
@@ -400,17 +359,17 @@ std::expected<Drawn, AnnotationMisfit> draw(QPDF& pdf, const v2::DtoAnnotationPa
       drawn.content = "q " + numbers({w, 0, 0, h, 0, 0}) + " cm /Im1 Do Q\n";
     } else {
       const std::string text = patch.stamp_text();
+      const auto font = font_for(text, "annotation.stamp_text");
+      if (!font) return std::unexpected(font.error());
       const auto lines = lines_of(text);
       double size = patch.has_font_size() && patch.font_size() > 0 ? patch.font_size() : 24;
       double widest = 0;
-      for (const auto& l : lines) widest = std::max(widest, line_width(l, size));
+      for (const auto& l : lines) widest = std::max(widest, font->width(l, size));
       // The text is made smaller until it fits its frame.
       if (widest > w * 0.9) size *= w * 0.9 / widest;
       size = std::min(size, h * 0.8 / (static_cast<double>(lines.size()) * 1.2));
-      drawn.content = stroke + frame + " S\n" + centred_text(lines, w, h, size, color);
-      auto fonts = Handle::newDictionary();
-      fonts.replaceKey("/F1", appearance_font(pdf, is_ascii(text)));
-      drawn.resources.replaceKey("/Font", fonts);
+      drawn.content = stroke + frame + " S\n" + centred_text(lines, w, h, size, color, *font);
+      drawn.resources.replaceKey("/Font", font_resources(pdf, *font));
     }
   } else {
     return std::unexpected(AnnotationMisfit{"annotation.subtype",
@@ -666,7 +625,10 @@ std::expected<std::string, AnnotationMisfit> edit_document_annotations(
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("document", bytes.data(), bytes.size());
     for (const auto& edit : edits) {
-      if (auto misfit = apply_edit(pdf, edit)) return std::unexpected(*misfit);
+      if (auto misfit = apply_edit(pdf, edit)) {
+        misfit->operation = edit.operation;
+        return std::unexpected(*misfit);
+      }
     }
     return written_pdf(pdf);
   } catch (const std::exception& e) {

@@ -8,8 +8,8 @@
 // markups (highlight, underline, strike-out, squiggly over the patch's quadrilaterals or its box)
 // and stamps (a text in a frame of the stamp's shape, or an image of the image library), each
 // with an appearance stream, so that every viewer draws it alike. Text drawn in an appearance is
-// Helvetica when it is plain ASCII, else the predefined Chinese font STSong-Light (UniGB-UCS2-H),
-// which readers substitute.
+// in the font of the engine's new text (new_text_font.hpp): Helvetica when it is plain ASCII, else
+// an embedded subset of Noto Sans CJK SC.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +31,16 @@ std::optional<std::vector<kelvor::sidecar::v2::DtoNativeAnnotation>> read_docume
 struct AnnotationEdit {
   std::uint32_t page = 0;
   kelvor::sidecar::v2::DtoAnnotationPatch patch;
+  int operation = 0;  // the edit's place in its batch
 };
 
 // Why an edit was not made: the patch field at fault and what is wrong.
 struct AnnotationMisfit {
   std::string field;
   std::string description;
-  bool not_found = false;  // the annotation named is not on the page
+  bool not_found = false;     // the annotation named is not on the page
+  std::string domain_reason;  // "unsupported_text": a character no font of the engine has
+  int operation = 0;          // the place in the batch of the edit at fault
 };
 
 // The document with every edit made in order (create, update or delete one annotation each),

@@ -99,7 +99,7 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
         refused.detail.set_operation_index(static_cast<std::uint32_t>(index));
         return std::unexpected(refused);
       }
-      annotations.push_back({item.case_1().page(), item.case_1().annotation()});
+      annotations.push_back({item.case_1().page(), item.case_1().annotation(), index});
     } else if (item.has_case_12()) {
       additions.push_back({index, &item.case_12(), nullptr});
     } else if (item.has_case_9()) {
@@ -129,7 +129,10 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
                                             "editor_resource_not_found", context.request_id(),
                                             "command.operations." + edited.error().field)
                          : invalid(context, "command.operations." + edited.error().field);
+      refused.detail.set_operation_index(static_cast<std::uint32_t>(edited.error().operation));
       refused.detail.set_public_description(edited.error().description);
+      if (!edited.error().domain_reason.empty())
+        refused.detail.set_domain_reason(edited.error().domain_reason);
       return std::unexpected(refused);
     }
     content = stored_content(std::move(*edited));

@@ -1,7 +1,9 @@
-// A font of the library put into a document so that text can be written in it: a composite font
-// (Type0, Identity-H, its codes the glyph ids) over the whole embedded program, with the widths
-// and the ToUnicode map of the glyphs written in it so far. A document holds one such font per
-// library font: a later edit in the same font takes the one already there and adds its glyphs.
+// A font put into a document so that text can be written in it: a composite font (Type0,
+// Identity-H, its codes those SfntFont::code gives) over an embedded subset of the program that
+// holds the glyphs written in it so far, with their widths and a ToUnicode map, so that the text
+// reads back and can be searched. A document holds one such font per font asset: a later edit in
+// the same font takes the one already there and adds its glyphs, its codes unchanged (a TrueType
+// subset is reached through a CIDToGIDMap, a CID-keyed CFF one through the CIDs it keeps).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,16 @@ namespace wendle::standin {
 // The glyphs an edit writes, each with the characters it stands for.
 using GlyphCharacters = std::map<std::uint16_t, std::u32string>;
 
-// Puts the font of `asset_id` (read as `font`) into `pdf` covering `used`, and names it in the
-// font resources of `page`; gives that name (without the slash). Throws what qpdf throws.
+// Puts the font of `asset_id` (read as `font`) into `pdf` covering `used`; gives its dictionary,
+// an indirect object. Throws what qpdf throws.
+QPDFObjectHandle library_font(QPDF& pdf, const std::string& asset_id, const SfntFont& font,
+                              const GlyphCharacters& used);
+
+// Names `font` in the font resources of `page`: the name it already has there, else a new one;
+// gives it without the slash. Throws what qpdf throws.
+std::string font_resource_name(QPDFPageObjectHelper& page, QPDFObjectHandle font);
+
+// library_font, named in the font resources of `page`; gives that name (without the slash).
 std::string place_library_font(QPDF& pdf, QPDFPageObjectHelper& page, const std::string& asset_id,
                                const SfntFont& font, const GlyphCharacters& used);
 

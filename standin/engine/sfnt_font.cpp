@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "standin/engine/big_endian.hpp"
+#include "standin/engine/cff_charset.hpp"
+
 namespace wendle::standin {
 namespace {
 
@@ -10,21 +13,6 @@ struct Table {
   std::uint32_t checksum = 0;
   std::string_view bytes;
 };
-
-// Big-endian reads that answer 0 past the end, so that a short table reads as empty rather than
-// out of bounds; callers check the sizes that matter.
-std::uint32_t u8_at(std::string_view b, std::size_t at) {
-  return at < b.size() ? static_cast<unsigned char>(b[at]) : 0u;
-}
-std::uint32_t u16_at(std::string_view b, std::size_t at) {
-  return (u8_at(b, at) << 8) | u8_at(b, at + 1);
-}
-std::int32_t i16_at(std::string_view b, std::size_t at) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(u16_at(b, at)));
-}
-std::uint32_t u32_at(std::string_view b, std::size_t at) {
-  return (u16_at(b, at) << 16) | u16_at(b, at + 2);
-}
 
 void put_u16(std::string& out, std::uint32_t value) {
   out.push_back(static_cast<char>((value >> 8) & 0xFF));
@@ -193,9 +181,14 @@ std::string postscript_name_of(std::string_view name) {
 
 }  // namespace
 
-std::shared_ptr<const SfntFont> SfntFont::read(std::string_view bytes) {
+std::size_t SfntFont::face_count(std::string_view bytes) {
+  return bytes.substr(0, 4) == "ttcf" ? u32_at(bytes, 8) : 1;
+}
+
+std::shared_ptr<const SfntFont> SfntFont::read(std::string_view bytes, std::size_t face) {
+  if (face >= face_count(bytes)) return nullptr;
   std::size_t directory = 0;
-  if (bytes.substr(0, 4) == "ttcf") directory = u32_at(bytes, 12);
+  if (bytes.substr(0, 4) == "ttcf") directory = u32_at(bytes, 12 + 4 * face);
   const std::uint32_t version = u32_at(bytes, directory);
   if (version != 0x00010000 && version != 0x4F54544F && version != 0x74727565) return nullptr;
   auto tables = tables_at(bytes, directory);
@@ -214,6 +207,7 @@ std::shared_ptr<const SfntFont> SfntFont::read(std::string_view bytes) {
   font->glyphs_ = unicode_glyphs(table("cmap"));
   if (font->glyphs_.empty()) return nullptr;
   font->cff_ = cff;
+  if (cff) font->cids_ = cff_glyph_cids(table("CFF ")).value_or(std::vector<std::uint16_t>());
   font->units_per_em_ = std::max<std::uint32_t>(16, u16_at(head, 18));
   const double scale = 1000.0 / font->units_per_em_;
   for (int i = 0; i < 4; ++i) font->bbox_[i] = i16_at(head, 36 + 2 * i) * scale;
@@ -240,13 +234,28 @@ std::shared_ptr<const SfntFont> SfntFont::read(std::string_view bytes) {
   font->full_name_ = name_text(table("name"), 4);
   if (font->full_name_.empty()) font->full_name_ = font->family_name_;
   font->program_ = face_program(version, *tables);
+  if (cff) {
+    const auto own = tables_at(font->program_, 0);
+    const std::string_view table = own->at("CFF ").bytes;
+    font->cff_offset_ = static_cast<std::size_t>(table.data() - font->program_.data());
+    font->cff_size_ = table.size();
+  }
   return font;
+}
+
+std::string_view SfntFont::embedded_program() const {
+  if (!cff_) return program_;
+  return std::string_view(program_).substr(cff_offset_, cff_size_);
 }
 
 std::optional<std::uint16_t> SfntFont::glyph_of(char32_t character) const {
   auto found = glyphs_.find(character);
   if (found == glyphs_.end()) return std::nullopt;
   return found->second;
+}
+
+std::uint16_t SfntFont::code(std::uint16_t glyph) const {
+  return glyph < cids_.size() ? cids_[glyph] : glyph;
 }
 
 double SfntFont::advance(std::uint16_t glyph) const {

@@ -80,7 +80,8 @@ std::expected<ShowText, char32_t> encoded(const TextUnit& unit, const std::strin
   return show;
 }
 
-// The new text in a library font: glyph ids, two bytes each, with the characters each stands for.
+// The new text in a library font: its codes, two bytes each, with the characters each glyph
+// stands for.
 std::expected<ShowText, char32_t> encoded_in(const SfntFont& font, const std::string& text,
                                              GlyphCharacters& used) {
   ShowText show{{std::string()}, kSpaceGap};
@@ -91,8 +92,9 @@ std::expected<ShowText, char32_t> encoded_in(const SfntFont& font, const std::st
       show.strings.emplace_back();
       continue;
     }
-    show.strings.back().push_back(static_cast<char>(*glyph >> 8));
-    show.strings.back().push_back(static_cast<char>(*glyph & 0xFF));
+    const std::uint16_t code = font.code(*glyph);
+    show.strings.back().push_back(static_cast<char>(code >> 8));
+    show.strings.back().push_back(static_cast<char>(code & 0xFF));
     used[*glyph] = std::u32string(1, character);
   }
   return show;

@@ -12,14 +12,29 @@ namespace {
 namespace v2 = kelvor::sidecar::v2;
 using Choice = v2::DtoEditorTextPreviewRequestOperationsItemChoice;
 
-bool is_printable_ascii(const std::string& text) {
-  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= 0x20 && c <= 0x7e; });
-}
-
 bool adds_text_watermark(const Choice& operation) {
   return operation.value_case() == Choice::kCase2 &&
          operation.case_2().watermark_style().kind() == "text" &&
-         is_printable_ascii(operation.case_2().watermark_style().text());
+         !operation.case_2().watermark_style().text().empty();
+}
+
+// The font that draws a watermark's text, one line; the first character it cannot draw (a
+// control character, or one no font of the engine has) when there is one.
+std::expected<NewTextFont, char32_t> watermark_font(const std::string& text) {
+  auto control =
+      std::ranges::find_if(text, [](char c) { return c >= 0 && (c < 0x20 || c == 0x7f); });
+  if (control != text.end()) return std::unexpected(static_cast<char32_t>(*control));
+  return NewTextFont::for_text(text);
+}
+
+DetailedRefusal unsupported_text(const std::string& request_id, int index, char32_t character) {
+  const std::string description = unshown_character(character);
+  auto refused = detailed_refusal(grpc::StatusCode::INVALID_ARGUMENT, description,
+                                  "editor_request_invalid", request_id, "command.operations");
+  refused.detail.set_operation_index(static_cast<std::uint32_t>(index));
+  refused.detail.set_domain_reason("unsupported_text");
+  refused.detail.set_public_description(description);
+  return refused;
 }
 
 // The 0-based index of "page-N" within `page_count` pages.
@@ -57,7 +72,10 @@ std::optional<std::expected<SharedContent, DetailedRefusal>> add_watermark_opera
       }
       pages.push_back(*page);
     }
-    auto marked = add_text_watermark(bytes, pages, operation.watermark_style().text());
+    const std::string& text = operation.watermark_style().text();
+    const auto font = watermark_font(text);
+    if (!font) return std::unexpected(unsupported_text(request_id, index, font.error()));
+    auto marked = add_text_watermark(bytes, pages, text, *font);
     if (!marked) {
       return std::unexpected(detailed_refusal(grpc::StatusCode::FAILED_PRECONDITION,
                                               "the document cannot be rewritten",

@@ -1,8 +1,8 @@
 // The "add_watermark" operations of a text preview, made for real: a batch whose every operation
-// adds a text watermark whose text is printable ASCII (what the engine's standard font shows) has
-// that text drawn across each named page as a watermark sequence (watermark_marks.hpp), which the
-// engine's watermark analysis then finds like any other. Pages are named as the addition dialog's
-// capabilities name them, "page-1" for the first.
+// adds a text watermark with a text has that text drawn across each named page as a watermark
+// sequence (watermark_marks.hpp) in the font of the engine's new text (new_text_font.hpp), which
+// the engine's watermark analysis then finds like any other. Pages are named as the addition
+// dialog's capabilities name them, "page-1" for the first.
 #pragma once
 
 #include <expected>
@@ -17,7 +17,10 @@ namespace wendle::standin {
 
 // None when the batch is not only such additions (the caller treats it as it treats any other);
 // else the base with the watermarks added, or OUT_OF_RANGE `editor_page_out_of_range` (field
-// `command.operations`, with the operation's index) for a page id the document does not have.
+// `command.operations`, with the operation's index) for a page id the document does not have, or
+// INVALID_ARGUMENT `editor_request_invalid` (the same field and index, domain reason
+// "unsupported_text", the character named) for a text with a control character or a character no
+// font of the engine has.
 std::optional<std::expected<SharedContent, DetailedRefusal>> add_watermark_operations(
     const KeptRevision& base,
     const kelvor::sidecar::v2::DtoEditorTextPreviewRequestOperationsList& operations,

@@ -9,16 +9,18 @@
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <set>
 #include <utility>
+
+#include "standin/engine/library_font_resource.hpp"
+#include "standin/engine/written_pdf.hpp"
 
 namespace wendle::standin {
 namespace {
 
 using Token = QPDFTokenizer::Token;
 
-constexpr const char* kWatermarkFontName = "/KelvorWatermarkFont";
+constexpr const char* kWatermarkFontName = "KelvorWatermarkFont";
 
 bool is_name(const Token& token, std::string_view name) {
   if (token.getType() != QPDFTokenizer::tt_name) return false;
@@ -37,6 +39,20 @@ bool tags_watermark(const std::vector<Token>& operands) {
   if (first == operands.end() || !is_name(*first, "Artifact")) return false;
   return std::any_of(first + 1, operands.end(),
                      [](const Token& token) { return is_name(token, "Watermark"); });
+}
+
+// The /ActualText of a BDC's inline properties (UTF-8); none when they have none.
+std::optional<std::string> actual_text(const std::vector<Token>& operands) {
+  for (auto it = operands.begin(); it != operands.end(); ++it) {
+    if (!is_name(*it, "ActualText")) continue;
+    auto value = std::find_if(it + 1, operands.end(), [](const Token& token) {
+      return token.getType() != QPDFTokenizer::tt_space;
+    });
+    if (value == operands.end() || value->getType() != QPDFTokenizer::tt_string)
+      return std::nullopt;
+    return QPDFObjectHandle::newString(value->getValue()).getUTF8Value();
+  }
+  return std::nullopt;
 }
 
 bool is_show(std::string_view op) { return op == "Tj" || op == "TJ" || op == "'" || op == "\""; }
@@ -59,7 +75,11 @@ class WatermarkSequenceFilter final : public QPDFObjectHandle::TokenFilter {
     if (token.getValue() == "BDC" && tags_watermark(pending_)) {
       depth_ = 1;
       dropping_ = drop_.contains(texts_.size());
-      texts_.emplace_back();
+      // A sequence whose properties carry its text (the engine's own in an embedded font do)
+      // reads as that text, the others as the strings they show.
+      auto actual = actual_text(pending_);
+      has_actual_text_ = actual.has_value();
+      texts_.push_back(actual.value_or(std::string()));
       if (dropping_) {
         pending_.clear();
         writeToken(Token(QPDFTokenizer::tt_space, "\n"));
@@ -81,7 +101,7 @@ class WatermarkSequenceFilter final : public QPDFObjectHandle::TokenFilter {
     if (token.getType() == QPDFTokenizer::tt_string) strings_ += token.getValue();
     if (token.getType() != QPDFTokenizer::tt_word) return;
     const std::string& op = token.getValue();
-    if (is_show(op)) texts_.back() += strings_;
+    if (is_show(op) && !has_actual_text_) texts_.back() += strings_;
     strings_.clear();
     if (op == "BDC" || op == "BMC") ++depth_;
     if (op == "EMC") --depth_;
@@ -98,6 +118,7 @@ class WatermarkSequenceFilter final : public QPDFObjectHandle::TokenFilter {
   std::string strings_;
   int depth_ = 0;
   bool dropping_ = false;
+  bool has_actual_text_ = false;
 };
 
 std::array<double, 4> rectangle_of(QPDFObjectHandle box) {
@@ -163,45 +184,33 @@ void drop_annotations(QPDFPageObjectHelper& page, const std::set<std::size_t>& d
   }
 }
 
-std::string written(QPDF& pdf) {
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.setDeterministicID(true);
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-}
-
-std::string pdf_string(std::string_view text) {
-  std::string out = "(";
-  for (char c : text) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + ")";
-}
-
 std::string number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4f", value);
   return text;
 }
 
-// One watermark sequence: `text` centred on the crop box, along its rising diagonal.
-std::string watermark_content(const std::array<double, 4>& box, std::string_view text) {
+// One watermark sequence: `text` centred on the crop box, along its rising diagonal, in the font
+// named `font_name`. Text in the embedded font also carries itself as the sequence's /ActualText,
+// which the analysis reads rather than the font's codes.
+std::string watermark_content(const std::array<double, 4>& box, std::string_view text,
+                              const NewTextFont& font, const std::string& font_name) {
   const double width = box[2] - box[0];
   const double height = box[3] - box[1];
   const double size = std::clamp(std::min(width, height) / 8, 6.0, 96.0);
-  // Helvetica's capitals average a little over half an em.
-  const double half_length = 0.28 * size * static_cast<double>(text.size());
+  const double half_length = font.width(text, size) / 2;
   const double angle = std::atan2(height, width);
   const double c = std::cos(angle);
   const double s = std::sin(angle);
-  return "q\n/Artifact <</Type /Pagination /Subtype /Watermark>> BDC\n0.6 g\nBT\n" +
-         std::string(kWatermarkFontName) + " " + number(size) + " Tf\n" + number(c) + " " +
+  const std::string actual_text =
+      font.embedded()
+          ? " /ActualText " + QPDFObjectHandle::newUnicodeString(std::string(text)).unparse()
+          : "";
+  return "q\n/Artifact <</Type /Pagination /Subtype /Watermark" + actual_text +
+         ">> BDC\n0.6 g\nBT\n/" + font_name + " " + number(size) + " Tf\n" + number(c) + " " +
          number(s) + " " + number(-s) + " " + number(c) + " " + number(box[0] + width / 2) + " " +
          number(box[1] + height / 2) + " Tm\n" + number(-half_length) + " " + number(-size / 3) +
-         " Td\n" + pdf_string(text) + " Tj\nET\nEMC\nQ\n";
+         " Td\n" + font.shown(text) + " Tj\nET\nEMC\nQ\n";
 }
 
 QPDFObjectHandle helvetica(QPDF& pdf) {
@@ -257,7 +266,7 @@ std::optional<std::string> remove_watermark_marks(std::string_view bytes,
         replace_contents(pdf, page, filter);
       }
     }
-    return written(pdf);
+    return written_pdf(pdf);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -265,33 +274,39 @@ std::optional<std::string> remove_watermark_marks(std::string_view bytes,
 
 std::optional<std::string> add_text_watermark(std::string_view bytes,
                                               std::span<const std::uint32_t> pages,
-                                              std::string_view text) {
+                                              std::string_view text, const NewTextFont& font) {
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("document", bytes.data(), bytes.size());
     auto all = pdf.getAllPages();
-    QPDFObjectHandle font = helvetica(pdf);
+    QPDFObjectHandle font_object = font.embedded() ? font.in(pdf) : helvetica(pdf);
     for (std::uint32_t index : pages) {
       if (index >= all.size()) return std::nullopt;
       QPDFPageObjectHelper page(all[index]);
-      QPDFObjectHandle resources = page.getAttribute("/Resources", true);
-      if (!resources.isDictionary()) {
-        resources = QPDFObjectHandle::newDictionary();
-        page.getObjectHandle().replaceKey("/Resources", resources);
+      std::string font_name = kWatermarkFontName;
+      if (font.embedded()) {
+        font_name = font_resource_name(page, font_object);
+      } else {
+        QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+        if (!resources.isDictionary()) {
+          resources = QPDFObjectHandle::newDictionary();
+          page.getObjectHandle().replaceKey("/Resources", resources);
+        }
+        if (!resources.getKey("/Font").isDictionary())
+          resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
+        resources.getKey("/Font").replaceKey("/" + font_name, font_object);
       }
-      if (!resources.getKey("/Font").isDictionary())
-        resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
-      resources.getKey("/Font").replaceKey(kWatermarkFontName, font);
       // The page's own content is closed in q ... Q, so that whatever state it leaves behind does
       // not move or colour the watermark.
       page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
       page.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n"), false);
-      page.addPageContents(QPDFObjectHandle::newStream(
-                               &pdf, watermark_content(rectangle_of(page.getCropBox(false)), text)),
-                           false);
+      page.addPageContents(
+          QPDFObjectHandle::newStream(
+              &pdf, watermark_content(rectangle_of(page.getCropBox(false)), text, font, font_name)),
+          false);
     }
-    return written(pdf);
+    return written_pdf(pdf);
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "standin/engine/new_text_font.hpp"
+
 namespace wendle::standin {
 
 enum class MarkForm { annotation, marked_content };
@@ -45,12 +47,12 @@ std::optional<std::vector<WatermarkMark>> find_watermark_marks(
 std::optional<std::string> remove_watermark_marks(std::string_view bytes,
                                                   std::span<const WatermarkMark> marks);
 
-// The document with `text` (printable ASCII) drawn across the middle of each listed page at 45
-// degrees, in grey Helvetica, as one watermark sequence appended to the page's content. None when
-// qpdf cannot read it or a page is past its end.
+// The document with `text` (one line) drawn in grey across the middle of each listed page along
+// its diagonal, in `font` (chosen for `text`), as one watermark sequence appended to the page's
+// content. None when qpdf cannot read it or a page is past its end.
 std::optional<std::string> add_text_watermark(std::string_view bytes,
                                               std::span<const std::uint32_t> pages,
-                                              std::string_view text);
+                                              std::string_view text, const NewTextFont& font);
 
 // The crop box of every page, in order (left, bottom, right, top); none when qpdf cannot read it.
 std::optional<std::vector<std::array<double, 4>>> page_crop_boxes(std::string_view bytes);

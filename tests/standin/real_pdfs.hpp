@@ -4,10 +4,13 @@
 // tools. `./dev` installs every one of them.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <qpdf/QPDF.hh>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,20 +137,98 @@ inline std::filesystem::path image_pdf(const std::filesystem::path& dir) {
   return pdf;
 }
 
-// The text of page `page` (0-based) of the document as pdftotext reads it.
-inline std::string pdftotext_page(const std::filesystem::path& pdf, std::uint32_t page) {
+// The text of page `page` (0-based) of the document as pdftotext reads it: laid out as on the
+// page, or (`raw`) in the order the content draws it, as text across the page's diagonal reads.
+inline std::string pdftotext_page(const std::filesystem::path& pdf, std::uint32_t page,
+                                  bool raw = false) {
   const auto out = pdf.parent_path() / (pdf.stem().string() + ".txt");
   const std::string number = std::to_string(page + 1);
-  if (!run_tool("/usr/bin/pdftotext", {"-f", number, "-l", number, pdf.string(), out.string()},
-                pdf.parent_path() / "pdftotext.log")) {
-    return {};
-  }
+  std::vector<std::string> arguments = {"-f", number, "-l", number, pdf.string(), out.string()};
+  if (raw) arguments.insert(arguments.begin(), "-raw");
+  if (!run_tool("/usr/bin/pdftotext", arguments, pdf.parent_path() / "pdftotext.log")) return {};
   return file_text(out);
 }
 
 // Whether `qpdf --check` finds the document sound.
 inline bool qpdf_checks(const std::filesystem::path& pdf) {
   return run_tool("/usr/bin/qpdf", {"--check", pdf.string()}, pdf.parent_path() / "check.log");
+}
+
+// A page rendered by pdftoppm in grey at 72 dots an inch, so that a pixel is a point of the
+// page, from its top left.
+struct GreyPage {
+  int width = 0;
+  int height = 0;
+  std::string pixels;  // a byte a pixel, row by row, 0 black
+
+  // The pixels of the box (left, top, right, bottom, in points) darker than `below`.
+  int ink(int left, int top, int right, int bottom, unsigned char below = 128) const {
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+      for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+        if (static_cast<unsigned char>(pixels[static_cast<std::size_t>(y * width + x)]) < below)
+          ++count;
+      }
+    }
+    return count;
+  }
+};
+
+// Page `page` (0-based) of the document; an empty page when pdftoppm fails.
+inline GreyPage rendered_page(const std::filesystem::path& pdf, std::uint32_t page) {
+  const auto base = pdf.parent_path() / (pdf.stem().string() + "-page");
+  const std::string number = std::to_string(page + 1);
+  if (!run_tool("/usr/bin/pdftoppm",
+                {"-gray", "-r", "72", "-f", number, "-l", number, "-singlefile", pdf.string(),
+                 base.string()},
+                pdf.parent_path() / "pdftoppm.log")) {
+    return {};
+  }
+  // A binary PGM: "P5", width, height, the largest value (255), one white-space byte, pixels.
+  std::istringstream in(file_text(base.string() + ".pgm"));
+  std::string magic;
+  GreyPage out;
+  int largest = 0;
+  in >> magic >> out.width >> out.height >> largest;
+  in.get();
+  if (magic != "P5" || largest != 255) return {};
+  out.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (out.pixels.size() != static_cast<std::size_t>(out.width) * out.height) return {};
+  return out;
+}
+
+// The fonts of a document as qpdf reads them: the font programs embedded (their streams, their
+// bytes) and the fonts drawn from no program in the file (a font other than a Type 3 or Type 0
+// one without FontFile, FontFile2 or FontFile3 in its descriptor), by base font name.
+struct DocumentFonts {
+  int programs = 0;
+  std::size_t program_bytes = 0;
+  std::vector<std::string> unembedded;
+};
+
+inline DocumentFonts document_fonts(const std::string& bytes) {
+  QPDF pdf;
+  pdf.processMemoryFile("fonts", bytes.data(), bytes.size());
+  DocumentFonts out;
+  for (auto& object : pdf.getAllObjects()) {
+    if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/Font")) continue;
+    auto subtype = object.getKey("/Subtype");
+    if (subtype.isNameAndEquals("/Type0") || subtype.isNameAndEquals("/Type3")) continue;
+    auto descriptor = object.getKey("/FontDescriptor");
+    QPDFObjectHandle program = QPDFObjectHandle::newNull();
+    for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
+      if (descriptor.isDictionary() && descriptor.getKey(key).isStream())
+        program = descriptor.getKey(key);
+    }
+    if (program.isNull()) {
+      auto name = object.getKey("/BaseFont");
+      out.unembedded.push_back(name.isName() ? name.getName() : "(unnamed)");
+      continue;
+    }
+    ++out.programs;
+    out.program_bytes += program.getRawStreamData()->getSize();
+  }
+  return out;
 }
 
 }  // namespace wendle::standin_test

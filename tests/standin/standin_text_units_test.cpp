@@ -82,10 +82,15 @@ class StandInTextUnits : public test_support::StandInClientTest {
  protected:
   void open_text_document() {
     ASSERT_NO_FATAL_FAILURE(start_engine());
+    open_document("text", text_units_pdf());
+  }
+
+  // Opens `bytes`, written as `name`.pdf, as a new session of the engine.
+  void open_document(const std::string& name, const std::string& bytes) {
     pb::OpenSessionRequest request;
-    request.set_request_id("open-1");
-    const auto path = dir_.path() / "text.pdf";
-    std::ofstream(path, std::ios::binary) << text_units_pdf();
+    request.set_request_id("open-" + name);
+    const auto path = dir_.path() / (name + ".pdf");
+    std::ofstream(path, std::ios::binary) << bytes;
     request.set_authorized_pdf_path(path.string());
     auto status = stub<pb::SessionService>()->OpenSession(context().get(), request, &session_);
     ASSERT_TRUE(status.ok()) << status.error_message();
@@ -281,50 +286,76 @@ std::string library_font(const std::filesystem::path& folder, const std::filesys
   return "font-local-" + digest;
 }
 
-TEST_F(StandInTextUnits, ATextUpdateInALibraryFontEmbedsItAndReadsBackAsWritten) {
-  open_text_document();
-  const auto font =
-      library_font(dir_.path() / "fonts", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  const std::string hello = page_model().editable_text_units().items(0).unit_id();
+TEST_F(StandInTextUnits, ATextUpdateInALibraryFontEmbedsASubsetThatKeepsEarlierTextAsDrawn) {
+  ASSERT_NO_FATAL_FAILURE(start_engine());
+  // One font of each kind the engine writes in: TrueType outlines, CFF outlines whose glyphs are
+  // named, and CID-keyed CFF ones (the first face of Debian's Noto Sans CJK collection).
+  const struct {
+    std::string kind;
+    std::filesystem::path file;
+    std::string first, second, lacking;
+  } fonts[] = {
+      {"truetype", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Grüße Ωμέγα", "Ärger", "中"},
+      {"named-cff", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "Grüße", "Ärger",
+       "中"},
+      {"cid-cff", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "中文 Grüße", "汉字",
+       "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(f.kind);
+    const auto font = library_font(dir_.path() / "fonts", f.file);
+    open_document(f.kind, test_pdf::make_text_pdf("BT /F1 12 Tf 20 250 Td (first line) Tj ET\n"
+                                                  "BT /F1 12 Tf 20 150 Td (second line) Tj ET\n"));
+    pb::DtoEditorTextPreviewResult preview;
+    auto status = preview_text(f.kind + "-1", page_model().editable_text_units().items(0).unit_id(),
+                               f.first, preview, 0, font);
+    ASSERT_TRUE(status.ok()) << status.error_message() << " " << reason_of(status);
+    commit(f.kind + "-commit-1", preview.preview_id());
+    const auto first_pdf = dir_.path() / (f.kind + "-first.pdf");
+    std::ofstream(first_pdf, std::ios::binary) << read_artifact(session_);
+    EXPECT_EQ(texts_of(page_model()).front(), f.first);
 
-  // Characters that Helvetica's WinAnsi codes lack are written in the library font.
-  pb::DtoEditorTextPreviewResult preview;
-  auto status = preview_text("font-1", hello, "Grüße Ωμέγα", preview, 0, font);
-  ASSERT_TRUE(status.ok()) << status.error_message() << " " << reason_of(status);
-  commit("font-commit-1", preview.preview_id());
-  const std::string bytes = read_artifact(session_);
-  const auto pdf_path = dir_.path() / "written.pdf";
-  std::ofstream(pdf_path, std::ios::binary) << bytes;
-  ASSERT_TRUE(standin_test::run_tool("/usr/bin/pdftotext", {pdf_path.string(), "-"},
-                                     dir_.path() / "text.txt"));
-  const std::string text = standin_test::file_text(dir_.path() / "text.txt");
-  EXPECT_NE(text.find("Grüße Ωμέγα"), std::string::npos) << text;
-  EXPECT_NE(text.find("line two"), std::string::npos) << "the rest of the page stays";
-  EXPECT_NE(bytes.find("/DejaVuSans"), std::string::npos) << "the font is embedded by name";
-  EXPECT_EQ(texts_of(page_model()).front(), "Grüße Ωμέγα");
+    // A second edit in the same font adds its glyphs to the font already in the document, and
+    // the first text still draws the same glyphs.
+    status = preview_text(f.kind + "-2", page_model().editable_text_units().items(1).unit_id(),
+                          f.second, preview, 0, font);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    commit(f.kind + "-commit-2", preview.preview_id());
+    const std::string bytes = read_artifact(session_);
+    const auto second_pdf = dir_.path() / (f.kind + "-second.pdf");
+    std::ofstream(second_pdf, std::ios::binary) << bytes;
+    EXPECT_TRUE(standin_test::qpdf_checks(second_pdf));
+    const std::string text = standin_test::pdftotext_page(second_pdf, 0);
+    EXPECT_NE(text.find(f.first), std::string::npos) << text;
+    EXPECT_NE(text.find(f.second), std::string::npos) << text;
+    const auto before = standin_test::rendered_page(first_pdf, 0);
+    const auto after = standin_test::rendered_page(second_pdf, 0);
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    ASSERT_GT(after.ink(0, 30, 200, 60), 20) << "the first text is drawn";
+    int changed = 0;
+    for (std::size_t at = 0; at < 100 * static_cast<std::size_t>(after.width); ++at)
+      changed += after.pixels[at] != before.pixels[at] ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "pixels of the first text drawn otherwise";
+    EXPECT_GT(after.ink(0, 130, 200, 160), 20) << "the second text is drawn";
 
-  // A second edit in the same font adds its glyphs to the font already in the document.
-  const std::string lines = page_model().editable_text_units().items(2).unit_id();
-  status = preview_text("font-2", lines, "Ärger", preview, 0, font);
-  ASSERT_TRUE(status.ok()) << status.error_message();
-  commit("font-commit-2", preview.preview_id());
-  const std::string again = read_artifact(session_);
-  QPDF read;
-  read.processMemoryFile("again", again.data(), again.size());
-  int embedded = 0;
-  for (auto& object : read.getAllObjects()) {
-    if (object.isDictionary() && object.getKey("/FontFile2").isStream()) ++embedded;
+    // One program, a subset a fraction of the font's size, named as a subset.
+    const auto embedded = standin_test::document_fonts(bytes);
+    EXPECT_EQ(embedded.programs, 1);
+    EXPECT_LT(embedded.program_bytes * 10, std::filesystem::file_size(f.file));
+    QPDF read;
+    read.processMemoryFile("written", bytes.data(), bytes.size());
+    for (auto& object : read.getAllObjects()) {
+      if (!object.isDictionary() || !object.getKey("/Subtype").isNameAndEquals("/Type0")) continue;
+      const std::string name = object.getKey("/BaseFont").getName();
+      EXPECT_TRUE(name.size() > 8 && name[7] == '+') << name;
+    }
+
+    // A character the library font lacks is refused, naming it.
+    status = preview_text(f.kind + "-3", page_model().editable_text_units().items(0).unit_id(),
+                          f.lacking, preview, 0, font);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    EXPECT_NE(status.error_message().find("U+"), std::string::npos) << status.error_message();
   }
-  EXPECT_EQ(embedded, 1);
-  const auto texts = texts_of(page_model());
-  EXPECT_EQ(texts.front(), "Grüße Ωμέγα");
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Ärger"), texts.end());
-
-  // A character the library font lacks is refused, naming it.
-  status = preview_text("font-3", page_model().editable_text_units().items(0).unit_id(), "中",
-                        preview, 0, font);
-  EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
-  EXPECT_NE(status.error_message().find("U+4E2D"), std::string::npos) << status.error_message();
 }
 
 TEST_F(StandInTextUnits, ABatchWithOtherOperationsMakesItsUnitUpdatesAndNotesTheRest) {

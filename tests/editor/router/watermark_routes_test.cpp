@@ -230,11 +230,26 @@ TEST_F(WatermarkRoutes, ATextWatermarkAddedByAPreviewIsFoundByTheNextAnalysis) {
   ASSERT_EQ(analysis["total"], 2);
   EXPECT_EQ(analysis["items"][1]["contentPreview"], "CONFIDENTIAL");
   EXPECT_EQ(analysis["items"][1]["positiveRules"], json::array({"pdf_watermark_artifact"}));
+  // Chinese text, drawn in an embedded font, reads as itself too.
+  json chinese = style;
+  chinese["text"] = "仅供参考";
+  const json again = json_of(post("text/preview", {{"operations",
+                                                    {{{"operation", "add_watermark"},
+                                                      {"expectedRevision", "revision-1-2"},
+                                                      {"groupId", "group-2"},
+                                                      {"pageIds", {"page-1"}},
+                                                      {"watermarkStyle", chinese}}}}}));
+  ASSERT_TRUE(again.contains("previewId")) << again.dump();
+  ASSERT_EQ(json_of(post("text/commit", {{"previewId", again["previewId"]}}))["artifactRevisionId"],
+            "revision-1-3");
+  const json both = step("analyze", {{"pages", {0}}, {"revision", "revision-1-3"}});
+  ASSERT_EQ(both["total"], 3);
+  EXPECT_EQ(both["items"][2]["contentPreview"], "仅供参考");
   // A page the document does not have is refused, naming the operation.
   const std::string refused =
       error_of(post("text/preview", {{"operations",
                                       {{{"operation", "add_watermark"},
-                                        {"expectedRevision", "revision-1-2"},
+                                        {"expectedRevision", "revision-1-3"},
                                         {"groupId", "group-1"},
                                         {"pageIds", {"page-3"}},
                                         {"watermarkStyle", style}}}}}));
