@@ -46,6 +46,32 @@ constexpr std::string_view kWatchTask = "/kelvor.sidecar.v2.TaskService/WatchTas
 
 std::string path_of(std::string_view method) { return std::string(kService) + std::string(method); }
 
+// A grey "CONFIDENTIAL" across the page's centre, every member of a text style written out.
+json confidential_style() {
+  return {{"kind", "text"},
+          {"text", "CONFIDENTIAL"},
+          {"font_asset_id", "f"},
+          {"asset_id", nullptr},
+          {"size_mode", "fixed"},
+          {"font_size", 24},
+          {"image_width", 0},
+          {"width_ratio", 0.5},
+          {"color", {0.5, 0.5, 0.5}},
+          {"opacity", 0.3},
+          {"angle", 45},
+          {"underline", false},
+          {"layout", "single"},
+          {"density", "medium"},
+          {"gap_x", 0},
+          {"gap_y", 0},
+          {"horizontal", "center"},
+          {"vertical", "center"},
+          {"offset_x", 0},
+          {"offset_y", 0},
+          {"layer", "foreground"},
+          {"schema", "watermark_style/1"}};
+}
+
 json json_of(const RouteAnswer& answer) {
   return answer ? json::parse(std::get<JsonReply>(*answer).text) : json();
 }
@@ -195,28 +221,7 @@ TEST_F(WatermarkRoutes, TheChainFromAnalysisToCommitRemovesTheMarksForReal) {
 
 TEST_F(WatermarkRoutes, ATextWatermarkAddedByAPreviewIsFoundByTheNextAnalysis) {
   connect_with_document();
-  const json style = {{"kind", "text"},
-                      {"text", "CONFIDENTIAL"},
-                      {"font_asset_id", "f"},
-                      {"asset_id", nullptr},
-                      {"size_mode", "fixed"},
-                      {"font_size", 24},
-                      {"image_width", 0},
-                      {"width_ratio", 0.5},
-                      {"color", {0.5, 0.5, 0.5}},
-                      {"opacity", 0.3},
-                      {"angle", 45},
-                      {"underline", false},
-                      {"layout", "single"},
-                      {"density", "medium"},
-                      {"gap_x", 0},
-                      {"gap_y", 0},
-                      {"horizontal", "center"},
-                      {"vertical", "center"},
-                      {"offset_x", 0},
-                      {"offset_y", 0},
-                      {"layer", "foreground"},
-                      {"schema", "watermark_style/1"}};
+  const json style = confidential_style();
   const json preview = json_of(post("text/preview", {{"operations",
                                                       {{{"operation", "add_watermark"},
                                                         {"expectedRevision", kRevision},
@@ -336,28 +341,7 @@ TEST_F(WatermarkRoutes, TheAdditionDialogsActionIsThePathsWhateverTheBodySays) {
   EXPECT_EQ(sent[0]["command"]["action"], "capabilities");
   EXPECT_EQ(sent[0]["command"]["expectedRevision"], kRevision);
 
-  const json style = {{"kind", "text"},
-                      {"text", "CONFIDENTIAL"},
-                      {"font_asset_id", "f"},
-                      {"asset_id", nullptr},
-                      {"size_mode", "fixed"},
-                      {"font_size", 24},
-                      {"image_width", 0},
-                      {"width_ratio", 0.5},
-                      {"color", {0.5, 0.5, 0.5}},
-                      {"opacity", 0.3},
-                      {"angle", 45},
-                      {"underline", false},
-                      {"layout", "single"},
-                      {"density", "medium"},
-                      {"gap_x", 0},
-                      {"gap_y", 0},
-                      {"horizontal", "center"},
-                      {"vertical", "center"},
-                      {"offset_x", 0},
-                      {"offset_y", 0},
-                      {"layer", "foreground"},
-                      {"schema", "watermark_style/1"}};
+  const json style = confidential_style();
   const json saved =
       json_of(post("watermark-addition/save-template",
                    {{"expectedRevision", kRevision}, {"name", "Secret"}, {"style", style}}));
