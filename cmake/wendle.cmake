@@ -3,6 +3,19 @@ function(wendle_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 endfunction()
 
+# The program's own libraries and executables are compiled in unity batches as well
+# (WENDLE_UNITY_BATCH files to a batch; see wendle_test below for why and for the one rule it
+# asks of the code): on two cores this takes about a third off the time of a cold build, most of
+# it the parsing and instantiation of gRPC's, libprotobuf's and nlohmann/json's headers that
+# neighbouring files share. Eight files to a batch keep a one-file change's rebuild short. Code
+# split into shards for the compiler's sake (the codec's structs) and generated code keep their
+# own files.
+set(WENDLE_UNITY_BATCH 8 CACHE STRING
+  "Program files compiled together in one unity batch (0: all the files of a target)")
+function(wendle_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WENDLE_UNITY_BATCH})
+endfunction()
+
 # Code that only checks or measures the program (tests, benchmarks) carries line tables only
 # (-g1): a backtrace still names functions, files and lines, and these files compile in about two
 # thirds of the time that full debug information takes.

@@ -45,6 +45,16 @@ Utf8Char decode_utf8(std::string_view text, std::size_t at) {
   return {code_point, static_cast<std::size_t>(n), true};
 }
 
+std::u32string utf8_code_points(std::string_view text) {
+  std::u32string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Char next = decode_utf8(text, at);
+    out.push_back(next.code_point);
+    at += next.length;
+  }
+  return out;
+}
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

@@ -28,6 +28,9 @@ void append_utf8(std::string& out, char32_t code_point);
 // The bytes as text, each maximal invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// The code points of the text, each maximal invalid sequence read as U+FFFD.
+std::u32string utf8_code_points(std::string_view text);
+
 // Whether a code point is Unicode white space (the White_Space property: tab to carriage return,
 // space, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 bool is_unicode_white_space(char32_t code_point);

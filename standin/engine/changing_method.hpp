@@ -39,6 +39,12 @@ struct Change {
 template <class Reply>
 using ChangeOutcome = std::expected<Change<Reply>, ChangeRefusal>;
 
+// A change that made no artifact revision: its reply alone.
+template <class Reply>
+ChangeOutcome<Reply> reply_only(Reply reply) {
+  return Change<Reply>{std::move(reply), std::nullopt};
+}
+
 // The method's own work. It runs once per request id, after the wrapper has checked that the
 // request has a request id and names a session the engine knows; it may run on a background
 // thread after its call has ended.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/image_signatures.hpp"
 #include "kelvor/sidecar/v2/resources.grpc.pb.h"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/resource_assets.hpp"
@@ -10,8 +11,6 @@ namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
-
-constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 std::uint32_t big_endian(std::string_view bytes, std::size_t at, std::size_t width) {
   std::uint32_t value = 0;
@@ -28,7 +27,7 @@ std::optional<ImageSize> checked(ImageSize size) {
 
 // The signature, then the first chunk, which must be IHDR: width and height, 4 bytes each.
 std::optional<ImageSize> png_size(std::string_view bytes) {
-  if (bytes.size() < 24 || !bytes.starts_with(kPngSignature)) return std::nullopt;
+  if (bytes.size() < 24 || !bytes.starts_with(base::kPngSignature)) return std::nullopt;
   if (bytes.substr(12, 4) != "IHDR") return std::nullopt;
   return checked({big_endian(bytes, 16, 4), big_endian(bytes, 20, 4)});
 }

@@ -13,16 +13,6 @@ namespace v2 = kelvor::sidecar::v2;
 // Characters of context shown on each side of a match.
 constexpr std::size_t kContext = 20;
 
-std::u32string code_points(const std::string& text) {
-  std::u32string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto next = base::decode_utf8(text, at);
-    out.push_back(next.code_point);
-    at += next.length;
-  }
-  return out;
-}
-
 std::string utf8_of(std::u32string_view text) {
   std::string out;
   for (char32_t c : text) base::append_utf8(out, c);
@@ -87,10 +77,10 @@ void add_page_matches(const PageTextModel& model, std::uint32_t page, const std:
     reply.add_no_text_pages(page);
     return;
   }
-  const std::u32string wanted = code_points(query);
+  const std::u32string wanted = base::utf8_code_points(query);
   if (wanted.empty()) return;
   for (const TextUnit& unit : model.units) {
-    const std::u32string text = code_points(unit.text);
+    const std::u32string text = base::utf8_code_points(unit.text);
     for (std::size_t at = 0; at + wanted.size() <= text.size();) {
       if (!matches_at(text, at, wanted)) {
         ++at;

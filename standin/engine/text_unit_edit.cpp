@@ -53,22 +53,13 @@ DetailedRefusal unsupported(const std::string& request_id, int index, const Text
   return unusable_text(request_id, index, unit.unit_id, "unsupported_text", description);
 }
 
-std::u32string code_points(const std::string& text) {
-  std::u32string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const base::Utf8Char next = base::decode_utf8(text, at);
-    at += next.length;
-    out.push_back(next.valid ? next.code_point : 0xFFFD);
-  }
-  return out;
-}
-
 // The unit's new text as strings of codes, a gap between two where the font has no space.
 std::expected<ShowText, char32_t> encoded(const TextUnit& unit, const std::string& text) {
   ShowText show{{std::string()}, kSpaceGap};
-  if (!unit.font) return std::unexpected(text.empty() ? U'?' : code_points(text).front());
+  if (!unit.font)
+    return std::unexpected(text.empty() ? U'?' : base::utf8_code_points(text).front());
   const auto space = unit.font->code_of(U' ');
-  for (char32_t character : code_points(text)) {
+  for (char32_t character : base::utf8_code_points(text)) {
     if (character == U' ' && !space) {
       show.strings.emplace_back();
       continue;
@@ -85,7 +76,7 @@ std::expected<ShowText, char32_t> encoded(const TextUnit& unit, const std::strin
 std::expected<ShowText, char32_t> encoded_in(const SfntFont& font, const std::string& text,
                                              GlyphCharacters& used) {
   ShowText show{{std::string()}, kSpaceGap};
-  for (char32_t character : code_points(text)) {
+  for (char32_t character : base::utf8_code_points(text)) {
     const auto glyph = font.glyph_of(character);
     if (!glyph) {
       if (character != U' ') return std::unexpected(character);
@@ -222,7 +213,7 @@ std::optional<std::pair<std::uint32_t, TextUnit>> find_text_unit(const KeptRevis
 
 std::vector<char32_t> missing_characters(const TextUnit& unit, const std::string& text) {
   std::vector<char32_t> missing;
-  for (char32_t character : code_points(text)) {
+  for (char32_t character : base::utf8_code_points(text)) {
     if (character == U' ' || character == U'\n' || character == U'\r') continue;
     if (unit.font && unit.font->code_of(character)) continue;
     if (std::find(missing.begin(), missing.end(), character) == missing.end()) {
@@ -286,7 +277,7 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
   const KeptRevision edited{stored_content(std::move(bytes)), base.page_count};
   for (const PlannedEdit& edit : planned) {
     if (!reads_back(edited, edit.page, edit.unit, edit.text)) {
-      const auto characters = code_points(edit.text);
+      const auto characters = base::utf8_code_points(edit.text);
       return std::unexpected(unsupported(request_id, edit.index, edit.unit,
                                          characters.empty() ? U' ' : characters.front()));
     }

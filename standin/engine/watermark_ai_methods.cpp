@@ -18,15 +18,10 @@ namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
-using Service = v2::WatermarkAiService;
+using WatermarkAi = v2::WatermarkAiService;
 
 template <class Reply>
 using Outcome = ChangeOutcome<Reply>;
-
-template <class Reply>
-Outcome<Reply> answer(Reply reply) {
-  return Change<Reply>{std::move(reply), std::nullopt};
-}
 
 DetailedRefusal refused(grpc::StatusCode code, std::string reason, const std::string& request_id,
                         std::string field = {}) {
@@ -137,7 +132,7 @@ Outcome<v2::DtoWatermarkAiManifest> prepare(const WatermarkStores& stores,
         reply.set_max_calls(10);
         reply.set_vision_supported(plan.vision_supported);
         state.plans[id] = std::move(plan);
-        return answer(std::move(reply));
+        return reply_only(std::move(reply));
       });
 }
 
@@ -276,7 +271,7 @@ Outcome<v2::DtoWatermarkAiAdvice> accept(const WatermarkStores& stores,
     record.calls_used = advice->calls_used();
     record.advice = *advice;
     record.billed_request_id = command.request_id();
-    return answer(std::move(*advice));
+    return reply_only(std::move(*advice));
   });
 }
 
@@ -291,7 +286,7 @@ Outcome<v2::AiFailureReply> fail(const WatermarkStores& stores, const v2::AiFail
     plan->second.failed.insert(command.request_id());
     v2::AiFailureReply reply;
     reply.set_status("recorded");
-    return answer(std::move(reply));
+    return reply_only(std::move(reply));
   });
 }
 
@@ -423,7 +418,7 @@ class MaterialStreamCall final : public ScriptedCall {
 
 void add_watermark_ai_methods(MethodTable& table, const ChangingStores& changing,
                               const WatermarkStores& stores) {
-  add_changing_method<Service, v2::AiPrepareRequest, v2::DtoWatermarkAiManifest>(
+  add_changing_method<WatermarkAi, v2::AiPrepareRequest, v2::DtoWatermarkAiManifest>(
       table, "Prepare", changing,
       [stores](const auto& request) { return prepare(stores, request); });
   table.emplace(
@@ -431,9 +426,9 @@ void add_watermark_ai_methods(MethodTable& table, const ChangingStores& changing
       scripted_method<v2::AiInspectRequest, v2::AiInspection>(
           [stores](const v2::AiInspectRequest& request, const CallScript& script,
                    v2::AiInspection& reply) { return inspect(stores, request, script, reply); }));
-  add_changing_method<Service, v2::AiAcceptRequest, v2::DtoWatermarkAiAdvice>(
+  add_changing_method<WatermarkAi, v2::AiAcceptRequest, v2::DtoWatermarkAiAdvice>(
       table, "Accept", changing, [stores](const auto& request) { return accept(stores, request); });
-  add_changing_method<Service, v2::AiFailRequest, v2::AiFailureReply>(
+  add_changing_method<WatermarkAi, v2::AiFailRequest, v2::AiFailureReply>(
       table, "Fail", changing, [stores](const auto& request) { return fail(stores, request); });
   auto open = [stores](CallEnvironment environment, std::string peer, RecordCall record) {
     return new MaterialStreamCall(environment, std::move(peer), std::move(record), stores);

@@ -18,7 +18,7 @@ namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
-using Service = v2::WatermarkService;
+using Watermarks = v2::WatermarkService;
 
 template <class Reply>
 using Outcome = ChangeOutcome<Reply>;
@@ -36,11 +36,6 @@ DetailedRefusal stale(const v2::OperationContext& context, std::string field) {
 DetailedRefusal invalid(const v2::OperationContext& context, std::string field) {
   return detailed_refusal(grpc::StatusCode::INVALID_ARGUMENT, "the value is not usable",
                           "editor_request_invalid", context.request_id(), std::move(field));
-}
-
-template <class Reply>
-Outcome<Reply> answer(Reply reply) {
-  return Change<Reply>{std::move(reply), std::nullopt};
 }
 
 // The analysis `id` of the context's session, or none.
@@ -199,7 +194,7 @@ Outcome<v2::DtoWatermarkAnalysis> result(const WatermarkStores& stores,
         item_page(analysis->candidates.size(),
                   command.has_offset() ? std::optional(command.offset()) : std::nullopt,
                   command.has_limit() ? std::optional(command.limit()) : std::nullopt);
-    return answer(analysis_page(command.analysis_id(), *analysis, page));
+    return reply_only(analysis_page(command.analysis_id(), *analysis, page));
   });
 }
 
@@ -238,7 +233,7 @@ Outcome<v2::DtoWatermarkSeedDraft> seed_prepare(const WatermarkStores& stores,
           member->set_page_index(candidate.mark.page);
         }
         state.drafts[id] = std::move(draft);
-        return answer(std::move(reply));
+        return reply_only(std::move(reply));
       });
 }
 
@@ -262,7 +257,7 @@ Outcome<v2::DtoWatermarkSeed> seed_confirm(const WatermarkStores& stores,
     reply.set_source_count(static_cast<std::uint32_t>(draft->second.candidate_ids.size()));
     reply.set_authorizes_removal(true);
     state.seeds[id] = draft->second;
-    return answer(std::move(reply));
+    return reply_only(std::move(reply));
   });
 }
 
@@ -280,7 +275,7 @@ Outcome<v2::DtoWatermarkSimilar> similar_result(const WatermarkStores& stores,
         item_page(search->second.candidate_ids.size(),
                   command.has_offset() ? std::optional(command.offset()) : std::nullopt,
                   command.has_limit() ? std::optional(command.limit()) : std::nullopt);
-    return answer(similar_page(command.search_id(), search->second, *analysis, page));
+    return reply_only(similar_page(command.search_id(), search->second, *analysis, page));
   });
 }
 
@@ -304,7 +299,7 @@ Outcome<v2::DtoWatermarkResponsesKeeps> keeps(const WatermarkStores& stores,
         ++analysis->protection_revision;
         v2::DtoWatermarkResponsesKeeps reply;
         reply.set_protection_revision(analysis->protection_revision);
-        return answer(std::move(reply));
+        return reply_only(std::move(reply));
       });
 }
 
@@ -342,7 +337,7 @@ Outcome<v2::DtoWatermarkSelection> selection_confirm(
         reply.set_protection_revision(selection.protection_revision);
         reply.set_target_count(static_cast<std::uint32_t>(targets.size()));
         state.selections[id] = std::move(selection);
-        return answer(std::move(reply));
+        return reply_only(std::move(reply));
       });
 }
 
@@ -364,7 +359,7 @@ Outcome<v2::DtoWatermarkResponsesDiscardremoval> discard_removal(
   }
   v2::DtoWatermarkResponsesDiscardremoval reply;
   reply.set_status("discarded");
-  return answer(std::move(reply));
+  return reply_only(std::move(reply));
 }
 
 // ---- The addition dialog.
@@ -382,7 +377,7 @@ Outcome<v2::DtoWatermarkAdditionResponse> addition(const WatermarkStores& stores
   const std::string& action = command.action();
   if (action == "cancel") {
     reply.set_cancelled(true);
-    return answer(std::move(reply));
+    return reply_only(std::move(reply));
   }
   if (action == "capabilities") {
     auto content =
@@ -401,7 +396,7 @@ Outcome<v2::DtoWatermarkAdditionResponse> addition(const WatermarkStores& stores
       page->set_width((*boxes)[i][2] - (*boxes)[i][0]);
       page->set_height((*boxes)[i][3] - (*boxes)[i][1]);
     }
-    return answer(std::move(reply));
+    return reply_only(std::move(reply));
   }
   return stores.watermarks->locked(
       [&](WatermarkState& state) -> Outcome<v2::DtoWatermarkAdditionResponse> {
@@ -417,14 +412,14 @@ Outcome<v2::DtoWatermarkAdditionResponse> addition(const WatermarkStores& stores
         if (action == "templates") {
           auto* items = reply.mutable_items();
           for (const auto& record : templates) write(*items->add_items(), record);
-          return answer(std::move(reply));
+          return reply_only(std::move(reply));
         }
         if (action == "delete-template") {
           if (!command.has_template_id() || named == templates.end())
             return std::unexpected(not_found(context, "command.template_id"));
           templates.erase(named);
           reply.set_deleted(true);
-          return answer(std::move(reply));
+          return reply_only(std::move(reply));
         }
         // save-template: a new template, or a new version of the one named at its current version.
         if (!command.has_name() || command.name().empty())
@@ -439,12 +434,12 @@ Outcome<v2::DtoWatermarkAdditionResponse> addition(const WatermarkStores& stores
           named->name = command.name();
           named->style = command.style();
           write(*reply.mutable_item(), *named);
-          return answer(std::move(reply));
+          return reply_only(std::move(reply));
         }
         templates.push_back(WatermarkTemplateRecord{state.next_id("watermark-template-"), 1,
                                                     command.name(), command.style()});
         write(*reply.mutable_item(), templates.back());
-        return answer(std::move(reply));
+        return reply_only(std::move(reply));
       });
 }
 
@@ -515,42 +510,42 @@ std::shared_ptr<const TaskScript> watermark_similar_task(
 
 void add_watermark_methods(MethodTable& table, const ChangingStores& changing,
                            const WatermarkStores& stores) {
-  add_changing_method<Service, v2::WatermarkCancelRequest, v2::DtoWatermarkResponsesCancel>(
+  add_changing_method<Watermarks, v2::WatermarkCancelRequest, v2::DtoWatermarkResponsesCancel>(
       table, "Cancel", changing, [](const v2::WatermarkCancelRequest&) {
         v2::DtoWatermarkResponsesCancel reply;
         reply.set_status("cancel_requested");
-        return answer(std::move(reply));
+        return reply_only(std::move(reply));
       });
-  add_changing_method<Service, v2::WatermarkResultRequest, v2::DtoWatermarkAnalysis>(
+  add_changing_method<Watermarks, v2::WatermarkResultRequest, v2::DtoWatermarkAnalysis>(
       table, "Result", changing, [stores](const auto& request) { return result(stores, request); });
-  add_changing_method<Service, v2::WatermarkSeedPrepareRequest, v2::DtoWatermarkSeedDraft>(
+  add_changing_method<Watermarks, v2::WatermarkSeedPrepareRequest, v2::DtoWatermarkSeedDraft>(
       table, "SeedPrepare", changing,
       [stores](const auto& request) { return seed_prepare(stores, request); });
-  add_changing_method<Service, v2::WatermarkSeedConfirmRequest, v2::DtoWatermarkSeed>(
+  add_changing_method<Watermarks, v2::WatermarkSeedConfirmRequest, v2::DtoWatermarkSeed>(
       table, "SeedConfirm", changing,
       [stores](const auto& request) { return seed_confirm(stores, request); });
-  add_changing_method<Service, v2::WatermarkSimilarResultRequest, v2::DtoWatermarkSimilar>(
+  add_changing_method<Watermarks, v2::WatermarkSimilarResultRequest, v2::DtoWatermarkSimilar>(
       table, "SimilarResult", changing,
       [stores](const auto& request) { return similar_result(stores, request); });
-  add_changing_method<Service, v2::WatermarkKeepsRequest, v2::DtoWatermarkResponsesKeeps>(
+  add_changing_method<Watermarks, v2::WatermarkKeepsRequest, v2::DtoWatermarkResponsesKeeps>(
       table, "Keeps", changing, [stores](const auto& request) { return keeps(stores, request); });
-  add_changing_method<Service, v2::WatermarkSelectionConfirmRequest, v2::DtoWatermarkSelection>(
+  add_changing_method<Watermarks, v2::WatermarkSelectionConfirmRequest, v2::DtoWatermarkSelection>(
       table, "SelectionConfirm", changing,
       [stores](const auto& request) { return selection_confirm(stores, request); });
-  add_changing_method<Service, v2::WatermarkDiscardRemovalRequest,
+  add_changing_method<Watermarks, v2::WatermarkDiscardRemovalRequest,
                       v2::DtoWatermarkResponsesDiscardremoval>(
       table, "DiscardRemoval", changing,
       [stores](const auto& request) { return discard_removal(stores, request); });
-  add_changing_method<Service, v2::WatermarkPrepareRemovalRequest, v2::DtoWatermarkRemoval>(
+  add_changing_method<Watermarks, v2::WatermarkPrepareRemovalRequest, v2::DtoWatermarkRemoval>(
       table, "PrepareRemoval", changing,
       [stores](
           const v2::WatermarkPrepareRemovalRequest& request) -> Outcome<v2::DtoWatermarkRemoval> {
         auto prepared = prepare_removal(stores, request.context(), request.command().selection_id(),
                                         "command.selection_id");
         if (!prepared) return std::unexpected(prepared.error());
-        return answer(std::move(prepared->reply));
+        return reply_only(std::move(prepared->reply));
       });
-  add_changing_method<Service, v2::WatermarkRemoveRequest, v2::DtoEditorTextCommitResult>(
+  add_changing_method<Watermarks, v2::WatermarkRemoveRequest, v2::DtoEditorTextCommitResult>(
       table, "Remove", changing,
       [stores](
           const v2::WatermarkRemoveRequest& request) -> Outcome<v2::DtoEditorTextCommitResult> {
@@ -560,12 +555,12 @@ void add_watermark_methods(MethodTable& table, const ChangingStores& changing,
         return commit_removal(stores, request.context(), prepared->preview_id,
                               prepared->reply.confirmation_token());
       });
-  add_changing_method<Service, v2::WatermarkCommitRequest, v2::DtoEditorTextCommitResult>(
+  add_changing_method<Watermarks, v2::WatermarkCommitRequest, v2::DtoEditorTextCommitResult>(
       table, "Commit", changing, [stores](const v2::WatermarkCommitRequest& request) {
         return commit_removal(stores, request.context(), request.command().preview_id(),
                               request.command().confirmation_token());
       });
-  add_changing_method<Service, v2::WatermarkAdditionRequest, v2::DtoWatermarkAdditionResponse>(
+  add_changing_method<Watermarks, v2::WatermarkAdditionRequest, v2::DtoWatermarkAdditionResponse>(
       table, "Addition", changing,
       [stores](const auto& request) { return addition(stores, request); });
 }

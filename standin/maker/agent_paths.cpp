@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "maker_envelope.hpp"
+
 namespace wendle::standin::maker {
 namespace {
-
-constexpr std::string_view kBearer = "Bearer ";
 
 // The models every account may use.
 const nlohmann::json& agent_models() {
@@ -19,56 +19,46 @@ ScriptedReply envelope(int code, std::string_view message) {
   return json_reply(200, {{"code", code}, {"message", message}});
 }
 
-ScriptedReply success(nlohmann::json data) {
-  return json_reply(200, {{"code", 0}, {"data", std::move(data)}});
-}
-
-// The value after "Bearer ", or none.
-std::optional<std::string> bearer_of(const httplib::Request& request) {
-  const std::string header = request.get_header_value("Authorization");
-  if (!header.starts_with(kBearer)) return std::nullopt;
-  return header.substr(kBearer.size());
-}
-
 bool signed_in(const httplib::Request& request, MakerAccounts& accounts) {
-  const auto token = bearer_of(request);
+  const auto token = bearer_token(request);
   return token && accounts.account_of(*token).has_value();
 }
 
-nlohmann::json body_json(const httplib::Request& request) {
-  auto value = nlohmann::json::parse(request.body, nullptr, false);
-  return value.is_discarded() || !value.is_object() ? nlohmann::json::object() : value;
+// The body as a JSON object; an empty one when it is none.
+nlohmann::json body_object(const httplib::Request& request) {
+  auto value = request_json(request);
+  return value.is_object() ? value : nlohmann::json::object();
 }
 
 ScriptedReply model_ticket(const httplib::Request& request, MakerAccounts& accounts) {
   if (!signed_in(request, accounts)) return envelope(401, "agent_login_required");
-  const auto config = body_json(request).value("configId", nlohmann::json());
+  const auto config = body_object(request).value("configId", nlohmann::json());
   if (!config.is_number_integer() || config.get<std::int64_t>() < 1) {
     return json_reply(400, {{"code", 400}, {"message", "configId missing"}});
   }
   auto [ticket, run_id] = accounts.issue_model_ticket();
-  return success({{"ticket", std::move(ticket)},
-                  {"requestId", std::move(run_id)},
-                  {"model", "deepseek-chat"},
-                  {"maxInputTokens", 32768},
-                  {"maxOutputTokens", 4096}});
+  return maker_success({{"ticket", std::move(ticket)},
+                        {"requestId", std::move(run_id)},
+                        {"model", "deepseek-chat"},
+                        {"maxInputTokens", 32768},
+                        {"maxOutputTokens", 4096}});
 }
 
 ScriptedReply renew(const httplib::Request& request, MakerAccounts& accounts) {
   if (!signed_in(request, accounts)) return envelope(401, "agent_login_required");
-  const auto ticket = body_json(request).value("ticket", nlohmann::json());
+  const auto ticket = body_object(request).value("ticket", nlohmann::json());
   if (!ticket.is_string() || !accounts.model_ticket_open(ticket.get<std::string>())) {
     return envelope(404, "agent_ticket_unknown");
   }
-  return success({{"renewed", true}});
+  return maker_success({{"renewed", true}});
 }
 
 ScriptedReply finish(const httplib::Request& request, MakerAccounts& accounts) {
-  const auto ticket = bearer_of(request);
+  const auto ticket = bearer_token(request);
   if (!ticket || !accounts.finish_model_ticket(*ticket)) {
     return envelope(401, "agent_ticket_unknown");
   }
-  return success(nullptr);
+  return maker_success(nullptr);
 }
 
 }  // namespace
@@ -81,7 +71,7 @@ std::optional<ScriptedReply> agent_reply(const httplib::Request& request, std::s
   if (api_path == "/api/agent/finish" && post) return finish(request, accounts);
   if (api_path == "/api/agent/models" && request.method == "GET") {
     if (!signed_in(request, accounts)) return envelope(401, "agent_login_required");
-    return success(agent_models());
+    return maker_success(agent_models());
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "agent_paths.hpp"
+#include "maker_envelope.hpp"
 #include "qr_code_image.hpp"
 
 namespace wendle::standin::maker {
@@ -12,20 +13,6 @@ constexpr std::string_view kBundle = "com.velmora.brannock";
 // What the sign-in code says: a link that names the ticket, as a phone would read it.
 constexpr std::string_view kSignInLink = "https://maker.invalid/wechat/sign-in?ticket=";
 
-ScriptedReply refusal(int status, std::string_view message) {
-  return json_reply(status, {{"code", status}, {"message", message}});
-}
-
-ScriptedReply success(nlohmann::json data) {
-  return json_reply(200, {{"code", 0}, {"data", std::move(data)}});
-}
-
-// The body as JSON, or null when it is not.
-nlohmann::json body_json(const httplib::Request& request) {
-  auto value = nlohmann::json::parse(request.body, nullptr, false);
-  return value.is_discarded() ? nlohmann::json() : value;
-}
-
 // The member `key` of an object, or null.
 nlohmann::json member(const nlohmann::json& value, const char* key) {
   return value.is_object() ? value.value(key, nlohmann::json()) : nlohmann::json();
@@ -33,27 +20,27 @@ nlohmann::json member(const nlohmann::json& value, const char* key) {
 
 ScriptedReply token_info(const httplib::Request& request, MakerAccounts& accounts) {
   auto account = accounts.account_of(request.get_header_value("Authorization"));
-  if (!account) return refusal(401, "token refused");
-  return success(std::move(*account));
+  if (!account) return maker_refusal(401, "token refused");
+  return maker_success(std::move(*account));
 }
 
 ScriptedReply qr_code(MakerAccounts& accounts) {
   std::string ticket = accounts.issue_ticket();
   auto image = qr_code_data_url(std::string(kSignInLink) + ticket);
-  if (!image) return refusal(500, "the QR code cannot be drawn");
-  return success({{"ticket", std::move(ticket)}, {"qrcode", std::move(*image)}});
+  if (!image) return maker_refusal(500, "the QR code cannot be drawn");
+  return maker_success({{"ticket", std::move(ticket)}, {"qrcode", std::move(*image)}});
 }
 
 ScriptedReply login_ticket(const httplib::Request& request, MakerAccounts& accounts) {
   auto login = accounts.login_of(request.get_param_value("ticket"));
-  if (!login) return refusal(404, "login pending");
-  return success(std::move(*login));
+  if (!login) return maker_refusal(404, "login pending");
+  return maker_success(std::move(*login));
 }
 
 ScriptedReply event_batch(const httplib::Request& request, MakerAccounts& accounts) {
-  const auto body = body_json(request);
+  const auto body = request_json(request);
   if (!member(body, "events").is_array()) {
-    return refusal(400, "events missing");
+    return maker_refusal(400, "events missing");
   }
   nlohmann::json accepted = nlohmann::json::array();
   nlohmann::json duplicated = nlohmann::json::array();
@@ -68,29 +55,29 @@ ScriptedReply event_batch(const httplib::Request& request, MakerAccounts& accoun
       duplicated.push_back(id);
     }
   }
-  return success({{"acceptedEventIds", std::move(accepted)},
-                  {"duplicatedEventIds", std::move(duplicated)},
-                  {"rejected", std::move(rejected)}});
+  return maker_success({{"acceptedEventIds", std::move(accepted)},
+                        {"duplicatedEventIds", std::move(duplicated)},
+                        {"rejected", std::move(rejected)}});
 }
 
 ScriptedReply version_check(const httplib::Request& request) {
-  const auto body = body_json(request);
+  const auto body = request_json(request);
   if (member(body, "bundle") != std::string(kBundle) ||
       !member(body, "version_num").is_number_unsigned()) {
-    return refusal(400, "bundle or version_num missing");
+    return maker_refusal(400, "bundle or version_num missing");
   }
-  return success({{"is_upgrade", false}, {"upgrade", nullptr}});
+  return maker_success({{"is_upgrade", false}, {"upgrade", nullptr}});
 }
 
 ScriptedReply problem_report(const httplib::Request& request, MakerAccounts& accounts) {
   if (!accounts.account_of(request.get_header_value("Authorization"))) {
     return json_reply(200, {{"code", 401}, {"message", "report_login_required"}});
   }
-  const auto body = body_json(request);
+  const auto body = request_json(request);
   if (!member(body, "id").is_string()) {
-    return refusal(400, "report id missing");
+    return maker_refusal(400, "report id missing");
   }
-  return success({{"id", body["id"]}, {"attachmentStatus", "none"}});
+  return maker_success({{"id", body["id"]}, {"attachmentStatus", "none"}});
 }
 
 }  // namespace
@@ -101,19 +88,19 @@ ScriptedReply default_reply(const httplib::Request& request, std::string_view ap
   const bool post = request.method == "POST";
   const bool bundled = request.get_header_value("bundle") == kBundle;
   if (api_path == "/api/account/token/info" && get) {
-    return bundled ? token_info(request, accounts) : refusal(400, "bundle missing");
+    return bundled ? token_info(request, accounts) : maker_refusal(400, "bundle missing");
   }
   if (api_path == "/api/wechat/subscribe/qrcode" && get) {
-    return bundled ? qr_code(accounts) : refusal(400, "bundle missing");
+    return bundled ? qr_code(accounts) : maker_refusal(400, "bundle missing");
   }
   if (api_path == "/api/account/login/ticket" && get) {
-    return bundled ? login_ticket(request, accounts) : refusal(400, "bundle missing");
+    return bundled ? login_ticket(request, accounts) : maker_refusal(400, "bundle missing");
   }
   if (api_path == "/api/tracking/events/batch" && post) return event_batch(request, accounts);
   if (api_path == "/api/sdk-version/check" && post) return version_check(request);
   if (api_path == "/api/pdf-reports" && post) return problem_report(request, accounts);
   if (auto agent = agent_reply(request, api_path, accounts)) return std::move(*agent);
-  return refusal(404, "not found");
+  return maker_refusal(404, "not found");
 }
 
 }  // namespace wendle::standin::maker

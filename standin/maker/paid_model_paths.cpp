@@ -2,37 +2,23 @@
 
 #include <string>
 
+#include "maker_envelope.hpp"
+
 namespace wendle::standin::maker {
 namespace {
 
 constexpr std::string_view kPaidPrefix = "/api/model-paid/";
-constexpr std::string_view kBearer = "Bearer ";
-
-ScriptedReply refusal(int status, std::string_view code) {
-  return json_reply(status, {{"code", status}, {"message", code}});
-}
-
-ScriptedReply success(nlohmann::json data) {
-  return json_reply(200, {{"code", 0}, {"data", std::move(data)}});
-}
 
 template <class T>
 ScriptedReply envelope(PaidOutcome<T> outcome) {
-  if (!outcome.value) return refusal(outcome.refusal.status, outcome.refusal.code);
-  return success(std::move(*outcome.value));
-}
-
-nlohmann::json body_json(const httplib::Request& request) {
-  auto value = nlohmann::json::parse(request.body, nullptr, false);
-  return value.is_discarded() ? nlohmann::json() : value;
+  if (!outcome.value) return maker_refusal(outcome.refusal.status, outcome.refusal.code);
+  return maker_success(std::move(*outcome.value));
 }
 
 // The token of a known account, or none.
 std::optional<std::string> account_of(const httplib::Request& request, MakerAccounts& accounts) {
-  const std::string header = request.get_header_value("Authorization");
-  if (!header.starts_with(kBearer)) return std::nullopt;
-  std::string token = header.substr(kBearer.size());
-  if (!accounts.account_of(token)) return std::nullopt;
+  auto token = bearer_token(request);
+  if (!token || !accounts.account_of(*token)) return std::nullopt;
   return token;
 }
 
@@ -65,33 +51,35 @@ std::optional<ScriptedReply> paid_model_reply(const httplib::Request& request,
                                               PaidModelWorld& paid) {
   if (!api_path.starts_with(kPaidPrefix)) return std::nullopt;
   auto account = account_of(request, accounts);
-  if (!account) return refusal(401, "model_login_required");
+  if (!account) return maker_refusal(401, "model_login_required");
   const bool get = request.method == "GET";
   const bool post = request.method == "POST";
   const std::string_view path = api_path.substr(kPaidPrefix.size() - 1);  // from its "/"
 
   if (path == "/models" && get) {
-    if (request.get_param_value("scene") != "watermark") return success(nlohmann::json::array());
-    return success(paid.offers());
+    if (request.get_param_value("scene") != "watermark")
+      return maker_success(nlohmann::json::array());
+    return maker_success(paid.offers());
   }
-  if (path == "/wallet" && get) return success(paid.wallet(*account));
-  if (path == "/budgets" && post) return envelope(paid.open_budget(*account, body_json(request)));
+  if (path == "/wallet" && get) return maker_success(paid.wallet(*account));
+  if (path == "/budgets" && post)
+    return envelope(paid.open_budget(*account, request_json(request)));
   if (auto id = between(path, "/budgets/", ""); id && get)
     return envelope(paid.budget(*account, *id));
-  if (path == "/recharge/options" && get) return success(paid.recharge_options(*account));
+  if (path == "/recharge/options" && get) return maker_success(paid.recharge_options(*account));
   if (path == "/recharge/orders" && post)
-    return envelope(paid.prepare_order(*account, body_json(request)));
+    return envelope(paid.prepare_order(*account, request_json(request)));
   if (auto id = between(path, "/recharge/orders/", "/check"); id && post)
     return envelope(paid.order(*account, *id));
   if (path == "/call-ticket" && post)
-    return envelope(paid.issue_ticket(*account, body_json(request)));
+    return envelope(paid.issue_ticket(*account, request_json(request)));
   if (path == "/chat/completions" && post) {
     auto usage =
         paid.settle_call(*account, request.get_header_value("X-Model-Call-Ticket"), request.body);
-    if (!usage.value) return refusal(usage.refusal.status, usage.refusal.code);
+    if (!usage.value) return maker_refusal(usage.refusal.status, usage.refusal.code);
     return chat_completion(std::move(*usage.value));
   }
-  return refusal(404, "not found");
+  return maker_refusal(404, "not found");
 }
 
 }  // namespace wendle::standin::maker

@@ -1,10 +1,10 @@
 #include "commands/agent/agent_extract_preview.hpp"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "base/base64.hpp"
+#include "base/image_signatures.hpp"
 #include "editor/sidecar/output_ids.hpp"
 #include "services/agent/agent_errors.hpp"
 
@@ -13,13 +13,14 @@ namespace {
 
 namespace agent = services::agent;
 
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 0x50, 0x4E, 0x47,
-                                                       0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::chrono::seconds kPreviewDeadline{15};
 
 bool is_png_preview(const std::vector<std::uint8_t>& bytes) {
-  return bytes.size() >= kPngSignature.size() && bytes.size() <= kMaxExtractPreviewBytes &&
-         std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+  const std::string_view png = base::kPngSignature;
+  return bytes.size() >= png.size() && bytes.size() <= kMaxExtractPreviewBytes &&
+         std::equal(png.begin(), png.end(), bytes.begin(), [](char expected, std::uint8_t byte) {
+           return static_cast<char>(byte) == expected;
+         });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/sidecar/library_folders.hpp"
 #include "app/states/editor_sidecar_state.hpp"
+#include "base/image_signatures.hpp"
 #include "base/sha256.hpp"
 #include "commands/editor/image_asset_reads.hpp"
 #include "commands/editor/image_library_import.hpp"
@@ -22,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kElementIdMaxBytes = 128;
-constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 // Element ids name parts of a page ("page:3:image:1"), so ":" is allowed besides the route id
 // characters; it travels in the path as it is.
@@ -113,7 +113,7 @@ JsonResult editor_export_image_asset(Application& app, app::EditorSidecarState& 
   auto bytes = read_asset_bytes(borrow_sidecar(app, state), asset_id);
   if (!bytes) return base::fail(std::move(bytes.error()));
   const std::string_view head(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (!head.starts_with(kPngSignature)) return base::fail(kEditorImageExportFormatInvalid);
+  if (!head.starts_with(base::kPngSignature)) return base::fail(kEditorImageExportFormatInvalid);
   auto written = editor::sidecar::write_image_export_file(*target, *bytes);
   if (!written) return base::fail(std::move(written.error()));
   return record_json(types::EditorExportResult{.file_size = *written});

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/ascii_case.hpp"
+#include "base/image_signatures.hpp"
 #include "base/utf8.hpp"
 #include "platform/platform_errors.hpp"
 #include "platform/publish_new_file.hpp"
@@ -13,9 +14,6 @@ namespace wendle::commands {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
-constexpr std::string_view kJpegSignature{"\xFF\xD8\xFF", 3};
 
 // The file name's text after its last ".", in lower case, "jpeg" as "jpg"; empty when there is
 // none or it is not UTF-8 text.
@@ -29,7 +27,7 @@ std::string image_extension(const fs::path& path) {
 }
 
 bool has_signature(std::string_view bytes, std::string_view extension) {
-  return bytes.starts_with(extension == "png" ? kPngSignature : kJpegSignature);
+  return bytes.starts_with(extension == "png" ? base::kPngSignature : base::kJpegSignature);
 }
 
 bool is_regular(const fs::path& path) {

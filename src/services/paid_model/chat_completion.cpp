@@ -13,7 +13,7 @@ namespace wendle::services::paid_model {
 namespace {
 
 constexpr std::string_view kChatCompletionsPath = "/api/model-paid/chat/completions";
-constexpr std::size_t kMaxReplyBytes = 1'048'576;
+constexpr std::size_t kMaxCompletionBytes = 1'048'576;
 constexpr std::size_t kMaxContentBytes = 131'072;
 
 // An error reply names its code in its body, so every status is read.
@@ -29,7 +29,7 @@ maker_api::HttpClientSettings chat_completion_client_settings() {
   return {.connect_timeout = std::chrono::seconds(5),
           .request_timeout = std::chrono::seconds(180),
           .max_redirects = 0,
-          .max_body_bytes = kMaxReplyBytes};
+          .max_body_bytes = kMaxCompletionBytes};
 }
 
 base::Result<std::shared_ptr<const maker_api::HttpClient>> make_chat_completion_client() {

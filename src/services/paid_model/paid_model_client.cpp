@@ -16,7 +16,7 @@ namespace {
 
 using maker_api::HttpOutcome;
 
-constexpr std::size_t kMaxReplyBytes = 65'536;
+constexpr std::size_t kMaxEnvelopeBytes = 65'536;
 
 // A 401 ends at its head: the refusal says all there is to say.
 bool reads_body_unless_refused(int status) { return status != 401; }
@@ -48,7 +48,7 @@ maker_api::HttpClientSettings paid_model_client_settings() {
   return {.connect_timeout = std::chrono::seconds(5),
           .request_timeout = std::chrono::seconds(15),
           .max_redirects = 0,
-          .max_body_bytes = kMaxReplyBytes};
+          .max_body_bytes = kMaxEnvelopeBytes};
 }
 
 base::Result<base::JsonValue> send_paid_model_request(std::string_view method,

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/base64.hpp"
+#include "base/image_signatures.hpp"
 #include "base/json_number_checks.hpp"
 #include "base/json_strict_equal.hpp"
 #include "services/paid_model/paid_model_client.hpp"
@@ -23,7 +24,6 @@ constexpr std::string_view kOrdersPath = "/api/model-paid/recharge/orders";
 constexpr std::string_view kPngDataUrlPrefix = "data:image/png;base64,";
 constexpr std::size_t kMinPngBytes = 25;
 constexpr std::size_t kMaxPngBytes = 32'768;
-constexpr std::array<std::uint8_t, 8> kPngSignature = {137, 80, 78, 71, 13, 10, 26, 10};
 // The first chunk's width and height, both 256, as 32-bit big-endian integers (bytes 16 to 23).
 constexpr std::array<std::uint8_t, 8> kWidthAndHeight256 = {0, 0, 1, 0, 0, 0, 1, 0};
 
@@ -40,7 +40,8 @@ bool is_payment_qr_image(std::string_view text) {
   if (!text.starts_with(kPngDataUrlPrefix)) return false;
   auto image = base::base64_decode(text.substr(kPngDataUrlPrefix.size()));
   if (!image || image->size() < kMinPngBytes || image->size() > kMaxPngBytes) return false;
-  return std::ranges::equal(std::span(*image).first(8), kPngSignature) &&
+  const auto as_char = [](std::uint8_t byte) { return static_cast<char>(byte); };
+  return std::ranges::equal(std::span(*image).first(8), base::kPngSignature, {}, as_char) &&
          std::ranges::equal(std::span(*image).subspan(16, 8), kWidthAndHeight256);
 }
 
