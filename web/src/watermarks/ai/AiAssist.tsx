@@ -2,7 +2,7 @@
 // budget for it, the engine prepares the material of the analysis on screen, and one metered model
 // call (made here, or handed to the agent's next chat through a grant) reviews the candidates.
 // The advice only marks candidates in the list; what is removed stays the user's choice.
-import { useEffect, useReducer, useState } from 'react';
+import { useCallback, useEffect, useReducer, useState } from 'react';
 import { invoke } from '../../bridge/bridge';
 import type { DocumentCaller } from '../../documents/types';
 import { errorMessage } from '../../errors/messages';
@@ -85,6 +85,10 @@ export function AiAssist(props: AiAssistProps) {
   const offer = chosenOffer(state);
   const { options, budget, manifest, result, grant } = state;
   const locked = props.locked || busy;
+  // A step that appears is brought into view: it lands below the fold of the narrow pane.
+  const reveal = useCallback((step: HTMLElement | null) => {
+    step?.scrollIntoView({ block: 'nearest' });
+  }, []);
 
   // A grant the agent may still use is withdrawn when the user leaves: the panel closes, or the
   // analysis it was made for gives way to another.
@@ -212,8 +216,10 @@ export function AiAssist(props: AiAssistProps) {
       request: { planId: manifest.planId, budgetId: budget.budgetId, confirmed: true },
     });
     if (!read) return;
+    // The budget's spending is read first, so that the advice shown last is not pushed out of
+    // view by it.
+    await refreshBudget();
     dispatch({ type: 'result', result: read, analysis });
-    void refreshBudget();
   };
 
   const delegate = async () => {
@@ -464,7 +470,13 @@ export function AiAssist(props: AiAssistProps) {
         </div>
       )}
       {manifest && budget && (
-        <div className="ai-step" data-ai-step="send" data-ai-plan={manifest.planId}>
+        <div
+          key={manifest.planId}
+          ref={reveal}
+          className="ai-step"
+          data-ai-step="send"
+          data-ai-plan={manifest.planId}
+        >
           <p className="wm-note">
             材料含 {manifest.candidateCount ?? '—'} 个候选
             {manifest.imageCount !== null && manifest.imageCount > 0
@@ -512,43 +524,13 @@ export function AiAssist(props: AiAssistProps) {
           </div>
         </div>
       )}
-      {grant && (
-        <div
-          className="ai-step ai-line"
-          data-ai-grant-state={grant.revoked ? 'revoked' : grant.state}
-        >
-          <span className="wm-note">
-            助手授权：{GRANT_TEXT[grant.revoked ? 'revoked' : grant.state]}
-            {live?.state === 'pending' && `（${live.expiresInSeconds} 秒内有效）`}
-          </span>
-          {live ? (
-            <button
-              type="button"
-              className="button"
-              data-action="ai-grant-revoke"
-              disabled={busy}
-              onClick={() => void withdraw()}
-            >
-              撤销
-            </button>
-          ) : (
-            grant.state === 'complete' &&
-            !grant.revoked && (
-              <button
-                type="button"
-                className="button"
-                data-action="ai-grant-result"
-                disabled={locked}
-                onClick={() => void send()}
-              >
-                查看建议
-              </button>
-            )
-          )}
-        </div>
-      )}
       {result && (
-        <div className="ai-step" data-ai-result={advice ? reviews.length : 'none'}>
+        <div
+          key={result.billedRequestId ?? 'cached'}
+          ref={reveal}
+          className="ai-step"
+          data-ai-result={advice ? reviews.length : 'none'}
+        >
           {advice ? (
             <p className="wm-note">
               AI 判断 {count('watermark')} 处为水印、{count('not_watermark')} 处不是、
@@ -580,6 +562,43 @@ export function AiAssist(props: AiAssistProps) {
                 选中 AI 判断为水印的（{watermarkIds.length}）
               </button>
             </div>
+          )}
+        </div>
+      )}
+      {grant && (
+        <div
+          key={grant.grantId}
+          ref={reveal}
+          className="ai-step ai-line"
+          data-ai-grant-state={grant.revoked ? 'revoked' : grant.state}
+        >
+          <span className="wm-note">
+            助手授权：{GRANT_TEXT[grant.revoked ? 'revoked' : grant.state]}
+            {live?.state === 'pending' && `（${live.expiresInSeconds} 秒内有效）`}
+          </span>
+          {live ? (
+            <button
+              type="button"
+              className="button"
+              data-action="ai-grant-revoke"
+              disabled={busy}
+              onClick={() => void withdraw()}
+            >
+              撤销
+            </button>
+          ) : (
+            grant.state === 'complete' &&
+            !grant.revoked && (
+              <button
+                type="button"
+                className="button"
+                data-action="ai-grant-result"
+                disabled={locked}
+                onClick={() => void send()}
+              >
+                查看建议
+              </button>
+            )
           )}
         </div>
       )}

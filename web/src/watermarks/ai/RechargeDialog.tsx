@@ -30,7 +30,7 @@ const STATE_TEXT: Readonly<Record<OrderState, string>> = {
 
 function remaining(seconds: number): string {
   const s = Math.max(0, Math.floor(seconds));
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+  return `${Math.floor(s / 60)} 分 ${String(s % 60).padStart(2, '0')} 秒`;
 }
 
 export function RechargeDialog({ onClose }: RechargeDialogProps) {
@@ -214,8 +214,8 @@ export function RechargeDialog({ onClose }: RechargeDialogProps) {
             <>
               <img data-recharge-qr src={qrCode} alt="微信支付二维码" width={168} height={168} />
               <p className="dialog-text">
-                请用微信扫码支付 {formatYuan(order.amount)}，二维码{' '}
-                {remaining(order.expiresAt - now / 1000)} 后过期。
+                请用微信扫码支付 {formatYuan(order.amount)}，二维码将在{' '}
+                {remaining(order.expiresAt - now / 1000)}后过期。
               </p>
             </>
           ) : (

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { grantLive, readAiCallResult, readGrantStatus, readManifest } from './aiReplies';
 import { adviceWatermarkIds, noAi, reduceAi, type AiAction, type AiState } from './aiState';
 import { formatYuan, parseYuan, yuanText } from './money';
-import { budgetAffordable, readBudget, readPaidOptions, type ModelOffer } from './paidReplies';
+import { budgetAffordable, readBudget, readPaidOptions } from './paidReplies';
 
 // An offer and a wallet as the shell writes them.
 const offerReply = {
@@ -145,7 +145,8 @@ describe('offers, wallet and budgets', () => {
   });
 
   it('offers a budget only when the wallet and the limit each cover one call', () => {
-    const offer = options().offers[0] as ModelOffer;
+    const [offer] = options().offers;
+    if (!offer) throw new Error('the test offer does not read');
     const rich = { balance: 600000, frozen: 0, available: 600000 };
     expect(budgetAffordable(offer, rich, 500000)).toBe(true);
     expect(budgetAffordable(offer, rich, 499999)).toBe(false);
