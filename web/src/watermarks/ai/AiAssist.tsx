@@ -109,6 +109,7 @@ export function AiAssist(props: AiAssistProps) {
   // The advice marks the list while it speaks of the analysis on screen.
   const advice = result?.advice && adviceFits(result.advice, analysis) ? result.advice : null;
   useEffect(() => onAdvice(advice), [advice, onAdvice]);
+  useEffect(() => () => onAdvice(null), [onAdvice]);
 
   // A grant in use is followed until it is over.
   const liveId = live?.grantId ?? null;
