@@ -65,7 +65,10 @@ TEST_F(WatermarkAiHelp, AMeteredModelCallUnderAnAuthorisedBudgetAdvisesOnTheCand
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-ai-available="20000000"])"));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "ai-fees"));
 
-  // The limit the offer suggests (what one call may reserve), confirmed and authorised.
+  // A limit of one yuan (the offer suggests what one call may reserve), confirmed and authorised.
+  auto limit = page_->wait_for(R"([data-ai-field="limit"])");
+  WORKBENCH_ASSERT_OK(limit);
+  WORKBENCH_ASSERT_OK(page_->replace_text(*limit, "1"));
   click(R"([data-ai-field="fee-confirmed"]:not([disabled]))");
   click(R"([data-action="ai-authorize"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-ai-budget]"));
@@ -74,7 +77,7 @@ TEST_F(WatermarkAiHelp, AMeteredModelCallUnderAnAuthorisedBudgetAdvisesOnTheCand
   const auto authorised = nlohmann::json::parse(budgets[0].value("body", ""));
   const std::string budget_id = authorised.value("budgetId", "");
   EXPECT_EQ(budget_id.rfind("wm-", 0), 0u) << budget_id;
-  EXPECT_EQ(authorised.value("limitAmount", 0), 200'000);
+  EXPECT_EQ(authorised.value("limitAmount", 0), 1'000'000);
   EXPECT_EQ(authorised.value("confirmed", false), true);
 
   click(R"([data-action="ai-prepare"]:not([disabled]))");
@@ -99,18 +102,26 @@ TEST_F(WatermarkAiHelp, AMeteredModelCallUnderAnAuthorisedBudgetAdvisesOnTheCand
          {"finish_reason", "stop"},
          {"message", {{"role", "assistant"}, {"content", advice.dump()}}}}}},
       {"usage", {{"prompt_tokens", 900}, {"completion_tokens", 60}, {"total_tokens", 960}}}};
-  ASSERT_TRUE(maker_->script({{"/api/model-paid/chat/completions", {{{"json", answer}}}}}));
+  // The first call finds the wallet short: the user reads why; the second is answered.
+  const nlohmann::json short_of_credit = {
+      {"status", 402}, {"json", {{"code", 402}, {"message", "model_balance_insufficient"}}}};
+  ASSERT_TRUE(maker_->script(
+      {{"/api/model-paid/chat/completions", {short_of_credit, {{"json", answer}}}}}));
+  click(R"([data-ai-field="send-confirmed"]:not([disabled]))");
+  click(R"([data-action="ai-send"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-ai-assist="on"] .wm-note.error)"));
+  EXPECT_EQ(text_of(R"([data-ai-assist="on"] .wm-note.error)"), "余额不足，请充值");
+  EXPECT_FALSE(page_->find("[data-ai-result]"));
 
   // One call: its ticket bought for the budget, the model asked with it, the advice shown.
-  click(R"([data-ai-field="send-confirmed"]:not([disabled]))");
   click(R"([data-action="ai-send"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-ai-result]:not([data-ai-result=\"none\"])"));
   const auto tickets = maker_requests("POST", "/api/model-paid/call-ticket");
-  ASSERT_EQ(tickets.size(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(tickets[0].value("body", "")).value("budgetId", ""), budget_id);
+  ASSERT_EQ(tickets.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(tickets[1].value("body", "")).value("budgetId", ""), budget_id);
   const auto calls = maker_requests("POST", "/api/model-paid/chat/completions");
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_TRUE(test::MakerStandin::header_of(calls[0], "X-Model-Call-Ticket"));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_TRUE(test::MakerStandin::header_of(calls[1], "X-Model-Call-Ticket"));
   // The list shows each judgment; choosing by the advice chooses the watermark alone.
   WORKBENCH_ASSERT_OK(
       page_->wait_for(R"([data-candidate=")" + first + R"("] [data-ai-judgment="watermark"])"));
@@ -127,8 +138,8 @@ TEST_F(WatermarkAiHelp, AMeteredModelCallUnderAnAuthorisedBudgetAdvisesOnTheCand
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "ai-grant"));
   click(R"([data-action="ai-grant-revoke"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-ai-grant-state="revoked"])"));
-  // Only the one call was bought: the grant was never used.
-  EXPECT_EQ(maker_requests("POST", "/api/model-paid/call-ticket").size(), 1u);
+  // No further call was bought: the grant was never used.
+  EXPECT_EQ(maker_requests("POST", "/api/model-paid/call-ticket").size(), 2u);
 
   // The marks chosen by the advice are removed as any chosen marks are: previewed, then applied.
   click(R"([data-action="removal-prepare"]:not([disabled]))");
