@@ -28,6 +28,7 @@ import {
 import { newBudgetId, newHexId } from './ids';
 import { formatYuan, parseYuan, yuanText } from './money';
 import { budgetAffordable, readBudget, readBudgetProgress, readPaidOptions } from './paidReplies';
+import { Row } from '../WatermarkStyleFields';
 import { RechargeDialog } from './RechargeDialog';
 import './ai.css';
 
@@ -278,48 +279,42 @@ export function AiAssist(props: AiAssistProps) {
   const watermarkIds = adviceWatermarkIds({ ...state, result: advice ? result : null });
   return (
     <section className="wm-section ai-assist" data-ai-assist="on">
-      <div className="wm-row">
-        <span className="wm-label">余额</span>
-        <div className="wm-control">
-          <span className="ai-amount" data-ai-available={wallet.available}>
-            可用 {formatYuan(wallet.available)}
-          </span>
-          <button
-            type="button"
-            className="removal-link"
-            data-action="ai-recharge"
-            disabled={locked}
-            onClick={() => setRecharging(true)}
-          >
-            充值
-          </button>
-        </div>
-      </div>
+      <Row label="余额">
+        <span className="ai-amount" data-ai-available={wallet.available}>
+          可用 {formatYuan(wallet.available)}
+        </span>
+        <button
+          type="button"
+          className="removal-link"
+          data-action="ai-recharge"
+          disabled={locked}
+          onClick={() => setRecharging(true)}
+        >
+          充值
+        </button>
+      </Row>
       {wallet.frozen > 0 && (
         <p className="wm-note">其中 {formatYuan(wallet.frozen)} 正被进行中的调用占用。</p>
       )}
       {options.offers.length === 0 ? (
         <p className="wm-note warn">暂无可用的 AI 模型。</p>
       ) : (
-        <div className="wm-row">
-          <span className="wm-label">模型</span>
-          <div className="wm-control">
-            <select
-              className="wm-select"
-              aria-label="AI 模型"
-              data-ai-field="offer"
-              value={state.offerId ?? ''}
-              disabled={locked}
-              onChange={(e) => chooseOffer(Number(e.target.value))}
-            >
-              {options.offers.map((o) => (
-                <option key={o.id} value={o.id}>
-                  {o.model}
-                </option>
-              ))}
-            </select>
-          </div>
-        </div>
+        <Row label="模型">
+          <select
+            className="wm-select"
+            aria-label="AI 模型"
+            data-ai-field="offer"
+            value={state.offerId ?? ''}
+            disabled={locked}
+            onChange={(e) => chooseOffer(Number(e.target.value))}
+          >
+            {options.offers.map((o) => (
+              <option key={o.id} value={o.id}>
+                {o.model}
+              </option>
+            ))}
+          </select>
+        </Row>
       )}
       {offer && (
         <p className="wm-note">
@@ -329,26 +324,23 @@ export function AiAssist(props: AiAssistProps) {
       )}
       {offer && !budget && (
         <div className="ai-step" data-ai-step="budget">
-          <div className="wm-row">
-            <span className="wm-label">费用上限</span>
-            <div className="wm-control">
-              <span className="wm-number">
-                <input
-                  type="text"
-                  inputMode="decimal"
-                  aria-label="费用上限（元）"
-                  data-ai-field="limit"
-                  value={limitText}
-                  disabled={locked}
-                  onChange={(e) => {
-                    setLimitText(e.target.value);
-                    setFeeConfirmed(false);
-                  }}
-                />
-                <span className="wm-unit">元</span>
-              </span>
-            </div>
-          </div>
+          <Row label="费用上限">
+            <span className="wm-number">
+              <input
+                type="text"
+                inputMode="decimal"
+                aria-label="费用上限（元）"
+                data-ai-field="limit"
+                value={limitText}
+                disabled={locked}
+                onChange={(e) => {
+                  setLimitText(e.target.value);
+                  setFeeConfirmed(false);
+                }}
+              />
+              <span className="wm-unit">元</span>
+            </span>
+          </Row>
           {wallet.available < offer.reservationUpper ? (
             <p className="wm-note warn">余额不足以支付一次调用，请先充值。</p>
           ) : (
@@ -406,51 +398,42 @@ export function AiAssist(props: AiAssistProps) {
             <p className="wm-note">{budget.progress.requests.length} 笔费用正在核对。</p>
           )}
           {budget.progress.blocked && <p className="wm-note warn">此预算已停用，请重新授权。</p>}
-          <div className="wm-row">
-            <span className="wm-label">方式</span>
-            <div className="wm-control">
-              <select
-                className="wm-select"
-                aria-label="AI 判断的方式"
-                data-ai-field="mode"
-                value={mode}
-                disabled={locked}
-                onChange={(e) => setMode(e.target.value as typeof mode)}
-              >
-                <option value="review">只判断候选</option>
-                <option value="review_and_discover">判断并查找遗漏</option>
-              </select>
-            </div>
-          </div>
-          <div className="wm-row">
-            <span className="wm-label">要求</span>
-            <div className="wm-control">
-              <input
-                type="text"
-                className="wm-text"
-                aria-label="要 AI 找出的内容"
-                maxLength={2000}
-                value={goal}
-                disabled={locked}
-                onChange={(e) => setGoal(e.target.value)}
-              />
-            </div>
-          </div>
-          <div className="wm-row">
-            <span className="wm-label">保留</span>
-            <div className="wm-control">
-              <input
-                type="text"
-                className="wm-text"
-                aria-label="要保留的内容"
-                placeholder="例如 页眉中的公司名称"
-                maxLength={2000}
-                value={keepText}
-                disabled={locked}
-                onChange={(e) => setKeepText(e.target.value)}
-              />
-            </div>
-          </div>
+          <Row label="方式">
+            <select
+              className="wm-select"
+              aria-label="AI 判断的方式"
+              data-ai-field="mode"
+              value={mode}
+              disabled={locked}
+              onChange={(e) => setMode(e.target.value as typeof mode)}
+            >
+              <option value="review">只判断候选</option>
+              <option value="review_and_discover">判断并查找遗漏</option>
+            </select>
+          </Row>
+          <Row label="要求">
+            <input
+              type="text"
+              className="wm-text"
+              aria-label="要 AI 找出的内容"
+              maxLength={2000}
+              value={goal}
+              disabled={locked}
+              onChange={(e) => setGoal(e.target.value)}
+            />
+          </Row>
+          <Row label="保留">
+            <input
+              type="text"
+              className="wm-text"
+              aria-label="要保留的内容"
+              placeholder="例如 页眉中的公司名称"
+              maxLength={2000}
+              value={keepText}
+              disabled={locked}
+              onChange={(e) => setKeepText(e.target.value)}
+            />
+          </Row>
           <div className="ai-line">
             <span className="wm-note">发送第 {pagesText(pages)} 页的候选</span>
             <button

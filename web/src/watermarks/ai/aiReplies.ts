@@ -28,16 +28,21 @@ export interface Manifest {
   visionSupported: boolean;
 }
 
+// What a plan and its advice are bound to: the plan, the analysis and the document revision.
+function readPlanBinding(r: Record<string, unknown>) {
+  const planId = readId(r.planId);
+  const analysisId = readId(r.analysisId);
+  const artifactRevisionId = readId(r.artifactRevisionId);
+  if (planId === null || analysisId === null || artifactRevisionId === null) return null;
+  return { planId, analysisId, artifactRevisionId };
+}
+
 export const readManifest: ReplyReader<Manifest> = (reply) => {
   const r = readRecord(reply);
-  const planId = readId(r?.planId);
-  const analysisId = readId(r?.analysisId);
-  const artifactRevisionId = readId(r?.artifactRevisionId);
-  if (!r || planId === null || analysisId === null || artifactRevisionId === null) return undefined;
+  const binding = r && readPlanBinding(r);
+  if (!r || !binding) return undefined;
   return {
-    planId,
-    analysisId,
-    artifactRevisionId,
+    ...binding,
     pages: readList(r.pages).flatMap((p) => readIndex(p) ?? []),
     mode: readText(r.mode) ?? '',
     imageCount: readIndex(r.imageCount),
@@ -88,14 +93,10 @@ function readReview(value: unknown): Review | null {
 // so that it can never count as "watermark".
 function readAdvice(value: unknown): Advice | null {
   const r = readRecord(value);
-  const planId = readId(r?.planId);
-  const analysisId = readId(r?.analysisId);
-  const artifactRevisionId = readId(r?.artifactRevisionId);
-  if (!r || planId === null || analysisId === null || artifactRevisionId === null) return null;
+  const binding = r && readPlanBinding(r);
+  if (!r || !binding) return null;
   return {
-    planId,
-    analysisId,
-    artifactRevisionId,
+    ...binding,
     reviews: readList(r.reviews).flatMap((v) => readReview(v) ?? []),
     unreviewedIds: readTexts(r.unreviewedIds),
     discoveries: readList(r.discoveries).flatMap((v) => {
