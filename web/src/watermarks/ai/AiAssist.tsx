@@ -462,7 +462,7 @@ export function AiAssist(props: AiAssistProps) {
           data-ai-plan={manifest.planId}
         >
           <p className="wm-note">
-            材料含 {manifest.candidateCount ?? '—'} 个候选
+            准备的材料含 {manifest.candidateCount ?? '—'} 个候选
             {manifest.imageCount !== null && manifest.imageCount > 0
               ? `、${manifest.imageCount} 张页面图片`
               : ''}
@@ -519,8 +519,13 @@ export function AiAssist(props: AiAssistProps) {
             <p className="wm-note">
               AI 判断 {count('watermark')} 处为水印、{count('not_watermark')} 处不是、
               {count('uncertain')} 处不确定
+              {advice.unreviewedIds.length > 0 &&
+                `，${advice.unreviewedIds.length} 处未判断（请自行确认）`}
               {advice.discoveries.length > 0 &&
                 `，另指出 ${advice.discoveries.length} 处可能遗漏的区域`}
+              {advice.callsUsed !== null &&
+                advice.maxCalls !== null &&
+                `；本计划已调用 ${advice.callsUsed}/${advice.maxCalls} 次`}
               。
             </p>
           ) : (
