@@ -25,16 +25,6 @@ const SHELL_CODES: Readonly<Record<string, string>> = {
   editor_unknown_unicode_inspect: 'unknown_unicode_response_invalid',
   editor_unknown_unicode_preview: 'unknown_unicode_preview_response_invalid',
   report_submit: 'report_response_invalid',
-  watermark_ai_agent_grant: 'watermark_ai_response_invalid',
-  watermark_ai_agent_grant_status: 'watermark_ai_response_invalid',
-  watermark_ai_prepare: 'watermark_ai_response_invalid',
-  watermark_ai_send: 'watermark_ai_response_invalid',
-  watermark_paid_authorize: 'model_response_invalid',
-  watermark_paid_options: 'model_response_invalid',
-  watermark_paid_status: 'model_response_invalid',
-  watermark_recharge_check: 'model_response_invalid',
-  watermark_recharge_options: 'model_response_invalid',
-  watermark_recharge_prepare: 'model_response_invalid',
 };
 
 // A command name that is not a code by itself ("dialog:save") has its other characters made "_",
