@@ -11,20 +11,14 @@ import { useLatest } from '../../panels/useLatest';
 import {
   adviceFits,
   grantLive,
+  judgedWatermarks,
   readAiCallResult,
   readGrantStatus,
   readManifest,
   type Advice,
   type GrantStatus,
 } from './aiReplies';
-import {
-  adviceWatermarkIds,
-  chosenOffer,
-  MAX_ROUNDS,
-  noAi,
-  reduceAi,
-  type AnalysisRef,
-} from './aiState';
+import { chosenOffer, MAX_ROUNDS, noAi, reduceAi, type AnalysisRef } from './aiState';
 import { newBudgetId, newHexId } from './ids';
 import { formatYuan, parseYuan, yuanText } from './money';
 import { budgetAffordable, readBudget, readBudgetProgress, readPaidOptions } from './paidReplies';
@@ -276,7 +270,7 @@ export function AiAssist(props: AiAssistProps) {
   const wallet = options.wallet;
   const reviews = advice?.reviews ?? [];
   const count = (judgment: string) => reviews.filter((r) => r.judgment === judgment).length;
-  const watermarkIds = adviceWatermarkIds({ ...state, result: advice ? result : null });
+  const watermarkIds = advice ? judgedWatermarks(advice) : [];
   return (
     <section className="wm-section ai-assist" data-ai-assist="on">
       <Row label="余额">

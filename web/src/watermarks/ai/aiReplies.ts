@@ -115,6 +115,11 @@ function readAdvice(value: unknown): Advice | null {
   };
 }
 
+// The candidates an advice judged to be watermarks.
+export function judgedWatermarks(advice: Advice): string[] {
+  return advice.reviews.filter((r) => r.judgment === 'watermark').map((r) => r.candidateId);
+}
+
 export interface TokenUsage {
   promptTokens: number;
   completionTokens: number;

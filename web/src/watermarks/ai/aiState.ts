@@ -86,10 +86,3 @@ export function reduceAi(state: AiState, action: AiAction): AiState {
 export function chosenOffer(state: AiState) {
   return state.options?.offers.find((o) => o.id === state.offerId) ?? null;
 }
-
-// The candidates the advice judged to be watermarks.
-export function adviceWatermarkIds(state: AiState): string[] {
-  return (state.result?.advice?.reviews ?? [])
-    .filter((r) => r.judgment === 'watermark')
-    .map((r) => r.candidateId);
-}

@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { grantLive, readAiCallResult, readGrantStatus, readManifest } from './aiReplies';
-import { adviceWatermarkIds, noAi, reduceAi, type AiAction, type AiState } from './aiState';
+import {
+  grantLive,
+  judgedWatermarks,
+  readAiCallResult,
+  readGrantStatus,
+  readManifest,
+} from './aiReplies';
+import { noAi, reduceAi, type AiAction, type AiState } from './aiState';
 import { formatYuan, parseYuan, yuanText } from './money';
 import { budgetAffordable, readBudget, readPaidOptions } from './paidReplies';
 
@@ -204,7 +210,7 @@ describe('the AI steps', () => {
     );
     expect(advised.result).toBeNull();
     const taken = reduceAi(advised, { type: 'result', result: fresh, analysis });
-    expect(adviceWatermarkIds(taken)).toEqual(['c1']);
+    expect(taken.result?.advice && judgedWatermarks(taken.result.advice)).toEqual(['c1']);
   });
 
   it('voids what follows a change upstream', () => {
