@@ -3,8 +3,9 @@
 // engine and maker: a fee budget authorised for a model offer, the material of an analysis
 // prepared, one metered model call made with its ticket and its advice shown on the candidates
 // (the mark it judged a watermark then removed), the call handed to the agent and taken back, and
-// credit bought with a payment QR code whose order is checked until it is paid. Every new screen
-// is kept as a picture and checked for controls that stick out or overlap.
+// credit bought with a payment QR code whose order is checked until it is paid, and an unpaid
+// order taken up again. Every new screen is kept as a picture and checked for controls that stick
+// out or overlap.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -183,6 +184,29 @@ TEST_F(WatermarkAiHelp, CreditIsBoughtWithAPaymentCodeWhoseOrderIsCheckedUntilPa
   click(R"([data-action="recharge-close"])");
   WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="recharge"])"));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-ai-available="40000000"])"));
+
+  // An order left unpaid is offered again when the dialog opens next, with its code.
+  click(R"([data-action="ai-recharge"]:not([disabled]))");
+  click(R"([data-recharge-amount="5000000"]:not([disabled]))");
+  click(R"([data-recharge-field="confirmed"])");
+  click(R"([data-action="recharge-prepare"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for("img[data-recharge-qr]"));
+  click(R"([data-action="recharge-close"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="recharge"])"));
+  click(R"([data-action="ai-recharge"]:not([disabled]))");
+  click(R"([data-action="recharge-restore"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-recharge-state="prepared"] img[data-recharge-qr])"));
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-recharge-amount="5000000"][aria-pressed="true"][disabled])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "recharge-restored"));
+  const auto unpaid = maker_requests("POST", "/api/model-paid/recharge/orders");
+  ASSERT_EQ(unpaid.size(), 2u);
+  const std::string unpaid_id =
+      nlohmann::json::parse(unpaid[1].value("body", "")).value("orderId", "");
+  click(R"([data-action="recharge-check"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-recharge-state="prepared"])"));
+  EXPECT_EQ(
+      maker_requests("POST", "/api/model-paid/recharge/orders/" + unpaid_id + "/check").size(), 1u);
 }
 
 }  // namespace

@@ -212,6 +212,7 @@ export function RechargeDialog({ onClose }: RechargeDialogProps) {
         <div className="recharge-order" data-recharge-state={order.state}>
           {qrCode ? (
             <>
+              <span className="recharge-caption">微信支付</span>
               <img data-recharge-qr src={qrCode} alt="微信支付二维码" width={168} height={168} />
               <p className="dialog-text">
                 请用微信扫码支付 {formatYuan(order.amount)}，二维码将在{' '}
