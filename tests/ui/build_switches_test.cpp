@@ -21,8 +21,12 @@ std::string script_bundle(const char* folder) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The commands only the removal workspace calls.
-constexpr std::string_view kWorkspaceCommands[] = {"editor_watermark_command"};
+// The commands only the removal workspace calls, with its AI help and recharge.
+constexpr std::string_view kWorkspaceCommands[] = {
+    "editor_watermark_command", "watermark_ai_prepare",       "watermark_ai_send",
+    "watermark_ai_agent_grant", "watermark_paid_options",     "watermark_paid_authorize",
+    "watermark_paid_status",    "watermark_recharge_options", "watermark_recharge_prepare",
+    "watermark_recharge_check"};
 // The commands only the agent panel calls.
 constexpr std::string_view kAgentPanelCommands[] = {
     "editor_agent_chat",           "editor_agent_history",       "editor_agent_manage",

@@ -356,6 +356,7 @@ export function App() {
                 onHighlights={setHighlights}
                 onGoToPage={goToPage}
                 onMessage={onMessage}
+                ensureSignedIn={ensureSignedIn}
                 onClose={() => setWatermarksOpen(false)}
               />
             ) : (

@@ -17,9 +17,8 @@ const frontEndSources = fileURLToPath(new URL('..', import.meta.url));
 // The rows that still answer "command_unavailable" (none today: every command has its body).
 const NOT_YET: string[] = [];
 
-// The commands whose screens are still to come: the watermark-AI stages and the metered model
-// service of the watermark-removal workspace, and the agent panel. Each must stay uncalled while it is listed, so that the list
-// shrinks as their screens land.
+// The commands whose screens are still to come: the agent panel's. Each must stay uncalled while
+// it is listed, so that the list shrinks as their screens land.
 const SCREENS_TO_COME = [
   'editor_agent_chat',
   'editor_agent_extract_cancel',
@@ -29,16 +28,6 @@ const SCREENS_TO_COME = [
   'editor_agent_manage',
   'editor_agent_models',
   'editor_agent_open_link',
-  'watermark_ai_agent_grant',
-  'watermark_ai_agent_grant_status',
-  'watermark_ai_prepare',
-  'watermark_ai_send',
-  'watermark_paid_authorize',
-  'watermark_paid_options',
-  'watermark_paid_status',
-  'watermark_recharge_check',
-  'watermark_recharge_options',
-  'watermark_recharge_prepare',
 ];
 
 interface TableRow {

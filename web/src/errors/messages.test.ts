@@ -128,6 +128,8 @@ describe('errorMessage', () => {
     ['editor_font_new_thing:x=1', '字体操作失败，请重试'],
     ['sidecar_new', 'PDF 引擎出错，请重试'],
     ['watermark_ai_new', 'AI 去水印失败，请重试'],
+    ['watermark_paid_options_response_invalid', 'AI 服务出错，请重试'],
+    ['watermark_recharge_check_response_invalid', '充值服务出错，请重试'],
     ['UPDATE_SOMETHING_NEW', '更新失败，请重试'],
     ['zebra_stripes_broken', '操作失败，请重试'],
   ])('falls back by area for the unknown code %s, never showing the code', (code, text) => {

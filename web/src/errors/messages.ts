@@ -29,6 +29,8 @@ const BRIDGE_MESSAGES: Readonly<Record<string, string>> = {
 // Longest prefix first: the first that matches names the area of an unknown code.
 const AREAS: readonly [string, string][] = [
   ['watermark_ai_', 'AI 去水印失败'],
+  ['watermark_paid_', 'AI 服务出错'],
+  ['watermark_recharge_', '充值服务出错'],
   ['unknown_unicode_', '未知字符处理失败'],
   ['page_output_', '页面导出失败'],
   ['editor_export_', '保存失败'],

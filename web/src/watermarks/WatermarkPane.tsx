@@ -28,6 +28,8 @@ export interface WatermarkPaneProps {
   onHighlights: (h: SearchHit[]) => void;
   onGoToPage: (i: number) => void;
   onMessage: (text: string) => void;
+  // Signs the user in when needed (the AI help of the removal workspace is for accounts).
+  ensureSignedIn: () => Promise<boolean>;
   onClose: () => void;
 }
 
@@ -89,6 +91,7 @@ export function WatermarkPane(props: WatermarkPaneProps) {
           {...common}
           onHighlights={props.onHighlights}
           onGoToPage={props.onGoToPage}
+          ensureSignedIn={props.ensureSignedIn}
         />
       )}
     </aside>

@@ -23,7 +23,8 @@ interface WatermarkStyleFieldsProps {
   onPickImage: () => void;
 }
 
-function Row(props: { label: string; children: ReactNode }) {
+// One labelled line of a watermark tool's settings.
+export function Row(props: { label: string; children: ReactNode }) {
   return (
     <div className="wm-row">
       <span className="wm-label">{props.label}</span>

@@ -3,7 +3,7 @@
 // the document without the chosen marks, which the page view shows, and the user applies it (a
 // commit of the document) or drops it. Every step names the ids and revisions the step before
 // it issued; the engine refuses a step whose revisions no longer hold.
-import { useEffect, useReducer, useRef, useState } from 'react';
+import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { readCommitReply } from '../../documents/replies';
 import type {
   CommitReply,
@@ -15,6 +15,8 @@ import type {
 import { parsePageRange } from '../../pages/mergeList';
 import { useCommandAction } from '../../panels/useCommandAction';
 import { useLatest } from '../../panels/useLatest';
+import { AiAssist, PLAN_PAGE_LIMIT } from '../ai/AiAssist';
+import type { Advice, Judgment } from '../ai/aiReplies';
 import { PreviewFooter } from '../PreviewFooter';
 import { readDone } from '../readDone';
 import {
@@ -40,6 +42,8 @@ export interface RemovalWorkspaceProps {
   onHighlights: (h: SearchHit[]) => void;
   onGoToPage: (i: number) => void;
   onMessage: (text: string) => void;
+  // Signs the user in when needed; false when the user did not.
+  ensureSignedIn: () => Promise<boolean>;
 }
 
 const PAGE_LIMIT = 50;
@@ -62,6 +66,12 @@ function candidateText(candidate: Candidate): string {
   return shown ? `${kind}“${shown}”` : kind;
 }
 
+const JUDGMENT_TEXT: Readonly<Record<Judgment, string>> = {
+  watermark: 'AI：水印',
+  not_watermark: 'AI：非水印',
+  uncertain: 'AI：不确定',
+};
+
 function command(sessionId: string, request: Record<string, unknown>) {
   return { sessionId, request };
 }
@@ -75,6 +85,9 @@ export function RemovalWorkspace(props: RemovalWorkspaceProps) {
   const [mode, setMode] = useState<'exact' | 'dynamic'>('exact');
   const [analysing, setAnalysing] = useState(false);
   const { analysis, candidates, kept, chosen, draft, search, removal } = state;
+  const [advice, setAdvice] = useState<Advice | null>(null);
+  const onAdvice = useCallback((next: Advice | null) => setAdvice(next), []);
+  const judgments = new Map(advice?.reviews.map((r) => [r.candidateId, r]) ?? []);
 
   // An analysis belongs to the revision it read: another revision starts over.
   useEffect(() => dispatch({ type: 'reset' }), [doc.sessionId, doc.revisionId]);
@@ -381,6 +394,7 @@ export function RemovalWorkspace(props: RemovalWorkspaceProps) {
               {candidates.map((c) => {
                 const isKept = kept.has(c.candidateId);
                 const isChosen = chosen.has(c.candidateId);
+                const review = judgments.get(c.candidateId);
                 return (
                   <li
                     key={c.candidateId}
@@ -405,6 +419,15 @@ export function RemovalWorkspace(props: RemovalWorkspaceProps) {
                       <span className="removal-item-page">第 {c.pageIndex + 1} 页</span>
                       {candidateText(c)}
                     </button>
+                    {review && (
+                      <span
+                        className={`removal-judgment ${review.judgment}`}
+                        data-ai-judgment={review.judgment}
+                        title={review.reason}
+                      >
+                        {JUDGMENT_TEXT[review.judgment]}
+                      </span>
+                    )}
                     {c.removalBlocked && !isKept ? (
                       <span className="removal-badge">受保护</span>
                     ) : (
@@ -512,9 +535,20 @@ export function RemovalWorkspace(props: RemovalWorkspaceProps) {
             )}
           </section>
         )}
-        {/* The watermark-AI stages (plan, material, advice and the grant of model use) and the
-            metered screens (offers and wallet, budgets and fee authorization, recharge) take
-            their place here, between the choice of marks and the removal. */}
+        {analysis && analysis.total > 0 && (
+          <AiAssist
+            sessionId={sessionId}
+            call={call}
+            analysis={analysis}
+            pages={[...new Set(candidates.map((c) => c.pageIndex))]
+              .sort((a, b) => a - b)
+              .slice(0, PLAN_PAGE_LIMIT)}
+            locked={locked}
+            ensureSignedIn={props.ensureSignedIn}
+            onAdvice={onAdvice}
+            onChoose={(ids) => dispatch({ type: 'chosen', candidateIds: ids })}
+          />
+        )}
       </div>
       <PreviewFooter
         tool="removal"

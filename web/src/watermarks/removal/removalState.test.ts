@@ -154,6 +154,9 @@ describe('the removal workspace', () => {
       'c1',
       'c2',
     ]);
+    // The marks an advice names are chosen only where the user could choose them.
+    const advised = play([{ type: 'chosen', candidateIds: ['c2', 'c3', 'c4', 'c9'] }], state);
+    expect([...advised.chosen].sort()).toEqual(['c1', 'c2']);
   });
 
   it('voids the sample and the prepared removal when the kept set changes', () => {

@@ -52,6 +52,8 @@ export type RemovalAction =
   | { type: 'more-analysed'; page: AnalysisPage }
   | { type: 'choice-toggled'; candidateId: string }
   | { type: 'all-chosen'; on: boolean }
+  // Adds the removable ones among these to the choice (as the AI advice suggests them).
+  | { type: 'chosen'; candidateIds: readonly string[] }
   | { type: 'kept'; kept: ReadonlySet<string>; protectionRevision: number }
   | { type: 'drafted'; draft: SeedDraft | null }
   | { type: 'searched'; page: SimilarPage }
@@ -129,6 +131,14 @@ export function reduceRemoval(state: RemovalState, action: RemovalAction): Remov
       const chosen = action.on
         ? new Set(state.candidates.filter((c) => removable(state, c)).map((c) => c.candidateId))
         : new Set<string>();
+      return { ...state, chosen, draft: null };
+    }
+    case 'chosen': {
+      if (state.removal) return state;
+      const wanted = new Set(action.candidateIds);
+      const chosen = new Set(state.chosen);
+      for (const c of state.candidates)
+        if (wanted.has(c.candidateId) && removable(state, c)) chosen.add(c.candidateId);
       return { ...state, chosen, draft: null };
     }
     case 'kept': {
