@@ -21,14 +21,6 @@ const NOT_YET: string[] = [];
 // service of the watermark-removal workspace, and the agent panel. Each must stay uncalled while it is listed, so that the list
 // shrinks as their screens land.
 const SCREENS_TO_COME = [
-  'editor_agent_chat',
-  'editor_agent_extract_cancel',
-  'editor_agent_extract_export',
-  'editor_agent_extract_preview',
-  'editor_agent_history',
-  'editor_agent_manage',
-  'editor_agent_models',
-  'editor_agent_open_link',
   'watermark_ai_agent_grant',
   'watermark_ai_agent_grant_status',
   'watermark_ai_prepare',
