@@ -42,26 +42,41 @@ function useAgentModels(signedIn: boolean) {
   const [models, setModels] = useState<AgentModel[]>([]);
   const [chosen, setChosen] = useState<number | null>(null);
   const [error, setError] = useState<unknown>(null);
-  const load = useCallback(() => {
-    let live = true;
-    invoke('editor_agent_models', readAgentModels).then(
-      (list) => {
-        if (!live) return;
-        setModels(list);
-        setError(null);
-        setChosen((c) => keptModel(list, c));
-      },
-      (e: unknown) => {
-        if (live) setError(e);
-      },
-    );
+  const live = useRef(true);
+  useEffect(() => {
+    live.current = true;
     return () => {
-      live = false;
+      live.current = false;
     };
   }, []);
-  // Signing in or out changes the models the account may use.
-  useEffect(load, [load, signedIn]);
-  return { models, chosen, setChosen, error, load };
+  // Answers the model the next question goes to, or null when there is none to use.
+  const chosenNow = useRef<number | null>(null);
+  const load = useCallback(async (): Promise<number | null> => {
+    try {
+      const list = await invoke('editor_agent_models', readAgentModels);
+      const kept = keptModel(list, chosenNow.current);
+      chosenNow.current = kept;
+      if (live.current) {
+        setModels(list);
+        setError(null);
+        setChosen(kept);
+      }
+      return kept;
+    } catch (e) {
+      if (live.current) setError(e);
+      return null;
+    }
+  }, []);
+  const choose = useCallback((id: number) => {
+    chosenNow.current = id;
+    setChosen(id);
+  }, []);
+  // Signing in changes the models the account may use; signed out there are none to ask for
+  // (the question's sign-in asks for them afterwards).
+  useEffect(() => {
+    if (signedIn) void load();
+  }, [load, signedIn]);
+  return { models, chosen, choose, error, load };
 }
 
 function runStatus(run: PendingRun): string {
@@ -127,14 +142,17 @@ export function AgentPane(props: AgentPaneProps) {
 
   const send = async () => {
     const text = question;
-    if (text.trim() === '' || pending || models.chosen === null) return;
+    if (text.trim() === '' || pending) return;
     if (!(await props.ensureSignedIn())) return;
+    // Signed out, the list could not be had: it is asked for again now.
+    const configId = models.chosen ?? (await models.load());
+    if (configId === null) return;
     const selection: AgentSelection | null = props.selectedUnitId
       ? { page: props.currentPage + 1, unitId: props.selectedUnitId, revision: doc.revisionId }
       : null;
     asked.current = text;
     setQuestion('');
-    chat.ask(text, models.chosen, selection);
+    chat.ask(text, configId, selection);
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
@@ -146,7 +164,7 @@ export function AgentPane(props: AgentPaneProps) {
   };
 
   const error = state.error ?? linkError ?? (models.models.length === 0 ? models.error : null);
-  const canAsk = question.trim() !== '' && !pending && models.chosen !== null;
+  const canAsk = question.trim() !== '' && !pending;
   return (
     <aside className="sidepanel agent-pane" aria-label="智能助手" data-agent-pane>
       <div className="agent-head">
@@ -243,6 +261,8 @@ export function AgentPane(props: AgentPaneProps) {
       ) : (
         <div
           className="agent-messages"
+          data-agent-messages
+          data-agent-turns={state.turns.length}
           data-agent-conversation-id={state.conversationId ?? ''}
           data-agent-busy={pending !== null}
         >
@@ -280,7 +300,7 @@ export function AgentPane(props: AgentPaneProps) {
             onClick={() => {
               chat.dismissError();
               setLinkError(null);
-              if (models.models.length === 0) models.load();
+              if (models.models.length === 0) void models.load();
             }}
           >
             <X size={13} />
@@ -294,9 +314,11 @@ export function AgentPane(props: AgentPaneProps) {
           aria-label="模型"
           value={models.chosen ?? ''}
           disabled={models.models.length === 0}
-          onChange={(e) => models.setChosen(Number(e.target.value))}
+          onChange={(e) => models.choose(Number(e.target.value))}
         >
-          {models.models.length === 0 && <option value="">无可用模型</option>}
+          {models.models.length === 0 && (
+            <option value="">{props.signedIn ? '无可用模型' : '登录后可选择模型'}</option>
+          )}
           {models.models.map((m) => (
             <option key={m.id} value={m.id}>
               {m.model}

@@ -117,7 +117,13 @@ describe('the run of a question', () => {
       {
         type: 'answered',
         ask: 1,
-        result: { kind: 'extract', document, selectedPages: [1, 2], conversationId: null },
+        result: {
+          kind: 'extract',
+          answer: null,
+          document,
+          selectedPages: [1, 2],
+          conversationId: null,
+        },
       },
     ]);
     expect(state.turns[1]?.content).toBe('已提取 2 页，可预览后保存为 PDF。');

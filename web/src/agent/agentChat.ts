@@ -59,7 +59,8 @@ export type ChatAction =
 
 // What the assistant's turn reads for a result without text of its own.
 export function resultText(result: AgentResult): string {
-  if (result.kind === 'answer') return result.answer;
+  if (result.answer !== null) return result.answer;
+  if (result.kind === 'answer') return '';
   if (result.kind === 'extract')
     return `已提取 ${result.document.pageCount} 页，可预览后保存为 PDF。`;
   return `已生成 ${result.documents.length} 个文档，可预览后保存为 PDF。`;

@@ -91,6 +91,7 @@ describe('the agent reply readers', () => {
     });
     expect(extract).toEqual({
       kind: 'extract',
+      answer: null,
       document: {
         outputId: 'extract-1',
         sha256: digest,
@@ -103,11 +104,13 @@ describe('the agent reply readers', () => {
     });
     const task = readAgentResult({
       kind: 'task',
+      answer: 'Two *documents*',
       candidates: [
         { outputId: 'c-1', sha256: digest, pageCount: 1, title: ' Contract ' },
         { outputId: 'c-2', sha256: digest, pageCount: 3, title: '  ' },
       ],
     });
+    expect(task?.answer).toBe('Two *documents*');
     expect(task?.kind === 'task' && task.documents.map((d) => d.title)).toEqual([
       'Contract',
       '文档 2',

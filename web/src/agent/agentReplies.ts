@@ -117,11 +117,18 @@ export type AgentResult =
   | { kind: 'answer'; answer: string; readPages: number[]; conversationId: string | null }
   | {
       kind: 'extract';
+      // What the agent said of it, when it said anything.
+      answer: string | null;
       document: AgentDocument;
       selectedPages: number[];
       conversationId: string | null;
     }
-  | { kind: 'task'; documents: AgentDocument[]; conversationId: string | null };
+  | {
+      kind: 'task';
+      answer: string | null;
+      documents: AgentDocument[];
+      conversationId: string | null;
+    };
 
 const SHA256 = /^[0-9a-f]{64}$/;
 
@@ -146,16 +153,18 @@ export const readAgentResult: ReplyReader<AgentResult> = (reply) => {
   const r = readRecord(reply);
   if (!r) return undefined;
   const conversationId = readId(r.conversationId);
+  const said = readText(r.answer);
+  const answer = said !== null && said.trim() !== '' ? said : null;
   if (r.kind === 'answer') {
-    const answer = readText(r.answer);
-    if (answer === null) return undefined;
+    if (said === null) return undefined;
     const readPages = readList(r.readPages).flatMap((p) => readIndex(p) ?? []);
-    return { kind: 'answer', answer, readPages, conversationId };
+    return { kind: 'answer', answer: said, readPages, conversationId };
   }
   if (r.kind === 'extract') {
     const selectedPages = readList(r.selectedPages).flatMap((p) => readIndex(p) ?? []);
     const document = readDocument(r, '提取的页面');
-    return document ? { kind: 'extract', document, selectedPages, conversationId } : undefined;
+    if (!document) return undefined;
+    return { kind: 'extract', answer, document, selectedPages, conversationId };
   }
   if (r.kind === 'task') {
     const documents: AgentDocument[] = [];
@@ -164,7 +173,7 @@ export const readAgentResult: ReplyReader<AgentResult> = (reply) => {
       if (!document) return undefined;
       documents.push(document);
     }
-    return documents.length > 0 ? { kind: 'task', documents, conversationId } : undefined;
+    return documents.length > 0 ? { kind: 'task', answer, documents, conversationId } : undefined;
   }
   return undefined;
 };
