@@ -67,7 +67,7 @@ class AgentPanel : public WindowedWorkbenchTest {
                                   {"messages", {{"items", base::JsonValue::array()}}}};
     const base::JsonValue task = {{"events",
                                    {{{"event", {{"textDelta", {{"text", "Reading page 1. "}}}}}},
-                                    {{"pauseMs", 300}},
+                                    {{"pauseMs", pause_ms_}},
                                     {{"event", {{"textDelta", {{"text", "Reading page 2."}}}}}},
                                     {{"event", {{"agentResult", first_result()}}}},
                                     {{"event", {{"status", {{"state", "TASK_COMPLETED"}}}}}}}}};
@@ -81,7 +81,8 @@ class AgentPanel : public WindowedWorkbenchTest {
         {"/kelvor.sidecar.v2.AgentService/GetCurrent",
          {{{"calls", 1}, {"reply", none}}, {{"reply", conversation(turns)}}}},
         {"/kelvor.sidecar.v2.AgentService/ListConversations", {{{"reply", listed}}}},
-        {"/kelvor.sidecar.v2.AgentService/GetHistory", {{{"reply", conversation(turns)}}}}};
+        {"/kelvor.sidecar.v2.AgentService/GetHistory", {{{"reply", conversation(turns)}}}},
+        {"/kelvor.sidecar.v2.AgentService/CancelRun", {{{"reply", {{"cancelled", true}}}}}}};
     std::ofstream(script_) << base::JsonValue{{"methods", methods}}.dump();
     return {.environment = {{"KELVOR_STANDIN_SCRIPT", script_.string()},
                             {"KELVOR_STANDIN_CALL_LOG", call_log_.string()},
@@ -125,6 +126,8 @@ class AgentPanel : public WindowedWorkbenchTest {
     return calls;
   }
 
+  // How long the first run is silent after what it read first.
+  int pause_ms_ = 1500;
   const fs::path script_ = root_ / "engine script.json";
   const fs::path call_log_ = root_ / "engine calls.jsonl";
   const fs::path opened_links_ = root_ / "opened links.txt";
@@ -141,7 +144,10 @@ TEST_F(AgentPanel, AQuestionIsAnsweredInMarkdownAndTheConversationComesBack) {
   // Signed out, sending asks for the account first; then the run is followed to its answer.
   ask(kQuestion);
   ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
-  WORKBENCH_ASSERT_OK(page_->wait_for(std::string(R"([data-agent-run=")") + kFirstRun + "\"]"));
+  // While it runs, the panel shows what the run has written so far.
+  WORKBENCH_ASSERT_OK(page_->wait_for(std::string(R"([data-agent-run=")") + kFirstRun +
+                                      R"("] [data-agent-run-text])"));
+  EXPECT_EQ(text_of("[data-agent-run-text]").rfind("Reading page 1. ", 0), 0u);
   WORKBENCH_ASSERT_OK(page_->wait_for(kAnswerShown));
   WORKBENCH_ASSERT_OK(page_->wait_gone("[data-agent-run]"));
   auto counted = page_->evaluate(
@@ -203,8 +209,34 @@ TEST_F(AgentPanel, AQuestionIsAnsweredInMarkdownAndTheConversationComesBack) {
             std::string::npos);
 }
 
+// A run that takes its time, stopped by the user.
+class AgentPanelStop : public AgentPanel {
+ protected:
+  AgentPanelStop() { pause_ms_ = 4000; }
+};
+
+TEST_F(AgentPanelStop, TheStopNamesTheRunThePanelFollows) {
+  ASSERT_NO_FATAL_FAILURE(open_panel());
+  ask(kQuestion);
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-agent-run-text]"));
+  click(R"([data-action="agent-stop"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-action="agent-stop"][disabled])"));
+  std::vector<std::string> cancels;
+  for (int i = 0; i < 100 && cancels.empty(); ++i) {
+    cancels = engine_calls("AgentService/CancelRun");
+    if (cancels.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(cancels.size(), 1u);
+  EXPECT_NE(cancels[0].find(std::string(R"("itemId":")") + kFirstRun + "\""), std::string::npos)
+      << cancels[0];
+  // The run's own end still ends the question, once.
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-agent-turns="2"][data-agent-busy="false"])"));
+  EXPECT_EQ(engine_calls("AgentService/CancelRun").size(), 1u);
+}
+
 // An agent that answers with an extract of the document's first page.
-class AgentExtract : public AgentPanel {
+class AgentPanelExtract : public AgentPanel {
  protected:
   base::JsonValue first_result() override {
     const auto file = standin::generated_content(kExtractFileBytes);
@@ -237,7 +269,7 @@ class AgentExtract : public AgentPanel {
   }
 };
 
-TEST_F(AgentExtract, AnExtractIsLookedAtAndSavedWithTheEnginesBytes) {
+TEST_F(AgentPanelExtract, AnExtractIsLookedAtAndSavedWithTheEnginesBytes) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
   const DisplayKeyboard keyboard;
   ASSERT_NO_FATAL_FAILURE(open_panel());

@@ -104,14 +104,10 @@ export function AgentPane(props: AgentPaneProps) {
   }, [state.turns.length, pending?.text]);
 
   // A question that failed goes back into the box, unless the user has typed another.
-  const lastFailed = useRef<string | null>(null);
-  const asked = useRef<string>('');
   useEffect(() => {
-    if (state.error && !pending && asked.current !== '' && lastFailed.current !== asked.current) {
-      lastFailed.current = asked.current;
-      setQuestion((q) => (q === '' ? asked.current : q));
-    }
-  }, [state.error, pending]);
+    const returned = state.returned;
+    if (returned) setQuestion((q) => (q === '' ? returned.question : q));
+  }, [state.returned]);
 
   const listConversations = useCallback(() => {
     setListError(null);
@@ -150,9 +146,7 @@ export function AgentPane(props: AgentPaneProps) {
     const selection: AgentSelection | null = props.selectedUnitId
       ? { page: props.currentPage + 1, unitId: props.selectedUnitId, revision: doc.revisionId }
       : null;
-    asked.current = text;
-    setQuestion('');
-    chat.ask(text, configId, selection);
+    if (chat.ask(text, configId, selection)) setQuestion('');
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
@@ -284,7 +278,11 @@ export function AgentPane(props: AgentPaneProps) {
                 <Loader2 size={13} className="spin" aria-hidden />
                 {runStatus(pending)}
               </div>
-              {pending.text !== '' && <div className="agent-run-text">{pending.text}</div>}
+              {pending.text !== '' && (
+                <div className="agent-run-text" data-agent-run-text>
+                  {pending.text}
+                </div>
+              )}
             </div>
           )}
           <div ref={end} />

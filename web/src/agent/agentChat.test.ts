@@ -30,8 +30,8 @@ function delta(requestId: string, afterSequence: number, sequence: number, textD
 }
 
 const asked: ChatAction[] = [
-  { type: 'asked', question: 'What is on page 1?' },
-  { type: 'run-started', ask: 1, runId: 'agent-run-1' },
+  { type: 'asked', ask: 1, question: 'What is on page 1?' },
+  { type: 'run-started', runId: 'agent-run-1' },
 ];
 
 describe('the run of a question', () => {
@@ -57,12 +57,14 @@ describe('the run of a question', () => {
 
   it('takes no events before its run is named, and only the first run named', () => {
     const early = play([
-      { type: 'asked', question: 'q' },
+      { type: 'asked', ask: 1, question: 'q' },
       { type: 'task-event', payload: snapshot('agent-run-1', 1, 'early') },
-      { type: 'run-started', ask: 1, runId: 'agent-run-1' },
-      { type: 'run-started', ask: 1, runId: 'agent-run-9' },
+      { type: 'run-started', runId: 'agent-run-1' },
+      { type: 'run-started', runId: 'agent-run-9' },
     ]);
     expect(early.pending).toMatchObject({ runId: 'agent-run-1', text: '' });
+    // A run announced while no question waits belongs to nobody here.
+    expect(reduceChat(emptyChat, { type: 'run-started', runId: 'agent-run-1' })).toBe(emptyChat);
     expect(startedRunId({ runId: 'agent-run-1', sessionId: 'session-1' }, 'session-1')).toBe(
       'agent-run-1',
     );
@@ -88,7 +90,7 @@ describe('the run of a question', () => {
     expect(reloaded.turns).toEqual([]);
     expect(reloaded.conversationId).toBe('conv-2');
     // Nor may a second question start while one runs.
-    const twice = play([...asked, { type: 'asked', question: 'again' }]);
+    const twice = play([...asked, { type: 'asked', ask: 2, question: 'again' }]);
     expect(twice.turns).toHaveLength(1);
   });
 
@@ -96,11 +98,12 @@ describe('the run of a question', () => {
     const state = play([
       ...asked,
       { type: 'answered', ask: 1, result: answer('one') },
-      { type: 'asked', question: 'second' },
+      { type: 'asked', ask: 2, question: 'second' },
       { type: 'failed', ask: 2, error: 'agent_quota_exceeded' },
     ]);
     expect(state.turns.map((t) => t.content)).toEqual(['What is on page 1?', 'one']);
     expect(state.error).toBe('agent_quota_exceeded');
+    expect(state.returned).toEqual({ ask: 2, question: 'second' });
     expect(historyOf(state.turns)).toHaveLength(2);
   });
 

@@ -3,7 +3,7 @@
 //
 // A question is sent once and answered once; until its answer arrives, the run it started is
 // followed through its events: "agent-run-started" names the run (the first one for this session
-// after the question left), then "sidecar-task" events of that run carry its text as it grows.
+// after the question left, however soon it comes), then "sidecar-task" events of that run carry its text as it grows.
 // Events of other runs, answers of questions that were given up and events after the answer are
 // all dropped, so that a slow reply never lands in another conversation.
 import type { AgentConversation, AgentResult, AgentRole } from './agentReplies';
@@ -33,23 +33,28 @@ export interface ChatState {
   conversationId: string | null;
   turns: ChatTurn[];
   pending: PendingRun | null;
-  // Counts the questions and the conversations switched to, so that keys stay unique.
-  asks: number;
+  // Counts the conversations loaded, so that the keys of their turns stay unique.
+  loads: number;
   error: unknown;
+  // The question whose asking failed, to give back to the user's box.
+  returned: { ask: number; question: string } | null;
 }
 
 export const emptyChat: ChatState = {
   conversationId: null,
   turns: [],
   pending: null,
-  asks: 0,
+  loads: 0,
   error: null,
+  returned: null,
 };
 
 export type ChatAction =
   | { type: 'loaded'; conversation: AgentConversation }
-  | { type: 'asked'; question: string }
-  | { type: 'run-started'; ask: number; runId: string }
+  // `ask` numbers the question, uniquely for the panel's life.
+  | { type: 'asked'; ask: number; question: string }
+  // A run started for the panel's session: the question waiting for its run takes it.
+  | { type: 'run-started'; runId: string }
   | { type: 'task-event'; payload: unknown }
   | { type: 'answered'; ask: number; result: AgentResult }
   | { type: 'failed'; ask: number; error: unknown }
@@ -67,13 +72,13 @@ export function resultText(result: AgentResult): string {
 }
 
 function loaded(state: ChatState, conversation: AgentConversation): ChatState {
-  const asks = state.asks + 1;
+  const loads = state.loads + 1;
   return {
     ...emptyChat,
-    asks,
+    loads,
     conversationId: conversation.conversationId,
     turns: conversation.turns.map((turn, i) => ({
-      key: turn.eventId ?? `loaded-${asks}-${i}`,
+      key: turn.eventId ?? `loaded-${loads}-${i}`,
       role: turn.role,
       content: turn.content,
       result: null,
@@ -109,7 +114,7 @@ export function reduceChat(state: ChatState, action: ChatAction): ChatState {
       return loaded(state, action.conversation);
     case 'asked': {
       if (pending) return state;
-      const ask = state.asks + 1;
+      const ask = action.ask;
       const turn: ChatTurn = {
         key: `ask-${ask}`,
         role: 'user',
@@ -118,7 +123,6 @@ export function reduceChat(state: ChatState, action: ChatAction): ChatState {
       };
       return {
         ...state,
-        asks: ask,
         error: null,
         turns: [...state.turns, turn],
         pending: {
@@ -133,7 +137,7 @@ export function reduceChat(state: ChatState, action: ChatAction): ChatState {
       };
     }
     case 'run-started':
-      if (pending?.ask !== action.ask || pending.runId !== null) return state;
+      if (pending?.runId !== null) return state;
       return { ...state, pending: { ...pending, runId: action.runId } };
     case 'task-event': {
       if (!pending) return state;
@@ -160,7 +164,8 @@ export function reduceChat(state: ChatState, action: ChatAction): ChatState {
       // The question stays in the box's history only as a turn with an answer: one without is
       // taken back, so that the next history still runs question, answer, question...
       const turns = state.turns.filter((t) => t.key !== `ask-${action.ask}`);
-      return { ...state, pending: null, turns, error: action.error };
+      const returned = { ask: action.ask, question: pending.question };
+      return { ...state, pending: null, turns, error: action.error, returned };
     }
     case 'cancel-asked':
       return pending ? { ...state, pending: { ...pending, cancelAsked: true } } : state;

@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useReducer, useRef } from 'react';
 import { invoke } from '../bridge/bridge';
 import { useBridgeEvent } from '../app/useBridgeEvent';
+import { useLatest } from '../panels/useLatest';
 import { emptyChat, historyOf, reduceChat, startedRunId, type ChatState } from './agentChat';
 import {
   type AgentConversation,
@@ -23,7 +24,8 @@ export interface AgentSelection {
 
 export interface AgentChat {
   state: ChatState;
-  ask: (question: string, configId: number, selection: AgentSelection | null) => void;
+  // False when a question is still being answered: this one was not sent.
+  ask: (question: string, configId: number, selection: AgentSelection | null) => boolean;
   stop: () => void;
   open: (conversationId: string) => void;
   startNew: () => void;
@@ -84,43 +86,56 @@ export function useAgentChat(sessionId: string): AgentChat {
     [load, sessionId],
   );
 
+  // The state as it stands when a question is sent, which may be after a sign-in that took its
+  // time: the history and the conversation are those shown then.
+  const latest = useLatest(state);
+  const asks = useRef(0);
+  // One question at a time, also when two are sent before the panel shows the first.
+  const asking = useRef(false);
   const ask = useCallback(
-    (question: string, configId: number, selection: AgentSelection | null) => {
-      if (state.pending) return;
-      const number = state.asks + 1;
+    (question: string, configId: number, selection: AgentSelection | null): boolean => {
+      const now = latest.current;
+      if (now.pending || asking.current) return false;
+      asking.current = true;
+      const number = ++asks.current;
       const args = {
         sessionId,
         question,
         configId,
-        history: historyOf(state.turns),
-        conversationId: state.conversationId,
+        history: historyOf(now.turns),
+        conversationId: now.conversationId,
         selection,
       };
-      dispatch({ type: 'asked', question });
-      invoke('editor_agent_chat', readAgentResult, args).then(
-        (result) => {
-          if (live.current) dispatch({ type: 'answered', ask: number, result });
-        },
-        (error: unknown) => {
-          if (live.current) dispatch({ type: 'failed', ask: number, error });
-        },
-      );
+      dispatch({ type: 'asked', ask: number, question });
+      invoke('editor_agent_chat', readAgentResult, args)
+        .then(
+          (result) => {
+            if (live.current) dispatch({ type: 'answered', ask: number, result });
+          },
+          (error: unknown) => {
+            if (live.current) dispatch({ type: 'failed', ask: number, error });
+          },
+        )
+        .finally(() => {
+          asking.current = false;
+        });
+      return true;
     },
-    [sessionId, state.pending, state.asks, state.turns, state.conversationId],
+    [sessionId, latest],
   );
 
-  const pendingAsk = state.pending?.ask ?? null;
-  const pendingRun = state.pending?.runId ?? null;
+  // The run may be announced before the panel has shown the question: the reducer, which takes
+  // the actions in the order they came, decides whether the question still waits for its run.
   useBridgeEvent('agent-run-started', (payload) => {
     const runId = startedRunId(payload, sessionId);
-    if (pendingAsk !== null && pendingRun === null && runId !== null)
-      dispatch({ type: 'run-started', ask: pendingAsk, runId });
+    if (runId !== null) dispatch({ type: 'run-started', runId });
   });
   useBridgeEvent('sidecar-task', (payload) => dispatch({ type: 'task-event', payload }));
 
   // The stop goes once, as soon as the run it names is known; the answer (cancelled or not)
   // still ends the question.
   const cancelAsked = state.pending?.cancelAsked ?? false;
+  const pendingRun = state.pending?.runId ?? null;
   const stopSent = useRef<string | null>(null);
   useEffect(() => {
     if (!cancelAsked || pendingRun === null || stopSent.current === pendingRun) return;
