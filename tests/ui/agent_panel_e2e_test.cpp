@@ -212,7 +212,7 @@ TEST_F(AgentPanel, AQuestionIsAnsweredInMarkdownAndTheConversationComesBack) {
 // A run that takes its time, stopped by the user.
 class AgentPanelStop : public AgentPanel {
  protected:
-  AgentPanelStop() { pause_ms_ = 4000; }
+  AgentPanelStop() { pause_ms_ = 10000; }
 };
 
 TEST_F(AgentPanelStop, TheStopNamesTheRunThePanelFollows) {
@@ -220,6 +220,7 @@ TEST_F(AgentPanelStop, TheStopNamesTheRunThePanelFollows) {
   ask(kQuestion);
   ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-agent-run-text]"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "agent-panel-running"));
   click(R"([data-action="agent-stop"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-action="agent-stop"][disabled])"));
   std::vector<std::string> cancels;
