@@ -127,7 +127,7 @@ class AgentPanel : public WindowedWorkbenchTest {
   }
 
   // How long the first run is silent after what it read first.
-  int pause_ms_ = 1500;
+  int pause_ms_ = 2500;
   const fs::path script_ = root_ / "engine script.json";
   const fs::path call_log_ = root_ / "engine calls.jsonl";
   const fs::path opened_links_ = root_ / "opened links.txt";
