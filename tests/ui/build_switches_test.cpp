@@ -49,5 +49,11 @@ TEST(BuildSwitches, TheBundleBuiltWithTheSwitchesOnHasTheRemovalWorkspace) {
     EXPECT_NE(all_screens.find(command), std::string::npos) << command;
 }
 
+TEST(BuildSwitches, TheBundleBuiltWithTheSwitchesOnHasTheAgentPanel) {
+  const std::string all_screens = script_bundle(build_paths::web_dist_all_screens());
+  for (std::string_view command : kAgentPanelCommands)
+    EXPECT_NE(all_screens.find(command), std::string::npos) << command;
+}
+
 }  // namespace
 }  // namespace wendle::ui

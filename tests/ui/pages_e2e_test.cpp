@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The text pdftotext reads from `file`, pages apart by form feeds; empty when it cannot.
-std::string pdf_text(const fs::path& file) {
+std::string pages_pdf_text(const fs::path& file) {
   const fs::path out = file.string() + ".txt";
   const std::string command = "pdftotext -q '" + file.string() + "' '" + out.string() + "'";
   if (std::system(command.c_str()) != 0) return {};
@@ -102,7 +102,7 @@ TEST_F(PagesWorkbench, PagesDraggedIntoANewOrderAreAppliedAndTwoOfThemExtracted)
   ASSERT_NO_FATAL_FAILURE(
       answer_dialog_of(R"([data-action="page-extract"]:not([disabled]))", extracted));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status^="已提取 2 页"])"));
-  const std::string text = pdf_text(extracted);
+  const std::string text = pages_pdf_text(extracted);
   const auto charlie = text.find("Page Charlie");
   const auto alpha = text.find("Page Alpha");
   ASSERT_NE(charlie, std::string::npos) << text;
@@ -159,7 +159,7 @@ TEST_F(PagesWorkbench, TwoFilesAreMergedInTheOrderListed) {
   const fs::path merged = root_ / "merged.pdf";
   ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-run"]:not([disabled]))", merged));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status^="已合并 4 页"])"));
-  const std::string text = pdf_text(merged);
+  const std::string text = pages_pdf_text(merged);
   const auto two = text.find("Appendix two");
   const auto three = text.find("Appendix three");
   const auto report = text.find("Report one");

@@ -23,6 +23,7 @@ import { readAuthSession } from '../save/wechatSignIn';
 import { PageView, type Zoom } from '../view';
 import { WatermarkPane } from '../watermarks/WatermarkPane';
 import { WordExportDialog } from '../word/WordExportDialog';
+import { AgentPane } from '../agent/AgentPane';
 import { createTabCallers } from './documentCallers';
 import { EditBar } from './EditBar';
 import { savedStatusHolds } from './savedStatus';
@@ -56,6 +57,7 @@ export function App() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [wordOpen, setWordOpen] = useState(false);
   const [watermarksOpen, setWatermarksOpen] = useState(false);
+  const [agentOpen, setAgentOpen] = useState(false);
   const pageView = useRef<HTMLDivElement | null>(null);
 
   const onError = useCallback(
@@ -231,6 +233,7 @@ export function App() {
         showThumbnails={showThumbnails}
         showPanel={showPanel}
         watermarksOpen={watermarksOpen && doc !== null}
+        agentOpen={agentOpen && !watermarksOpen && doc !== null}
         account={account.state}
         onOpen={opening.pick}
         onCreate={() => void opening.createBlank()}
@@ -240,6 +243,10 @@ export function App() {
         onRedo={() => void text.redo()}
         onExportWord={() => setWordOpen(true)}
         onWatermarks={() => setWatermarksOpen((v) => !v)}
+        onAgent={() => {
+          setWatermarksOpen(false);
+          setAgentOpen((v) => !(v && !watermarksOpen));
+        }}
         onZoomChange={onZoomChange}
         onGoToPage={goToPage}
         onToggleThumbnails={() => setShowThumbnails((v) => !v)}
@@ -358,6 +365,16 @@ export function App() {
                 onMessage={onMessage}
                 ensureSignedIn={ensureSignedIn}
                 onClose={() => setWatermarksOpen(false)}
+              />
+            ) : __WENDLE_AGENT_PANEL__ && agentOpen ? (
+              <AgentPane
+                key={`${tab.key} ${doc.sessionId}`}
+                doc={doc}
+                currentPage={currentPage}
+                selectedUnitId={text.editing?.unit.unit_id ?? null}
+                signedIn={account.state.status === 'signed-in'}
+                ensureSignedIn={ensureSignedIn}
+                onClose={() => setAgentOpen(false)}
               />
             ) : (
               showPanel && (

@@ -1,6 +1,7 @@
 // The workbench's toolbar: files, history, the view's zoom and page controls, the page count,
 // the side panels' switches and the account. Each button's tooltip names its key.
 import {
+  Bot,
   CircleUserRound,
   Droplets,
   FilePlus,
@@ -28,6 +29,7 @@ interface ToolbarProps {
   showThumbnails: boolean;
   showPanel: boolean;
   watermarksOpen: boolean;
+  agentOpen: boolean;
   account: AccountState;
   onOpen: () => void;
   onCreate: () => void;
@@ -37,6 +39,7 @@ interface ToolbarProps {
   onRedo: () => void;
   onExportWord: () => void;
   onWatermarks: () => void;
+  onAgent: () => void;
   onZoomChange: (z: Zoom) => void;
   onGoToPage: (i: number) => void;
   onToggleThumbnails: () => void;
@@ -158,6 +161,17 @@ export function Toolbar(props: ToolbarProps) {
         >
           <Droplets {...ICON} />
         </ToolButton>
+        {__WENDLE_AGENT_PANEL__ && (
+          <ToolButton
+            action="agent"
+            label="智能助手"
+            pressed={props.agentOpen}
+            disabled={!doc}
+            onClick={props.onAgent}
+          >
+            <Bot {...ICON} />
+          </ToolButton>
+        )}
       </div>
       {doc && <span className="toolbar-separator" />}
       {doc && (

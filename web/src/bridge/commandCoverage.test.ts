@@ -5,9 +5,8 @@ import { describe, expect, it } from 'vitest';
 
 // Every command the shell answers with a body of its own has a caller in the front end: a command
 // nobody calls is a tool the user cannot reach. The commands that still answer
-// "command_unavailable", and those whose screens are still to come, are the known exceptions,
-// listed by name, so that the test also fails when one of them gets its body or its screen and
-// the list is not brought up to date.
+// "command_unavailable" are the known exceptions, listed by name, so that the test also fails
+// when one of them gets its body and the list is not brought up to date.
 
 const shellTable = fileURLToPath(
   new URL('../../../src/commands/command_table.cpp', import.meta.url),
@@ -16,19 +15,6 @@ const frontEndSources = fileURLToPath(new URL('..', import.meta.url));
 
 // The rows that still answer "command_unavailable" (none today: every command has its body).
 const NOT_YET: string[] = [];
-
-// The commands whose screens are still to come: the agent panel's. Each must stay uncalled while
-// it is listed, so that the list shrinks as their screens land.
-const SCREENS_TO_COME = [
-  'editor_agent_chat',
-  'editor_agent_extract_cancel',
-  'editor_agent_extract_export',
-  'editor_agent_extract_preview',
-  'editor_agent_history',
-  'editor_agent_manage',
-  'editor_agent_models',
-  'editor_agent_open_link',
-];
 
 interface TableRow {
   name: string;
@@ -76,16 +62,7 @@ describe('the commands the front end calls', () => {
   });
 
   it('calls every command that has a body', () => {
-    const expected = new Set([...NOT_YET, ...SCREENS_TO_COME]);
-    const uncalled = rows
-      .filter((r) => r.hasBody && !expected.has(r.name) && !called.has(r.name))
-      .map((r) => r.name);
+    const uncalled = rows.filter((r) => r.hasBody && !called.has(r.name)).map((r) => r.name);
     expect(uncalled).toEqual([]);
-  });
-
-  it('keeps the list of screens to come to commands still uncalled', () => {
-    const names = new Set(rows.map((r) => r.name));
-    for (const name of SCREENS_TO_COME) expect(names.has(name)).toBe(true);
-    expect(SCREENS_TO_COME.filter((name) => called.has(name))).toEqual([]);
   });
 });

@@ -27,8 +27,14 @@ const SHELL_CODES: Readonly<Record<string, string>> = {
   report_submit: 'report_response_invalid',
 };
 
+// The agent's commands share the shell's one code for a reply that does not fit. Known by their
+// prefix, so that the product's bundle, which has no agent panel, names none of them.
+const AGENT_COMMAND_PREFIX = 'editor_agent_';
+const AGENT_REPLY_INVALID = 'agent_response_invalid';
+
 // A command name that is not a code by itself ("dialog:save") has its other characters made "_",
 // so that the code reads as one ("dialog_save_response_invalid").
 export function replyInvalidCode(command: string): string {
+  if (command.startsWith(AGENT_COMMAND_PREFIX)) return AGENT_REPLY_INVALID;
   return SHELL_CODES[command] ?? `${command.replace(/[^a-z0-9_]/g, '_')}_response_invalid`;
 }
