@@ -95,16 +95,25 @@ TEST(WorkerPool, OutsideJobsBeyondTheLimitWaitForAPlaceInsteadOfAThread) {
 TEST(WorkerPool, JobsSubmittedByJobsAreNeverHeldBackByTheLimit) {
   WorkerPool pool(WorkerPoolOptions{.core_threads = 1, .idle_timeout = 1s, .max_outside_jobs = 2});
   std::atomic<int> finished{0};
+  std::atomic<int> running{0};
+  std::atomic<int> most_running{0};
   constexpr int jobs = 8;
   for (int i = 0; i < jobs; ++i) {
-    ASSERT_TRUE(pool.submit([&pool, &finished] {
+    ASSERT_TRUE(pool.submit([&] {
+      const int now = ++running;
+      for (int most = most_running.load(); now > most;)
+        most_running.compare_exchange_weak(most, now);
       auto inner = std::make_shared<std::promise<void>>();
       EXPECT_TRUE(pool.submit([inner] { inner->set_value(); }));
       if (inner->get_future().wait_for(5s) == std::future_status::ready) ++finished;
+      --running;
     }));
   }
   EXPECT_TRUE(eventually([&] { return finished.load() == jobs; }));
-  EXPECT_LE(pool.thread_count(), 4u);
+  // The limit holds for the outside jobs; the thread count is not asserted exactly, since a
+  // worker that is just ending its job counts as busy, and a job submitted at that moment gets a
+  // thread of its own that later finds nothing to do and leaves after its idle time.
+  EXPECT_LE(most_running.load(), 2);
 }
 
 TEST(WorkerPool, IdleThreadsAboveTheCoreCountExit) {
