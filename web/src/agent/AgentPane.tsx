@@ -161,8 +161,8 @@ export function AgentPane(props: AgentPaneProps) {
   const canAsk = question.trim() !== '' && !pending;
   return (
     <aside className="sidepanel agent-pane" aria-label="智能助手" data-agent-pane>
-      <div className="agent-head">
-        <h2 className="agent-title">智能助手</h2>
+      <div className="pane-head">
+        <h2 className="pane-title">智能助手</h2>
         <div className="agent-head-actions">
           <button
             type="button"

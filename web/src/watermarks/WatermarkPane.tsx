@@ -48,8 +48,8 @@ export function WatermarkPane(props: WatermarkPaneProps) {
   };
   return (
     <aside className="sidepanel" aria-label="水印" data-watermark-pane>
-      <div className="wm-head">
-        <h2 className="wm-title">水印</h2>
+      <div className="pane-head">
+        <h2 className="pane-title">水印</h2>
         <button
           type="button"
           className="panel__icon-button"
