@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 #include "base/utf8.hpp"
 
@@ -101,28 +102,24 @@ std::string AgentConversations::begin_run(const AgentRunStart& start) {
 void AgentConversations::set_run_task(const std::string& session_id, const std::string& run_id,
                                       const std::string& task_id) {
   std::lock_guard lock(mutex_);
-  auto session = sessions_.find(session_id);
-  if (session == sessions_.end()) return;
-  auto run = session->second.runs.find(run_id);
-  if (run != session->second.runs.end()) run->second.task_id = task_id;
+  if (Run* run = find_run(session_id, run_id)) run->task_id = task_id;
 }
 
 void AgentConversations::end_run(const std::string& session_id, const std::string& run_id,
                                  const v2::TaskSnapshot& final) {
   std::lock_guard lock(mutex_);
-  auto session = sessions_.find(session_id);
-  if (session == sessions_.end()) return;
-  auto found = session->second.runs.find(run_id);
-  if (found == session->second.runs.end()) return;
-  Run& run = found->second;
+  Run* found = find_run(session_id, run_id);
+  if (!found) return;
+  Run& run = *found;
   run.status = run_status_of(final.state());
   run.finished_at = conversation_time_text();
   if (final.state() == v2::TASK_FAILED && final.has_error())
     run.error_code = final.error().reason_code();
   if (final.state() != v2::TASK_COMPLETED) return;
   // A conversation deleted while the run went on keeps nothing of it.
-  auto conversation = session->second.conversations.find(run.conversation_id);
-  if (conversation == session->second.conversations.end()) return;
+  auto& conversations = sessions_.at(session_id).conversations;
+  auto conversation = conversations.find(run.conversation_id);
+  if (conversation == conversations.end()) return;
   auto& turns = conversation->second.turns;
   if (turns.empty()) conversation->second.title = conversation_title_of(run.start.question);
   turns.push_back(new_turn("user", run.start.question, run));
@@ -210,11 +207,9 @@ bool AgentConversations::remove(const std::string& session_id, const std::string
 std::optional<v2::AgentRun> AgentConversations::run(const std::string& session_id,
                                                     const std::string& run_id) const {
   std::lock_guard lock(mutex_);
-  auto session = sessions_.find(session_id);
-  if (session == sessions_.end()) return std::nullopt;
-  auto found = session->second.runs.find(run_id);
-  if (found == session->second.runs.end()) return std::nullopt;
-  const Run& run = found->second;
+  const Run* found = find_run(session_id, run_id);
+  if (!found) return std::nullopt;
+  const Run& run = *found;
   v2::AgentRun out;
   out.set_id(run_id);
   out.set_session_id(session_id);
@@ -230,11 +225,22 @@ std::optional<v2::AgentRun> AgentConversations::run(const std::string& session_i
 std::optional<std::string> AgentConversations::running_task(const std::string& session_id,
                                                             const std::string& run_id) const {
   std::lock_guard lock(mutex_);
+  const Run* run = find_run(session_id, run_id);
+  if (!run || run->finished_at) return std::nullopt;
+  return run->task_id;
+}
+
+const AgentConversations::Run* AgentConversations::find_run(const std::string& session_id,
+                                                            const std::string& run_id) const {
   auto session = sessions_.find(session_id);
-  if (session == sessions_.end()) return std::nullopt;
-  auto found = session->second.runs.find(run_id);
-  if (found == session->second.runs.end() || found->second.finished_at) return std::nullopt;
-  return found->second.task_id;
+  if (session == sessions_.end()) return nullptr;
+  auto run = session->second.runs.find(run_id);
+  return run == session->second.runs.end() ? nullptr : &run->second;
+}
+
+AgentConversations::Run* AgentConversations::find_run(const std::string& session_id,
+                                                      const std::string& run_id) {
+  return const_cast<Run*>(std::as_const(*this).find_run(session_id, run_id));
 }
 
 std::string AgentConversations::create_locked(Session& session) {

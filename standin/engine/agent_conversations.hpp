@@ -85,6 +85,9 @@ class AgentConversations {
   };
 
   std::string create_locked(Session& session);
+  // The run of the session, with the lock held; none when either is unknown.
+  const Run* find_run(const std::string& session_id, const std::string& run_id) const;
+  Run* find_run(const std::string& session_id, const std::string& run_id);
   kelvor::sidecar::v2::DtoEditorAgentChatTurn new_turn(std::string role, std::string content,
                                                        const Run& run);
   static kelvor::sidecar::v2::DtoEditorAgentConversationHistory history_of(

@@ -24,12 +24,7 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     ASSERT_TRUE(status.ok()) << status.error_message();
   }
 
-  pb::SnapshotRef snapshot() const {
-    pb::SnapshotRef out;
-    out.set_session_id(session_.session_id());
-    out.set_artifact_revision_id(session_.artifact_revision_id());
-    return out;
-  }
+  pb::SnapshotRef snapshot() const { return test_support::snapshot_of(session_); }
 
   pb::OperationContext operation(const std::string& request_id) const {
     pb::OperationContext out;
