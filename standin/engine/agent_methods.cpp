@@ -118,7 +118,9 @@ std::string preview_png(std::uint64_t size) {
   return png;
 }
 
-std::shared_ptr<const TaskScript> default_agent_task(const v2::AgentChatRequest& request) {
+std::shared_ptr<const TaskScript> default_agent_task(const v2::AgentChatRequest& request,
+                                                     const std::string& conversation_id,
+                                                     const std::string& run_id) {
   auto script = std::make_shared<TaskScript>();
   script->items.emplace_back(text_event("Reading page 1. "));
   script->items.emplace_back(text_event(std::string{kAnswer}));
@@ -129,6 +131,9 @@ std::shared_ptr<const TaskScript> default_agent_task(const v2::AgentChatRequest&
   answer->mutable_read_pages()->add_items(1);
   answer->set_request_id(request.command().request_id());
   answer->set_status("completed");
+  answer->set_artifact_revision_id(request.context().snapshot().artifact_revision_id());
+  answer->set_conversation_id(conversation_id);
+  answer->set_run_id(run_id);
   script->items.emplace_back(std::move(result));
   TaskWatchEvent completed;
   completed.event.mutable_status()->set_state(v2::TASK_COMPLETED);

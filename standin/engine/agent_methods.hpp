@@ -1,12 +1,14 @@
 // The agent service on its own (AgentService), as far as the shell's byte routes and task flows
 // need it: a chat or analysis task that reports what it reads and then its answer, and an extract
 // candidate of any output id: its record, its two byte streams (a page preview, a PNG, and the
-// confirmed file), the record of its export and its cancel. The engine keeps no conversations,
-// memory, runs or outputs: those methods answer only what a script gives them.
+// confirmed file), the record of its export and its cancel. The conversations and runs are
+// agent_conversation_methods.hpp; the engine keeps no memory or outputs: those methods answer only
+// what a script gives them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "kelvor/sidecar/v2/agent.pb.h"
 #include "standin/engine/method_table.hpp"
@@ -25,9 +27,11 @@ inline constexpr std::uint64_t kExtractPreviewBytes = 4'000;
 std::string preview_png(std::uint64_t size);
 
 // What a chat or analysis task does when the script gives it nothing else: two text events (what
-// it reads, then the answer), the answer result for the command's request id, completion.
+// it reads, then the answer), the answer result for the command's request id (naming the
+// conversation and run it belongs to and the revision it read), completion.
 std::shared_ptr<const TaskScript> default_agent_task(
-    const kelvor::sidecar::v2::AgentChatRequest& request);
+    const kelvor::sidecar::v2::AgentChatRequest& request, const std::string& conversation_id,
+    const std::string& run_id);
 
 void add_agent_methods(MethodTable& table);
 

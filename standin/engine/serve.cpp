@@ -16,6 +16,7 @@
 #include "base/worker_pool.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/fd_io.hpp"
+#include "standin/engine/agent_conversation_methods.hpp"
 #include "standin/engine/agent_methods.hpp"
 #include "standin/engine/annotation_methods.hpp"
 #include "standin/engine/call_log.hpp"
@@ -142,9 +143,11 @@ MethodTable engine_methods(const std::string& instance_id, std::function<void()>
   add_watermark_methods(methods, changing, watermarks);
   add_watermark_ai_methods(methods, changing, watermarks);
   auto tasks = std::make_shared<TaskStore>(instance_id);
-  add_task_start_methods(methods, sessions, operations, tasks, watermarks);
+  auto conversations = std::make_shared<AgentConversations>();
+  add_task_start_methods(methods, sessions, operations, tasks, watermarks, conversations);
   add_conversion_methods(methods, changing);
   add_agent_methods(methods);
+  add_agent_conversation_methods(methods, changing, conversations, tasks);
   add_task_methods(methods, operations, tasks);
   return methods;
 }

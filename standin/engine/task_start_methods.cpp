@@ -22,18 +22,22 @@ struct TaskStores {
   std::shared_ptr<OperationLog> operations;
   std::shared_ptr<TaskStore> tasks;
   WatermarkStores watermarks;
+  std::shared_ptr<AgentConversations> conversations;
 };
 
-// What a task does that the script does not describe: a Word conversion or an agent chat or
-// analysis runs the engine's own small one; a watermark analysis or similarity search is made on
-// the document at its start.
+// What a start that is carried out makes: the task's script, what hears of the task's end, and
+// what learns the new task's id (either may be empty).
+struct TaskPlan {
+  std::shared_ptr<const TaskScript> script;
+  TaskEndHandler on_end;
+  std::function<void(const std::string& task_id)> started;
+};
+
+// What a task does that the script does not describe: a Word conversion runs the engine's own
+// small one; a watermark analysis or similarity search is made on the document at its start.
 std::shared_ptr<const TaskScript> default_task(const TaskStores&,
                                                const v2::StartConversionRequest& request) {
   return default_conversion_task(request.context());
-}
-std::shared_ptr<const TaskScript> default_task(const TaskStores&,
-                                               const v2::AgentChatRequest& request) {
-  return default_agent_task(request);
 }
 std::shared_ptr<const TaskScript> default_task(const TaskStores& stores,
                                                const v2::WatermarkStartAnalyzeRequest& request) {
@@ -42,6 +46,40 @@ std::shared_ptr<const TaskScript> default_task(const TaskStores& stores,
 std::shared_ptr<const TaskScript> default_task(
     const TaskStores& stores, const v2::WatermarkStartFindSimilarRequest& request) {
   return watermark_similar_task(stores.watermarks, request);
+}
+
+template <class Request>
+TaskPlan plan_task(const TaskStores& stores, const std::string&, const Request& request,
+                   const CallScript& script) {
+  return TaskPlan{script.task ? script.task : default_task(stores, request), {}, {}};
+}
+
+// An agent chat or analysis is a run of the session's conversations, under the command's request
+// id (the shell's run id): recorded as it starts, with its question and answer kept once its task
+// completes. Without a scripted task the engine's own answer names the run and its conversation.
+TaskPlan plan_task(const TaskStores& stores, const std::string& method_key,
+                   const v2::AgentChatRequest& request, const CallScript& script) {
+  const auto& context = request.context();
+  const auto& command = request.command();
+  AgentRunStart start{
+      context.snapshot().session_id(),
+      command.request_id().empty() ? context.request_id() : command.request_id(),
+      method_key.ends_with(".StartAnalysis") ? "analysis" : "chat",
+      command.question(),
+      context.snapshot().artifact_revision_id(),
+      command.has_conversation_id() ? std::optional(command.conversation_id()) : std::nullopt};
+  const std::string conversation_id = stores.conversations->begin_run(start);
+  auto conversations = stores.conversations;
+  TaskPlan plan;
+  plan.script =
+      script.task ? script.task : default_agent_task(request, conversation_id, start.run_id);
+  plan.on_end = [conversations, session = start.session_id, run = start.run_id](
+                    const v2::TaskSnapshot& final) { conversations->end_run(session, run, final); };
+  plan.started = [conversations, session = start.session_id,
+                  run = start.run_id](const std::string& task_id) {
+    conversations->set_run_task(session, run, task_id);
+  };
+  return plan;
 }
 
 // What the engine does as the task starts, before it answers: an agent run given a watermark-AI
@@ -54,12 +92,11 @@ void act_before_start(const v2::AgentChatRequest& request, const CallScript& scr
 }
 
 // One start: refuses a request without request id or for an unknown session, answers a repeated
-// request with the first start's answer, else starts the task and logs the operation. The
-// engine's own task is made only for a task that starts, and only when the script gives none.
+// request with the first start's answer, else starts the task and logs the operation. The task is
+// planned only for a start that is carried out.
 grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
                         const v2::OperationContext& context, const std::string& request_bytes,
-                        const CallScript& script,
-                        const std::function<std::shared_ptr<const TaskScript>()>& own_task,
+                        const std::function<TaskPlan()>& plan,
                         const std::function<void()>& before_start, v2::TaskSnapshot& reply) {
   if (context.request_id().empty()) {
     return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request carries no request id",
@@ -78,7 +115,9 @@ grpc::Status start_task(const TaskStores& stores, const std::string& method_key,
     return (*begun)->status;
   }
   before_start();
-  reply = stores.tasks->start(context, script.task ? script.task : own_task());
+  TaskPlan planned = plan();
+  reply = stores.tasks->start(context, std::move(planned.script), std::move(planned.on_end));
+  if (planned.started) planned.started(reply.task_id());
   stores.operations->finish(key, OperationOutcome{grpc::Status::OK, reply.SerializeAsString(),
                                                   std::nullopt, std::nullopt, reply.task_id()});
   return grpc::Status::OK;
@@ -94,8 +133,8 @@ void add_start_method(MethodTable& table, const char* method, const TaskStores& 
       scripted_method<Request, v2::TaskSnapshot>(
           [stores, key](const Request& request, const CallScript& script, v2::TaskSnapshot& reply) {
             return start_task(
-                stores, key, request.context(), request.SerializeAsString(), script,
-                [&stores, &request] { return default_task(stores, request); },
+                stores, key, request.context(), request.SerializeAsString(),
+                [&] { return plan_task(stores, key, request, script); },
                 [&request, &script] { act_before_start(request, script); }, reply);
           }));
 }
@@ -104,9 +143,10 @@ void add_start_method(MethodTable& table, const char* method, const TaskStores& 
 
 void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
                             std::shared_ptr<OperationLog> operations,
-                            std::shared_ptr<TaskStore> tasks, WatermarkStores watermarks) {
+                            std::shared_ptr<TaskStore> tasks, WatermarkStores watermarks,
+                            std::shared_ptr<AgentConversations> conversations) {
   const TaskStores stores{std::move(sessions), std::move(operations), std::move(tasks),
-                          std::move(watermarks)};
+                          std::move(watermarks), std::move(conversations)};
   add_start_method<v2::AgentService, v2::AgentChatRequest>(table, "StartChat", stores);
   add_start_method<v2::AgentService, v2::AgentChatRequest>(table, "StartAnalysis", stores);
   add_start_method<v2::ConversionService, v2::StartConversionRequest>(table, "StartConversion",

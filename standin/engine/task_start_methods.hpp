@@ -3,11 +3,13 @@
 // a changing call: it starts a task in the session of its context, answers the task's first
 // snapshot and keeps a receipt naming the task under its request id, so that a client whose reply
 // was lost finds the task through GetOperation. A repeated request id starts no second task: it
-// gets the first start's answer.
+// gets the first start's answer. An agent chat or analysis is also a run of the session's
+// conversations (agent_conversations.hpp).
 #pragma once
 
 #include <memory>
 
+#include "standin/engine/agent_conversations.hpp"
 #include "standin/engine/method_table.hpp"
 #include "standin/engine/operation_log.hpp"
 #include "standin/engine/session_store.hpp"
@@ -18,6 +20,7 @@ namespace wendle::standin {
 
 void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
                             std::shared_ptr<OperationLog> operations,
-                            std::shared_ptr<TaskStore> tasks, WatermarkStores watermarks);
+                            std::shared_ptr<TaskStore> tasks, WatermarkStores watermarks,
+                            std::shared_ptr<AgentConversations> conversations);
 
 }  // namespace wendle::standin

@@ -24,9 +24,10 @@ class TaskStore {
 
   // A new task for the start request of `context`: queued, at the script's start sequence (0
   // without a script), on the context's snapshot, under its request id. Returns its first
-  // snapshot.
+  // snapshot. `on_end` hears of the task's end (task_watch_playback.hpp).
   kelvor::sidecar::v2::TaskSnapshot start(const kelvor::sidecar::v2::OperationContext& context,
-                                          std::shared_ptr<const TaskScript> script);
+                                          std::shared_ptr<const TaskScript> script,
+                                          TaskEndHandler on_end = {});
 
   // The task's snapshot now; none for a task id it never made or one of another session.
   std::optional<kelvor::sidecar::v2::TaskSnapshot> snapshot(

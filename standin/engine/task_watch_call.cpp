@@ -1,5 +1,6 @@
 #include "standin/engine/task_watch_call.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "kelvor/sidecar/v2/tasks.pb.h"
@@ -14,6 +15,8 @@ namespace v2 = kelvor::sidecar::v2;
 
 // How long a stream with nothing more to send stays open at most; a cancel ends it before.
 constexpr std::chrono::hours kLongestHold{24};
+// How often a waiting stream looks whether its task was cancelled.
+constexpr std::chrono::milliseconds kTaskCancelCheck{20};
 
 class TaskWatchCall final : public ScriptedCall {
  public:
@@ -68,9 +71,7 @@ class TaskWatchCall final : public ScriptedCall {
       StartWrite(&frame_);
     } else if (const auto* pause = std::get_if<WatchPauseUntil>(&step)) {
       wait_then([this, until = pause->until] {
-        // Rounded up: a wait cut to whole milliseconds must not end the pause before `until`.
-        if (cancelled_within(std::chrono::ceil<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now()))) {
+        if (call_cancelled_before(until)) {
           Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
           return;
         }
@@ -80,9 +81,26 @@ class TaskWatchCall final : public ScriptedCall {
       Finish(std::move(finish->status));
     } else {
       wait_then([this] {
-        (void)cancelled_within(kLongestHold);
+        if (!call_cancelled_before(std::chrono::steady_clock::now() + kLongestHold) &&
+            playback_->cancelled()) {
+          play();  // the task's cancel event is next
+          return;
+        }
         Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
       });
+    }
+  }
+
+  // Waits on a worker until `until`, or until the task is cancelled; true when the call itself was
+  // cancelled first. The task's cancel is looked at between short waits on the call's.
+  bool call_cancelled_before(std::chrono::steady_clock::time_point until) {
+    for (;;) {
+      if (playback_->cancelled()) return false;
+      // Rounded up: a wait cut to whole milliseconds must not end before `until`.
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left <= std::chrono::milliseconds::zero()) return false;
+      if (cancelled_within(std::min(left, kTaskCancelCheck))) return true;
     }
   }
 

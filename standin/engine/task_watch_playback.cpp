@@ -3,6 +3,7 @@
 #include <google/protobuf/unknown_field_set.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "standin/engine/reply_padding.hpp"
@@ -61,12 +62,14 @@ void apply_payload(const v2::TaskEvent& event, v2::TaskSnapshot& snapshot) {
 }  // namespace
 
 TaskWatchPlayback::TaskWatchPlayback(v2::TaskSnapshot start,
-                                     std::shared_ptr<const TaskScript> script)
+                                     std::shared_ptr<const TaskScript> script,
+                                     TaskEndHandler on_end)
     : start_(std::move(start)),
       script_(script ? std::move(script) : std::make_shared<const TaskScript>()),
       reached_(start_.sequence()),
       pause_ends_(script_->items.size()),
-      ends_used_(script_->items.size(), false) {
+      ends_used_(script_->items.size(), false),
+      on_end_(std::move(on_end)) {
   std::uint64_t sequence = start_.sequence();
   for (const auto& item : script_->items) {
     if (std::holds_alternative<TaskWatchEvent>(item)) ++sequence;
@@ -75,6 +78,9 @@ TaskWatchPlayback::TaskWatchPlayback(v2::TaskSnapshot start,
 }
 
 std::size_t TaskWatchPlayback::first_item_after(std::uint64_t after_sequence) const {
+  std::lock_guard lock(mutex_);
+  // Past the cancel event: a stream with nothing more to see.
+  if (cancelled_ && after_sequence >= cancel_event_.sequence()) return sequences_.size() + 1;
   std::size_t first = 0;
   for (std::size_t index = 0; index < sequences_.size(); ++index) {
     if (sequences_[index] > after_sequence) break;
@@ -84,11 +90,38 @@ std::size_t TaskWatchPlayback::first_item_after(std::uint64_t after_sequence) co
 }
 
 WatchStep TaskWatchPlayback::step(std::size_t& next) {
-  std::lock_guard lock(mutex_);
+  std::optional<v2::TaskSnapshot> ended;
+  WatchStep out;
+  {
+    std::lock_guard lock(mutex_);
+    out = step_locked(next);
+    const auto* send = std::get_if<WatchSend>(&out);
+    if (send && !end_reported_ && send->event.has_status() &&
+        is_terminal(send->event.status().state())) {
+      v2::TaskSnapshot now = snapshot_locked();
+      if (is_terminal(now.state())) {
+        end_reported_ = true;
+        ended = std::move(now);
+      }
+    }
+  }
+  report_end(std::move(ended));
+  return out;
+}
+
+// Positions of a stream: 0 to the item count while it plays the script, one more once it has
+// sent the cancel event.
+WatchStep TaskWatchPlayback::step_locked(std::size_t& next) {
   const auto& items = script_->items;
   while (next < items.size()) {
     const std::size_t index = next++;
-    if (std::holds_alternative<TaskWatchEvent>(items[index])) return event_step(index);
+    const bool is_event = std::holds_alternative<TaskWatchEvent>(items[index]);
+    if (cancelled_) {
+      // What was sent before the cancel is still sent; the rest of the script never happens.
+      if (is_event && sequences_[index] <= cancel_base_) return event_step(index);
+      continue;
+    }
+    if (is_event) return event_step(index);
     if (const auto* pause = std::get_if<TaskWatchPause>(&items[index])) {
       auto& end = pause_ends_[index];
       if (!end) end = std::chrono::steady_clock::now() + pause->length;
@@ -99,8 +132,45 @@ WatchStep TaskWatchPlayback::step(std::size_t& next) {
       return WatchFinish{std::get<TaskWatchEnd>(items[index]).status};
     }
   }
+  if (cancelled_) {
+    if (next == items.size()) {
+      ++next;
+      return WatchSend{cancel_event_};
+    }
+    return WatchFinish{grpc::Status::OK};
+  }
   if (is_terminal(snapshot_locked().state())) return WatchFinish{grpc::Status::OK};
   return WatchHold{};
+}
+
+bool TaskWatchPlayback::cancel() {
+  std::optional<v2::TaskSnapshot> ended;
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_ || is_terminal(snapshot_locked().state())) return false;
+    cancelled_ = true;
+    cancel_base_ = reached_;
+    cancel_event_.set_instance_id(start_.instance_id());
+    cancel_event_.set_task_id(start_.task_id());
+    if (start_.has_snapshot()) *cancel_event_.mutable_snapshot() = start_.snapshot();
+    cancel_event_.set_sequence(reached_ + 1);
+    cancel_event_.mutable_status()->set_state(v2::TASK_CANCELLED);
+    if (!end_reported_) {
+      end_reported_ = true;
+      ended = snapshot_locked();
+    }
+  }
+  report_end(std::move(ended));
+  return true;
+}
+
+bool TaskWatchPlayback::cancelled() const {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+void TaskWatchPlayback::report_end(std::optional<v2::TaskSnapshot> ended) {
+  if (ended && on_end_) on_end_(*ended);
 }
 
 WatchStep TaskWatchPlayback::event_step(std::size_t index) {
@@ -139,6 +209,10 @@ v2::TaskSnapshot TaskWatchPlayback::snapshot_locked() const {
     if (!item || sequences_[index] > reached_) continue;
     apply_payload(item->event, snapshot);
     snapshot.set_sequence(sequences_[index]);
+  }
+  if (cancelled_) {
+    apply_payload(cancel_event_, snapshot);
+    snapshot.set_sequence(cancel_event_.sequence());
   }
   return snapshot;
 }

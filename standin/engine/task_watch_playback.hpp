@@ -9,11 +9,17 @@
 //
 // The task's snapshot (GetTask) is the start snapshot with every event that a stream has sent so
 // far applied, under that event's place in the history.
+//
+// A task that has not ended can be cancelled: its history then ends with a TASK_CANCELLED status
+// event right after the events sent so far. Streams still send those events, skip the rest of the
+// script (pauses too) and then send the cancel event; a stream that holds or waits out a pause
+// goes on at once.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,11 +45,16 @@ struct WatchFinish {
 struct WatchHold {};
 using WatchStep = std::variant<WatchSend, WatchPauseUntil, WatchFinish, WatchHold>;
 
+// Called once, with the task's snapshot then, when the task first reaches an end state (a stream
+// sent the event that ends it, or it was cancelled); on the thread that got it there, with no lock
+// of the playback held.
+using TaskEndHandler = std::function<void(const kelvor::sidecar::v2::TaskSnapshot&)>;
+
 // Any thread.
 class TaskWatchPlayback {
  public:
   TaskWatchPlayback(kelvor::sidecar::v2::TaskSnapshot start,
-                    std::shared_ptr<const TaskScript> script);
+                    std::shared_ptr<const TaskScript> script, TaskEndHandler on_end = {});
 
   // Where a stream that resumes after `after_sequence` starts: the first item, when the sequence
   // is not past the start snapshot's.
@@ -54,9 +65,18 @@ class TaskWatchPlayback {
 
   kelvor::sidecar::v2::TaskSnapshot snapshot() const;
 
+  // Cancels the task; false when it has already ended (cancelled or not).
+  bool cancel();
+
+  // Whether the task was cancelled: a waiting stream asks, to go on at once.
+  bool cancelled() const;
+
  private:
+  WatchStep step_locked(std::size_t& next);
   WatchStep event_step(std::size_t index);
   kelvor::sidecar::v2::TaskSnapshot snapshot_locked() const;
+  // Reports the end once, after the lock is given up; `ended` holds the snapshot to report.
+  void report_end(std::optional<kelvor::sidecar::v2::TaskSnapshot> ended);
 
   const kelvor::sidecar::v2::TaskSnapshot start_;
   const std::shared_ptr<const TaskScript> script_;
@@ -68,6 +88,12 @@ class TaskWatchPlayback {
   std::uint64_t reached_;
   std::vector<std::optional<std::chrono::steady_clock::time_point>> pause_ends_;
   std::vector<bool> ends_used_;
+  const TaskEndHandler on_end_;
+  bool end_reported_ = false;
+  // Set by a cancel: the highest place sent then, and the event that ends the history after it.
+  bool cancelled_ = false;
+  std::uint64_t cancel_base_ = 0;
+  kelvor::sidecar::v2::TaskEvent cancel_event_;
 };
 
 }  // namespace wendle::standin

@@ -121,6 +121,15 @@ inline std::optional<kelvor::sidecar::v2::ErrorDetail> detail_of(const grpc::Sta
   return std::nullopt;
 }
 
+// The snapshot of a session's current revision, as read requests carry it.
+inline kelvor::sidecar::v2::SnapshotRef snapshot_of(
+    const kelvor::sidecar::v2::SessionSummary& session) {
+  kelvor::sidecar::v2::SnapshotRef out;
+  out.set_session_id(session.session_id());
+  out.set_artifact_revision_id(session.artifact_revision_id());
+  return out;
+}
+
 inline std::string json_of(const google::protobuf::Message& message) {
   std::string out;
   (void)google::protobuf::util::MessageToJsonString(message, &out);

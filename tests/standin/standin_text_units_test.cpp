@@ -96,12 +96,7 @@ class StandInTextUnits : public test_support::StandInClientTest {
     ASSERT_TRUE(status.ok()) << status.error_message();
   }
 
-  pb::SnapshotRef snapshot() const {
-    pb::SnapshotRef out;
-    out.set_session_id(session_.session_id());
-    out.set_artifact_revision_id(session_.artifact_revision_id());
-    return out;
-  }
+  pb::SnapshotRef snapshot() const { return test_support::snapshot_of(session_); }
 
   pb::DtoEditorPagePayload page_model() {
     pb::PageRequest request;

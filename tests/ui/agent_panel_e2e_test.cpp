@@ -209,6 +209,39 @@ TEST_F(AgentPanel, AQuestionIsAnsweredInMarkdownAndTheConversationComesBack) {
             std::string::npos);
 }
 
+// An engine whose script says nothing of the agent: the conversations are the engine's own.
+class AgentPanelOwnConversations : public AgentPanel {
+ protected:
+  WorkbenchOptions options() override {
+    WorkbenchOptions out = AgentPanel::options();
+    std::ofstream(script_) << R"({"methods": {}})";
+    return out;
+  }
+};
+
+TEST_F(AgentPanelOwnConversations, TheEngineKeepsTheConversationThePanelShowsAgain) {
+  ASSERT_NO_FATAL_FAILURE(open_panel());
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-agent-turns="0"])"));
+  EXPECT_EQ(text_of("[data-agent-error]"), "");
+  ask(kQuestion);
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-agent-turns="2"][data-agent-busy="false"])"));
+
+  click(R"([data-action="agent-close"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone("[data-agent-pane]"));
+  click(R"([data-action="agent"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-agent-conversation-id="conversation-1"][data-agent-turns="2"])"));
+  EXPECT_NE(text_of(R"([data-agent-messages])").find("The document has one page."),
+            std::string::npos);
+  click(R"([data-action="agent-conversations"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-agent-conversation="conversation-1"])"));
+  EXPECT_NE(text_of(R"([data-agent-conversation="conversation-1"])").find(kQuestion),
+            std::string::npos);
+  EXPECT_EQ(text_of("[data-agent-error]"), "");
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "agent-panel-own-conversations"));
+}
+
 // A run that takes its time, stopped by the user.
 class AgentPanelStop : public AgentPanel {
  protected:
