@@ -16,7 +16,7 @@ Change<v2::DtoEditorTextPreviewResult> preview_change(const Candidate& candidate
   reply.mutable_verification_issues();
   reply.mutable_adaptations();
   reply.set_schema_version(2);
-  return Change<v2::DtoEditorTextPreviewResult>{std::move(reply), std::nullopt};
+  return reply_only(std::move(reply));
 }
 
 std::expected<HistoryStep, ChangeRefusal> commit_named_candidate(

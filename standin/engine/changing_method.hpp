@@ -41,7 +41,7 @@ using ChangeOutcome = std::expected<Change<Reply>, ChangeRefusal>;
 
 // A change that made no artifact revision: its reply alone.
 template <class Reply>
-ChangeOutcome<Reply> reply_only(Reply reply) {
+Change<Reply> reply_only(Reply reply) {
   return Change<Reply>{std::move(reply), std::nullopt};
 }
 

@@ -143,7 +143,7 @@ void add_conversion_methods(MethodTable& table, const ChangingStores& changing) 
         v2::DtoWordStyle reply;
         reply.set_style_id(style_id_of(request.content()));
         reply.set_status("ready");
-        return Change<v2::DtoWordStyle>{std::move(reply), std::nullopt};
+        return reply_only(std::move(reply));
       });
   // The export record's operation context sits inside its file request, so it runs through the
   // changing wrapper directly rather than through add_changing_method.

@@ -58,7 +58,7 @@ ChangeOutcome<v2::DtoSourceDeletePreparation> prepare(
   reply.set_known_invocation_count(1);
   reply.set_impact_complete(true);
   reply.mutable_warnings();
-  return Change<v2::DtoSourceDeletePreparation>{std::move(reply), std::nullopt};
+  return reply_only(std::move(reply));
 }
 
 DetailedRefusal ticket_refusal(const v2::OperationContext& context, TicketProblem problem) {

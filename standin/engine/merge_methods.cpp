@@ -57,7 +57,7 @@ ChangeOutcome<v2::DtoEditorMergeImportResult> import_sources(
   }
   auto& skipped = *reply.mutable_skipped_duplicates();
   for (const std::string& name : staged.skipped_duplicates) skipped.add_items(name);
-  return Change<v2::DtoEditorMergeImportResult>{std::move(reply), std::nullopt};
+  return reply_only(std::move(reply));
 }
 
 ChangeOutcome<v2::MergeRemoveReply> remove_source(const PageStores& stores,
@@ -70,7 +70,7 @@ ChangeOutcome<v2::MergeRemoveReply> remove_source(const PageStores& stores,
   }
   v2::MergeRemoveReply reply;
   reply.set_status("removed");
-  return Change<v2::MergeRemoveReply>{std::move(reply), std::nullopt};
+  return reply_only(std::move(reply));
 }
 
 // The documents a merge selection names and the picks of their pages, built one selected page at
@@ -182,7 +182,7 @@ ChangeOutcome<v2::PageOutputReply> prepare_merge(const PageStores& stores,
   reply.set_operation("merge");
   reply.set_verification_status("pass");
   add_output_item(reply, output, 1, output.page_count);
-  return Change<v2::PageOutputReply>{std::move(reply), std::nullopt};
+  return reply_only(std::move(reply));
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ ChangeOutcome<v2::PageOutputReply> prepare_output(const PageStores& stores,
                                                 std::move(made->content), made->page_count);
     add_output_item(reply, output, std::ranges::min(part), std::ranges::max(part));
   }
-  return Change<v2::PageOutputReply>{std::move(reply), std::nullopt};
+  return reply_only(std::move(reply));
 }
 
 grpc::Status bookmarks(const SessionStore& sessions, const v2::BookmarksRequest& request,
