@@ -466,6 +466,10 @@ base::Result<> GtkShell::build(AppContext context, ShellHooks hooks, ShellOption
   } else {
     impl.web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
   }
+  // The page is the program's own and never navigates: WebKit's page and resource caches would
+  // only keep second copies of what the front end already holds (the PDF bytes it reads by
+  // ticket among them).
+  webkit_web_context_set_cache_model(impl.web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   install_asset_scheme(impl.web_context.get(), impl.context.assets, impl.tickets);
   if (options.automation) impl.allow_automation();
   impl.built = true;
