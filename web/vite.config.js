@@ -2,24 +2,33 @@
 // bundle (app.js), one style sheet (app.css), the pdf.js worker and pdf.js's packed CMaps and
 // standard fonts. Nothing else may appear in the output: the shell serves every file it finds
 // there and the asset table is fixed at build time.
-import { cpSync, mkdirSync } from 'node:fs';
+import { cpSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { defineConfig } from 'vite';
+import { defineConfig, transformWithEsbuild } from 'vite';
+import { patchPdfWorker } from './src/pdf/workerPatch';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const pdfjs = resolve(here, 'node_modules/pdfjs-dist');
 
 // pdf.js loads its worker, CMaps and standard fonts at run time by URL, so they are copied
-// beside the bundle as they ship rather than bundled.
+// beside the bundle rather than bundled: the CMaps and fonts as they ship, the worker with the
+// change of src/pdf/workerPatch.ts made to its readable build and then minified.
 function pdfjsRuntimeFiles() {
   return {
     name: 'pdfjs-runtime-files',
     apply: 'build',
-    writeBundle(options) {
+    async writeBundle(options) {
       const out = options.dir;
       mkdirSync(out, { recursive: true });
-      cpSync(resolve(pdfjs, 'build/pdf.worker.min.mjs'), resolve(out, 'pdf.worker.min.mjs'));
+      const worker = patchPdfWorker(readFileSync(resolve(pdfjs, 'build/pdf.worker.mjs'), 'utf8'));
+      const minified = await transformWithEsbuild(worker, 'pdf.worker.mjs', {
+        minify: true,
+        format: 'esm',
+        target: 'es2022',
+        sourcemap: false,
+      });
+      writeFileSync(resolve(out, 'pdf.worker.min.mjs'), minified.code);
       cpSync(resolve(pdfjs, 'cmaps'), resolve(out, 'cmaps'), { recursive: true });
       cpSync(resolve(pdfjs, 'standard_fonts'), resolve(out, 'standard_fonts'), { recursive: true });
     },

@@ -6,7 +6,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/child_processes.hpp"
 
@@ -86,19 +85,6 @@ std::optional<double> resident_mib(pid_t process) {
     if (fields >> kib) return kib / 1024;
   }
   return std::nullopt;
-}
-
-std::optional<double> settled_resident_mib(pid_t process, double limit,
-                                           std::chrono::milliseconds within) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
-  std::optional<double> lowest;
-  while (true) {
-    const auto now = resident_mib(process);
-    if (!now) return lowest;
-    if (!lowest || *now < *lowest) lowest = now;
-    if (*now < limit || std::chrono::steady_clock::now() >= deadline) return lowest;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
 }
 
 }  // namespace wendle::ui::testing

@@ -4,7 +4,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -23,12 +22,5 @@ std::optional<pid_t> web_process_of(pid_t program);
 
 // A process's resident memory in MiB (VmRSS); none once it is gone.
 std::optional<double> resident_mib(pid_t process);
-
-// The process's resident memory once it has come under `limit` MiB, sampled for up to `within`;
-// when it never does, the lowest sample. A web process still holds the garbage of the work just
-// done until its collector runs, so one sample taken at once says more about when the collector
-// last ran than about what the page keeps.
-std::optional<double> settled_resident_mib(pid_t process, double limit,
-                                           std::chrono::milliseconds within);
 
 }  // namespace wendle::ui::testing

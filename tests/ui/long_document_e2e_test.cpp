@@ -169,9 +169,7 @@ TEST_F(LongDocuments, TwentyThousandPagesOpenWithPageOneShownAndTheWebProcessLig
   ASSERT_TRUE(program) << "the program the driver started is not found";
   const auto web = web_process_of(*program);
   ASSERT_TRUE(web) << "the program has no web process";
-  // Measured as the page settles: at the moment page 1 is drawn the web process may still hold
-  // the garbage of reading 20,000 page objects, some tens of MiB that its collector frees soon.
-  const auto opened = settled_resident_mib(*web, 400, std::chrono::seconds(10));
+  const auto opened = resident_mib(*web);
   ASSERT_TRUE(opened);
   EXPECT_LT(*opened, 400) << "MiB in the web process after opening";
 
@@ -185,7 +183,7 @@ TEST_F(LongDocuments, TwentyThousandPagesOpenWithPageOneShownAndTheWebProcessLig
       session->execute_async("arguments[0](document.querySelectorAll('.PageSurface').length)");
   LONG_ASSERT_OK(surfaces);
   EXPECT_LE(surfaces->get<int>(), 8);
-  const auto at_end = settled_resident_mib(*web, 400, std::chrono::seconds(10));
+  const auto at_end = resident_mib(*web);
   ASSERT_TRUE(at_end);
   EXPECT_LT(*at_end, 400) << "MiB in the web process at the last page";
 }
