@@ -1,5 +1,5 @@
-// The changed worker, run in node, finds the right page in flat and nested page trees, and in a
-// flat tree reaches a page without reading the kids before it.
+// The changed worker, run in node, finds the right page (and the index of a page) in flat and
+// nested page trees, and in a flat tree reaches a page without reading the kids before it.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -70,12 +70,16 @@ afterAll(() => {
   rmSync(folder, { recursive: true, force: true });
 });
 
-async function widths(objects: Record<number, string>): Promise<number[]> {
+// Each page's width, and whether the page found by its reference (as a link names it) is the same.
+async function widths(objects: Record<number, string>): Promise<[number, boolean][]> {
   const doc = await pdfjs.getDocument({ data: pdfOf(objects), isEvalSupported: false }).promise;
   try {
-    const found: number[] = [];
-    for (let number = 1; number <= doc.numPages; number += 1)
-      found.push((await doc.getPage(number)).view[2] ?? 0);
+    const found: [number, boolean][] = [];
+    for (let number = 1; number <= doc.numPages; number += 1) {
+      const page = await doc.getPage(number);
+      const named = page.ref ? await doc.getPageIndex(page.ref) : null;
+      found.push([page.view[2] ?? 0, named === number - 1]);
+    }
     return found;
   } finally {
     await doc.destroy();
@@ -114,10 +118,10 @@ describe('the worker as the build ships it', () => {
       [101, 102, 103],
     ],
   ])('finds every page of %s', async (_, objects, expected) => {
-    expect(await widths(objects)).toEqual(expected);
+    expect(await widths(objects)).toEqual(expected.map((width) => [width, true]));
   });
 
-  it('reaches a page of a flat tree without reading the kids before it', async () => {
+  it('reaches a page of a flat tree, and its index, without reading the kids before it', async () => {
     // Page 2's object is missing: a walk from the root stops there, before the last page.
     const objects = flatTree(3);
     delete objects[4];
@@ -125,12 +129,13 @@ describe('the worker as the build ships it', () => {
     try {
       expect(doc.numPages).toBe(3);
       expect((await doc.getPage(3)).view[2]).toBe(103);
+      expect(await doc.getPageIndex({ num: 5, gen: 0 })).toBe(2);
     } finally {
       await doc.destroy();
     }
   });
 
   it('refuses a worker it was not written for', () => {
-    expect(() => patchPdfWorker('export {};')).toThrow(/page lookup/);
+    expect(() => patchPdfWorker('export {};')).toThrow(/not found exactly once/);
   });
 });
