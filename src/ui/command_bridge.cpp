@@ -16,13 +16,6 @@
 namespace wendle::ui {
 namespace {
 
-struct ReplyRelease {
-  void operator()(WebKitScriptMessageReply* reply) const {
-    webkit_script_message_reply_unref(reply);
-  }
-};
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyRelease>;
-
 std::string utf8_text(std::string text) {
   return base::is_valid_utf8(text) ? text : base::lossy_utf8(text);
 }
@@ -58,7 +51,15 @@ class CommandBridge::Pending {
   }
 
  private:
-  ReplyPtr reply_;
+  // A member type of the class rather than of this file's anonymous namespace: the class is
+  // declared in the header, so its members' types need a name outside this file.
+  struct ReplyRelease {
+    void operator()(WebKitScriptMessageReply* reply) const {
+      webkit_script_message_reply_unref(reply);
+    }
+  };
+
+  std::unique_ptr<WebKitScriptMessageReply, ReplyRelease> reply_;
   GObjectPtr<JSCContext> context_;  // where the reply value is made
 };
 

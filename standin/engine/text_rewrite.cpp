@@ -129,7 +129,7 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
       }
     }
     size_ = size_text_.empty() ? 1 : std::strtod(size_text_.c_str(), nullptr);
-    if (size_text_.empty()) size_text_ = "1";
+    if (size_text_.empty()) size_text_.push_back('1');  // (an assignment trips GCC 12's -Wrestrict)
   }
 
   static std::string format_number(double value) {

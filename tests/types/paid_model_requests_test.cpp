@@ -83,7 +83,9 @@ TEST(PaidModelRequests, AClaimIsReadFromTextWithNothingButWhiteSpaceAfterIt) {
   for (const auto& [text, outcome] : cases) {
     auto claim = parse_claim(text);
     EXPECT_EQ(claim ? std::string("ok") : claim.error().display(), outcome) << text;
-    if (claim) EXPECT_EQ(*claim, expected);
+    if (claim) {
+      EXPECT_EQ(*claim, expected);
+    }
   }
 }
 

@@ -348,9 +348,12 @@ TEST_F(FontLibrary, ADeleteRacingAnImportOfTheSameFontLeavesTheLibraryWhole) {
     SCOPED_TRACE(round);
     const bool referenced = round % 4 == 3;
     // Every other round the font is in the library already when the two start.
-    if (round % 2 == 1)
+    if (round % 2 == 1) {
       ASSERT_EQ(error_of(import_font_from_path(dir_.path() / "one.ttf", library_dir())), "");
-    if (referenced) ASSERT_TRUE(set_font_references(state_, "session-1", {id}, library_dir()));
+    }
+    if (referenced) {
+      ASSERT_TRUE(set_font_references(state_, "session-1", {id}, library_dir()));
+    }
     base::Result<> imported;
     std::thread importer(
         [&] { imported = import_font_from_path(dir_.path() / "one.ttf", library_dir()); });
@@ -372,7 +375,9 @@ TEST_F(FontLibrary, ADeleteRacingAnImportOfTheSameFontLeavesTheLibraryWhole) {
       const auto names = names_in(library());
       EXPECT_TRUE(names.empty() ||
                   names == std::vector<std::string>{published.filename().string()});
-      if (!names.empty()) EXPECT_EQ(read_file(published), bytes);
+      if (!names.empty()) {
+        EXPECT_EQ(read_file(published), bytes);
+      }
       auto again = delete_font_asset(state_, id, library_dir());
       EXPECT_EQ(again.has_value(), !names.empty());
     }
