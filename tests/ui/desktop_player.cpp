@@ -121,11 +121,17 @@ base::Result<> type_into_dialog(pid_t pid, const std::set<std::string>& before,
                                                        {"key", "--clearmodifiers", select},
                                                        {"type", "--delay", "10", path.string()},
                                                        {"sleep", "0.3", "key", "Return"}};
-  for (const auto& step : steps) {
-    auto played = run_xdotool(step);
-    if (!played) return base::fail(std::move(played.error()));
+  // A window another test maps meanwhile can take the focus, and the keys with it: the dialog
+  // then stays, and the path is typed again (the selection first replaces what is in the field).
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    for (const auto& step : steps) {
+      auto played = run_xdotool(step);
+      if (!played) return base::fail(std::move(played.error()));
+    }
+    if (!window_stays(pid, dialog, std::chrono::seconds(5))) return {};
   }
-  return {};
+  return base::fail("dialog_stays", "the file dialog did not take the path typed into it");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> find_xdotool();
     pid_t pid, std::chrono::seconds within = std::chrono::seconds(10));
 
 // Waits for a visible window of process `pid` that is not in `before`, then answers it with
-// `path` and Enter.
+// `path` and Enter, typed again while the dialog stays (up to three times; then it fails).
 [[nodiscard]] base::Result<> answer_save_dialog(
     pid_t pid, const std::set<std::string>& before, const std::filesystem::path& path,
     std::chrono::seconds within = std::chrono::seconds(30));
