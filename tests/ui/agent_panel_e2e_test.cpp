@@ -53,13 +53,6 @@ class AgentPanel : public WindowedWorkbenchTest {
   // engine whose agent answers the first question with `first_result()` and keeps the
   // conversation the way a real one would report it.
   WorkbenchOptions options() override {
-    fs::create_directory(root_ / "bin");
-    const fs::path opener = root_ / "bin" / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_links_.string()
-                          << "'\n";
-    fs::permissions(opener, fs::perms::owner_all);
-    const char* path = ::getenv("PATH");
-
     const base::JsonValue turns = {
         {{"role", "user"}, {"content", kQuestion}, {"eventId", "e-1"}},
         {{"role", "assistant"}, {"content", kAnswer}, {"eventId", "e-2"}}};
@@ -86,7 +79,7 @@ class AgentPanel : public WindowedWorkbenchTest {
     std::ofstream(script_) << base::JsonValue{{"methods", methods}}.dump();
     return {.environment = {{"KELVOR_STANDIN_SCRIPT", script_.string()},
                             {"KELVOR_STANDIN_CALL_LOG", call_log_.string()},
-                            {"PATH", (root_ / "bin").string() + ":" + (path ? path : "/usr/bin")}}};
+                            {"PATH", path_with_link_recorder(root_ / "bin", opened_links_)}}};
   }
 
   virtual base::JsonValue first_result() {
@@ -118,12 +111,7 @@ class AgentPanel : public WindowedWorkbenchTest {
 
   // The engine's calls of `method` ("AgentService/StartChat"), one JSON line each.
   std::vector<std::string> engine_calls(const std::string& method) {
-    std::vector<std::string> calls;
-    std::ifstream log(call_log_);
-    for (std::string line; std::getline(log, line);)
-      if (line.find("/kelvor.sidecar.v2." + method + "\"") != std::string::npos)
-        calls.push_back(line);
-    return calls;
+    return logged_engine_calls(call_log_, "kelvor.sidecar.v2." + method);
   }
 
   // How long the first run is silent after what it read first.

@@ -68,13 +68,7 @@ class DesktopHabits : public WindowedWorkbenchTest {
   // A browser in place of the desktop's: the link opener on PATH writes down what it was asked
   // to open.
   WorkbenchOptions options() override {
-    fs::create_directory(root_ / "bin");
-    const fs::path opener = root_ / "bin" / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_links_.string()
-                          << "'\n";
-    fs::permissions(opener, fs::perms::owner_all);
-    const char* path = ::getenv("PATH");
-    return {.environment = {{"PATH", (root_ / "bin").string() + ":" + (path ? path : "/usr/bin")}}};
+    return {.environment = {{"PATH", path_with_link_recorder(root_ / "bin", opened_links_)}}};
   }
 
   // Starts the program with `files` and sizes its window as small as it may be.

@@ -91,12 +91,7 @@ class WordAndWatermarks : public WindowedWorkbenchTest {
 
   // The engine's calls of `method` ("ConversionService/StartConversion"), one JSON line each.
   std::vector<std::string> engine_calls(const std::string& method) {
-    std::vector<std::string> calls;
-    std::ifstream log(call_log_);
-    for (std::string line; std::getline(log, line);)
-      if (line.find("/kelvor.sidecar.v2." + method + "\"") != std::string::npos)
-        calls.push_back(line);
-    return calls;
+    return logged_engine_calls(call_log_, "kelvor.sidecar.v2." + method);
   }
 
   const fs::path call_log_ = root_ / "engine calls.jsonl";

@@ -29,11 +29,7 @@ namespace fs = std::filesystem;
 
 // How many calls of the stand-in engine's call log went to a method whose name ends in `method`.
 int engine_calls(const fs::path& log, std::string_view method) {
-  std::ifstream file(log);
-  int count = 0;
-  const std::string tail = "/" + std::string(method) + "\"";
-  for (std::string line; std::getline(file, line);) count += line.find(tail) != std::string::npos;
-  return count;
+  return static_cast<int>(logged_engine_calls(log, method).size());
 }
 
 class Workbench : public WorkbenchTest {};

@@ -67,6 +67,24 @@ std::vector<std::string> workbench_console_faults(const fs::path& output) {
   return faults;
 }
 
+std::vector<std::string> logged_engine_calls(const fs::path& log, std::string_view method) {
+  std::ifstream file(log);
+  const std::string tail = "/" + std::string(method) + "\"";
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(file, line);)
+    if (line.find(tail) != std::string::npos) calls.push_back(line);
+  return calls;
+}
+
+std::string path_with_link_recorder(const fs::path& folder, const fs::path& record) {
+  fs::create_directories(folder);
+  const fs::path opener = folder / "xdg-open";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record.string() << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  const char* path = ::getenv("PATH");
+  return folder.string() + ":" + (path ? path : "/usr/bin");
+}
+
 std::vector<std::string> workbench_page_contents(const fs::path& file) {
   QPDF pdf;
   pdf.processFile(file.c_str());

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,17 @@ std::vector<std::string> workbench_console_faults(const std::filesystem::path& o
 
 // Every page's content streams as one text per page, as qpdf reads the file.
 std::vector<std::string> workbench_page_contents(const std::filesystem::path& file);
+
+// The lines of the stand-in engine's call log (KELVOR_STANDIN_CALL_LOG) that record a call of a
+// method whose full name ends in "/`method`" ("ReadArtifact", "kelvor.sidecar.v2.AgentService/
+// StartChat"), one JSON line each.
+std::vector<std::string> logged_engine_calls(const std::filesystem::path& log,
+                                             std::string_view method);
+
+// A browser in place of the desktop's: writes `folder`/xdg-open, which adds each link it is asked
+// to open as a line of `record`, and answers the PATH that finds it first.
+std::string path_with_link_recorder(const std::filesystem::path& folder,
+                                    const std::filesystem::path& record);
 
 // The screen sizes the tests look at the window in: the smallest the window may be.
 inline constexpr int kSmallestWindowWidth = 960;
