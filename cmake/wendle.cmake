@@ -24,10 +24,34 @@ function(wendle_check_code_defaults target)
   target_compile_options(${target} PRIVATE -g1)
 endfunction()
 
-# wendle_test(<name> SOURCES <file>... LIBS <library>... [PRECOMPILE <header>...])
+# wendle_test_precompiled_header(<target> <libraries> <options> <header>...)
+# Gives the test executable <target> a precompiled header of the headers given. Executables that
+# ask for the same headers with the same extra options share one: it is compiled once, in a small
+# target of its own, instead of once per executable (10 to 13 CPU-seconds each).
+function(wendle_test_precompiled_header target libraries options)
+  string(MD5 key "${ARGN}|${options}")
+  string(SUBSTRING ${key} 0 12 key)
+  set(shared wendle_test_pch_${key})
+  if(NOT TARGET ${shared})
+    set(source ${CMAKE_BINARY_DIR}/test_pch/${shared}.cpp)
+    file(CONFIGURE OUTPUT ${source}
+      CONTENT "// Compiled only for the precompiled header the test executables share.\n")
+    add_library(${shared} OBJECT ${source})
+    wendle_check_code_defaults(${shared})
+    target_compile_options(${shared} PRIVATE -Og -pthread ${options})
+    target_link_libraries(${shared} PRIVATE ${libraries} GTest::gtest GTest::gmock)
+    target_precompile_headers(${shared} PRIVATE ${ARGN})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${shared})
+endfunction()
+
+# wendle_test(<name> SOURCES <file>... LIBS <library>... [PRECOMPILE <header>...]
+#             [OPTIONS <compile option>...])
 # One GoogleTest executable per test folder; every test is registered with CTest. PRECOMPILE
 # names the heavy headers most of the folder's files include (GoogleTest, gRPC, ...); they are
-# compiled once into the executable's precompiled header instead of once per file.
+# compiled once into a precompiled header instead of once per file, shared by every test
+# executable that names the same headers. OPTIONS are compile options of this executable beyond
+# those of every test (its precompiled header is built with them too).
 #
 # Test code is compiled at -Og, and in unity batches (WENDLE_TEST_UNITY_BATCH files to a batch):
 # most of a test file's compile time goes to the headers and templates it shares with its
@@ -41,14 +65,16 @@ set(WENDLE_TEST_UNITY_BATCH 6 CACHE STRING
   "Test files compiled together in one unity batch (0: all the files of a folder)")
 include(GoogleTest)
 function(wendle_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRECOMPILE;OPTIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   wendle_check_code_defaults(${name})
-  target_compile_options(${name} PRIVATE -Og)
+  # -pthread for every test, as gRPC's and libprotobuf's targets give it to those that link them:
+  # the tests then compile with the same flags and can share precompiled headers.
+  target_compile_options(${name} PRIVATE -Og -pthread ${ARG_OPTIONS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WENDLE_TEST_UNITY_BATCH})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(ARG_PRECOMPILE)
-    target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE})
+    wendle_test_precompiled_header(${name} "${ARG_LIBS}" "${ARG_OPTIONS}" ${ARG_PRECOMPILE})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
