@@ -71,7 +71,7 @@ TEST_F(AgentConversations, TheCurrentConversationIsItsRecordWithoutWhatTheRecord
             R"("artifactRevisionId":"revision-1-1","bbox":{"x0":1.0,"y0":2.0,"x1":3.0,)"
             R"("y1":4.0}}]}]})");
   EXPECT_EQ(engine_calls(agent_method("GetCurrent")).size(), 2u);
-  for (const std::string session : {std::string(129, 's'), std::string(""), std::string("a b")}) {
+  for (const std::string& session : {std::string(129, 's'), std::string(""), std::string("a b")}) {
     EXPECT_EQ(answer_of(call("editor_agent_history", {{"sessionId", session}})),
               "error:agent_session_invalid");
   }
@@ -117,8 +117,9 @@ TEST_F(AgentConversations, EachActionSendsItsRequestAndAnswersTheReplyWithItsKey
     EXPECT_EQ(answer_of(manage(c.action, c.item)), c.answer) << c.action;
     const auto sent = engine_calls(agent_method(c.rpc));
     ASSERT_EQ(sent.size(), 1u) << c.action;
-    if (c.item.is_string() && std::string_view(c.action) != "create")
+    if (c.item.is_string() && std::string_view(c.action) != "create") {
       EXPECT_EQ(sent[0]["request"]["itemId"], c.item) << c.action;
+    }
   }
 }
 

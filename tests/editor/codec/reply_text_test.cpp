@@ -20,13 +20,12 @@ namespace v2 = protocol::v2;
 using testing::refused;
 using testing::tree_chain;
 
-// Whether both paths accept `reply` under `name`, checking that they agree; on disagreement the
-// test fails.
-template <class M>
-bool paths_agree(std::string_view name, const M& reply) {
+// Whether both paths accepted the reply they were given under `name` (the tree path's result
+// `tree`, the text path's `text`), checking that they agree; on disagreement the test fails. It
+// takes the results rather than the message so that it is compiled once, not once for every type.
+bool results_agree(std::string_view name, const base::Result<base::JsonValue>& tree,
+                   const base::Result<ReplyText>& text) {
   SCOPED_TRACE(std::string{name});
-  const auto tree = bridge_to_json(name, reply);
-  const auto text = bridge_to_json_text(name, reply);
   if (!tree) {
     EXPECT_TRUE(refused(text)) << "the text path accepted what the tree path refuses";
     return false;
@@ -43,6 +42,12 @@ bool paths_agree(std::string_view name, const M& reply) {
   }
   EXPECT_TRUE(same_json(text->recorded, recorded)) << text->recorded.dump();
   return true;
+}
+
+// Whether both paths accept `reply` under `name`, checking that they agree.
+template <class M>
+bool paths_agree(std::string_view name, const M& reply) {
+  return results_agree(name, bridge_to_json(name, reply), bridge_to_json_text(name, reply));
 }
 
 TEST(ReplyText, AgreesWithTheTreeOnTheReplyEdgeCases) {

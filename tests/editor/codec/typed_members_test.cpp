@@ -2,6 +2,11 @@
 // every message type the struct walk against the road through bytes under the type's name.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
 #include "codec_test_support.hpp"
 #include "editor/codec/bridge_json.hpp"
 #include "editor/codec/schema_pool.hpp"
@@ -14,23 +19,43 @@ namespace {
 
 namespace v2 = protocol::v2;
 
+// The sample payload of the type `name`; none (and the test fails) when the schema has no such
+// type or no payload for it.
+std::optional<base::JsonValue> round_trip_sample(std::string_view name) {
+  const auto* descriptor = find_sidecar_message(name);
+  EXPECT_NE(descriptor, nullptr);
+  if (descriptor == nullptr) return std::nullopt;
+  auto sample = testing::sample_json(*descriptor);
+  EXPECT_TRUE(sample.has_value());
+  return sample;
+}
+
+// Whether `written`, the JSON written from the message `sample` was read into, holds the sample;
+// the test fails when it does not.
+bool holds_sample(const base::JsonValue& sample, const base::Result<base::JsonValue>& written) {
+  EXPECT_TRUE(written.has_value()) << sample.dump();
+  if (!written) return false;
+  EXPECT_TRUE(testing::holds_json(*written, sample))
+      << written->dump() << " lacks " << sample.dump();
+  return true;
+}
+
 // A payload the type accepts, read into the typed message and written back: the members given
 // come back unchanged (fields without presence come back too, at their defaults), and the JSON
-// written reads back into the same message.
+// written reads back into the same message. The checks live in the helpers above so that each
+// type compiles only the calls that need it.
 template <class T>
 void expect_round_trip(std::string_view name) {
   SCOPED_TRACE(name);
-  const auto* descriptor = find_sidecar_message(name);
-  ASSERT_NE(descriptor, nullptr);
-  const auto sample = testing::sample_json(*descriptor);
-  ASSERT_TRUE(sample.has_value());
+  const auto sample = round_trip_sample(name);
+  if (!sample) return;
   const auto typed = bridge_from_json<T>(name, *sample);
-  ASSERT_TRUE(typed.has_value()) << sample->dump();
+  EXPECT_TRUE(typed.has_value()) << sample->dump();
+  if (!typed) return;
   const auto written = bridge_to_json(name, *typed);
-  ASSERT_TRUE(written.has_value()) << sample->dump();
-  EXPECT_TRUE(testing::holds_json(*written, *sample))
-      << written->dump() << " lacks " << sample->dump();
-  EXPECT_EQ(bridge_from_json<T>(name, *written), typed);
+  if (!holds_sample(*sample, written)) return;
+  EXPECT_TRUE(bridge_from_json<T>(name, *written) == typed)
+      << "the written JSON reads back otherwise";
 }
 
 #define WENDLE_MEMBER(Type) expect_round_trip<v2::Type>(#Type)
@@ -133,27 +158,36 @@ TEST(TypedMembers, EveryRequestRoundTrips) {
 
 #undef WENDLE_MEMBER
 
+// The struct walk of `message` and the road through its own bytes `encoded` give the same JSON,
+// which holds `sample`; false when the walk refuses the message (both refuse one with a bytes
+// field that is always written).
+bool walk_and_bytes_agree(std::string_view full_name, const MessagePlan& plan,
+                          const base::JsonValue& sample, const void* message,
+                          std::span<const std::uint8_t> encoded) {
+  base::JsonValue walked, decoded;
+  const bool walks = plan.entry->to_json(plan, message, 0, walked);
+  const bool decodes = plan.entry->bytes_to_json(plan, encoded, decoded);
+  EXPECT_EQ(walks, decodes) << full_name;
+  if (!walks || !decodes) return false;
+  EXPECT_TRUE(same_json(walked, decoded)) << full_name;
+  EXPECT_TRUE(testing::holds_json(walked, sample)) << full_name;
+  return true;
+}
+
 // For every message type with a sample payload: the struct walk and the road through the type's
 // own bytes (encode, decode as the named type, walk) give the same JSON, which holds the sample.
 TEST(TypedMembers, StructWalkAndBytesRoadAgreeForEveryType) {
   int compared = 0;
   const auto check = [&]<class M>(std::string_view full_name) {
     const MessagePlan* plan = sidecar_plans().find(full_name);
-    ASSERT_NE(plan, nullptr) << full_name;
-    if (!full_name.starts_with(kSidecarPackagePrefix)) return;
+    EXPECT_NE(plan, nullptr) << full_name;
+    if (plan == nullptr || !full_name.starts_with(kSidecarPackagePrefix)) return;
     const auto* descriptor = sidecar_schema_pool().FindMessageTypeByName(std::string{full_name});
     const auto sample = testing::sample_json(*descriptor);
     M message{};
     if (!sample || !plan->entry->from_json(*plan, *sample, 0, &message)) return;
-    base::JsonValue walked, decoded;
-    const bool walks = plan->entry->to_json(*plan, &message, 0, walked);
-    const bool decodes = plan->entry->bytes_to_json(*plan, message.encode_to_bytes(), decoded);
-    // Both refuse a message with a bytes field that is always written.
-    ASSERT_EQ(walks, decodes) << full_name;
-    if (!walks) return;
-    EXPECT_TRUE(same_json(walked, decoded)) << full_name;
-    EXPECT_TRUE(testing::holds_json(walked, *sample)) << full_name;
-    ++compared;
+    if (walk_and_bytes_agree(full_name, *plan, *sample, &message, message.encode_to_bytes()))
+      ++compared;
   };
   protocol::for_each_message_type<0, 1>(check);
   // Every type but those that hold bytes somewhere on their required way.
