@@ -38,6 +38,16 @@ constexpr bool is_lower_hex_text(std::string_view text) {
   return std::ranges::all_of(text, is_lower_hex_digit);
 }
 
+// A SHA-256 digest as hexadecimal text: 64 digits of either case.
+constexpr bool is_sha256_hex(std::string_view text) {
+  return text.size() == 64 && is_hex_text(text);
+}
+
+// The same with lower-case digits only, as this program and the engine write digests.
+constexpr bool is_lower_sha256_hex(std::string_view text) {
+  return text.size() == 64 && is_lower_hex_text(text);
+}
+
 // Lower-case hexadecimal text of a byte sequence, two digits per byte.
 inline std::string to_hex(std::span<const std::uint8_t> bytes) {
   std::string text;

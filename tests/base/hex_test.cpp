@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace wendle::base {
 namespace {
 
@@ -24,6 +26,20 @@ TEST(HexDigits, OnlyTheTwentyTwoDigitsPassWithTheirValues) {
   EXPECT_FALSE(is_lower_hex_text("09afAF"));
   EXPECT_FALSE(is_hex_text("0g"));
   EXPECT_TRUE(is_lower_hex_text(to_hex(std::string_view{"\x00\xff", 2})));
+}
+
+TEST(HexDigits, ADigestIsSixtyFourDigits) {
+  const std::string lower(64, 'a');
+  const std::string upper(64, 'A');
+  EXPECT_TRUE(is_sha256_hex(lower));
+  EXPECT_TRUE(is_sha256_hex(upper));
+  EXPECT_TRUE(is_lower_sha256_hex(lower));
+  EXPECT_FALSE(is_lower_sha256_hex(upper));
+  for (const std::string& text :
+       {std::string(63, 'a'), std::string(65, 'a'), std::string{}, std::string(63, 'a') + "g"}) {
+    EXPECT_FALSE(is_sha256_hex(text)) << text;
+    EXPECT_FALSE(is_lower_sha256_hex(text)) << text;
+  }
 }
 
 }  // namespace

@@ -24,15 +24,9 @@ namespace {
 namespace agent = services::agent;
 namespace fs = std::filesystem;
 
-constexpr std::size_t kDigestLength = 64;
-
 // Output ids of a candidate are narrower than the shared output-id alphabet: no "_".
 bool is_candidate_output_id(std::string_view id) {
   return base::is_path_safe_id(id) && id.find('_') == std::string_view::npos;
-}
-
-bool is_lower_hex_digest(std::string_view digest) {
-  return digest.size() == kDigestLength && base::is_lower_hex_text(digest);
 }
 
 // The path with links and relative parts resolved, or as it is when it cannot be (no file there
@@ -98,7 +92,7 @@ base::Result<std::optional<types::AgentExtractExportResult>> export_agent_extrac
 
   if (auto ids = editor::sidecar::validate_output_ids(session_id, output_id); !ids)
     return base::fail(std::move(ids.error()));
-  if (!is_lower_hex_digest(sha256)) return base::fail(agent::kAgentExtractDigestMismatch);
+  if (!base::is_lower_sha256_hex(sha256)) return base::fail(agent::kAgentExtractDigestMismatch);
   auto target = editor::sidecar::validate_export_pdf_path(picked.path.native());
   if (!target) return base::fail(std::move(target.error()));
   auto own_document = is_session_document(sidecar.state, session_id, *target);

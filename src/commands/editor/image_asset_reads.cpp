@@ -8,16 +8,11 @@
 #include "editor/sidecar/resource_stream.hpp"
 
 namespace wendle::commands {
-namespace {
-
-constexpr std::size_t kDigestDigits = 64;
-
-}  // namespace
 
 bool is_image_asset_id(std::string_view id) {
   if (!id.starts_with(kImageAssetPrefix)) return false;
   const std::string_view digest = id.substr(kImageAssetPrefix.size());
-  return digest.size() == kDigestDigits && base::is_hex_text(digest);
+  return base::is_sha256_hex(digest);
 }
 
 base::Result<std::vector<std::uint8_t>> read_image_asset_bytes(const SidecarAccess& sidecar,

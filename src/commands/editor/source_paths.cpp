@@ -7,15 +7,6 @@
 #include "editor/router/session_route_path.hpp"
 
 namespace wendle::commands {
-namespace {
-
-constexpr std::size_t kDigestDigits = 64;
-
-bool is_digest_text(std::string_view text) {
-  return text.size() == kDigestDigits && base::is_hex_text(text);
-}
-
-}  // namespace
 
 base::Result<std::string> source_inventory_path(std::string_view session_id, std::uint64_t page,
                                                 std::uint64_t offset,
@@ -23,7 +14,7 @@ base::Result<std::string> source_inventory_path(std::string_view session_id, std
   if (!base::is_path_safe_id(session_id)) return base::fail(kSourceInventoryQueryInvalid);
   // A later page of the list only makes sense within the revision its first page came from.
   if (offset != 0 && !revision) return base::fail(kSourceInventoryQueryInvalid);
-  if (revision && !is_digest_text(*revision)) return base::fail(kSourceInventoryQueryInvalid);
+  if (revision && !base::is_sha256_hex(*revision)) return base::fail(kSourceInventoryQueryInvalid);
   const std::string page_text = std::to_string(page);
   const std::string offset_text = std::to_string(offset);
   const std::string limit_text = std::to_string(kSourcePageSize);
@@ -39,7 +30,7 @@ base::Result<std::string> source_detail_path(std::string_view session_id, std::u
                                              std::uint64_t offset) {
   if (auto checked = source_inventory_path(session_id, page, 0, revision); !checked)
     return base::fail(std::move(checked.error()));
-  if (!is_digest_text(source_id)) return base::fail(kSourceInventoryQueryInvalid);
+  if (!base::is_sha256_hex(source_id)) return base::fail(kSourceInventoryQueryInvalid);
   const std::string page_text = std::to_string(page);
   const std::string offset_text = std::to_string(offset);
   auto path =

@@ -17,15 +17,12 @@
 namespace wendle::commands {
 namespace {
 
-constexpr std::size_t kDigestLength = 64;
-
 base::Result<> check_export(const WordFileExport& file) {
   if (auto ids = editor::sidecar::validate_output_ids(file.session_id, file.task_id); !ids)
     return base::fail(std::move(ids.error()));
   if (auto ids = editor::sidecar::validate_output_ids(file.session_id, file.file_id); !ids)
     return base::fail(std::move(ids.error()));
-  if (file.sha256.size() != kDigestLength || !base::is_hex_text(file.sha256))
-    return base::fail(kConversionExportInvalid);
+  if (!base::is_sha256_hex(file.sha256)) return base::fail(kConversionExportInvalid);
   const std::string& target = file.target.native();
   if (!editor::sidecar::is_absolute_path(target) || !editor::sidecar::has_extension(target, "docx"))
     return base::fail(kConversionExportInvalid);

@@ -17,7 +17,6 @@ constexpr std::size_t kMaxCandidates = 100;
 constexpr std::size_t kMaxCandidatePages = 300;
 constexpr std::size_t kMaxSelectedPages = 20;
 constexpr std::uint64_t kMaxExpiresInSeconds = 600;
-constexpr std::size_t kDigestLength = 64;
 
 const base::JsonValue kNull;
 
@@ -58,7 +57,7 @@ bool string_is(const base::JsonValue& value, std::string_view expected) {
 bool is_digest(const base::JsonValue& value) {
   if (!value.is_string()) return false;
   const auto& text = value.get_ref<const std::string&>();
-  return text.size() == kDigestLength && base::is_lower_hex_text(text);
+  return base::is_lower_sha256_hex(text);
 }
 
 // Equal as JSON values: the same kind and the same content (1 and 1.0 differ).
