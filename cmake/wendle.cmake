@@ -7,10 +7,10 @@ endfunction()
 # (WENDLE_UNITY_BATCH files to a batch; see wendle_test below for why and for the one rule it
 # asks of the code): on two cores this takes about a third off the time of a cold build, most of
 # it the parsing and instantiation of gRPC's, libprotobuf's and nlohmann/json's headers that
-# neighbouring files share. Eight files to a batch keep a one-file change's rebuild short. Code
-# split into shards for the compiler's sake (the codec's structs) and generated code keep their
-# own files.
-set(WENDLE_UNITY_BATCH 8 CACHE STRING
+# neighbouring files share. Sixteen files to a batch take about a tenth more off than eight and
+# still rebuild a one-file change's batch within a minute. Code split into shards for the
+# compiler's sake (the codec's structs) and generated code keep their own files.
+set(WENDLE_UNITY_BATCH 16 CACHE STRING
   "Program files compiled together in one unity batch (0: all the files of a target)")
 function(wendle_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WENDLE_UNITY_BATCH})
@@ -56,12 +56,13 @@ endfunction()
 # Test code is compiled at -Og, and in unity batches (WENDLE_TEST_UNITY_BATCH files to a batch):
 # most of a test file's compile time goes to the headers and templates it shares with its
 # neighbours (GoogleTest, gRPC, the generated messages, the fixtures), and a batch pays for them
-# once. The libraries under test keep the program's options. The files of a batch share one
+# once: twelve files to a batch compile the test folders in about a quarter less time than six.
+# The libraries under test keep the program's options. The files of a batch share one
 # anonymous namespace, and adding a file moves the later ones into other batches, so every helper
 # of a folder's test files needs a name no other file of the folder uses (prefix it with the
 # file's subject, or put the file's helpers in a namespace named after the file). A build with
 # -DWENDLE_TEST_UNITY_BATCH=0 puts each folder into one batch and shows every such clash at once.
-set(WENDLE_TEST_UNITY_BATCH 6 CACHE STRING
+set(WENDLE_TEST_UNITY_BATCH 12 CACHE STRING
   "Test files compiled together in one unity batch (0: all the files of a folder)")
 include(GoogleTest)
 function(wendle_test name)

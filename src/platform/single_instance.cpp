@@ -107,7 +107,7 @@ int remaining_ms(Clock::time_point deadline) {
 
 // Waits until `fd` is ready for `events`; false on the deadline, on an error, or when `wake`
 // (optional, -1 for none) becomes readable.
-bool wait_ready(int fd, short events, Clock::time_point deadline, int wake) {
+bool wait_ready_or_woken(int fd, short events, Clock::time_point deadline, int wake) {
   for (;;) {
     pollfd fds[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
     const int count = wake >= 0 ? 2 : 1;
@@ -128,7 +128,7 @@ bool read_exact(int fd, char* out, std::size_t size, Clock::time_point deadline,
     } else if (n == 0) {
       return false;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!wait_ready(fd, POLLIN, deadline, wake)) return false;
+      if (!wait_ready_or_woken(fd, POLLIN, deadline, wake)) return false;
     } else if (errno != EINTR) {
       return false;
     }
@@ -142,7 +142,7 @@ bool send_all(int fd, std::string_view bytes, Clock::time_point deadline, int wa
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!wait_ready(fd, POLLOUT, deadline, wake)) return false;
+      if (!wait_ready_or_woken(fd, POLLOUT, deadline, wake)) return false;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
