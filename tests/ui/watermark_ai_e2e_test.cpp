@@ -8,11 +8,14 @@
 // out or overlap.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/build_paths.hpp"
@@ -36,6 +39,29 @@ class WatermarkAiHelp : public WindowedWorkbenchTest {
         found.push_back(request);
     }
     return found;
+  }
+
+  // The maker's requests as above once there are at least `count` of them, or after 30 s: a
+  // click's request may still be on its way when the page shows nothing new.
+  std::vector<nlohmann::json> await_maker_requests(const std::string& method,
+                                                   const std::string& path, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto found = maker_requests(method, path);
+    while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      found = maker_requests(method, path);
+    }
+    return found;
+  }
+
+  // Clicks the check of the payment of `order_id` and waits until the maker has its `nth` check.
+  // The button stays disabled from then until the answer is shown.
+  void check_payment(const std::string& order_id, std::size_t nth) {
+    click(R"([data-action="recharge-check"]:not([disabled]))");
+    ASSERT_EQ(
+        await_maker_requests("POST", "/api/model-paid/recharge/orders/" + order_id + "/check", nth)
+            .size(),
+        nth);
   }
 
   // The watermark pane's removal workspace on a document whose two pages carry a mark, analysed.
@@ -169,10 +195,11 @@ TEST_F(WatermarkAiHelp, CreditIsBoughtWithAPaymentCodeWhoseOrderIsCheckedUntilPa
   ASSERT_EQ(order_id.size(), 32u) << order_id;
 
   // Not paid yet: the check says so and keeps the code. Paid: the credit reaches the wallet.
-  click(R"([data-action="recharge-check"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(check_payment(order_id, 1));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-action="recharge-check"]:not([disabled]))"));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-recharge-state="prepared"] img[data-recharge-qr])"));
   ASSERT_TRUE(maker_->set_order_state(order_id, "paid"));
-  click(R"([data-action="recharge-check"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(check_payment(order_id, 2));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-recharge-state="paid"])"));
   EXPECT_FALSE(page_->find("img[data-recharge-qr]"));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "recharge-paid"));
@@ -203,10 +230,9 @@ TEST_F(WatermarkAiHelp, CreditIsBoughtWithAPaymentCodeWhoseOrderIsCheckedUntilPa
   ASSERT_EQ(unpaid.size(), 2u);
   const std::string unpaid_id =
       nlohmann::json::parse(unpaid[1].value("body", "")).value("orderId", "");
-  click(R"([data-action="recharge-check"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(check_payment(unpaid_id, 1));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-action="recharge-check"]:not([disabled]))"));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-recharge-state="prepared"])"));
-  EXPECT_EQ(
-      maker_requests("POST", "/api/model-paid/recharge/orders/" + unpaid_id + "/check").size(), 1u);
 }
 
 }  // namespace

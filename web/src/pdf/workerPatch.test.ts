@@ -67,6 +67,7 @@ beforeAll(async () => {
 }, 60_000);
 
 afterAll(() => {
+  delete (globalThis as { pdfjsWorker?: unknown }).pdfjsWorker;
   rmSync(folder, { recursive: true, force: true });
 });
 
