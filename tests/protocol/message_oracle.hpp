@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -338,7 +340,9 @@ class OurFiller {
 };
 
 // Compares one of our messages with a libprotobuf message of the same type, field by field, and
-// collects every difference as text.
+// collects every difference as text. The templates only walk our message's members; everything
+// that reads libprotobuf's side or writes a difference is compiled once, not once for each of the
+// hundreds of message types.
 class Comparer {
  public:
   Comparer(const Message& theirs, std::string where, std::vector<std::string>& differences)
@@ -350,31 +354,36 @@ class Comparer {
 
   template <class Member>
   void field(int number, Member& member) {
-    const auto* field = type_.FindFieldByNumber(number);
-    if (field == nullptr) {
-      differences_.push_back(where_ + ": no field " + std::to_string(number));
-      return;
-    }
-    compare_field(field, member);
+    if (const auto* field = field_numbered(number)) compare_field(field, member);
   }
 
   template <int... Numbers, class Union>
   void oneof(Union& value) {
-    constexpr int numbers[] = {Numbers...};
-    int set_number = 0;
-    for (const int number : numbers) {
-      if (reflection_.HasField(theirs_, type_.FindFieldByNumber(number))) set_number = number;
-    }
-    const int our_number = value.index() == 0 ? 0 : numbers[value.index() - 1];
-    if (set_number != our_number) {
-      differences_.push_back(where_ + ": oneof branch " + std::to_string(our_number) + " vs " +
-                             std::to_string(set_number));
-      return;
-    }
+    static constexpr int numbers[] = {Numbers...};
+    if (!branch_agrees(numbers, value.index())) return;
     compare_branch(value, std::make_index_sequence<sizeof...(Numbers) + 1>{}, numbers);
   }
 
  private:
+  const FieldDescriptor* field_numbered(int number) {
+    const auto* field = type_.FindFieldByNumber(number);
+    if (field == nullptr) differences_.push_back(where_ + ": no field " + std::to_string(number));
+    return field;
+  }
+
+  // Whether their message has the branch set that ours holds (index 0: none).
+  bool branch_agrees(std::span<const int> numbers, std::size_t index) {
+    int set_number = 0;
+    for (const int number : numbers) {
+      if (reflection_.HasField(theirs_, type_.FindFieldByNumber(number))) set_number = number;
+    }
+    const int our_number = index == 0 ? 0 : numbers[index - 1];
+    if (set_number == our_number) return true;
+    differences_.push_back(where_ + ": oneof branch " + std::to_string(our_number) + " vs " +
+                           std::to_string(set_number));
+    return false;
+  }
+
   template <class Union, std::size_t... I, std::size_t N>
   void compare_branch(Union& value, std::index_sequence<I...>, const int (&numbers)[N]) {
     (compare_branch_at<I>(value, numbers), ...);
@@ -387,6 +396,21 @@ class Comparer {
     }
   }
 
+  bool sizes_agree(const FieldDescriptor* field, std::size_t ours) {
+    const auto theirs = static_cast<std::size_t>(reflection_.FieldSize(theirs_, field));
+    if (theirs == ours) return true;
+    differences_.push_back(where_ + "." + field->name() + ": " + std::to_string(ours) +
+                           " elements vs " + std::to_string(theirs));
+    return false;
+  }
+
+  // Whether both have the field or neither; true also when both have it.
+  bool presence_agrees(const FieldDescriptor* field, bool ours) {
+    if (reflection_.HasField(theirs_, field) == ours) return true;
+    differences_.push_back(where_ + "." + field->name() + ": presence differs");
+    return false;
+  }
+
   template <class Member>
   void compare_field(const FieldDescriptor* field, Member& member) {
     if constexpr (requires { typename Member::key_type; }) {
@@ -394,42 +418,39 @@ class Comparer {
     } else if constexpr (requires { member.push_back(member.front()); } &&
                          !std::is_same_v<Member, std::string> &&
                          !std::is_same_v<Member, std::vector<std::uint8_t>>) {
-      if (static_cast<std::size_t>(reflection_.FieldSize(theirs_, field)) != member.size()) {
-        differences_.push_back(where_ + "." + field->name() + ": " + std::to_string(member.size()) +
-                               " elements vs " +
-                               std::to_string(reflection_.FieldSize(theirs_, field)));
-        return;
-      }
+      if (!sizes_agree(field, member.size())) return;
       for (std::size_t i = 0; i < member.size(); ++i)
         compare_value(field, theirs_, member[i], static_cast<int>(i));
     } else if constexpr (requires { member.has_value(); }) {
-      const bool theirs_has = reflection_.HasField(theirs_, field);
-      if (theirs_has != member.has_value()) {
-        differences_.push_back(where_ + "." + field->name() + ": presence differs");
-        return;
-      }
-      if (theirs_has) compare_value(field, theirs_, *member, -1);
+      if (presence_agrees(field, member.has_value()) && member.has_value())
+        compare_value(field, theirs_, *member, -1);
     } else {
       compare_value(field, theirs_, member, -1);
     }
   }
 
-  template <class V>
-  void compare_map(const FieldDescriptor* field, wire::Map<V>& map) {
+  // Their map's entries by key, when it has as many as ours.
+  std::optional<std::map<std::string, const Message*>> map_entries(const FieldDescriptor* field,
+                                                                   std::size_t ours) {
     const int size = reflection_.FieldSize(theirs_, field);
     std::map<std::string, const Message*> entries;
     for (int i = 0; i < size; ++i) {
       const Message& entry = reflection_.GetRepeatedMessage(theirs_, field, i);
       entries[entry.GetReflection()->GetString(entry, entry.GetDescriptor()->map_key())] = &entry;
     }
-    if (entries.size() != map.size()) {
-      differences_.push_back(where_ + "." + field->name() + ": " + std::to_string(map.size()) +
-                             " entries vs " + std::to_string(entries.size()));
-      return;
-    }
+    if (entries.size() == ours) return entries;
+    differences_.push_back(where_ + "." + field->name() + ": " + std::to_string(ours) +
+                           " entries vs " + std::to_string(entries.size()));
+    return std::nullopt;
+  }
+
+  template <class V>
+  void compare_map(const FieldDescriptor* field, wire::Map<V>& map) {
+    const auto entries = map_entries(field, map.size());
+    if (!entries) return;
     for (auto& [key, value] : map) {
-      const auto it = entries.find(key);
-      if (it == entries.end()) {
+      const auto it = entries->find(key);
+      if (it == entries->end()) {
         differences_.push_back(where_ + "." + field->name() + ": key " + key + " missing");
         continue;
       }
@@ -437,54 +458,80 @@ class Comparer {
     }
   }
 
-  // One value: a singular field (index -1) or a repeated element.
+  // Where a value sits: a singular field (index -1) or a repeated element.
+  std::string path(const FieldDescriptor* field, int index) const {
+    return where_ + "." + field->name() + (index >= 0 ? "[" + std::to_string(index) + "]" : "");
+  }
+  void differ(const FieldDescriptor* field, int index, const std::string& ours,
+              const std::string& theirs) {
+    differences_.push_back(path(field, index) + ": " + ours + " vs " + theirs);
+  }
+  const Message& sub_message(const FieldDescriptor* field, const Message& owner, int index) {
+    const auto& r = *owner.GetReflection();
+    return index >= 0 ? r.GetRepeatedMessage(owner, field, index) : r.GetMessage(owner, field);
+  }
+
   template <class T>
   void compare_value(const FieldDescriptor* field, const Message& owner, T& ours, int index) {
-    const auto& r = *owner.GetReflection();
-    const std::string at =
-        where_ + "." + field->name() + (index >= 0 ? "[" + std::to_string(index) + "]" : "");
-    const auto differ = [&](const std::string& a, const std::string& b) {
-      differences_.push_back(at + ": " + a + " vs " + b);
-    };
     if constexpr (GeneratedMessage<T>) {
-      const Message& sub =
-          index >= 0 ? r.GetRepeatedMessage(owner, field, index) : r.GetMessage(owner, field);
-      Comparer inner{sub, at, differences_};
+      Comparer inner{sub_message(field, owner, index), path(field, index), differences_};
       visit_fields(ours, inner);
     } else if constexpr (requires { ours.emplace(); }) {  // Owned<T>
       if (ours.has_value()) compare_value(field, owner, *ours, index);
-    } else if constexpr (std::is_same_v<T, std::string>) {
-      const std::string theirs =
-          index >= 0 ? r.GetRepeatedString(owner, field, index) : r.GetString(owner, field);
-      if (theirs != ours) differ(ours, theirs);
-    } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-      const std::string theirs =
-          index >= 0 ? r.GetRepeatedString(owner, field, index) : r.GetString(owner, field);
-      if (theirs != std::string(ours.begin(), ours.end())) differ("bytes", "other bytes");
-    } else if constexpr (std::is_same_v<T, double>) {
-      const double theirs =
-          index >= 0 ? r.GetRepeatedDouble(owner, field, index) : r.GetDouble(owner, field);
-      if (theirs != ours) differ(std::to_string(ours), std::to_string(theirs));
-    } else if constexpr (std::is_same_v<T, bool>) {
-      if (r.GetBool(owner, field) != ours) differ(std::to_string(ours), "the other");
-    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-      const auto theirs =
-          index >= 0 ? r.GetRepeatedUInt32(owner, field, index) : r.GetUInt32(owner, field);
-      if (theirs != ours) differ(std::to_string(ours), std::to_string(theirs));
-    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-      if (r.GetUInt64(owner, field) != ours)
-        differ(std::to_string(ours), std::to_string(r.GetUInt64(owner, field)));
-    } else if constexpr (std::is_same_v<T, std::int64_t>) {
-      if (r.GetInt64(owner, field) != ours)
-        differ(std::to_string(ours), std::to_string(r.GetInt64(owner, field)));
-    } else if constexpr (std::is_same_v<T, std::int32_t>) {
-      const std::int32_t theirs = field->cpp_type() == FieldDescriptor::CPPTYPE_ENUM
-                                      ? r.GetEnumValue(owner, field)
-                                      : r.GetInt32(owner, field);
-      if (theirs != ours) differ(std::to_string(ours), std::to_string(theirs));
     } else {
-      static_assert(sizeof(T) == 0, "no comparison for this member type");
+      compare_scalar(field, owner, ours, index);
     }
+  }
+
+  void compare_scalar(const FieldDescriptor* field, const Message& owner, const std::string& ours,
+                      int index) {
+    const auto& r = *owner.GetReflection();
+    const std::string theirs =
+        index >= 0 ? r.GetRepeatedString(owner, field, index) : r.GetString(owner, field);
+    if (theirs != ours) differ(field, index, ours, theirs);
+  }
+  void compare_scalar(const FieldDescriptor* field, const Message& owner,
+                      const std::vector<std::uint8_t>& ours, int index) {
+    const auto& r = *owner.GetReflection();
+    const std::string theirs =
+        index >= 0 ? r.GetRepeatedString(owner, field, index) : r.GetString(owner, field);
+    if (theirs != std::string(ours.begin(), ours.end()))
+      differ(field, index, "bytes", "other bytes");
+  }
+  void compare_scalar(const FieldDescriptor* field, const Message& owner, double ours, int index) {
+    const auto& r = *owner.GetReflection();
+    const double theirs =
+        index >= 0 ? r.GetRepeatedDouble(owner, field, index) : r.GetDouble(owner, field);
+    if (theirs != ours) differ(field, index, std::to_string(ours), std::to_string(theirs));
+  }
+  void compare_scalar(const FieldDescriptor* field, const Message& owner, bool ours, int index) {
+    if (owner.GetReflection()->GetBool(owner, field) != ours)
+      differ(field, index, std::to_string(ours), "the other");
+  }
+  void compare_scalar(const FieldDescriptor* field, const Message& owner, std::uint32_t ours,
+                      int index) {
+    const auto& r = *owner.GetReflection();
+    const auto theirs =
+        index >= 0 ? r.GetRepeatedUInt32(owner, field, index) : r.GetUInt32(owner, field);
+    if (theirs != ours) differ(field, index, std::to_string(ours), std::to_string(theirs));
+  }
+  void compare_scalar(const FieldDescriptor* field, const Message& owner, std::uint64_t ours,
+                      int index) {
+    const auto theirs = owner.GetReflection()->GetUInt64(owner, field);
+    if (theirs != ours) differ(field, index, std::to_string(ours), std::to_string(theirs));
+  }
+  void compare_scalar(const FieldDescriptor* field, const Message& owner, std::int64_t ours,
+                      int index) {
+    const auto theirs = owner.GetReflection()->GetInt64(owner, field);
+    if (theirs != ours) differ(field, index, std::to_string(ours), std::to_string(theirs));
+  }
+  void compare_scalar(const FieldDescriptor* field, const Message& owner, std::int32_t ours,
+                      int index) {
+    const auto& r = *owner.GetReflection();
+    const std::int32_t theirs = field->cpp_type() == FieldDescriptor::CPPTYPE_ENUM
+                                    ? r.GetEnumValue(owner, field)
+                                    : r.GetInt32(owner, field);
+    if (theirs != ours) differ(field, index, std::to_string(ours), std::to_string(theirs));
   }
 
   const Message& theirs_;
