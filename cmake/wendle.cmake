@@ -46,12 +46,13 @@ function(wendle_test_precompiled_header target libraries options)
 endfunction()
 
 # wendle_test(<name> SOURCES <file>... LIBS <library>... [PRECOMPILE <header>...]
-#             [OPTIONS <compile option>...])
+#             [OPTIONS <compile option>...] [TEST_PROPERTIES <CTest property> <value>...])
 # One GoogleTest executable per test folder; every test is registered with CTest. PRECOMPILE
 # names the heavy headers most of the folder's files include (GoogleTest, gRPC, ...); they are
 # compiled once into a precompiled header instead of once per file, shared by every test
 # executable that names the same headers. OPTIONS are compile options of this executable beyond
-# those of every test (its precompiled header is built with them too).
+# those of every test (its precompiled header is built with them too). TEST_PROPERTIES are set on
+# each of its tests beside the five-minute timeout.
 #
 # Test code is compiled at -Og, and in unity batches (WENDLE_TEST_UNITY_BATCH files to a batch):
 # most of a test file's compile time goes to the headers and templates it shares with its
@@ -66,7 +67,7 @@ set(WENDLE_TEST_UNITY_BATCH 12 CACHE STRING
   "Test files compiled together in one unity batch (0: all the files of a folder)")
 include(GoogleTest)
 function(wendle_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRECOMPILE;OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRECOMPILE;OPTIONS;TEST_PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   wendle_check_code_defaults(${name})
   # -pthread for every test, as gRPC's and libprotobuf's targets give it to those that link them:
@@ -77,5 +78,5 @@ function(wendle_test name)
   if(ARG_PRECOMPILE)
     wendle_test_precompiled_header(${name} "${ARG_LIBS}" "${ARG_OPTIONS}" ${ARG_PRECOMPILE})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
 endfunction()
