@@ -100,7 +100,9 @@ class AgentLease : public ::testing::Test {
 TEST_F(AgentLease, RenewsAtOnceAndNeverAfterTheRun) {
   auto run = std::make_shared<AgentRunState>();
   test::StderrCapture capture;
-  std::thread ends = run_ending_after(run, 1, base::JsonValue{{"kind", "answer"}});
+  // The run lasts a second, well inside the 30 s period: time for the first renewal's answer to be
+  // traced (a renewal still on its way when the run ends is not), none for a second renewal.
+  std::thread ends = run_ending(run, 1s, base::JsonValue{{"kind", "answer"}});
   const auto outcome = keep_lease_until_run_ends(*run, renewal(), 30s);
   ends.join();
   capture.restore();
