@@ -37,6 +37,19 @@ std::set<int> schema_numbers(const google::protobuf::Descriptor& type) {
   return numbers;
 }
 
+// The checks of one type, compiled once rather than once for each message type: the name it
+// carries is the one it is listed under, names a message of the schema, and that message has the
+// fields the type holds.
+void check_schema_name(const google::protobuf::DescriptorPool& pool, std::string_view listed_name,
+                       std::string_view schema_name, const std::set<int>& held) {
+  const std::string name{schema_name};
+  EXPECT_EQ(name, listed_name);
+  const auto* type = pool.FindMessageTypeByName(name);
+  ASSERT_NE(type, nullptr) << name << " is not a message of the carried schema";
+  EXPECT_EQ(type->full_name(), name);
+  EXPECT_EQ(held, schema_numbers(*type)) << name;
+}
+
 TEST(MessageSchemaNames, EveryMessageTypeNamesItsOwnMessageOfTheCarriedSchema) {
   google::protobuf::FileDescriptorSet set;
   const auto bytes = sidecar_descriptor_set();
@@ -45,14 +58,9 @@ TEST(MessageSchemaNames, EveryMessageTypeNamesItsOwnMessageOfTheCarriedSchema) {
   for (const auto& file : set.file()) ASSERT_NE(pool.BuildFile(file), nullptr);
 
   for_each_message_type<0, 1>([&]<class M>(std::string_view listed_name) {
-    const std::string name{M::kSchemaName};
-    EXPECT_EQ(name, listed_name);
-    const auto* type = pool.FindMessageTypeByName(name);
-    ASSERT_NE(type, nullptr) << name << " is not a message of the carried schema";
-    EXPECT_EQ(type->full_name(), name);
     HeldNumbers held;
     visit_fields(M{}, held);
-    EXPECT_EQ(held.numbers(), schema_numbers(*type)) << name;
+    check_schema_name(pool, listed_name, M::kSchemaName, held.numbers());
   });
 }
 
