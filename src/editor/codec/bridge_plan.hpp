@@ -5,6 +5,7 @@
 // result as reading the options anew at every use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -122,6 +123,15 @@ struct StructEntry {
                         base::JsonValue& out) = nullptr;
   bool (*json_to_bytes)(const MessagePlan& plan, const base::JsonValue& json,
                         std::vector<std::uint8_t>& out) = nullptr;
+  // The struct's own message operations, for code that handles every type alike without a
+  // template per type (the tests that go through every message type): a new default struct, freed
+  // by destroy; its encoding and the length of it; the decoding of bytes into a default struct,
+  // false for bytes the message code refuses. None for structs that have no message operations.
+  void* (*create)() = nullptr;
+  void (*destroy)(void* message) = nullptr;
+  std::vector<std::uint8_t> (*encode)(const void* message) = nullptr;
+  std::size_t (*encoded_size)(const void* message) = nullptr;
+  bool (*decode)(std::span<const std::uint8_t> bytes, void* message) = nullptr;
 };
 
 // Generated struct types by full schema name.

@@ -4,13 +4,14 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "base/json_writer.hpp"
 #include "codec_test_support.hpp"
 #include "editor/codec/bridge_json.hpp"
 #include "editor/codec/schema_pool.hpp"
-#include "protocol/messages/fields.hpp"
+#include "editor/codec/sidecar_structs.hpp"
 #include "sample_json.hpp"
 
 namespace wendle::editor::codec {
@@ -141,22 +142,26 @@ TEST(ReplyText, RecordsTheTopLevelMembersASessionRouteReads) {
 }
 
 // Every message type with a sample payload, with its required members only and with every member
-// filled: both paths agree.
+// filled: both paths agree. The types are gone through at run time, by their codec entries, so
+// that the check is compiled once rather than once for every type.
 TEST(ReplyText, AgreesWithTheTreeForEveryType) {
   int accepted = 0;
-  const auto check = [&]<class M>(std::string_view full_name) {
-    if (!full_name.starts_with(kSidecarPackagePrefix)) return;
+  for (const auto& [full_name, entry] : sidecar_struct_table()) {
+    if (!full_name.starts_with(kSidecarPackagePrefix)) continue;
     const std::string_view name = full_name.substr(kSidecarPackagePrefix.size());
     const auto* descriptor = find_sidecar_message(name);
     ASSERT_NE(descriptor, nullptr) << name;
     for (const auto fill : {testing::SampleFill::required, testing::SampleFill::every}) {
       const auto sample = testing::sample_json(*descriptor, fill);
       if (!sample) continue;
-      const auto message = bridge_from_json<M>(name, *sample);
-      if (message && paths_agree(name, *message)) ++accepted;
+      const std::unique_ptr<void, void (*)(void*)> message{entry.create(), entry.destroy};
+      if (!detail::request_from_json(name, *sample, *entry.type, message.get(), entry.decode))
+        continue;
+      if (results_agree(name, detail::reply_to_json(name, *entry.type, message.get(), entry.encode),
+                        detail::reply_to_text(name, *entry.type, message.get(), entry.encode)))
+        ++accepted;
     }
-  };
-  protocol::for_each_message_type<0, 1>(check);
+  }
   EXPECT_GT(accepted, 1000);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -11,7 +12,7 @@
 #include "editor/codec/bridge_json.hpp"
 #include "editor/codec/schema_pool.hpp"
 #include "editor/codec/sidecar_plans.hpp"
-#include "protocol/messages/fields.hpp"
+#include "editor/codec/sidecar_structs.hpp"
 #include "sample_json.hpp"
 
 namespace wendle::editor::codec {
@@ -176,20 +177,20 @@ bool walk_and_bytes_agree(std::string_view full_name, const MessagePlan& plan,
 
 // For every message type with a sample payload: the struct walk and the road through the type's
 // own bytes (encode, decode as the named type, walk) give the same JSON, which holds the sample.
+// The types are gone through at run time, by their codec entries.
 TEST(TypedMembers, StructWalkAndBytesRoadAgreeForEveryType) {
   int compared = 0;
-  const auto check = [&]<class M>(std::string_view full_name) {
+  for (const auto& [full_name, entry] : sidecar_struct_table()) {
     const MessagePlan* plan = sidecar_plans().find(full_name);
     EXPECT_NE(plan, nullptr) << full_name;
-    if (plan == nullptr || !full_name.starts_with(kSidecarPackagePrefix)) return;
+    if (plan == nullptr || !full_name.starts_with(kSidecarPackagePrefix)) continue;
     const auto* descriptor = sidecar_schema_pool().FindMessageTypeByName(std::string{full_name});
     const auto sample = testing::sample_json(*descriptor);
-    M message{};
-    if (!sample || !plan->entry->from_json(*plan, *sample, 0, &message)) return;
-    if (walk_and_bytes_agree(full_name, *plan, *sample, &message, message.encode_to_bytes()))
+    const std::unique_ptr<void, void (*)(void*)> message{entry.create(), entry.destroy};
+    if (!sample || !plan->entry->from_json(*plan, *sample, 0, message.get())) continue;
+    if (walk_and_bytes_agree(full_name, *plan, *sample, message.get(), entry.encode(message.get())))
       ++compared;
-  };
-  protocol::for_each_message_type<0, 1>(check);
+  }
   // Every type but those that hold bytes somewhere on their required way.
   EXPECT_GT(compared, 590);
 }
