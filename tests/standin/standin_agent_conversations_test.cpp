@@ -20,7 +20,7 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     start_engine(script);
     pb::CreateBlankRequest request;
     request.set_request_id("blank-1");
-    auto status = stub<pb::SessionService>()->CreateBlank(context().get(), request, &session_);
+    auto status = call<pb::SessionService>("CreateBlank", context().get(), request, &session_);
     ASSERT_TRUE(status.ok()) << status.error_message();
   }
 
@@ -42,17 +42,17 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     request.mutable_command()->set_question(question);
     if (conversation_id) request.mutable_command()->set_conversation_id(*conversation_id);
     pb::TaskSnapshot started;
-    auto status = stub<pb::AgentService>()->StartChat(context().get(), request, &started);
+    auto status = call<pb::AgentService>("StartChat", context().get(), request, &started);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return started;
   }
 
-  std::unique_ptr<grpc::ClientReader<pb::TaskEvent>> watch(const pb::TaskSnapshot& task,
-                                                           grpc::ClientContext& client) {
+  test_support::MethodStream<pb::TaskEvent> watch(const pb::TaskSnapshot& task,
+                                                  grpc::ClientContext& client) {
     pb::WatchTaskRequest request;
     request.mutable_task()->set_session_id(task.snapshot().session_id());
     request.mutable_task()->set_task_id(task.task_id());
-    return stub<pb::TaskService>()->WatchTask(&client, request);
+    return stream<pb::TaskService, pb::TaskEvent>("WatchTask", &client, request);
   }
 
   // Plays the task to its end and answers its last event.
@@ -75,7 +75,7 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     task.set_session_id(session_.session_id());
     task.set_task_id(started.task_id());
     pb::TaskSnapshot final;
-    auto status = stub<pb::TaskService>()->GetTask(context().get(), task, &final);
+    auto status = call<pb::TaskService>("GetTask", context().get(), task, &final);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return final.agent_result().case_1();
   }
@@ -84,7 +84,7 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     pb::AgentSessionRequest request;
     *request.mutable_snapshot() = snapshot();
     pb::DtoEditorAgentConversationHistory reply;
-    auto status = stub<pb::AgentService>()->GetCurrent(context().get(), request, &reply);
+    auto status = call<pb::AgentService>("GetCurrent", context().get(), request, &reply);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return reply;
   }
@@ -93,7 +93,7 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     pb::AgentSessionRequest request;
     *request.mutable_snapshot() = snapshot();
     pb::DtoEditorAgentConversationList reply;
-    auto status = stub<pb::AgentService>()->ListConversations(context().get(), request, &reply);
+    auto status = call<pb::AgentService>("ListConversations", context().get(), request, &reply);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return reply;
   }
@@ -103,14 +103,14 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     pb::AgentItemRequest request;
     *request.mutable_snapshot() = snapshot();
     request.set_item_id(conversation_id);
-    return stub<pb::AgentService>()->GetHistory(context().get(), request, &reply);
+    return call<pb::AgentService>("GetHistory", context().get(), request, &reply);
   }
 
   std::string create(const std::string& request_id) {
     pb::AgentOperationRequest request;
     *request.mutable_context() = operation(request_id);
     pb::AgentConversationCreated reply;
-    auto status = stub<pb::AgentService>()->CreateConversation(context().get(), request, &reply);
+    auto status = call<pb::AgentService>("CreateConversation", context().get(), request, &reply);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return reply.conversation_id();
   }
@@ -120,7 +120,7 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     pb::AgentItemOperationRequest request;
     *request.mutable_context() = operation(request_id);
     request.set_item_id(conversation_id);
-    return stub<pb::AgentService>()->DeleteConversation(context().get(), request, &reply);
+    return call<pb::AgentService>("DeleteConversation", context().get(), request, &reply);
   }
 
   bool cancel_run(const std::string& request_id, const std::string& run_id) {
@@ -128,7 +128,7 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     *request.mutable_context() = operation(request_id);
     request.set_item_id(run_id);
     pb::AgentCancelled reply;
-    auto status = stub<pb::AgentService>()->CancelRun(context().get(), request, &reply);
+    auto status = call<pb::AgentService>("CancelRun", context().get(), request, &reply);
     EXPECT_TRUE(status.ok()) << status.error_message();
     EXPECT_TRUE(reply.has_cancelled());
     return reply.cancelled();
@@ -138,7 +138,7 @@ class StandInAgentConversations : public test_support::StandInClientTest {
     pb::AgentItemRequest request;
     *request.mutable_snapshot() = snapshot();
     request.set_item_id(run_id);
-    return stub<pb::AgentService>()->GetRun(context().get(), request, &reply);
+    return call<pb::AgentService>("GetRun", context().get(), request, &reply);
   }
 
   static std::string id_of(const pb::DtoEditorAgentConversationHistory& history) {
@@ -246,7 +246,7 @@ TEST_F(StandInAgentConversations, CreateMakesAnEmptyCurrentOneAndDeleteRemovesOn
   pb::AgentSessionRequest elsewhere;
   elsewhere.mutable_snapshot()->set_session_id("session-99");
   pb::DtoEditorAgentConversationList none;
-  expect_refused(stub<pb::AgentService>()->ListConversations(context().get(), elsewhere, &none),
+  expect_refused(call<pb::AgentService>("ListConversations", context().get(), elsewhere, &none),
                  "editor_session_not_found");
 }
 

@@ -41,7 +41,7 @@ class StandInArtifact : public test_support::StandInClientTest {
     pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path("/generated.pdf");
-    ASSERT_TRUE(stub<pb::SessionService>()->OpenSession(context().get(), request, &session_).ok());
+    ASSERT_TRUE(call<pb::SessionService>("OpenSession", context().get(), request, &session_).ok());
   }
 
   pb::ReadArtifactRequest whole(const pb::SessionSummary& session) const {
@@ -54,7 +54,8 @@ class StandInArtifact : public test_support::StandInClientTest {
   StreamRead read(const pb::ReadArtifactRequest& request) {
     StreamRead out;
     auto client = context(60s);
-    auto reader = stub<pb::ArtifactService>()->ReadArtifact(client.get(), request);
+    auto reader =
+        stream<pb::ArtifactService, pb::ArtifactChunk>("ReadArtifact", client.get(), request);
     pb::ArtifactChunk chunk;
     while (reader->Read(&chunk)) {
       ++out.frames;
@@ -128,7 +129,7 @@ TEST_F(StandInArtifact, ARangeAndAnEarlierRevisionReadTheirOwnBytes) {
   pb::OpenSessionRequest open;
   open.set_request_id("open-1");
   open.set_authorized_pdf_path((dir_.path() / "doc.pdf").string());
-  ASSERT_TRUE(stub<pb::SessionService>()->OpenSession(context().get(), open, &session_).ok());
+  ASSERT_TRUE(call<pb::SessionService>("OpenSession", context().get(), open, &session_).ok());
 
   auto range = whole(session_);
   range.set_offset(100);
@@ -148,7 +149,7 @@ TEST_F(StandInArtifact, ARangeAndAnEarlierRevisionReadTheirOwnBytes) {
   *commit.mutable_context()->mutable_snapshot() = whole(session_).snapshot();
   commit.mutable_command()->set_preview_id(preview_text_edit(session_));
   pb::DtoEditorTextCommitResult committed;
-  ASSERT_TRUE(stub<pb::EditingService>()->Commit(context().get(), commit, &committed).ok());
+  ASSERT_TRUE(call<pb::EditingService>("Commit", context().get(), commit, &committed).ok());
   StreamRead old = read(whole(session_));
   ASSERT_TRUE(old.status.ok());
   EXPECT_EQ(old.bytes, document);

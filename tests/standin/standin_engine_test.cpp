@@ -10,6 +10,7 @@
 #include "kelvor/sidecar/v2/tasks.grpc.pb.h"
 #include "platform/spawn_process.hpp"
 #include "tests/editor/sidecar_test_support.hpp"
+#include "tests/standin/method_calls.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -31,12 +32,12 @@ Metadata proper_metadata(const SidecarProcess& process) {
 
 grpc::Status get_info(const SidecarProcess& process, const Metadata& metadata,
                       pb::ServiceInfo* info = nullptr) {
-  auto stub = pb::LifecycleService::NewStub(channel_to(process));
   grpc::ClientContext context;
   context.set_deadline(std::chrono::system_clock::now() + 5s);
   for (const auto& [key, value] : metadata) context.AddMetadata(key, value);
   pb::ServiceInfo reply;
-  auto status = stub->GetInfo(&context, pb::GetInfoRequest(), &reply);
+  auto status = test_support::call_method<pb::LifecycleService>(
+      *channel_to(process), "GetInfo", &context, pb::GetInfoRequest(), &reply);
   if (info) *info = reply;
   return status;
 }
@@ -91,22 +92,22 @@ TEST_F(StandInEngine, RefusesEveryCallWithoutTheSecretAndTheInstance) {
 TEST_F(StandInEngine, AMethodItDoesNotServeIsUnimplementedOnceAuthorized) {
   auto process = start("");
   ASSERT_TRUE(process) << process.error().code;
-  auto stub = pb::TaskService::NewStub(channel_to(*process));
   grpc::ClientContext context;
   for (const auto& [key, value] : proper_metadata(*process)) context.AddMetadata(key, value);
   pb::CancelTaskReply reply;
-  auto status = stub->CancelTask(&context, pb::TaskRef(), &reply);
+  auto status = test_support::call_method<pb::TaskService>(*channel_to(*process), "CancelTask",
+                                                           &context, pb::TaskRef(), &reply);
   EXPECT_EQ(status.error_code(), grpc::StatusCode::UNIMPLEMENTED);
 }
 
 TEST_F(StandInEngine, ShutdownAnswersThenTheEngineExitsOnItsOwn) {
   auto process = start("");
   ASSERT_TRUE(process) << process.error().code;
-  auto stub = pb::LifecycleService::NewStub(channel_to(*process));
   grpc::ClientContext context;
   for (const auto& [key, value] : proper_metadata(*process)) context.AddMetadata(key, value);
   pb::ShutdownReply reply;
-  auto status = stub->Shutdown(&context, pb::ShutdownRequest(), &reply);
+  auto status = test_support::call_method<pb::LifecycleService>(
+      *channel_to(*process), "Shutdown", &context, pb::ShutdownRequest(), &reply);
   ASSERT_TRUE(status.ok()) << status.error_message();
   EXPECT_TRUE(reply.accepted());
 

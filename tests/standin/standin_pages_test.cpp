@@ -79,7 +79,7 @@ class StandInPages : public test_support::StandInClientTest {
     pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path(path);
-    auto status = stub<pb::SessionService>()->OpenSession(context().get(), request, &session_);
+    auto status = call<pb::SessionService>("OpenSession", context().get(), request, &session_);
     ASSERT_TRUE(status.ok()) << status.error_message();
   }
 
@@ -151,7 +151,7 @@ class StandInPages : public test_support::StandInClientTest {
 
   grpc::Status preview(const pb::PagePreviewRequest& request, pb::DtoEditorTextPreviewResult& out,
                        std::chrono::milliseconds deadline = 10s) {
-    return stub<pb::PageService>()->Preview(context(deadline).get(), request, &out);
+    return call<pb::PageService>("Preview", context(deadline).get(), request, &out);
   }
 
   pb::TextCommitRequest commit_request(const std::string& request_id,
@@ -164,7 +164,7 @@ class StandInPages : public test_support::StandInClientTest {
 
   grpc::Status commit(const pb::TextCommitRequest& request, pb::DtoEditorPageCommitResult& out,
                       std::chrono::milliseconds deadline = 10s) {
-    return stub<pb::PageService>()->Commit(context(deadline).get(), request, &out);
+    return call<pb::PageService>("Commit", context(deadline).get(), request, &out);
   }
 
   // Previews and commits in one go; the session follows the new revision.
@@ -186,7 +186,7 @@ class StandInPages : public test_support::StandInClientTest {
     pb::PageHistoryRequest request;
     *request.mutable_context() = operation(request_id);
     request.set_action(action);
-    auto status = stub<pb::PageService>()->RestoreHistory(context().get(), request, &out);
+    auto status = call<pb::PageService>("RestoreHistory", context().get(), request, &out);
     if (status.ok()) refresh();
     return status;
   }
@@ -196,7 +196,7 @@ class StandInPages : public test_support::StandInClientTest {
     pb::PageOutputRequest request;
     *request.mutable_context() = operation(request_id);
     *request.mutable_command() = command;
-    return stub<pb::PageService>()->PrepareOutput(context().get(), request, &out);
+    return call<pb::PageService>("PrepareOutput", context().get(), request, &out);
   }
 
   grpc::Status import(const std::string& request_id, const std::vector<std::string>& paths,
@@ -205,14 +205,14 @@ class StandInPages : public test_support::StandInClientTest {
     *request.mutable_context() = operation(request_id);
     for (const auto& path : paths) request.add_authorized_pdf_paths(path);
     request.set_reset(reset);
-    return stub<pb::PageService>()->ImportMergeSources(context().get(), request, &out);
+    return call<pb::PageService>("ImportMergeSources", context().get(), request, &out);
   }
 
   grpc::Status merge(const pb::MergeOutputRequest& selection, pb::PageOutputReply& out,
                      const std::string& request_id) {
     pb::MergeOutputRequest request = selection;
     *request.mutable_context() = operation(request_id);
-    return stub<pb::PageService>()->PrepareMerge(context().get(), request, &out);
+    return call<pb::PageService>("PrepareMerge", context().get(), request, &out);
   }
 
   pb::OperationReceipt receipt(const std::string& request_id, const std::string& method) {
@@ -221,7 +221,7 @@ class StandInPages : public test_support::StandInClientTest {
     ref.set_method(method);
     ref.set_request_id(request_id);
     pb::OperationReceipt out;
-    auto status = stub<pb::TaskService>()->GetOperation(context(3s).get(), ref, &out);
+    auto status = call<pb::TaskService>("GetOperation", context(3s).get(), ref, &out);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return out;
   }
@@ -230,7 +230,7 @@ class StandInPages : public test_support::StandInClientTest {
   void refresh() {
     pb::GetSessionRequest request;
     request.set_session_id(session_.session_id());
-    auto status = stub<pb::SessionService>()->GetSession(context().get(), request, &session_);
+    auto status = call<pb::SessionService>("GetSession", context().get(), request, &session_);
     EXPECT_TRUE(status.ok()) << status.error_message();
   }
 
@@ -543,14 +543,14 @@ TEST_F(StandInPages, OutputsFollowTheSplitRulesAndTheOutlinesBookmarks) {
   request.mutable_snapshot()->set_session_id(session_.session_id());
   request.mutable_snapshot()->set_artifact_revision_id(session_.artifact_revision_id());
   pb::DtoEditorBookmarkSummary summary;
-  ASSERT_TRUE(stub<pb::PageService>()->GetBookmarks(context().get(), request, &summary).ok());
+  ASSERT_TRUE(call<pb::PageService>("GetBookmarks", context().get(), request, &summary).ok());
   EXPECT_TRUE(bridges<ours::DtoEditorBookmarkSummary>("DtoEditorBookmarkSummary", summary));
   ASSERT_EQ(summary.levels().items_size(), 2);
   EXPECT_EQ(test_support::json_of(summary),
             R"({"levels":{"items":[{"level":1,"boundaryCount":2,"outputCount":3},)"
             R"({"level":2,"boundaryCount":2,"outputCount":3}]}})");
   request.mutable_snapshot()->set_artifact_revision_id("revision-1-7");
-  EXPECT_EQ(reason_of(stub<pb::PageService>()->GetBookmarks(context().get(), request, &summary)),
+  EXPECT_EQ(reason_of(call<pb::PageService>("GetBookmarks", context().get(), request, &summary)),
             "editor_revision_not_found");
 }
 
@@ -584,7 +584,7 @@ TEST_F(StandInPages, MergeStagesRealFilesAndPreparesOneMergedOutput) {
   remove.set_source_id("merge-source-1");
   pb::MergeRemoveReply removed;
   EXPECT_EQ(
-      reason_of(stub<pb::PageService>()->RemoveMergeSource(context().get(), remove, &removed)),
+      reason_of(call<pb::PageService>("RemoveMergeSource", context().get(), remove, &removed)),
       "editor_merge_source_not_found");
   ASSERT_TRUE(import("import-4", {a}, false, imported).ok());
   const std::string a_id = imported.sources().items(0).source_id();
@@ -626,7 +626,7 @@ TEST_F(StandInPages, MergeStagesRealFilesAndPreparesOneMergedOutput) {
 
   remove.mutable_context()->set_request_id("remove-2");
   remove.set_source_id("merge-source-3");
-  ASSERT_TRUE(stub<pb::PageService>()->RemoveMergeSource(context().get(), remove, &removed).ok());
+  ASSERT_TRUE(call<pb::PageService>("RemoveMergeSource", context().get(), remove, &removed).ok());
   EXPECT_EQ(removed.status(), "removed");
   EXPECT_TRUE(bridges<ours::MergeRemoveReply>("MergeRemoveReply", removed));
 
@@ -706,7 +706,8 @@ TEST_F(StandInPages, MergeThumbnailsAreThePagesDrawn) {
     request.mutable_merge_thumbnail()->set_source_id(id);
     request.mutable_merge_thumbnail()->set_page_number(page);
     auto call = context();
-    auto reader = stub<pb::ResourceService>()->ReadResource(call.get(), request);
+    auto reader =
+        stream<pb::ResourceService, pb::ResourceChunk>("ReadResource", call.get(), request);
     std::string png;
     pb::ResourceChunk chunk;
     while (reader->Read(&chunk)) {

@@ -56,7 +56,7 @@ class StandInPdfSessions : public test_support::StandInClientTest {
   grpc::Status create_blank(const std::string& request_id, pb::SessionSummary& summary) {
     pb::CreateBlankRequest request;
     request.set_request_id(request_id);
-    return stub<pb::SessionService>()->CreateBlank(context().get(), request, &summary);
+    return call<pb::SessionService>("CreateBlank", context().get(), request, &summary);
   }
 };
 
@@ -71,7 +71,7 @@ TEST_F(StandInPdfSessions, OpenSessionCountsThePageTreeAndServesTheFilesExactByt
   request.set_request_id("open-1");
   request.set_authorized_pdf_path(path.string());
   pb::SessionSummary summary;
-  auto status = stub<pb::SessionService>()->OpenSession(context().get(), request, &summary);
+  auto status = call<pb::SessionService>("OpenSession", context().get(), request, &summary);
   ASSERT_TRUE(status.ok()) << status.error_message();
   EXPECT_EQ(summary.session_id(), "session-1");
   EXPECT_EQ(summary.artifact_revision_id(), "revision-1-1");
@@ -114,7 +114,7 @@ TEST_F(StandInPdfSessions, CreateBlankRefusesAMissingOrReusedRequestId) {
   open.set_request_id("opened");
   open.set_authorized_pdf_path((dir_.path() / "one.pdf").string());
   pb::SessionSummary unused;
-  ASSERT_TRUE(stub<pb::SessionService>()->OpenSession(context().get(), open, &unused).ok());
+  ASSERT_TRUE(call<pb::SessionService>("OpenSession", context().get(), open, &unused).ok());
 
   const struct {
     std::string request_id;
@@ -135,13 +135,12 @@ TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRev
   start_engine();
   pb::SessionSummary blank;
   ASSERT_TRUE(create_blank("blank-1", blank).ok());
-  auto reading = stub<pb::ReadingService>();
   namespace ours = protocol::v2;
 
   pb::PageRequest page;
   *page.mutable_snapshot() = snapshot_of(blank);
   pb::DtoEditorPageResult page_result;
-  ASSERT_TRUE(reading->GetPage(context().get(), page, &page_result).ok());
+  ASSERT_TRUE(call<pb::ReadingService>("GetPage", context().get(), page, &page_result).ok());
   auto page_json = bridged<ours::DtoEditorPageResult>("DtoEditorPageResult", page_result);
   ASSERT_TRUE(page_json.has_value());
   EXPECT_EQ((*page_json)["revision"], "revision-1-1");
@@ -152,7 +151,7 @@ TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRev
   pages.add_pages(0);
   pages.add_pages(0);
   pb::DtoEditorPagesResult pages_result;
-  ASSERT_TRUE(reading->GetPages(context().get(), pages, &pages_result).ok());
+  ASSERT_TRUE(call<pb::ReadingService>("GetPages", context().get(), pages, &pages_result).ok());
   auto pages_json = bridged<ours::DtoEditorPagesResult>("DtoEditorPagesResult", pages_result);
   ASSERT_TRUE(pages_json.has_value());
   EXPECT_EQ((*pages_json)["pages"].size(), 2u);
@@ -162,7 +161,7 @@ TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRev
   search.add_pages(0);
   search.set_query("text");
   pb::SearchReply search_reply;
-  ASSERT_TRUE(reading->Search(context().get(), search, &search_reply).ok());
+  ASSERT_TRUE(call<pb::ReadingService>("Search", context().get(), search, &search_reply).ok());
   auto search_json = bridged<ours::SearchReply>("SearchReply", search_reply);
   ASSERT_TRUE(search_json.has_value());
   EXPECT_EQ((*search_json)["matches"], base::JsonValue::array());
@@ -171,13 +170,15 @@ TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRev
   *properties.mutable_snapshot() = snapshot_of(blank);
   properties.set_unit_id("u1");
   pb::PropertiesReply properties_reply;
-  ASSERT_TRUE(reading->GetProperties(context().get(), properties, &properties_reply).ok());
+  ASSERT_TRUE(
+      call<pb::ReadingService>("GetProperties", context().get(), properties, &properties_reply)
+          .ok());
   EXPECT_TRUE(bridged<ours::PropertiesReply>("PropertiesReply", properties_reply).has_value());
 
   pb::SourcesRequest sources;
   *sources.mutable_snapshot() = snapshot_of(blank);
   pb::DtoEditorSourceInventory inventory;
-  ASSERT_TRUE(reading->ListSources(context().get(), sources, &inventory).ok());
+  ASSERT_TRUE(call<pb::ReadingService>("ListSources", context().get(), sources, &inventory).ok());
   auto inventory_json =
       bridged<ours::DtoEditorSourceInventory>("DtoEditorSourceInventory", inventory);
   ASSERT_TRUE(inventory_json.has_value());
@@ -189,7 +190,7 @@ TEST_F(StandInPdfSessions, ReadingMethodsAnswerBridgeValidEmptyRepliesOnAKeptRev
   source.set_source_id("S1");
   source.set_source_revision(inventory.revision());
   pb::DtoEditorSourceDetail detail;
-  ASSERT_TRUE(reading->GetSource(context().get(), source, &detail).ok());
+  ASSERT_TRUE(call<pb::ReadingService>("GetSource", context().get(), source, &detail).ok());
   auto detail_json = bridged<ours::DtoEditorSourceDetail>("DtoEditorSourceDetail", detail);
   ASSERT_TRUE(detail_json.has_value());
   EXPECT_EQ((*detail_json)["text"], nullptr);
@@ -222,7 +223,7 @@ TEST_F(StandInPdfSessions, ReadingRefusesUnknownSessionsRevisionsAndPages) {
     search.add_pages(0);
     search.add_pages(c.page);
     pb::SearchReply reply;
-    auto status = stub<pb::ReadingService>()->Search(context().get(), search, &reply);
+    auto status = call<pb::ReadingService>("Search", context().get(), search, &reply);
     EXPECT_EQ(status.error_code(), c.code);
     auto detail = test_support::detail_of(status);
     ASSERT_TRUE(detail.has_value());
@@ -233,15 +234,17 @@ TEST_F(StandInPdfSessions, ReadingRefusesUnknownSessionsRevisionsAndPages) {
 TEST_F(StandInPdfSessions,
        TheLibraryFontIsBuiltInIconsAreTheCatalogueAndSystemFontsAreTheInstalledOnes) {
   start_engine();
-  auto resources = stub<pb::ResourceService>();
   pb::FontListReply fonts;
-  ASSERT_TRUE(resources->ListFonts(context().get(), pb::EmptyResourceRequest(), &fonts).ok());
+  ASSERT_TRUE(
+      call<pb::ResourceService>("ListFonts", context().get(), pb::EmptyResourceRequest(), &fonts)
+          .ok());
   // No font folder is given: the built-in font alone.
   ASSERT_EQ(fonts.fonts_size(), 1);
   EXPECT_EQ(fonts.fonts(0).asset_id(), "font-noto-sans-cjk-sc");
   pb::SystemFontListReply system_fonts;
-  ASSERT_TRUE(
-      resources->ListSystemFonts(context().get(), pb::EmptyResourceRequest(), &system_fonts).ok());
+  ASSERT_TRUE(call<pb::ResourceService>("ListSystemFonts", context().get(),
+                                        pb::EmptyResourceRequest(), &system_fonts)
+                  .ok());
   // The engine lists what the shell's own scan of the same folders finds, under the same ids.
   std::vector<std::string> listed_ids;
   for (const auto& font : system_fonts.fonts()) listed_ids.push_back(font.font_id());
@@ -253,7 +256,7 @@ TEST_F(StandInPdfSessions,
   pb::IconSearchRequest query;
   query.set_query("home");
   pb::DtoIconifySearchResult icons;
-  ASSERT_TRUE(resources->SearchIcons(context().get(), query, &icons).ok());
+  ASSERT_TRUE(call<pb::ResourceService>("SearchIcons", context().get(), query, &icons).ok());
   auto icons_json = bridged<protocol::v2::DtoIconifySearchResult>("DtoIconifySearchResult", icons);
   ASSERT_TRUE(icons_json.has_value());
   // The catalogue's two collections each hold a home icon.

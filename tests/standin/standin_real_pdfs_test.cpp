@@ -30,8 +30,8 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     pb::OpenSessionRequest request;
     request.set_request_id("open-" + path.filename().string());
     request.set_authorized_pdf_path(path.string());
-    return stub<pb::SessionService>()->OpenSession(context(std::chrono::seconds(30)).get(), request,
-                                                   &session);
+    return call<pb::SessionService>("OpenSession", context(std::chrono::seconds(30)).get(), request,
+                                    &session);
   }
 
   static pb::SnapshotRef snapshot_of(const pb::SessionSummary& session) {
@@ -46,7 +46,7 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     *request.mutable_snapshot() = snapshot_of(session);
     request.set_page(number);
     pb::DtoEditorPageResult result;
-    auto status = stub<pb::ReadingService>()->GetPage(context().get(), request, &result);
+    auto status = call<pb::ReadingService>("GetPage", context().get(), request, &result);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return result.page();
   }
@@ -58,7 +58,7 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     request.add_pages(number);
     request.set_query(query);
     pb::SearchReply reply;
-    auto status = stub<pb::ReadingService>()->Search(context().get(), request, &reply);
+    auto status = call<pb::ReadingService>("Search", context().get(), request, &reply);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return reply;
   }
@@ -69,7 +69,7 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     *request.mutable_snapshot() = snapshot_of(session);
     request.set_page(number);
     pb::DtoEditorSourceInventory inventory;
-    auto status = stub<pb::ReadingService>()->ListSources(context().get(), request, &inventory);
+    auto status = call<pb::ReadingService>("ListSources", context().get(), request, &inventory);
     EXPECT_TRUE(status.ok()) << status.error_message();
     std::string out;
     for (const auto& item : inventory.items().items()) out += item.text_preview() + "\n";
@@ -87,8 +87,8 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     update.set_target_unit_id(unit_id);
     update.set_text(text);
     update.set_page(number);
-    return stub<pb::EditingService>()->Preview(context(std::chrono::seconds(30)).get(), request,
-                                               &out);
+    return call<pb::EditingService>("Preview", context(std::chrono::seconds(30)).get(), request,
+                                    &out);
   }
 
   // Commits the preview; the session moves to the new revision.
@@ -98,7 +98,7 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     *request.mutable_context()->mutable_snapshot() = snapshot_of(session);
     request.mutable_command()->set_preview_id(preview_id);
     pb::DtoEditorTextCommitResult result;
-    auto status = stub<pb::EditingService>()->Commit(context().get(), request, &result);
+    auto status = call<pb::EditingService>("Commit", context().get(), request, &result);
     ASSERT_TRUE(status.ok()) << status.error_message();
     session.set_artifact_revision_id(result.artifact_revision_id());
   }
@@ -235,7 +235,7 @@ TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWri
   operation.set_text(lacking);
   operation.set_page(0);
   pb::DtoEditorSourceTextCheckResult verdict;
-  ASSERT_TRUE(stub<pb::EditingService>()->CheckSource(context().get(), check, &verdict).ok());
+  ASSERT_TRUE(call<pb::EditingService>("CheckSource", context().get(), check, &verdict).ok());
   EXPECT_EQ(verdict.status(), "unavailable");
   EXPECT_EQ(verdict.reason_code(), "missing_characters");
   ASSERT_EQ(verdict.missing_characters().items_size(), 1);
@@ -254,7 +254,7 @@ TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWri
   *sources.mutable_snapshot() = snapshot_of(session);
   sources.set_page(0);
   pb::DtoEditorSourceInventory inventory;
-  ASSERT_TRUE(stub<pb::ReadingService>()->ListSources(context().get(), sources, &inventory).ok());
+  ASSERT_TRUE(call<pb::ReadingService>("ListSources", context().get(), sources, &inventory).ok());
   ASSERT_GT(inventory.items().items_size(), 0);
   pb::UnicodeInspectRequest inspect;
   *inspect.mutable_snapshot() = snapshot_of(session);
@@ -263,7 +263,7 @@ TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWri
   inspect.set_source_revision(inventory.revision());
   pb::DtoUnknownUnicodeInspection inspection;
   auto inspected =
-      stub<pb::EditingService>()->InspectUnicode(context().get(), inspect, &inspection);
+      call<pb::EditingService>("InspectUnicode", context().get(), inspect, &inspection);
   ASSERT_TRUE(inspected.ok()) << inspected.error_message();
   std::string codes;
   for (const auto& operand : inspection.codes_by_operand().items()) {
@@ -277,7 +277,7 @@ TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWri
   pb::GetSessionRequest current;
   current.set_session_id(session.session_id());
   pb::SessionSummary after;
-  ASSERT_TRUE(stub<pb::SessionService>()->GetSession(context().get(), current, &after).ok());
+  ASSERT_TRUE(call<pb::SessionService>("GetSession", context().get(), current, &after).ok());
   EXPECT_EQ(after.artifact_revision_id(), session.artifact_revision_id());
 }
 

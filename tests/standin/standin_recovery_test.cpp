@@ -28,7 +28,7 @@ class StandInRecovery : public test_support::StandInClientTest {
     pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path((dir_.path() / "doc.pdf").string());
-    ASSERT_TRUE(stub<pb::SessionService>()->OpenSession(context().get(), request, &session_).ok());
+    ASSERT_TRUE(call<pb::SessionService>("OpenSession", context().get(), request, &session_).ok());
     preview_id_ = preview_text_edit(session_);
   }
 
@@ -44,7 +44,7 @@ class StandInRecovery : public test_support::StandInClientTest {
 
   grpc::Status commit(const pb::TextCommitRequest& request, pb::DtoEditorTextCommitResult& result,
                       std::chrono::milliseconds deadline = 10s) {
-    return stub<pb::EditingService>()->Commit(context(deadline).get(), request, &result);
+    return call<pb::EditingService>("Commit", context(deadline).get(), request, &result);
   }
 
   pb::OperationReceipt receipt(const std::string& request_id, const std::string& method = {},
@@ -54,7 +54,7 @@ class StandInRecovery : public test_support::StandInClientTest {
     ref.set_method(method);
     ref.set_request_id(request_id);
     pb::OperationReceipt out;
-    auto status = stub<pb::TaskService>()->GetOperation(context(3s).get(), ref, &out);
+    auto status = call<pb::TaskService>("GetOperation", context(3s).get(), ref, &out);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return out;
   }
@@ -63,7 +63,7 @@ class StandInRecovery : public test_support::StandInClientTest {
     pb::GetSessionRequest request;
     request.set_session_id(session_.session_id());
     pb::SessionSummary summary;
-    EXPECT_TRUE(stub<pb::SessionService>()->GetSession(context().get(), request, &summary).ok());
+    EXPECT_TRUE(call<pb::SessionService>("GetSession", context().get(), request, &summary).ok());
     return summary.model_revision();
   }
 

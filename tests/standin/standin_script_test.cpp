@@ -78,13 +78,13 @@ class StandInScript : public test_support::StandInClientTest {
   }
 
   grpc::Status get_info(pb::ServiceInfo& info) {
-    return stub<pb::LifecycleService>()->GetInfo(context().get(), pb::GetInfoRequest(), &info);
+    return call<pb::LifecycleService>("GetInfo", context().get(), pb::GetInfoRequest(), &info);
   }
 
   grpc::Status get_session(pb::SessionSummary& summary) {
     pb::GetSessionRequest request;
     request.set_session_id("session-1");
-    return stub<pb::SessionService>()->GetSession(context().get(), request, &summary);
+    return call<pb::SessionService>("GetSession", context().get(), request, &summary);
   }
 };
 
@@ -186,26 +186,26 @@ TEST_F(StandInScript, ScriptedRepliesServeMethodsTheEngineDoesNotHave) {
 
   pb::FontListReply fonts;
   auto listed =
-      stub<pb::ResourceService>()->ListFonts(context().get(), pb::EmptyResourceRequest(), &fonts);
+      call<pb::ResourceService>("ListFonts", context().get(), pb::EmptyResourceRequest(), &fonts);
   EXPECT_TRUE(listed.ok()) << listed.error_message();
   EXPECT_EQ(fonts.fonts_size(), 1) << "an empty entry leaves the engine's own answer";
 
   pb::SearchReply found;
   ASSERT_TRUE(
-      stub<pb::ReadingService>()->Search(context().get(), pb::SearchRequest(), &found).ok());
+      call<pb::ReadingService>("Search", context().get(), pb::SearchRequest(), &found).ok());
   EXPECT_EQ(found.revision(), "revision-1-1");
   EXPECT_EQ(found.failed_pages_size(), 1);
 
   pb::OperationReceipt receipt;
-  auto task = stub<pb::TaskService>();
-  ASSERT_TRUE(task->GetOperation(context().get(), pb::OperationRef(), &receipt).ok());
+  ASSERT_TRUE(
+      call<pb::TaskService>("GetOperation", context().get(), pb::OperationRef(), &receipt).ok());
   EXPECT_EQ(static_cast<int>(receipt.state()), 7) << "a state outside the enumeration";
-  ASSERT_TRUE(task->GetOperation(context().get(), pb::OperationRef(), &receipt).ok());
+  ASSERT_TRUE(
+      call<pb::TaskService>("GetOperation", context().get(), pb::OperationRef(), &receipt).ok());
   EXPECT_EQ(receipt.state(), pb::OPERATION_STATE_UNSPECIFIED);
 
   pb::AgentMemory memory;
-  EXPECT_EQ(stub<pb::AgentService>()
-                ->GetMemory(context().get(), pb::AgentSessionRequest(), &memory)
+  EXPECT_EQ(call<pb::AgentService>("GetMemory", context().get(), pb::AgentSessionRequest(), &memory)
                 .error_code(),
             grpc::StatusCode::UNIMPLEMENTED)
       << "a method neither served nor scripted";

@@ -31,13 +31,13 @@ class StandInSessions : public test_support::StandInClientTest {
     pb::OpenSessionRequest request;
     request.set_request_id(request_id);
     request.set_authorized_pdf_path(path);
-    return stub<pb::SessionService>()->OpenSession(context().get(), request, &summary);
+    return call<pb::SessionService>("OpenSession", context().get(), request, &summary);
   }
 
   grpc::Status get(const std::string& session_id, pb::SessionSummary& summary) {
     pb::GetSessionRequest request;
     request.set_session_id(session_id);
-    return stub<pb::SessionService>()->GetSession(context().get(), request, &summary);
+    return call<pb::SessionService>("GetSession", context().get(), request, &summary);
   }
 
   grpc::Status commit(const pb::SessionSummary& base, const std::string& request_id,
@@ -48,7 +48,7 @@ class StandInSessions : public test_support::StandInClientTest {
     request.mutable_context()->mutable_snapshot()->set_artifact_revision_id(
         base.artifact_revision_id());
     request.mutable_command()->set_preview_id(preview_text_edit(base));
-    return stub<pb::EditingService>()->Commit(context().get(), request, &result);
+    return call<pb::EditingService>("Commit", context().get(), request, &result);
   }
 };
 
@@ -149,7 +149,7 @@ TEST_F(StandInSessions, TheCallLogShowsEachCallsMetadataWithoutTheSecret) {
   client->AddMetadata("x-extra", "seen");
   pb::GetSessionRequest request;
   request.set_session_id("session-1");
-  (void)stub<pb::SessionService>()->GetSession(client.get(), request, &summary);
+  (void)call<pb::SessionService>("GetSession", client.get(), request, &summary);
 
   auto calls = logged_calls();
   ASSERT_EQ(calls.size(), 1u);
@@ -180,7 +180,7 @@ TEST_F(StandInSessions, TheCallLogShowsEachDecodedRequestWithItsTokensRedacted) 
   commit.mutable_command()->set_preview_id("preview-1");
   commit.mutable_command()->set_confirmation_token("token-value-77");
   pb::DtoEditorTextCommitResult result;
-  ASSERT_TRUE(stub<pb::WatermarkService>()->Commit(context().get(), commit, &result).ok());
+  ASSERT_TRUE(call<pb::WatermarkService>("Commit", context().get(), commit, &result).ok());
 
   auto calls = logged_calls();
   ASSERT_EQ(calls.size(), 2u);
@@ -221,15 +221,18 @@ TEST_F(StandInSessions, TheStreamsLogTheirDecodedRequestsToo) {
     return reader->Finish();
   };
   auto artifact_call = context();
-  EXPECT_TRUE(drain(stub<pb::ArtifactService>()->ReadArtifact(artifact_call.get(), artifact),
+  EXPECT_TRUE(drain(stream<pb::ArtifactService, pb::ArtifactChunk>("ReadArtifact",
+                                                                   artifact_call.get(), artifact),
                     pb::ArtifactChunk())
                   .ok());
   auto resource_call = context();
-  EXPECT_FALSE(drain(stub<pb::ResourceService>()->ReadResource(resource_call.get(), resource),
+  EXPECT_FALSE(drain(stream<pb::ResourceService, pb::ResourceChunk>("ReadResource",
+                                                                    resource_call.get(), resource),
                      pb::ResourceChunk())
                    .ok());
   auto watch_call = context();
-  EXPECT_EQ(drain(stub<pb::TaskService>()->WatchTask(watch_call.get(), watch), pb::TaskEvent())
+  EXPECT_EQ(drain(stream<pb::TaskService, pb::TaskEvent>("WatchTask", watch_call.get(), watch),
+                  pb::TaskEvent())
                 .error_code(),
             grpc::StatusCode::NOT_FOUND);
 

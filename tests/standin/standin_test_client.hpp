@@ -1,5 +1,6 @@
-// Talking to the real stand-in engine with libprotobuf's generated grpc++ stubs: the engine is
-// started with a script and a call log, and every call carries the secret and the instance id.
+// Talking to the real stand-in engine with libprotobuf's generated classes, in grpc++'s calls: the
+// engine is started with a script and a call log, and every call carries the secret and the
+// instance id.
 #pragma once
 
 #include <google/protobuf/util/json_util.h>
@@ -11,12 +12,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelvor/sidecar/v2/common.pb.h"
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "tests/editor/sidecar_test_support.hpp"
+#include "tests/standin/method_calls.hpp"
 
 namespace wendle::editor::sidecar::test_support {
 
@@ -52,9 +55,18 @@ class StandInClientTest : public StandInTest {
     return out;
   }
 
-  template <class Service>
-  auto stub() {
-    return Service::NewStub(channel_);
+  // One call of a unary method of Service (see method_calls.hpp).
+  template <class Service, class Request, class Reply>
+  grpc::Status call(std::string_view method, grpc::ClientContext* context, const Request& request,
+                    Reply* reply) {
+    return call_method<Service>(*channel_, method, context, request, reply);
+  }
+
+  // One call of a server-streaming method of Service, answering Reply messages.
+  template <class Service, class Reply, class Request>
+  MethodStream<Reply> stream(std::string_view method, grpc::ClientContext* context,
+                             const Request& request) {
+    return MethodStream<Reply>::template open<Service>(*channel_, method, context, request);
   }
 
   // The whole artifact of `session` at its revision, as ReadArtifact streams it.
@@ -63,7 +75,8 @@ class StandInClientTest : public StandInTest {
     request.mutable_snapshot()->set_session_id(session.session_id());
     request.mutable_snapshot()->set_artifact_revision_id(session.artifact_revision_id());
     auto client = context(std::chrono::seconds(30));
-    auto reader = stub<kelvor::sidecar::v2::ArtifactService>()->ReadArtifact(client.get(), request);
+    auto reader = stream<kelvor::sidecar::v2::ArtifactService, kelvor::sidecar::v2::ArtifactChunk>(
+        "ReadArtifact", client.get(), request);
     std::string bytes;
     kelvor::sidecar::v2::ArtifactChunk chunk;
     while (reader->Read(&chunk)) {
@@ -88,7 +101,7 @@ class StandInClientTest : public StandInTest {
     operation.set_target_element_id("element-1");
     kelvor::sidecar::v2::DtoEditorTextPreviewResult result;
     auto status =
-        stub<kelvor::sidecar::v2::EditingService>()->Preview(context().get(), request, &result);
+        call<kelvor::sidecar::v2::EditingService>("Preview", context().get(), request, &result);
     EXPECT_TRUE(status.ok()) << status.error_message();
     return result.preview_id();
   }

@@ -92,7 +92,7 @@ class StandInTextUnits : public test_support::StandInClientTest {
     const auto path = dir_.path() / (name + ".pdf");
     std::ofstream(path, std::ios::binary) << bytes;
     request.set_authorized_pdf_path(path.string());
-    auto status = stub<pb::SessionService>()->OpenSession(context().get(), request, &session_);
+    auto status = call<pb::SessionService>("OpenSession", context().get(), request, &session_);
     ASSERT_TRUE(status.ok()) << status.error_message();
   }
 
@@ -102,7 +102,7 @@ class StandInTextUnits : public test_support::StandInClientTest {
     pb::PageRequest request;
     *request.mutable_snapshot() = snapshot();
     pb::DtoEditorPageResult result;
-    auto status = stub<pb::ReadingService>()->GetPage(context().get(), request, &result);
+    auto status = call<pb::ReadingService>("GetPage", context().get(), request, &result);
     EXPECT_TRUE(status.ok()) << status.error_message();
     const std::string bytes = result.SerializeAsString();
     auto ours = protocol::wire::decode<protocol::v2::DtoEditorPageResult>(
@@ -126,7 +126,7 @@ class StandInTextUnits : public test_support::StandInClientTest {
     update.set_text(text);
     if (page) update.set_page(*page);
     if (!font.empty()) update.set_font_asset_id(font);
-    return stub<pb::EditingService>()->Preview(context().get(), request, &out);
+    return call<pb::EditingService>("Preview", context().get(), request, &out);
   }
 
   void commit(const std::string& request_id, const std::string& preview_id) {
@@ -135,7 +135,7 @@ class StandInTextUnits : public test_support::StandInClientTest {
     *request.mutable_context()->mutable_snapshot() = snapshot();
     request.mutable_command()->set_preview_id(preview_id);
     pb::DtoEditorTextCommitResult result;
-    auto status = stub<pb::EditingService>()->Commit(context().get(), request, &result);
+    auto status = call<pb::EditingService>("Commit", context().get(), request, &result);
     ASSERT_TRUE(status.ok()) << status.error_message();
     refresh();
   }
@@ -146,7 +146,7 @@ class StandInTextUnits : public test_support::StandInClientTest {
     *request.mutable_context()->mutable_snapshot() = snapshot();
     request.set_action("undo");
     pb::DtoEditorPageHistoryResult result;
-    auto status = stub<pb::PageService>()->RestoreHistory(context().get(), request, &result);
+    auto status = call<pb::PageService>("RestoreHistory", context().get(), request, &result);
     ASSERT_TRUE(status.ok()) << status.error_message();
     refresh();
   }
@@ -154,7 +154,7 @@ class StandInTextUnits : public test_support::StandInClientTest {
   void refresh() {
     pb::GetSessionRequest request;
     request.set_session_id(session_.session_id());
-    auto status = stub<pb::SessionService>()->GetSession(context().get(), request, &session_);
+    auto status = call<pb::SessionService>("GetSession", context().get(), request, &session_);
     ASSERT_TRUE(status.ok()) << status.error_message();
   }
 
@@ -204,7 +204,7 @@ TEST_F(StandInTextUnits, PageModelHasThePagesSizeRotationAndUnitsOfReadableText)
   *sources_request.mutable_snapshot() = snapshot();
   pb::DtoEditorSourceInventory sources;
   ASSERT_TRUE(
-      stub<pb::ReadingService>()->ListSources(context().get(), sources_request, &sources).ok());
+      call<pb::ReadingService>("ListSources", context().get(), sources_request, &sources).ok());
   ASSERT_EQ(sources.items().items_size(), 6);
   EXPECT_EQ(hello.unit_id(), sources.items().items(0).source_id());
   EXPECT_EQ(custom.unit_id(), sources.items().items(1).source_id());
@@ -219,7 +219,7 @@ TEST_F(StandInTextUnits, SearchFindsEveryOccurrenceInTheUnitsWithItsBox) {
   request.add_pages(0);
   request.set_query("LINE t");
   pb::SearchReply reply;
-  ASSERT_TRUE(stub<pb::ReadingService>()->Search(context().get(), request, &reply).ok());
+  ASSERT_TRUE(call<pb::ReadingService>("Search", context().get(), request, &reply).ok());
   ASSERT_EQ(reply.matches_size(), 1);
   const auto& match = reply.matches(0);
   EXPECT_EQ(match.matched_text(), "line t");
@@ -232,7 +232,7 @@ TEST_F(StandInTextUnits, SearchFindsEveryOccurrenceInTheUnitsWithItsBox) {
 
   // The euro sign is WinAnsi's code 0x80.
   request.set_query("\xe2\x82\xac");
-  ASSERT_TRUE(stub<pb::ReadingService>()->Search(context().get(), request, &reply).ok());
+  ASSERT_TRUE(call<pb::ReadingService>("Search", context().get(), request, &reply).ok());
   ASSERT_EQ(reply.matches_size(), 1);
   EXPECT_EQ(reply.matches(0).match_start(), 11u);
   EXPECT_EQ(reply.matches(0).match_end(), 12u);
@@ -368,7 +368,7 @@ TEST_F(StandInTextUnits, ABatchWithOtherOperationsMakesItsUnitUpdatesAndNotesThe
   other.set_operation("delete");
   other.set_target_element_id("element-1");
   pb::DtoEditorTextPreviewResult preview;
-  auto status = stub<pb::EditingService>()->Preview(context().get(), request, &preview);
+  auto status = call<pb::EditingService>("Preview", context().get(), request, &preview);
   ASSERT_TRUE(status.ok()) << status.error_message();
   commit("batch-commit", preview.preview_id());
 
