@@ -163,7 +163,7 @@ TEST_F(PaidModelCommands, WithoutALoginNothingButTheRefusedOfferRequestIsMade) {
   EXPECT_EQ(requests_to(kWallet), 0u);
   EXPECT_EQ(answer("auth_logout"), R"({"authenticated":false})");
   EXPECT_EQ(answer("watermark_paid_status", {{"budgetId", "wm-1"}}), "error:model_login_required");
-  EXPECT_EQ(maker().requests().size(), 1u);
+  EXPECT_EQ(maker().requests().size(), 1u) << maker().requests().dump();
 }
 
 TEST_F(PaidModelCommands, ABudgetIsOpenedOnlyForAConfirmedLimitWithinItsRules) {
