@@ -183,11 +183,11 @@ class Random {
     }
   }
   std::string text() {
-    static const std::vector<std::string> pieces = {
+    static const std::vector<std::string> fragments = {
         "a", "Z", "0", " ", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "_"};
     std::string out;
     for (int n = below(7); n > 0; --n)
-      out += pieces[static_cast<std::size_t>(below(static_cast<int>(pieces.size())))];
+      out += fragments[static_cast<std::size_t>(below(static_cast<int>(fragments.size())))];
     return out;
   }
   std::vector<std::uint8_t> bytes() {
