@@ -124,9 +124,10 @@ struct StructEntry {
   bool (*json_to_bytes)(const MessagePlan& plan, const base::JsonValue& json,
                         std::vector<std::uint8_t>& out) = nullptr;
   // The struct's own message operations, for code that handles every type alike without a
-  // template per type (the tests that go through every message type): a new default struct, freed
-  // by destroy; its encoding and the length of it; the decoding of bytes into a default struct,
-  // false for bytes the message code refuses. None for structs that have no message operations.
+  // template per type (the road above, the tests that go through every message type): a new
+  // default struct, freed by destroy; its encoding and the length of it; the decoding of bytes
+  // into a default struct, false for bytes the message code refuses. None for structs that have
+  // no message operations.
   void* (*create)() = nullptr;
   void (*destroy)(void* message) = nullptr;
   std::vector<std::uint8_t> (*encode)(const void* message) = nullptr;

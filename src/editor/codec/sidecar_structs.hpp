@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "editor/codec/bridge_plan.hpp"
 
@@ -19,6 +22,18 @@ extern template void add_sidecar_structs<0>(StructTable&);
 extern template void add_sidecar_structs<1>(StructTable&);
 extern template void add_sidecar_structs<2>(StructTable&);
 extern template void add_sidecar_structs<3>(StructTable&);
+
+namespace walk {
+
+// The road of a message that travels under another type's name, the same for every type: its
+// bytes decoded as the plan's type and walked; JSON read as the plan's type and encoded. Both go
+// through the plan's entry's message operations.
+bool bytes_to_json_by_entry(const MessagePlan& plan, std::span<const std::uint8_t> bytes,
+                            base::JsonValue& out);
+bool json_to_bytes_by_entry(const MessagePlan& plan, const base::JsonValue& json,
+                            std::vector<std::uint8_t>& out);
+
+}  // namespace walk
 
 // Every type's entry; built on first use, immutable afterwards.
 const StructTable& sidecar_struct_table();
