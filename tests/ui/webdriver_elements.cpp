@@ -1,5 +1,6 @@
 #include "webdriver_elements.hpp"
 
+#include <cstddef>
 #include <thread>
 
 #include "base/base64.hpp"
@@ -10,6 +11,21 @@ namespace {
 // The key under which W3C WebDriver hands out element references.
 constexpr const char* kElementKey = "element-6066-11e4-a52e-4f735466cecf";
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+// `keys` without the driver's special keys (Enter, Tab, the modifiers: U+E000 to U+E07F), which
+// type no character: what a field holds after the keys are typed into it.
+std::string typed_characters(std::string_view keys) {
+  std::string characters;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool special = i + 2 < keys.size() && static_cast<unsigned char>(keys[i]) == 0xEE &&
+                         (static_cast<unsigned char>(keys[i + 1]) & 0xFE) == 0x80;
+    if (special)
+      i += 2;
+    else
+      characters += keys[i];
+  }
+  return characters;
+}
 
 // The PNG bytes of a screenshot command's answer (Base64 text).
 base::Result<std::string> picture_bytes(base::Result<base::JsonValue> picture) {
@@ -82,12 +98,23 @@ base::Result<> WebDriverElements::click(const std::string& element) {
 base::Result<> WebDriverElements::replace_text(const std::string& element, std::string_view text) {
   // Control+A selects what is there, so the typed text replaces it as a person's would ("Element
   // Clear" would set the value behind the page script's back). The driver lets the modifier go at
-  // the end of a command, so the text follows in a command of its own.
-  for (const std::string& keys : {std::string("\uE009a"), std::string(text)}) {
-    auto typed = element_command("POST", element, "value", {{"text", keys}});
-    if (!typed) return base::fail(std::move(typed.error()));
+  // the end of a command, so the text follows in a command of its own. On a loaded machine the
+  // selection is now and then not made before the text arrives, which then lands beside the old
+  // value: a field whose value is not the text afterwards is typed over again.
+  const std::string expected = typed_characters(text);
+  base::JsonValue value;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    for (const std::string& keys : {std::string("\uE009a"), std::string(text)}) {
+      auto typed = element_command("POST", element, "value", {{"text", keys}});
+      if (!typed) return base::fail(std::move(typed.error()));
+    }
+    auto read = property(element, "value");
+    if (!read) return base::fail(std::move(read.error()));
+    value = std::move(*read);
+    // An element without a value (a content-editable one) is taken as typed.
+    if (!value.is_string() || value.get<std::string>() == expected) return {};
   }
-  return {};
+  return base::fail("text_not_taken", "the field holds " + value.dump());
 }
 
 base::Result<std::string> WebDriverElements::screenshot(const std::string& element) {

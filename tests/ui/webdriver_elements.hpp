@@ -38,7 +38,8 @@ class WebDriverElements {
   // Presses the mouse on the middle of `from`, moves it in steps to `dy` pixels below the top
   // of `to` (negative: above it) and lets go, as a person drags.
   [[nodiscard]] base::Result<> drag(const std::string& from, const std::string& to, int dy);
-  // Selects all of an editable element's text and types `text` over it, as key presses.
+  // Selects all of an editable element's text and types `text` over it, as key presses, again
+  // while the field then holds anything else; "text_not_taken" if it still does.
   [[nodiscard]] base::Result<> replace_text(const std::string& element, std::string_view text);
   // The element's picture as PNG bytes.
   [[nodiscard]] base::Result<std::string> screenshot(const std::string& element);
