@@ -46,13 +46,15 @@ function(wendle_test_precompiled_header target libraries options)
 endfunction()
 
 # wendle_test(<name> SOURCES <file>... LIBS <library>... [PRECOMPILE <header>...]
-#             [OPTIONS <compile option>...] [TEST_PROPERTIES <CTest property> <value>...])
+#             [OPTIONS <compile option>...] [TEST_PROPERTIES <CTest property> <value>...]
+#             [OWN_MAIN])
 # One GoogleTest executable per test folder; every test is registered with CTest. PRECOMPILE
 # names the heavy headers most of the folder's files include (GoogleTest, gRPC, ...); they are
 # compiled once into a precompiled header instead of once per file, shared by every test
 # executable that names the same headers. OPTIONS are compile options of this executable beyond
 # those of every test (its precompiled header is built with them too). TEST_PROPERTIES are set on
-# each of its tests beside the five-minute timeout.
+# each of its tests beside the five-minute timeout. OWN_MAIN: one of the SOURCES holds main(),
+# in place of GoogleTest's.
 #
 # Test code is compiled at -Og, and in unity batches (WENDLE_TEST_UNITY_BATCH files to a batch):
 # most of a test file's compile time goes to the headers and templates it shares with its
@@ -67,14 +69,17 @@ set(WENDLE_TEST_UNITY_BATCH 12 CACHE STRING
   "Test files compiled together in one unity batch (0: all the files of a folder)")
 include(GoogleTest)
 function(wendle_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRECOMPILE;OPTIONS;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;PRECOMPILE;OPTIONS;TEST_PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   wendle_check_code_defaults(${name})
   # -pthread for every test, as gRPC's and libprotobuf's targets give it to those that link them:
   # the tests then compile with the same flags and can share precompiled headers.
   target_compile_options(${name} PRIVATE -Og -pthread ${ARG_OPTIONS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WENDLE_TEST_UNITY_BATCH})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   if(ARG_PRECOMPILE)
     wendle_test_precompiled_header(${name} "${ARG_LIBS}" "${ARG_OPTIONS}" ${ARG_PRECOMPILE})
   endif()

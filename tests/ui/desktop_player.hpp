@@ -19,10 +19,10 @@
 
 namespace wendle::ui::testing {
 
-// The keys go to the window that has the display's focus, and the tests that run side by side
-// share one display: a test that presses keys holds the display's keyboard for its whole run, so
-// that no other test moves the focus between its keys. Held until destroyed; waits for a holder
-// in another process to let go.
+// The keys go to the window that has the display's focus, and tests that run side by side share
+// one display where they cannot have one each (no Xvfb, see ui_tests_main.cpp): a test that
+// presses keys holds the display's keyboard for its whole run, so that no other test moves the
+// focus between its keys. Held until destroyed; waits for a holder in another process to let go.
 class DisplayKeyboard {
  public:
   DisplayKeyboard();
