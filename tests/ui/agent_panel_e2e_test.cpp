@@ -230,10 +230,11 @@ TEST_F(AgentPanelOwnConversations, TheEngineKeepsTheConversationThePanelShowsAga
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "agent-panel-own-conversations"));
 }
 
-// A run that takes its time, stopped by the user.
+// A run that takes its time, stopped by the user. Its script plays on after the stop, so its pause
+// is what the test waits through: long enough for the stop to be clicked on a loaded machine.
 class AgentPanelStop : public AgentPanel {
  protected:
-  AgentPanelStop() { pause_ms_ = 10000; }
+  AgentPanelStop() { pause_ms_ = 20000; }
 };
 
 TEST_F(AgentPanelStop, TheStopNamesTheRunThePanelFollows) {
@@ -253,7 +254,8 @@ TEST_F(AgentPanelStop, TheStopNamesTheRunThePanelFollows) {
   EXPECT_NE(cancels[0].find(std::string(R"("itemId":")") + kFirstRun + "\""), std::string::npos)
       << cancels[0];
   // The run's own end still ends the question, once.
-  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-agent-turns="2"][data-agent-busy="false"])"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-agent-turns="2"][data-agent-busy="false"])",
+                                      std::chrono::seconds(60)));
   EXPECT_EQ(engine_calls("AgentService/CancelRun").size(), 1u);
 }
 

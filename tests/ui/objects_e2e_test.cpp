@@ -168,6 +168,8 @@ TEST_F(ObjectScreens, ImportsAnInstalledFontAndWritesTextInIt) {
   EXPECT_NE(evaluate_text("return document.querySelector('[data-font-message]').textContent;")
                 .find("DejaVu Sans"),
             std::string::npos);
+  // The library's list is read again after the message shows.
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-font-asset^="font-local-"])"));
   const std::string font = evaluate_text(
       "return document.querySelector('[data-font-asset^=\"font-local-\"]')?.dataset.fontAsset "
       "?? '';");
