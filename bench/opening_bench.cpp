@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "base/json_value.hpp"
-#include "private_display.hpp"
 #include "process_usage.hpp"
 #include "program_group.hpp"
+#include "screen_watch.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/ui/long_pdf.hpp"
 #include "tests/ui/webdriver_client.hpp"
@@ -83,20 +83,22 @@ fs::path our_program() {
 
 // Fresh private folders for one launch, on `display`: the environment names them, and `home` is
 // where they are.
-Environment fresh_environment(const fs::path& root, const std::string& display, fs::path& home) {
+Environment fresh_environment(const fs::path& root, const ui::testing::PrivateDisplay& display,
+                              fs::path& home) {
   static int launches = 0;
   home = root / ("launch-" + std::to_string(++launches));
   for (const char* name : {"config", "data", "cache", "runtime"})
     fs::create_directories(home / name);
   fs::permissions(home / "runtime", fs::perms::owner_all);
-  return {{"DISPLAY", display},
-          {"HOME", home.string()},
-          {"XDG_CONFIG_HOME", (home / "config").string()},
-          {"XDG_DATA_HOME", (home / "data").string()},
-          {"XDG_CACHE_HOME", (home / "cache").string()},
-          {"XDG_RUNTIME_DIR", (home / "runtime").string()},
-          {"GSETTINGS_BACKEND", "memory"},
-          {"NO_AT_BRIDGE", "1"}};
+  Environment environment = display.environment();
+  environment.insert(environment.end(), {{"HOME", home.string()},
+                                         {"XDG_CONFIG_HOME", (home / "config").string()},
+                                         {"XDG_DATA_HOME", (home / "data").string()},
+                                         {"XDG_CACHE_HOME", (home / "cache").string()},
+                                         {"XDG_RUNTIME_DIR", (home / "runtime").string()},
+                                         {"GSETTINGS_BACKEND", "memory"},
+                                         {"NO_AT_BRIDGE", "1"}});
+  return environment;
 }
 
 // What the workbench and the web peer are started with: no keyring and no maker API, so that
@@ -150,12 +152,12 @@ struct Painted {
 // One launch of `program` on `pdf` in a fresh display, until page 1 is painted.
 base::Result<Painted> launch(Program program, const fs::path& pdf, const fs::path& root,
                              bool measure_memory) {
-  auto display = bench::PrivateDisplay::start();
+  auto display = ui::testing::PrivateDisplay::start();
   if (!display) return base::fail(std::move(display.error()));
-  auto watch = bench::ScreenWatch::open(display->name());
+  auto watch = bench::ScreenWatch::open(*display);
   if (!watch) return base::fail(std::move(watch.error()));
   fs::path folder;
-  Environment environment = fresh_environment(root, display->name(), folder);
+  Environment environment = fresh_environment(root, *display, folder);
   std::optional<bench::ProgramGroup> bus;
   fs::path binary;
   switch (program) {
@@ -217,10 +219,10 @@ check();
 
 base::Result<std::map<std::string, double>> opening_steps(const fs::path& pdf,
                                                           const fs::path& root) {
-  auto display = bench::PrivateDisplay::start();
+  auto display = ui::testing::PrivateDisplay::start();
   if (!display) return base::fail(std::move(display.error()));
   fs::path folder;
-  Environment environment = fresh_environment(root, display->name(), folder);
+  Environment environment = fresh_environment(root, *display, folder);
   add_offline(environment);
   auto driver = ui::testing::WebDriver::start(environment, folder / "out");
   if (!driver) return base::fail(std::move(driver.error()));

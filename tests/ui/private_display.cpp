@@ -16,7 +16,7 @@ namespace wendle::ui::testing {
 namespace {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
-constexpr auto kReadyWithin = std::chrono::seconds(10);
+constexpr auto kReadyWithin = std::chrono::seconds(15);
 
 // Appends `field` as the authority file spells a field: its length (two bytes, high first), then
 // its bytes.
@@ -70,17 +70,23 @@ base::Result<PrivateDisplay> PrivateDisplay::start() {
   display.folder_ = std::make_unique<test::TempDir>();
   auto cookie = base::random_bytes(16);
   if (!cookie) return base::fail("display_not_started", cookie.error().code);
+  display.cookie_.assign(cookie->begin(), cookie->end());
   {
     std::ofstream file(display.authority(), std::ios::binary);
-    file << authority_entry(std::string(cookie->begin(), cookie->end()));
+    file << authority_entry(display.cookie_);
     if (!file.flush()) return base::fail("display_not_started", "the cookie was not written");
   }
 
-  // -displayfd 1: Xvfb takes the first free number and writes it to its standard output.
+  // -displayfd 1: Xvfb takes the first free number and writes it to its standard output once it
+  // takes connections. -noreset: the last client to go does not reset the server under the next.
   platform::SpawnRequest request;
   request.program = kXvfb;
-  request.arguments = {"-displayfd", "1",       "-auth", display.authority(), "-nolisten",
-                       "tcp",        "-screen", "0",     "1600x1000x24"};
+  request.arguments = {
+      "-displayfd", "1",
+      "-auth",      display.authority(),
+      "-nolisten",  "tcp",
+      "-noreset",   "-screen",
+      "0",          std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) + "x24"};
   request.stdin_mode = platform::StdioMode::null;
   request.stderr_mode = platform::StdioMode::null;
   auto spawned = platform::spawn_process(request);

@@ -1,10 +1,13 @@
-// A display of the window tests' own: an Xvfb server started for one test process, which only
-// that process and its children may connect to. Window tests that share one display take each
-// other's keyboard focus and modifier state; one server each keeps a test's keys and dialogs its
-// own however many run at once.
+// A display of one program's own: an Xvfb server that only the holder and the children it gives
+// the display to may connect to. The window tests start one per test process, as tests that share
+// a display take each other's keyboard focus and modifier state; the opening benchmark one per
+// launch, so that no launch finds another's windows, fonts or caches warm.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/result.hpp"
 #include "platform/child_process.hpp"
@@ -12,23 +15,32 @@
 
 namespace wendle::ui::testing {
 
+inline constexpr int kDisplayWidth = 1600;
+inline constexpr int kDisplayHeight = 1000;
+
 class PrivateDisplay {
  public:
-  // Starts Xvfb on a free display number, its screen as large as the shared test display's,
-  // with a fresh authorization cookie in a file of this display's own. "display_not_started"
-  // when Xvfb is not installed, fails or does not report its display within ten seconds.
+  // Starts Xvfb on a free display number (a screen of kDisplayWidth x kDisplayHeight, 24 bits)
+  // with a fresh authorization cookie, and waits until it takes connections.
+  // "display_not_started" when Xvfb is not installed, fails, or names no display within 15 s.
   [[nodiscard]] static base::Result<PrivateDisplay> start();
 
-  // The values of DISPLAY and XAUTHORITY that reach it.
+  // DISPLAY and XAUTHORITY for the programs shown on it.
   const std::string& name() const { return name_; }
   std::string authority() const { return (folder_->path() / "authority").string(); }
+  std::vector<std::pair<std::string, std::string>> environment() const {
+    return {{"DISPLAY", name_}, {"XAUTHORITY", authority()}};
+  }
+  // The MIT-MAGIC-COOKIE-1 data, for a connection this process makes itself.
+  const std::string& cookie() const { return cookie_; }
 
  private:
   PrivateDisplay() = default;
 
-  std::unique_ptr<test::TempDir> folder_;  // the authorization file; outlives the server
+  std::unique_ptr<test::TempDir> folder_;  // the authority file; outlives the server
   platform::ChildProcess server_;          // killed and reaped as it goes
   std::string name_;
+  std::string cookie_;
 };
 
 }  // namespace wendle::ui::testing

@@ -1,57 +1,16 @@
-#include "private_display.hpp"
+#include "screen_watch.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace wendle::bench {
-
-base::Result<PrivateDisplay> PrivateDisplay::start() {
-  // -displayfd: the server picks a free display number and writes it to the descriptor once it
-  // takes connections.
-  platform::SpawnRequest request;
-  request.program = "/usr/bin/Xvfb";
-  request.arguments = {"-displayfd",
-                       "1",
-                       "-screen",
-                       "0",
-                       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                       "-nolisten",
-                       "tcp",
-                       "-noreset"};
-  request.stdin_mode = platform::StdioMode::null;
-  request.stdout_mode = platform::StdioMode::pipe;
-  request.stderr_mode = platform::StdioMode::null;
-  auto spawned = platform::spawn_process(request);
-  if (!spawned) return base::fail("xvfb_not_started", spawned.error().code);
-  std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (number.empty() || number.back() != '\n') {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd wait{spawned->stdout_pipe.get(), POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
-      return base::fail("xvfb_not_ready", "no display number within 15 s");
-    char chunk[32];
-    const ssize_t got = ::read(spawned->stdout_pipe.get(), chunk, sizeof(chunk));
-    if (got <= 0) return base::fail("xvfb_not_ready", "the server ended before it was ready");
-    number.append(chunk, static_cast<std::size_t>(got));
-  }
-  number.pop_back();
-  return PrivateDisplay(std::move(spawned->child), ":" + number);
-}
-
-PrivateDisplay::~PrivateDisplay() {
-  if (server_ && server_->valid())
-    (void)server_->kill_and_wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(5));
-}
 
 struct ScreenWatch::State {
   Display* display = nullptr;
@@ -74,7 +33,13 @@ ScreenWatch::ScreenWatch(std::unique_ptr<State> state) : state_(std::move(state)
 ScreenWatch::~ScreenWatch() = default;
 ScreenWatch::ScreenWatch(ScreenWatch&& other) noexcept = default;
 
-base::Result<ScreenWatch> ScreenWatch::open(const std::string& display) {
+base::Result<ScreenWatch> ScreenWatch::open(const ui::testing::PrivateDisplay& private_display) {
+  const std::string& display = private_display.name();
+  // The display's cookie for this process's connections (its environment names no authority).
+  std::string protocol = "MIT-MAGIC-COOKIE-1";
+  std::string cookie = private_display.cookie();
+  XSetAuthorization(protocol.data(), static_cast<int>(protocol.size()), cookie.data(),
+                    static_cast<int>(cookie.size()));
   auto state = std::make_unique<State>();
   state->display = XOpenDisplay(display.c_str());
   if (!state->display) return base::fail("display_not_opened", display);
@@ -84,11 +49,13 @@ base::Result<ScreenWatch> ScreenWatch::open(const std::string& display) {
   if (visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
     return base::fail("unexpected_visual", display);
   state->image = XShmCreateImage(state->display, visual, DefaultDepth(state->display, screen),
-                                 ZPixmap, nullptr, &state->segment, kScreenWidth, kScreenHeight);
+                                 ZPixmap, nullptr, &state->segment, ui::testing::kDisplayWidth,
+                                 ui::testing::kDisplayHeight);
   if (!state->image || state->image->bits_per_pixel != 32)
     return base::fail("unexpected_image_format", display);
   state->segment.shmid =
-      ::shmget(IPC_PRIVATE, static_cast<std::size_t>(state->image->bytes_per_line) * kScreenHeight,
+      ::shmget(IPC_PRIVATE,
+               static_cast<std::size_t>(state->image->bytes_per_line) * ui::testing::kDisplayHeight,
                IPC_CREAT | 0600);
   if (state->segment.shmid < 0) return base::fail("no_shared_memory", display);
   state->segment.shmaddr = static_cast<char*>(::shmat(state->segment.shmid, nullptr, 0));
@@ -111,10 +78,10 @@ long ScreenWatch::count(unsigned red, unsigned green, unsigned blue) {
     return std::abs(static_cast<int>(a - b)) <= kTolerance;
   };
   long found = 0;
-  for (int y = 0; y < kScreenHeight; y += 2) {
+  for (int y = 0; y < ui::testing::kDisplayHeight; y += 2) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(
         s.image->data + static_cast<std::ptrdiff_t>(y) * s.image->bytes_per_line);
-    for (int x = 0; x < kScreenWidth; x += 2) {
+    for (int x = 0; x < ui::testing::kDisplayWidth; x += 2) {
       const std::uint32_t pixel = row[x];
       found += near((pixel >> 16) & 0xff, red) && near((pixel >> 8) & 0xff, green) &&
                near(pixel & 0xff, blue);
