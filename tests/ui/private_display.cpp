@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "base/random_bytes.hpp"
+#include "platform/fd_io.hpp"
 #include "platform/spawn_process.hpp"
 
 namespace wendle::ui::testing {
@@ -50,11 +52,11 @@ base::Result<std::string> read_display_number(int fd) {
     const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) continue;
-    char buffer[64];
-    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return base::fail("display_not_started", "Xvfb ended before naming its display");
-    text.append(buffer, static_cast<std::size_t>(n));
+    std::array<char, 64> buffer;
+    auto got = platform::read_some(fd, buffer);
+    if (!got || *got == 0)
+      return base::fail("display_not_started", "Xvfb ended before naming its display");
+    text.append(buffer.data(), *got);
   }
   text.resize(text.find('\n'));
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)

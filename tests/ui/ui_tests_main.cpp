@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     auto started = wendle::ui::testing::PrivateDisplay::start();
     if (started) {
       display.emplace(std::move(*started));
-      ::setenv("DISPLAY", display->name().c_str(), 1);
-      ::setenv("XAUTHORITY", display->authority().c_str(), 1);
+      for (const auto& [name, value] : display->environment())
+        ::setenv(name.c_str(), value.c_str(), 1);
     } else {
       std::cerr << "no private display (" << started.error().detail << "): the tests use "
                 << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none") << '\n';
