@@ -90,17 +90,20 @@ class ReplyStream {
   std::unique_ptr<RawCall> call_;
 };
 
-// Decodes one reply message as a method's reply type into `*reply`, or into a message it drops
-// when `reply` is null; a message that does not decode fails with INTERNAL and the decoder's text.
+// Decodes one reply message as a method's reply type into `*reply` (a std::optional of that
+// type), or into a message it drops when `reply` is null; a message that does not decode fails
+// with INTERNAL and the decoder's text.
 using ReplyDecoder = std::expected<void, CallStatus> (*)(const grpc::ByteBuffer& buffer,
                                                          void* reply);
 
+// The reply is constructed in place rather than assigned: a move assignment of every reply type
+// (and of each type it holds) would be compiled into every file that calls the method.
 template <class Message>
 [[nodiscard]] std::expected<void, CallStatus> decode_reply_into(const grpc::ByteBuffer& buffer,
                                                                 void* reply) {
   auto message = decode_message<Message>(buffer);
   if (!message) return base::fail(std::move(message.error()));
-  if (reply) *static_cast<Message*>(reply) = std::move(*message);
+  if (reply) static_cast<std::optional<Message>*>(reply)->emplace(std::move(*message));
   return {};
 }
 
@@ -119,11 +122,11 @@ template <class Method>
     const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {
   static_assert(Method::kind == protocol::MethodKind::unary);
   using Reply = typename Method::Reply;
-  Reply reply;
+  std::optional<Reply> reply;
   auto done = run_unary_call(channel, Method::path, call.metadata, call.deadline, call.in_flight,
                              encode_message(call.message), &decode_reply_into<Reply>, &reply);
   if (!done) return base::fail(std::move(done.error()));
-  return reply;
+  return std::move(*reply);
 }
 
 // A server-streaming method: the stream, handed over as soon as the response head has arrived;

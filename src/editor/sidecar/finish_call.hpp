@@ -66,8 +66,9 @@ template <class Reply>
 }
 
 // The body of send_unary_call below, compiled once for every method (finish_call.cpp): the
-// encoded request goes out on `path`, its reply is decoded into `*reply` with `decode`; `ref` is
-// the request's operation reference, none for a request that changes nothing.
+// encoded request goes out on `path` and its reply is decoded into `*reply` with `decode` (see
+// calls::ReplyDecoder); `ref` is the request's operation reference, none for a request that
+// changes nothing.
 [[nodiscard]] base::Result<> send_encoded_unary_call(const SidecarClient& client,
                                                      std::string_view path,
                                                      const grpc::ByteBuffer& request,
@@ -83,12 +84,12 @@ template <class Method>
     std::chrono::nanoseconds deadline) {
   static_assert(Method::kind == protocol::MethodKind::unary);
   using Reply = typename Method::Reply;
-  Reply reply;
+  std::optional<Reply> reply;
   auto sent = send_encoded_unary_call(client, Method::path, calls::encode_message(request),
                                       operation_ref_of(request), deadline,
                                       &calls::decode_reply_into<Reply>, &reply);
   if (!sent) return base::fail(std::move(sent.error()));
-  return reply;
+  return std::move(*reply);
 }
 
 }  // namespace wendle::editor::sidecar
