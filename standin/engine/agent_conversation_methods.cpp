@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "kelvor/sidecar/v2/agent.grpc.pb.h"
+#include "kelvor/sidecar/v2/agent.pb.h"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/protocol_services.hpp"
 
 namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
-using AgentApi = v2::AgentService;
+using AgentApi = services::AgentService;
 
 grpc::Status unknown_agent_session() {
   return refusal(grpc::StatusCode::NOT_FOUND, "no such session", "editor_session_not_found");

@@ -4,10 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "kelvor/sidecar/v2/agent.grpc.pb.h"
+#include "kelvor/sidecar/v2/agent.pb.h"
 #include "standin/engine/artifact_content.hpp"
 #include "standin/engine/byte_stream_call.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/tiny_png.hpp"
 
 namespace wendle::standin {
@@ -142,7 +143,7 @@ std::shared_ptr<const TaskScript> default_agent_task(const v2::AgentChatRequest&
 }
 
 void add_agent_methods(MethodTable& table) {
-  using Service = v2::AgentService;
+  using Service = services::AgentService;
   // The script's resourceBytes makes the page a PNG of that size, or the confirmed file that many
   // other bytes, as a faulty engine might send.
   table.emplace(

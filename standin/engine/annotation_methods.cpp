@@ -1,8 +1,9 @@
 #include "standin/engine/annotation_methods.hpp"
 
-#include "kelvor/sidecar/v2/annotations.grpc.pb.h"
+#include "kelvor/sidecar/v2/annotations.pb.h"
 #include "standin/engine/document_annotations.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/revision_check.hpp"
 #include "standin/engine/snapshot_check.hpp"
 
@@ -58,13 +59,13 @@ ChangeOutcome<v2::DtoStampLibrary> manage_stamps(const SessionStore& sessions, S
 
 void add_annotation_methods(MethodTable& table, const ChangingStores& changing,
                             std::shared_ptr<StampLibrary> stamps) {
-  table.emplace(path_of<v2::AnnotationService>("ListAnnotations"),
+  table.emplace(path_of<services::AnnotationService>("ListAnnotations"),
                 typed_method<v2::AnnotationListRequest, v2::DtoAnnotationList>(
                     [sessions = changing.sessions](const v2::AnnotationListRequest& request,
                                                    v2::DtoAnnotationList& reply) {
                       return list_annotations(*sessions, request, reply);
                     }));
-  add_changing_method<v2::AnnotationService, v2::StampRequest, v2::DtoStampLibrary>(
+  add_changing_method<services::AnnotationService, v2::StampRequest, v2::DtoStampLibrary>(
       table, "ManageStamps", changing,
       [sessions = changing.sessions, stamps](const v2::StampRequest& request) {
         return manage_stamps(*sessions, *stamps, request);

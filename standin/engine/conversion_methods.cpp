@@ -4,10 +4,11 @@
 #include <utility>
 
 #include "base/ascii_case.hpp"
-#include "kelvor/sidecar/v2/conversion.grpc.pb.h"
+#include "kelvor/sidecar/v2/conversion.pb.h"
 #include "standin/engine/artifact_content.hpp"
 #include "standin/engine/byte_stream_call.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/protocol_services.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -122,7 +123,7 @@ std::shared_ptr<const TaskScript> default_conversion_task(const v2::OperationCon
 }
 
 void add_conversion_methods(MethodTable& table, const ChangingStores& changing) {
-  using Service = v2::ConversionService;
+  using Service = services::ConversionService;
   table.emplace(path_of<Service>("GetConversion"),
                 typed_method<v2::ConversionReference, v2::DtoEditorAgentChatResultWordTask>(
                     [](const v2::ConversionReference& request, auto& reply) {

@@ -2,13 +2,14 @@
 
 #include <optional>
 
-#include "kelvor/sidecar/v2/editing.grpc.pb.h"
+#include "kelvor/sidecar/v2/editing.pb.h"
 #include "standin/engine/candidate_changes.hpp"
 #include "standin/engine/document_annotations.hpp"
 #include "standin/engine/editing_font_check.hpp"
 #include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/page_additions.hpp"
 #include "standin/engine/page_methods.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/revision_check.hpp"
 #include "standin/engine/text_unit_edit.hpp"
 #include "standin/engine/watermark_additions.hpp"
@@ -199,23 +200,23 @@ void add_editing_candidates(MethodTable& table, const ChangingStores& changing,
   const EditingStores stores{std::move(sessions), std::move(candidates)};
   using Preview = v2::DtoEditorTextPreviewResult;
   using Committed = v2::DtoEditorTextCommitResult;
-  add_changing_method<v2::EditingService, v2::TextPreviewRequest, Preview>(
+  add_changing_method<services::EditingService, v2::TextPreviewRequest, Preview>(
       table, "Preview", changing,
       [stores](const v2::TextPreviewRequest& request) { return preview(stores, request); });
-  add_changing_method<v2::EditingService, v2::DeletePreviewRequest, Preview>(
+  add_changing_method<services::EditingService, v2::DeletePreviewRequest, Preview>(
       table, "PreviewDelete", changing, [stores](const v2::DeletePreviewRequest& request) {
         return preview_delete(stores, request);
       });
-  add_changing_method<v2::EditingService, v2::UnicodePreviewRequest, Preview>(
+  add_changing_method<services::EditingService, v2::UnicodePreviewRequest, Preview>(
       table, "PreviewUnicode", changing, [stores](const v2::UnicodePreviewRequest& request) {
         return preview_unicode(stores, request);
       });
-  add_changing_method<v2::EditingService, v2::TextCommitRequest, Committed>(
+  add_changing_method<services::EditingService, v2::TextCommitRequest, Committed>(
       table, "Commit", changing, [stores](const v2::TextCommitRequest& request) {
         return commit_candidate(stores, request.context(), request.command().preview_id(),
                                 CandidateKind::text, "command.preview_id");
       });
-  add_changing_method<v2::EditingService, v2::UnicodeCommitRequest, Committed>(
+  add_changing_method<services::EditingService, v2::UnicodeCommitRequest, Committed>(
       table, "CommitUnicode", changing, [stores](const v2::UnicodeCommitRequest& request) {
         return commit_candidate(stores, request.context(), request.preview_id(),
                                 CandidateKind::unicode, "preview_id");

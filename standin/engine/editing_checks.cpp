@@ -6,10 +6,11 @@
 
 #include "base/sha256.hpp"
 #include "base/utf8.hpp"
-#include "kelvor/sidecar/v2/editing.grpc.pb.h"
+#include "kelvor/sidecar/v2/editing.pb.h"
 #include "standin/engine/editing_font_check.hpp"
 #include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/snapshot_check.hpp"
 #include "standin/engine/source_codes.hpp"
 #include "standin/engine/text_unit_edit.hpp"
@@ -210,7 +211,7 @@ template <class Request, class Reply, class Body>
 void add_check(MethodTable& table, std::shared_ptr<const SessionStore> sessions, const char* method,
                Body body) {
   table.emplace(
-      path_of<v2::EditingService>(method),
+      path_of<services::EditingService>(method),
       typed_method<Request, Reply>([sessions, body](const Request& request, Reply& reply) {
         return body(*sessions, request, reply);
       }));

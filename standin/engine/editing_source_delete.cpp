@@ -1,9 +1,10 @@
 #include "standin/engine/editing_source_delete.hpp"
 
 #include "base/utf8.hpp"
-#include "kelvor/sidecar/v2/editing.grpc.pb.h"
+#include "kelvor/sidecar/v2/editing.pb.h"
 #include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/page_methods.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/revision_check.hpp"
 
 namespace wendle::standin {
@@ -110,11 +111,12 @@ void add_editing_source_delete(MethodTable& table, const ChangingStores& changin
                                std::shared_ptr<SessionStore> sessions,
                                std::shared_ptr<DeleteTicketStore> tickets) {
   const DeleteStores stores{std::move(sessions), std::move(tickets)};
-  add_changing_method<v2::EditingService, v2::SourceDeletePrepareRequest,
+  add_changing_method<services::EditingService, v2::SourceDeletePrepareRequest,
                       v2::DtoSourceDeletePreparation>(
       table, "PrepareSourceDelete", changing,
       [stores](const v2::SourceDeletePrepareRequest& request) { return prepare(stores, request); });
-  add_changing_method<v2::EditingService, v2::SourceDeleteCommitRequest, v2::DtoSourceDeleteCommit>(
+  add_changing_method<services::EditingService, v2::SourceDeleteCommitRequest,
+                      v2::DtoSourceDeleteCommit>(
       table, "CommitSourceDelete", changing,
       [stores](const v2::SourceDeleteCommitRequest& request) { return commit(stores, request); });
 }

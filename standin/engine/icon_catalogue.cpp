@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "base/ascii_case.hpp"
-#include "kelvor/sidecar/v2/resources.grpc.pb.h"
+#include "kelvor/sidecar/v2/resources.pb.h"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/icon_path_data.hpp"
+#include "standin/engine/protocol_services.hpp"
 
 namespace wendle::standin {
 
@@ -149,13 +150,13 @@ grpc::Status get_catalogue_icon(const v2::IconRequest& request, v2::DtoIconifyIc
 }
 
 void add_icon_catalogue_methods(MethodTable& table) {
-  table.emplace(path_of<v2::ResourceService>("SearchIcons"),
+  table.emplace(path_of<services::ResourceService>("SearchIcons"),
                 typed_method<v2::IconSearchRequest, v2::DtoIconifySearchResult>(
                     [](const v2::IconSearchRequest& request, v2::DtoIconifySearchResult& reply) {
                       search_icon_catalogue(request, reply);
                       return grpc::Status::OK;
                     }));
-  table.emplace(path_of<v2::ResourceService>("GetIcon"),
+  table.emplace(path_of<services::ResourceService>("GetIcon"),
                 typed_method<v2::IconRequest, v2::DtoIconifyIcon>(get_catalogue_icon));
 }
 

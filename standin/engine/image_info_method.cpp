@@ -3,8 +3,9 @@
 #include <string>
 
 #include "base/image_signatures.hpp"
-#include "kelvor/sidecar/v2/resources.grpc.pb.h"
+#include "kelvor/sidecar/v2/resources.pb.h"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/resource_assets.hpp"
 
 namespace wendle::standin {
@@ -90,7 +91,7 @@ std::optional<ImageSize> image_header_size(std::string_view bytes) {
 }
 
 void add_image_info_method(MethodTable& table) {
-  table.emplace(path_of<v2::ResourceService>("GetImageInfo"),
+  table.emplace(path_of<services::ResourceService>("GetImageInfo"),
                 typed_method<v2::AssetRequest, v2::ImageInfoReply>(&image_info));
 }
 

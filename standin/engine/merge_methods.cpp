@@ -1,11 +1,12 @@
 #include <filesystem>
 #include <map>
 
-#include "kelvor/sidecar/v2/pages.grpc.pb.h"
+#include "kelvor/sidecar/v2/pages.pb.h"
 #include "standin/engine/document_file.hpp"
 #include "standin/engine/page_documents.hpp"
 #include "standin/engine/page_methods.hpp"
 #include "standin/engine/pdf_document.hpp"
+#include "standin/engine/protocol_services.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -189,13 +190,14 @@ ChangeOutcome<v2::PageOutputReply> prepare_merge(const PageStores& stores,
 
 void add_merge_methods(MethodTable& table, const ChangingStores& changing,
                        const PageStores& pages) {
-  add_changing_method<v2::PageService, v2::MergeImportRequest, v2::DtoEditorMergeImportResult>(
+  add_changing_method<services::PageService, v2::MergeImportRequest,
+                      v2::DtoEditorMergeImportResult>(
       table, "ImportMergeSources", changing,
       [pages](const v2::MergeImportRequest& request) { return import_sources(pages, request); });
-  add_changing_method<v2::PageService, v2::MergeRemoveRequest, v2::MergeRemoveReply>(
+  add_changing_method<services::PageService, v2::MergeRemoveRequest, v2::MergeRemoveReply>(
       table, "RemoveMergeSource", changing,
       [pages](const v2::MergeRemoveRequest& request) { return remove_source(pages, request); });
-  add_changing_method<v2::PageService, v2::MergeOutputRequest, v2::PageOutputReply>(
+  add_changing_method<services::PageService, v2::MergeOutputRequest, v2::PageOutputReply>(
       table, "PrepareMerge", changing,
       [pages](const v2::MergeOutputRequest& request) { return prepare_merge(pages, request); });
 }

@@ -54,7 +54,7 @@ namespace detail {
 bool parse_message(const grpc::ByteBuffer& bytes, google::protobuf::MessageLite& message);
 }  // namespace detail
 
-// The path of a method of the generated service class `Service`.
+// The path of a method of `Service`, one of protocol_services.hpp.
 template <class Service>
 std::string path_of(const char* method) {
   return "/" + std::string(Service::service_full_name()) + "/" + method;

@@ -5,12 +5,13 @@
 #include <optional>
 #include <set>
 
-#include "kelvor/sidecar/v2/optional_content.grpc.pb.h"
+#include "kelvor/sidecar/v2/optional_content.pb.h"
 #include "standin/engine/candidate_changes.hpp"
 #include "standin/engine/detailed_refusal.hpp"
 #include "standin/engine/document_layers.hpp"
 #include "standin/engine/optional_content_state.hpp"
 #include "standin/engine/page_methods.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/revision_check.hpp"
 
 namespace wendle::standin {
@@ -272,21 +273,21 @@ void add_optional_content_methods(MethodTable& table, const ChangingStores& chan
                                   std::shared_ptr<OptionalContentStore> views) {
   const LayerStores stores{changing.sessions, std::move(candidates), std::move(views)};
   table.emplace(
-      path_of<v2::OptionalContentService>("ListLayers"),
+      path_of<services::OptionalContentService>("ListLayers"),
       typed_method<v2::LayerListRequest, v2::DtoOptionalContentState>(
           [stores](const v2::LayerListRequest& request, v2::DtoOptionalContentState& reply) {
             return list_layers(stores, request, reply);
           }));
-  table.emplace(path_of<v2::OptionalContentService>("GetDragLayers"),
+  table.emplace(path_of<services::OptionalContentService>("GetDragLayers"),
                 typed_method<v2::DragLayersRequest, v2::DtoEditorDragLayers>(
                     [stores](const v2::DragLayersRequest& request, v2::DtoEditorDragLayers& reply) {
                       return get_drag_layers(stores, request, reply);
                     }));
-  add_changing_method<v2::OptionalContentService, v2::LayerViewRequest,
+  add_changing_method<services::OptionalContentService, v2::LayerViewRequest,
                       v2::DtoOptionalContentState>(
       table, "SetView", changing,
       [stores](const v2::LayerViewRequest& request) { return set_view(stores, request); });
-  add_changing_method<v2::OptionalContentService, v2::LayerUpdateRequest,
+  add_changing_method<services::OptionalContentService, v2::LayerUpdateRequest,
                       v2::DtoEditorTextPreviewResult>(
       table, "PreviewUpdate", changing,
       [stores](const v2::LayerUpdateRequest& request) { return preview_update(stores, request); });

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "kelvor/sidecar/v2/pages.grpc.pb.h"
+#include "kelvor/sidecar/v2/pages.pb.h"
 #include "standin/engine/candidate_changes.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/page_documents.hpp"
 #include "standin/engine/page_rules.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/revision_check.hpp"
 
 namespace wendle::standin {
@@ -155,19 +156,21 @@ void add_output_item(v2::PageOutputReply& reply, const PreparedOutput& output,
 }
 
 void add_page_methods(MethodTable& table, const ChangingStores& changing, const PageStores& pages) {
-  add_changing_method<v2::PageService, v2::PagePreviewRequest, v2::DtoEditorTextPreviewResult>(
+  add_changing_method<services::PageService, v2::PagePreviewRequest,
+                      v2::DtoEditorTextPreviewResult>(
       table, "Preview", changing,
       [pages](const v2::PagePreviewRequest& request) { return preview(pages, request); });
-  add_changing_method<v2::PageService, v2::TextCommitRequest, v2::DtoEditorPageCommitResult>(
+  add_changing_method<services::PageService, v2::TextCommitRequest, v2::DtoEditorPageCommitResult>(
       table, "Commit", changing,
       [pages](const v2::TextCommitRequest& request) { return commit(pages, request); });
-  add_changing_method<v2::PageService, v2::PageHistoryRequest, v2::DtoEditorPageHistoryResult>(
+  add_changing_method<services::PageService, v2::PageHistoryRequest,
+                      v2::DtoEditorPageHistoryResult>(
       table, "RestoreHistory", changing,
       [pages](const v2::PageHistoryRequest& request) { return restore_history(pages, request); });
-  add_changing_method<v2::PageService, v2::PageOutputRequest, v2::PageOutputReply>(
+  add_changing_method<services::PageService, v2::PageOutputRequest, v2::PageOutputReply>(
       table, "PrepareOutput", changing,
       [pages](const v2::PageOutputRequest& request) { return prepare_output(pages, request); });
-  table.emplace(path_of<v2::PageService>("GetBookmarks"),
+  table.emplace(path_of<services::PageService>("GetBookmarks"),
                 typed_method<v2::BookmarksRequest, v2::DtoEditorBookmarkSummary>(
                     [sessions = pages.sessions](const v2::BookmarksRequest& request,
                                                 v2::DtoEditorBookmarkSummary& reply) {

@@ -6,10 +6,11 @@
 #include <type_traits>
 
 #include "base/utf8.hpp"
-#include "kelvor/sidecar/v2/reading.grpc.pb.h"
+#include "kelvor/sidecar/v2/reading.pb.h"
 #include "standin/engine/editing_source_lookup.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/page_model_reply.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/snapshot_check.hpp"
 #include "standin/engine/text_search.hpp"
 
@@ -130,7 +131,7 @@ grpc::Status source_detail(const SessionStore& sessions, const v2::SourceRequest
 template <class Request, class Reply, class PagesOf, class Body>
 void add_reading(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
                  const char* method, PagesOf pages_of, Body body) {
-  table.emplace(path_of<v2::ReadingService>(method),
+  table.emplace(path_of<services::ReadingService>(method),
                 typed_method<Request, Reply>(
                     [sessions, pages_of, body](const Request& request, Reply& reply) {
                       auto checked = check_pages(*sessions, request.snapshot(), pages_of(request));

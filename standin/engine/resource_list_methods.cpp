@@ -1,10 +1,11 @@
 #include "standin/engine/resource_list_methods.hpp"
 
 #include "base/utf8.hpp"
-#include "kelvor/sidecar/v2/resources.grpc.pb.h"
+#include "kelvor/sidecar/v2/resources.pb.h"
 #include "platform/system_font_folders.hpp"
 #include "platform/system_font_list.hpp"
 #include "standin/engine/font_catalog.hpp"
+#include "standin/engine/protocol_services.hpp"
 
 namespace wendle::standin {
 
@@ -31,13 +32,13 @@ void list_system_font_candidates(v2::SystemFontListReply& reply) {
 }  // namespace
 
 void add_resource_list_methods(MethodTable& table) {
-  table.emplace(path_of<v2::ResourceService>("ListFonts"),
+  table.emplace(path_of<services::ResourceService>("ListFonts"),
                 typed_method<v2::EmptyResourceRequest, v2::FontListReply>(
                     [](const v2::EmptyResourceRequest&, v2::FontListReply& reply) {
                       list_catalog_fonts(reply);
                       return grpc::Status::OK;
                     }));
-  table.emplace(path_of<v2::ResourceService>("ListSystemFonts"),
+  table.emplace(path_of<services::ResourceService>("ListSystemFonts"),
                 typed_method<v2::EmptyResourceRequest, v2::SystemFontListReply>(
                     [](const v2::EmptyResourceRequest&, v2::SystemFontListReply& reply) {
                       list_system_font_candidates(reply);

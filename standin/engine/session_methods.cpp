@@ -1,10 +1,11 @@
 #include "standin/engine/session_methods.hpp"
 
-#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "kelvor/sidecar/v2/sessions.pb.h"
 #include "standin/engine/document_file.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/page_text_units.hpp"
 #include "standin/engine/pdf_document.hpp"
+#include "standin/engine/protocol_services.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -89,18 +90,18 @@ grpc::Status create_blank(SessionStore& sessions, const v2::CreateBlankRequest& 
 }  // namespace
 
 void add_session_methods(MethodTable& table, std::shared_ptr<SessionStore> sessions) {
-  table.emplace(path_of<v2::SessionService>("OpenSession"),
+  table.emplace(path_of<services::SessionService>("OpenSession"),
                 scripted_method<v2::OpenSessionRequest, v2::SessionSummary>(
                     [sessions](const v2::OpenSessionRequest& request, const CallScript& script,
                                v2::SessionSummary& reply) {
                       return open_session(*sessions, request, script, reply);
                     }));
-  table.emplace(path_of<v2::SessionService>("CreateBlank"),
+  table.emplace(path_of<services::SessionService>("CreateBlank"),
                 typed_method<v2::CreateBlankRequest, v2::SessionSummary>(
                     [sessions](const v2::CreateBlankRequest& request, v2::SessionSummary& reply) {
                       return create_blank(*sessions, request, reply);
                     }));
-  table.emplace(path_of<v2::SessionService>("GetSession"),
+  table.emplace(path_of<services::SessionService>("GetSession"),
                 typed_method<v2::GetSessionRequest, v2::SessionSummary>(
                     [sessions](const v2::GetSessionRequest& request, v2::SessionSummary& reply) {
                       auto summary = sessions->summary(request.session_id());

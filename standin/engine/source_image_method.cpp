@@ -3,10 +3,11 @@
 #include <filesystem>
 
 #include "base/sha256.hpp"
-#include "kelvor/sidecar/v2/resources.grpc.pb.h"
+#include "kelvor/sidecar/v2/resources.pb.h"
 #include "platform/environment_variable.hpp"
 #include "platform/publish_new_file.hpp"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/snapshot_check.hpp"
 #include "standin/engine/tiny_png.hpp"
 
@@ -50,7 +51,7 @@ grpc::Status extract_source_image(const SessionStore& sessions,
 }  // namespace
 
 void add_source_image_method(MethodTable& table, std::shared_ptr<const SessionStore> sessions) {
-  table.emplace(path_of<v2::ResourceService>("ExtractSourceImage"),
+  table.emplace(path_of<services::ResourceService>("ExtractSourceImage"),
                 typed_method<v2::SourceImageRequest, v2::ImageInfoReply>(
                     [sessions](const v2::SourceImageRequest& request, v2::ImageInfoReply& reply) {
                       return extract_source_image(*sessions, request, reply);

@@ -1,7 +1,8 @@
 #include "standin/engine/task_methods.hpp"
 
-#include "kelvor/sidecar/v2/tasks.grpc.pb.h"
+#include "kelvor/sidecar/v2/tasks.pb.h"
 #include "standin/engine/error_status.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/task_watch_call.hpp"
 
 namespace wendle::standin {
@@ -10,13 +11,13 @@ namespace v2 = kelvor::sidecar::v2;
 
 void add_task_methods(MethodTable& table, std::shared_ptr<OperationLog> operations,
                       std::shared_ptr<const TaskStore> tasks) {
-  table.emplace(path_of<v2::TaskService>("GetOperation"),
+  table.emplace(path_of<services::TaskService>("GetOperation"),
                 typed_method<v2::OperationRef, v2::OperationReceipt>(
                     [operations](const v2::OperationRef& ref, v2::OperationReceipt& receipt) {
                       receipt = operations->receipt(ref);
                       return grpc::Status::OK;
                     }));
-  table.emplace(path_of<v2::TaskService>("GetTask"),
+  table.emplace(path_of<services::TaskService>("GetTask"),
                 typed_method<v2::TaskRef, v2::TaskSnapshot>(
                     [tasks](const v2::TaskRef& task, v2::TaskSnapshot& snapshot) {
                       auto found = tasks->snapshot(task);
@@ -28,7 +29,7 @@ void add_task_methods(MethodTable& table, std::shared_ptr<OperationLog> operatio
                       return grpc::Status::OK;
                     }));
   table.emplace(
-      path_of<v2::TaskService>("WatchTask"),
+      path_of<services::TaskService>("WatchTask"),
       StreamMethod{[tasks](CallEnvironment environment, std::string peer, RecordCall record) {
         return new_task_watch_call(environment, std::move(peer), std::move(record), tasks);
       }});

@@ -3,14 +3,15 @@
 #include <functional>
 #include <string>
 
-#include "kelvor/sidecar/v2/agent.grpc.pb.h"
-#include "kelvor/sidecar/v2/conversion.grpc.pb.h"
-#include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
+#include "kelvor/sidecar/v2/agent.pb.h"
+#include "kelvor/sidecar/v2/conversion.pb.h"
+#include "kelvor/sidecar/v2/watermarks.pb.h"
 #include "standin/engine/agent_grant_claim.hpp"
 #include "standin/engine/agent_methods.hpp"
 #include "standin/engine/conversion_methods.hpp"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/protocol_methods.hpp"
+#include "standin/engine/protocol_services.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -147,13 +148,13 @@ void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionSto
                             std::shared_ptr<AgentConversations> conversations) {
   const TaskStores stores{std::move(sessions), std::move(operations), std::move(tasks),
                           std::move(watermarks), std::move(conversations)};
-  add_start_method<v2::AgentService, v2::AgentChatRequest>(table, "StartChat", stores);
-  add_start_method<v2::AgentService, v2::AgentChatRequest>(table, "StartAnalysis", stores);
-  add_start_method<v2::ConversionService, v2::StartConversionRequest>(table, "StartConversion",
-                                                                      stores);
-  add_start_method<v2::WatermarkService, v2::WatermarkStartAnalyzeRequest>(table, "StartAnalyze",
-                                                                           stores);
-  add_start_method<v2::WatermarkService, v2::WatermarkStartFindSimilarRequest>(
+  add_start_method<services::AgentService, v2::AgentChatRequest>(table, "StartChat", stores);
+  add_start_method<services::AgentService, v2::AgentChatRequest>(table, "StartAnalysis", stores);
+  add_start_method<services::ConversionService, v2::StartConversionRequest>(
+      table, "StartConversion", stores);
+  add_start_method<services::WatermarkService, v2::WatermarkStartAnalyzeRequest>(
+      table, "StartAnalyze", stores);
+  add_start_method<services::WatermarkService, v2::WatermarkStartFindSimilarRequest>(
       table, "StartFindSimilar", stores);
 }
 

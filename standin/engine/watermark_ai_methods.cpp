@@ -9,16 +9,17 @@
 #include "base/json_value.hpp"
 #include "base/json_writer.hpp"
 #include "base/sha256.hpp"
-#include "kelvor/sidecar/v2/watermark_ai.grpc.pb.h"
+#include "kelvor/sidecar/v2/watermark_ai.pb.h"
 #include "standin/engine/error_status.hpp"
 #include "standin/engine/message_bytes.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/scripted_call.hpp"
 
 namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
-using WatermarkAi = v2::WatermarkAiService;
+using WatermarkAi = services::WatermarkAiService;
 
 template <class Reply>
 using Outcome = ChangeOutcome<Reply>;

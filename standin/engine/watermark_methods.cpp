@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "base/sha256.hpp"
-#include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
+#include "kelvor/sidecar/v2/watermarks.pb.h"
 #include "standin/engine/candidate_changes.hpp"
 #include "standin/engine/page_methods.hpp"
+#include "standin/engine/protocol_services.hpp"
 #include "standin/engine/revision_check.hpp"
 #include "standin/engine/watermark_replies.hpp"
 
@@ -18,7 +19,7 @@ namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
-using Watermarks = v2::WatermarkService;
+using Watermarks = services::WatermarkService;
 
 template <class Reply>
 using Outcome = ChangeOutcome<Reply>;

@@ -19,9 +19,11 @@
 //    (send_unary_call).
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "base/result.hpp"
@@ -88,30 +90,43 @@ class ReplyStream {
   std::unique_ptr<RawCall> call_;
 };
 
-// A unary method: the first message is the reply; later ones are decoded and dropped; the final
-// status still decides. OK without any message is INTERNAL "Missing response message.".
+// Decodes one reply message as a method's reply type into `*reply` (a std::optional of that
+// type), or into a message it drops when `reply` is null; a message that does not decode fails
+// with INTERNAL and the decoder's text.
+using ReplyDecoder = std::expected<void, CallStatus> (*)(const grpc::ByteBuffer& buffer,
+                                                         void* reply);
+
+// The reply is constructed in place rather than assigned: a move assignment of every reply type
+// (and of each type it holds) would be compiled into every file that calls the method.
+template <class Message>
+[[nodiscard]] std::expected<void, CallStatus> decode_reply_into(const grpc::ByteBuffer& buffer,
+                                                                void* reply) {
+  auto message = decode_message<Message>(buffer);
+  if (!message) return base::fail(std::move(message.error()));
+  if (reply) static_cast<std::optional<Message>*>(reply)->emplace(std::move(*message));
+  return {};
+}
+
+// The body of call_unary below, compiled once for every method (call_runner.cpp): sends the
+// encoded request on `path` and decodes the first message into `*reply` with `decode`; later
+// ones are decoded and dropped; the final status still decides. OK without any message is
+// INTERNAL "Missing response message.".
+[[nodiscard]] std::expected<void, CallStatus> run_unary_call(
+    const ChannelHandle& channel, std::string_view path, const CallMetadata& metadata,
+    std::chrono::nanoseconds deadline, std::shared_ptr<InFlightWork> in_flight,
+    grpc::ByteBuffer request, ReplyDecoder decode, void* reply);
+
+// A unary method: the reply, as run_unary_call gives it.
 template <class Method>
 [[nodiscard]] std::expected<typename Method::Reply, CallStatus> call_unary(
     const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {
   static_assert(Method::kind == protocol::MethodKind::unary);
   using Reply = typename Method::Reply;
-  auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline, call.in_flight,
-                            encode_message(call.message));
-  if (!raw) return base::fail(std::move(raw.error()));
-  auto first = (*raw)->next();
-  if (!first) return base::fail(std::move(first.error()));
-  if (!*first)
-    return base::fail(CallStatus{grpc::StatusCode::INTERNAL, "Missing response message.", {}});
-  auto reply = decode_message<Reply>(**first);
-  if (!reply) return base::fail(std::move(reply.error()));
-  for (;;) {
-    auto more = (*raw)->next();
-    if (!more) return base::fail(std::move(more.error()));
-    if (!*more) break;
-    auto extra = decode_message<Reply>(**more);
-    if (!extra) return base::fail(std::move(extra.error()));
-  }
-  return reply;
+  std::optional<Reply> reply;
+  auto done = run_unary_call(channel, Method::path, call.metadata, call.deadline, call.in_flight,
+                             encode_message(call.message), &decode_reply_into<Reply>, &reply);
+  if (!done) return base::fail(std::move(done.error()));
+  return std::move(*reply);
 }
 
 // A server-streaming method: the stream, handed over as soon as the response head has arrived;

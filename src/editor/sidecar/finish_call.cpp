@@ -69,4 +69,29 @@ base::Error failed_call_error(const SidecarClient& client, const calls::CallStat
   return (*receipt)->state == v2::OPERATION_RUNNING || (*receipt)->state == v2::OPERATION_COMPLETED;
 }
 
+base::Result<> send_encoded_unary_call(const SidecarClient& client, std::string_view path,
+                                       const grpc::ByteBuffer& request,
+                                       const std::optional<OperationRef>& ref,
+                                       std::chrono::nanoseconds deadline,
+                                       calls::ReplyDecoder decode, void* reply) {
+  auto send = [&]() -> base::Result<std::expected<void, calls::CallStatus>> {
+    auto prepared = prepare_sidecar_call(client, request, deadline);
+    if (!prepared) return base::fail(prepared.error());
+    return calls::run_unary_call(client.channel, path, prepared->metadata, prepared->deadline,
+                                 prepared->in_flight, prepared->message, decode, reply);
+  };
+  auto outcome = send();
+  if (!outcome) return base::fail(std::move(outcome.error()));
+  if (!*outcome && ref) {
+    auto again = probe_lost_operation(client, outcome->error(), *ref);
+    if (!again) return base::fail(again.error());
+    if (*again) {
+      outcome = send();
+      if (!outcome) return base::fail(std::move(outcome.error()));
+    }
+  }
+  if (!*outcome) return base::fail(failed_call_error(client, outcome->error(), ref));
+  return check_sidecar_instance(client);
+}
+
 }  // namespace wendle::editor::sidecar

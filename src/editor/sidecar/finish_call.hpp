@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/result.hpp"
@@ -64,26 +65,31 @@ template <class Reply>
   return std::move(*outcome);
 }
 
+// The body of send_unary_call below, compiled once for every method (finish_call.cpp): the
+// encoded request goes out on `path` and its reply is decoded into `*reply` with `decode` (see
+// calls::ReplyDecoder); `ref` is the request's operation reference, none for a request that
+// changes nothing.
+[[nodiscard]] base::Result<> send_encoded_unary_call(const SidecarClient& client,
+                                                     std::string_view path,
+                                                     const grpc::ByteBuffer& request,
+                                                     const std::optional<OperationRef>& ref,
+                                                     std::chrono::nanoseconds deadline,
+                                                     calls::ReplyDecoder decode, void* reply);
+
 // One unary route call from preparation to completion: send, and for a changing request whose
 // reply was lost, probe and re-send the identical request once when the receipt allows it.
 template <class Method>
 [[nodiscard]] base::Result<typename Method::Reply> send_unary_call(
     const SidecarClient& client, const typename Method::Request& request,
     std::chrono::nanoseconds deadline) {
-  const std::optional<OperationRef> ref = operation_ref_of(request);
-  auto prepared = prepare_sidecar_call(client, request, deadline);
-  if (!prepared) return base::fail(prepared.error());
-  auto outcome = calls::call_unary<Method>(client.channel, *prepared);
-  if (!outcome && ref) {
-    auto again = probe_lost_operation(client, outcome.error(), *ref);
-    if (!again) return base::fail(again.error());
-    if (*again) {
-      auto resend = prepare_sidecar_call(client, request, deadline);
-      if (!resend) return base::fail(resend.error());
-      outcome = calls::call_unary<Method>(client.channel, *resend);
-    }
-  }
-  return finish_call(std::move(outcome), ref, client);
+  static_assert(Method::kind == protocol::MethodKind::unary);
+  using Reply = typename Method::Reply;
+  std::optional<Reply> reply;
+  auto sent = send_encoded_unary_call(client, Method::path, calls::encode_message(request),
+                                      operation_ref_of(request), deadline,
+                                      &calls::decode_reply_into<Reply>, &reply);
+  if (!sent) return base::fail(std::move(sent.error()));
+  return std::move(*reply);
 }
 
 }  // namespace wendle::editor::sidecar
