@@ -5,50 +5,27 @@
 // here makes paths of no protocol method, which EngineService refuses when the engine starts.
 #pragma once
 
+#include "base/fixed_string.hpp"
+
 namespace wendle::standin::services {
 
-struct AgentService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.AgentService"; }
+template <base::FixedString FullName>
+struct ProtocolService {
+  static constexpr const char* service_full_name() { return FullName.chars; }
 };
-struct AnnotationService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.AnnotationService"; }
-};
-struct ConversionService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.ConversionService"; }
-};
-struct EditingService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.EditingService"; }
-};
-struct LifecycleService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.LifecycleService"; }
-};
-struct OptionalContentService {
-  static constexpr const char* service_full_name() {
-    return "kelvor.sidecar.v2.OptionalContentService";
-  }
-};
-struct PageService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.PageService"; }
-};
-struct ReadingService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.ReadingService"; }
-};
-struct ResourceService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.ResourceService"; }
-};
-struct SessionService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.SessionService"; }
-};
-struct TaskService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.TaskService"; }
-};
-struct WatermarkAiService {
-  static constexpr const char* service_full_name() {
-    return "kelvor.sidecar.v2.WatermarkAiService";
-  }
-};
-struct WatermarkService {
-  static constexpr const char* service_full_name() { return "kelvor.sidecar.v2.WatermarkService"; }
-};
+
+using AgentService = ProtocolService<"kelvor.sidecar.v2.AgentService">;
+using AnnotationService = ProtocolService<"kelvor.sidecar.v2.AnnotationService">;
+using ConversionService = ProtocolService<"kelvor.sidecar.v2.ConversionService">;
+using EditingService = ProtocolService<"kelvor.sidecar.v2.EditingService">;
+using LifecycleService = ProtocolService<"kelvor.sidecar.v2.LifecycleService">;
+using OptionalContentService = ProtocolService<"kelvor.sidecar.v2.OptionalContentService">;
+using PageService = ProtocolService<"kelvor.sidecar.v2.PageService">;
+using ReadingService = ProtocolService<"kelvor.sidecar.v2.ReadingService">;
+using ResourceService = ProtocolService<"kelvor.sidecar.v2.ResourceService">;
+using SessionService = ProtocolService<"kelvor.sidecar.v2.SessionService">;
+using TaskService = ProtocolService<"kelvor.sidecar.v2.TaskService">;
+using WatermarkAiService = ProtocolService<"kelvor.sidecar.v2.WatermarkAiService">;
+using WatermarkService = ProtocolService<"kelvor.sidecar.v2.WatermarkService">;
 
 }  // namespace wendle::standin::services

@@ -8,7 +8,6 @@
 // answers "command_unavailable". A body that throws answers "command_failed".
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -23,18 +22,11 @@
 #include "app/application.hpp"
 #include "app/dispatch/invocation.hpp"
 #include "base/command_args.hpp"
+#include "base/fixed_string.hpp"
 
 namespace wendle::app {
 
-// A text usable as a template argument, so that a row carries its names in its type.
-template <std::size_t N>
-struct FixedString {
-  char chars[N]{};
-  // Implicit on purpose: a row names a command with a plain string literal.
-  // NOLINTNEXTLINE(google-explicit-constructor)
-  constexpr FixedString(const char (&text)[N]) { std::copy_n(text, N, chars); }
-  constexpr std::string_view view() const { return {chars, N - 1}; }
-};
+using base::FixedString;
 
 enum class Runs {
   main_thread,  // inside the dispatcher call, on the calling (main) thread
