@@ -12,8 +12,14 @@ endfunction()
 # compiler's sake (the codec's structs) and generated code keep their own files.
 set(WENDLE_UNITY_BATCH 16 CACHE STRING
   "Program files compiled together in one unity batch (0: all the files of a target)")
+# wendle_unity(<target> [<batch size>]): a target whose files share much of what they instantiate
+# may name a larger batch than the default; WENDLE_UNITY_BATCH=0 still puts it into one batch.
 function(wendle_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WENDLE_UNITY_BATCH})
+  set(size ${WENDLE_UNITY_BATCH})
+  if(ARGC GREATER 1 AND WENDLE_UNITY_BATCH GREATER 0)
+    set(size ${ARGV1})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
 endfunction()
 
 # Code that only checks or measures the program (tests, benchmarks) carries line tables only
