@@ -12,14 +12,20 @@ endfunction()
 # compiler's sake (the codec's structs) and generated code keep their own files.
 set(WENDLE_UNITY_BATCH 16 CACHE STRING
   "Program files compiled together in one unity batch (0: all the files of a target)")
-# wendle_unity(<target> [<batch size>]): a target whose files share much of what they instantiate
-# may name a larger batch than the default; WENDLE_UNITY_BATCH=0 still puts it into one batch.
-function(wendle_unity target)
-  set(size ${WENDLE_UNITY_BATCH})
-  if(ARGC GREATER 1 AND WENDLE_UNITY_BATCH GREATER 0)
-    set(size ${ARGV1})
+# wendle_unity_batches(<target> <default size> [<size>]): the target compiles in unity batches of
+# the default size, or of <size>, for a target whose files share much of what they parse and
+# instantiate; a default of 0 (every file of the target in one batch) overrides <size>.
+function(wendle_unity_batches target default_size)
+  set(size ${default_size})
+  if(ARGC GREATER 2 AND default_size GREATER 0)
+    set(size ${ARGV2})
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+endfunction()
+
+# wendle_unity(<target> [<batch size>]): the program's batches (WENDLE_UNITY_BATCH files each).
+function(wendle_unity target)
+  wendle_unity_batches(${target} ${WENDLE_UNITY_BATCH} ${ARGN})
 endfunction()
 
 # Code that only checks or measures the program (tests, benchmarks) carries line tables only
@@ -53,13 +59,15 @@ endfunction()
 
 # wendle_test(<name> SOURCES <file>... LIBS <library>... [PRECOMPILE <header>...]
 #             [OPTIONS <compile option>...] [TEST_PROPERTIES <CTest property> <value>...]
-#             [OWN_MAIN])
+#             [BATCH <files>] [OWN_MAIN])
 # One GoogleTest executable per test folder; every test is registered with CTest. PRECOMPILE
 # names the heavy headers most of the folder's files include (GoogleTest, gRPC, ...); they are
 # compiled once into a precompiled header instead of once per file, shared by every test
 # executable that names the same headers. OPTIONS are compile options of this executable beyond
 # those of every test (its precompiled header is built with them too). TEST_PROPERTIES are set on
-# each of its tests beside the five-minute timeout. OWN_MAIN: one of the SOURCES holds main(),
+# each of its tests beside the five-minute timeout. BATCH: files to a unity batch, for a folder whose
+# files all read the same heavy headers and fixtures (a batch then spends most of its time on them).
+# OWN_MAIN: one of the SOURCES holds main(),
 # in place of GoogleTest's.
 #
 # Test code is compiled at -Og, and in unity batches (WENDLE_TEST_UNITY_BATCH files to a batch):
@@ -75,13 +83,13 @@ set(WENDLE_TEST_UNITY_BATCH 12 CACHE STRING
   "Test files compiled together in one unity batch (0: all the files of a folder)")
 include(GoogleTest)
 function(wendle_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;PRECOMPILE;OPTIONS;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "BATCH" "SOURCES;LIBS;PRECOMPILE;OPTIONS;TEST_PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   wendle_check_code_defaults(${name})
   # -pthread for every test, as gRPC's and libprotobuf's targets give it to those that link them:
   # the tests then compile with the same flags and can share precompiled headers.
   target_compile_options(${name} PRIVATE -Og -pthread ${ARG_OPTIONS})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WENDLE_TEST_UNITY_BATCH})
+  wendle_unity_batches(${name} ${WENDLE_TEST_UNITY_BATCH} ${ARG_BATCH})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
