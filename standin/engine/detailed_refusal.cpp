@@ -11,6 +11,12 @@ DetailedRefusal detailed_refusal(grpc::StatusCode code, std::string message, std
   return DetailedRefusal{code, std::move(message), std::move(detail)};
 }
 
+DetailedRefusal unusable_value(const kelvor::sidecar::v2::OperationContext& context,
+                               std::string field) {
+  return detailed_refusal(grpc::StatusCode::INVALID_ARGUMENT, "the value is not usable",
+                          "editor_request_invalid", context.request_id(), std::move(field));
+}
+
 grpc::Status status_of(const DetailedRefusal& refusal) {
   return detailed_status(refusal.code, refusal.message, refusal.detail);
 }

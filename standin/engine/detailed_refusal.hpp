@@ -21,6 +21,11 @@ struct DetailedRefusal {
 DetailedRefusal detailed_refusal(grpc::StatusCode code, std::string message, std::string reason,
                                  std::string request_id = {}, std::string field = {});
 
+// INVALID_ARGUMENT "the value is not usable" with the reason "editor_request_invalid", naming the
+// field of the request in the context that holds the value.
+DetailedRefusal unusable_value(const kelvor::sidecar::v2::OperationContext& context,
+                               std::string field);
+
 // The status that answers the call.
 grpc::Status status_of(const DetailedRefusal& refusal);
 

@@ -4,6 +4,7 @@
 
 #include "kelvor/sidecar/v2/editing.pb.h"
 #include "standin/engine/candidate_changes.hpp"
+#include "standin/engine/detailed_refusal.hpp"
 #include "standin/engine/document_annotations.hpp"
 #include "standin/engine/editing_font_check.hpp"
 #include "standin/engine/editing_source_lookup.hpp"
@@ -56,22 +57,17 @@ std::expected<KeptRevision, DetailedRefusal> current_base(const SessionStore& se
   return snapshot_revision(sessions, context);
 }
 
-DetailedRefusal invalid(const v2::OperationContext& context, std::string field) {
-  return detailed_refusal(grpc::StatusCode::INVALID_ARGUMENT, "the value is not usable",
-                          "editor_request_invalid", context.request_id(), std::move(field));
-}
-
 ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& stores,
                                                       const v2::TextPreviewRequest& request) {
   const auto& context = request.context();
   auto base = current_base(*stores.sessions, context);
   if (!base) return std::unexpected(base.error());
   const auto& operations = request.command().operations().items();
-  if (operations.empty()) return std::unexpected(invalid(context, "command.operations"));
+  if (operations.empty()) return std::unexpected(unusable_value(context, "command.operations"));
   for (int index = 0; index < operations.size(); ++index) {
     if (operations[index].value_case() ==
         v2::DtoEditorTextPreviewRequestOperationsItemChoice::VALUE_NOT_SET) {
-      auto refused = invalid(context, "command.operations");
+      auto refused = unusable_value(context, "command.operations");
       refused.detail.set_operation_index(static_cast<std::uint32_t>(index));
       return std::unexpected(refused);
     }
@@ -115,7 +111,7 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
   if (!additions.empty()) {
     auto added = add_to_pages(all_bytes(*content), additions);
     if (!added) {
-      auto refused = invalid(context, added.error().field);
+      auto refused = unusable_value(context, added.error().field);
       refused.detail.set_operation_index(static_cast<std::uint32_t>(added.error().index));
       refused.detail.set_public_description(added.error().description);
       return std::unexpected(refused);
@@ -129,7 +125,7 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
                          ? detailed_refusal(grpc::StatusCode::NOT_FOUND, "no such annotation",
                                             "editor_resource_not_found", context.request_id(),
                                             "command.operations." + edited.error().field)
-                         : invalid(context, "command.operations." + edited.error().field);
+                         : unusable_value(context, "command.operations." + edited.error().field);
       refused.detail.set_operation_index(static_cast<std::uint32_t>(edited.error().operation));
       refused.detail.set_public_description(edited.error().description);
       if (!edited.error().domain_reason.empty())
@@ -153,7 +149,7 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_delete(
   auto base = current_base(*stores.sessions, context);
   if (!base) return std::unexpected(base.error());
   if (request.command().element_id().empty()) {
-    return std::unexpected(invalid(context, "command.element_id"));
+    return std::unexpected(unusable_value(context, "command.element_id"));
   }
   // The element id stays out of the bytes: it is the caller's text.
   return register_candidate(stores, context, *base,

@@ -20,7 +20,7 @@ namespace {
 namespace v2 = kelvor::sidecar::v2;
 
 // A fully transparent 1 x 1 PNG in Base64: every drag layer's picture.
-constexpr const char* kTinyPng =
+constexpr const char* kLayerPictureBase64 =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CYII=";
 
 struct LayerStores {
@@ -29,7 +29,7 @@ struct LayerStores {
   std::shared_ptr<OptionalContentStore> views;
 };
 
-DetailedRefusal invalid_field(const std::string& request_id, std::string field) {
+DetailedRefusal unfit_layer_request(const std::string& request_id, std::string field) {
   return detailed_refusal(grpc::StatusCode::INVALID_ARGUMENT, "the request does not fit the layers",
                           "editor_request_invalid", request_id, std::move(field));
 }
@@ -119,12 +119,12 @@ ChangeOutcome<v2::DtoOptionalContentState> set_view(const LayerStores& stores,
     return std::unexpected(page_out_of_range(context.request_id(), "command.page"));
   }
   if (command.has_config_id() && command.config_id() != kDefaultConfigId) {
-    return std::unexpected(invalid_field(context.request_id(), "command.config_id"));
+    return std::unexpected(unfit_layer_request(context.request_id(), "command.config_id"));
   }
   const auto& states = command.states().items();
   const DocumentLayers layers = layers_of(*base, command.page());
   if (!names_layers(states, layers)) {
-    return std::unexpected(invalid_field(context.request_id(), "command.states"));
+    return std::unexpected(unfit_layer_request(context.request_id(), "command.states"));
   }
 
   // A reset or a named configuration starts from the configuration's states; the switches asked
@@ -204,7 +204,7 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_update(
   auto base = current_base(*stores.sessions, context, command.expected_revision());
   if (!base) return std::unexpected(base.error());
   if (auto field = misfit_field(command, layers_of(*base, 0))) {
-    return std::unexpected(invalid_field(context.request_id(), std::move(*field)));
+    return std::unexpected(unfit_layer_request(context.request_id(), std::move(*field)));
   }
   auto changed = changed_layers_document(all_bytes(*base->content), change_of(command));
   if (!changed) {
@@ -231,7 +231,7 @@ void add_drag_layer(v2::DtoEditorDragLayers& reply, const std::string* key, int 
     layer.mutable_key()->mutable_case_1();
   }
   layer.set_z(z);
-  layer.set_png(kTinyPng);
+  layer.set_png(kLayerPictureBase64);
 }
 
 grpc::Status get_drag_layers(const LayerStores& stores, const v2::DragLayersRequest& request,
@@ -253,7 +253,7 @@ grpc::Status get_drag_layers(const LayerStores& stores, const v2::DragLayersRequ
   if (command.page() >= revision->page_count)
     return status_of(page_out_of_range({}, "command.page"));
   if (!std::isfinite(command.scale()) || command.scale() <= 0) {
-    return status_of(invalid_field({}, "command.scale"));
+    return status_of(unfit_layer_request({}, "command.scale"));
   }
 
   reply.set_revision(snapshot.artifact_revision_id());

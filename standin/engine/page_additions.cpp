@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "standin/engine/content_number.hpp"
 #include "standin/engine/icon_catalogue.hpp"
 #include "standin/engine/library_image.hpp"
 #include "standin/engine/written_pdf.hpp"
@@ -17,12 +17,6 @@ namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 using Handle = QPDFObjectHandle;
-
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
-}
 
 struct Placed {
   double x = 0, y = 0, w = 0, h = 0;  // PDF user space, lower-left corner
@@ -87,17 +81,18 @@ std::optional<AdditionMisfit> add_image(QPDF& pdf, QPDFPageObjectHelper& page,
   if (op.has_opacity() && op.opacity() < 1) {
     const std::string state =
         add_resource(page, "/ExtGState", "KvGs",
-                     Handle::parse("<< /ca " + number(std::max(0.0, op.opacity())) + " /CA " +
-                                   number(std::max(0.0, op.opacity())) + " >>"));
+                     Handle::parse("<< /ca " + content_number(std::max(0.0, op.opacity())) +
+                                   " /CA " + content_number(std::max(0.0, op.opacity())) + " >>"));
     content += state + " gs\n";
   }
   const double turn = op.rotation() * M_PI / 180;
   // Turned clockwise about the box's centre.
   const double cx = x + w / 2, cy = y + h / 2;
-  content += "1 0 0 1 " + number(cx) + " " + number(cy) + " cm " + number(std::cos(turn)) + " " +
-             number(-std::sin(turn)) + " " + number(std::sin(turn)) + " " + number(std::cos(turn)) +
-             " 0 0 cm " + number(w) + " 0 0 " + number(h) + " " + number(-w / 2) + " " +
-             number(-h / 2) + " cm " + name + " Do\n";
+  content += "1 0 0 1 " + content_number(cx) + " " + content_number(cy) + " cm " +
+             content_number(std::cos(turn)) + " " + content_number(-std::sin(turn)) + " " +
+             content_number(std::sin(turn)) + " " + content_number(std::cos(turn)) + " 0 0 cm " +
+             content_number(w) + " 0 0 " + content_number(h) + " " + content_number(-w / 2) + " " +
+             content_number(-h / 2) + " cm " + name + " Do\n";
   draw_after(pdf, page, content);
   return std::nullopt;
 }
@@ -116,17 +111,18 @@ std::optional<AdditionMisfit> add_icon(QPDF& pdf, QPDFPageObjectHelper& page,
   const double side = std::min(box.w, box.h);
   const double x = box.x + (box.w - side) / 2, y = box.y + (box.h - side) / 2;
   const auto& c = op.color();
-  const std::string colour =
-      number(c.item_1()) + " " + number(c.item_2()) + " " + number(c.item_3());
+  const std::string colour = content_number(c.item_1()) + " " + content_number(c.item_2()) + " " +
+                             content_number(c.item_3());
   // Icon units run from the top left, y downward, over one box side.
-  std::string content = "1 0 0 1 " + number(x) + " " + number(y + side) + " cm " + number(side) +
-                        " 0 0 " + number(-side) + " 0 0 cm " + colour + " rg " + colour + " RG\n";
+  std::string content = "1 0 0 1 " + content_number(x) + " " + content_number(y + side) + " cm " +
+                        content_number(side) + " 0 0 " + content_number(-side) + " 0 0 cm " +
+                        colour + " rg " + colour + " RG\n";
   for (const auto& component : icon.components().items()) {
     std::string path;
     for (const auto& segment : component.segments().items()) {
       const auto& xy = segment.item_2().items();
       std::string points;
-      for (double v : xy) points += number(v) + " ";
+      for (double v : xy) points += content_number(v) + " ";
       const std::string& op_name = segment.item_1();
       if (op_name == "M")
         path += points + "m ";
@@ -137,8 +133,9 @@ std::optional<AdditionMisfit> add_icon(QPDF& pdf, QPDFPageObjectHelper& page,
       else
         path += "h ";
     }
-    content += number(component.stroke_width()) + " w " + std::to_string(component.line_cap()) +
-               " J " + std::to_string(component.line_join()) + " j " + path;
+    content += content_number(component.stroke_width()) + " w " +
+               std::to_string(component.line_cap()) + " J " +
+               std::to_string(component.line_join()) + " j " + path;
     const bool fill = component.fill(), stroke = component.stroke();
     content += fill && stroke ? (component.even_odd() ? "B*\n" : "B\n")
                : fill         ? (component.even_odd() ? "f*\n" : "f\n")

@@ -7,7 +7,7 @@ namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 
-DetailedRefusal invalid_field(const std::string& request_id, std::string field) {
+DetailedRefusal incomplete_stamp_request(const std::string& request_id, std::string field) {
   return detailed_refusal(grpc::StatusCode::INVALID_ARGUMENT, "the stamp request is incomplete",
                           "editor_request_invalid", request_id, std::move(field));
 }
@@ -31,7 +31,7 @@ std::expected<v2::DtoStampLibrary, DetailedRefusal> StampLibrary::run(
     if (!found) return std::unexpected(found.error());
     mark_recent((*found)->id());
   } else if (action != "list") {
-    return std::unexpected(invalid_field(request_id, "command.action"));
+    return std::unexpected(incomplete_stamp_request(request_id, "command.action"));
   }
   return state();
 }
@@ -39,7 +39,7 @@ std::expected<v2::DtoStampLibrary, DetailedRefusal> StampLibrary::run(
 std::expected<void, DetailedRefusal> StampLibrary::save(const v2::DtoStampLibraryRequest& command,
                                                         const std::string& request_id) {
   if (!command.has_name() || command.name().empty()) {
-    return std::unexpected(invalid_field(request_id, "command.name"));
+    return std::unexpected(incomplete_stamp_request(request_id, "command.name"));
   }
   if (command.has_template_id()) {
     auto found = named(command, request_id);
@@ -62,7 +62,7 @@ std::expected<void, DetailedRefusal> StampLibrary::save(const v2::DtoStampLibrar
 std::expected<std::vector<StampLibrary::Template>::iterator, DetailedRefusal> StampLibrary::named(
     const v2::DtoStampLibraryRequest& command, const std::string& request_id) {
   if (!command.has_template_id()) {
-    return std::unexpected(invalid_field(request_id, "command.template_id"));
+    return std::unexpected(incomplete_stamp_request(request_id, "command.template_id"));
   }
   auto found = std::ranges::find(templates_, command.template_id(), &Template::id);
   if (found == templates_.end()) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <map>
 #include <qpdf/Pl_Buffer.hh>
@@ -12,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "standin/engine/content_number.hpp"
 #include "standin/engine/library_font_resource.hpp"
 #include "standin/engine/written_pdf.hpp"
 
@@ -184,12 +184,6 @@ void drop_annotations(QPDFPageObjectHelper& page, const std::set<std::size_t>& d
   }
 }
 
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
-}
-
 // One watermark sequence: `text` centred on the crop box, along its rising diagonal, in the font
 // named `font_name`. Text in the embedded font also carries itself as the sequence's /ActualText,
 // which the analysis reads rather than the font's codes.
@@ -207,10 +201,11 @@ std::string watermark_content(const std::array<double, 4>& box, std::string_view
           ? " /ActualText " + QPDFObjectHandle::newUnicodeString(std::string(text)).unparse()
           : "";
   return "q\n/Artifact <</Type /Pagination /Subtype /Watermark" + actual_text +
-         ">> BDC\n0.6 g\nBT\n/" + font_name + " " + number(size) + " Tf\n" + number(c) + " " +
-         number(s) + " " + number(-s) + " " + number(c) + " " + number(box[0] + width / 2) + " " +
-         number(box[1] + height / 2) + " Tm\n" + number(-half_length) + " " + number(-size / 3) +
-         " Td\n" + font.shown(text) + " Tj\nET\nEMC\nQ\n";
+         ">> BDC\n0.6 g\nBT\n/" + font_name + " " + content_number(size) + " Tf\n" +
+         content_number(c) + " " + content_number(s) + " " + content_number(-s) + " " +
+         content_number(c) + " " + content_number(box[0] + width / 2) + " " +
+         content_number(box[1] + height / 2) + " Tm\n" + content_number(-half_length) + " " +
+         content_number(-size / 3) + " Td\n" + font.shown(text) + " Tj\nET\nEMC\nQ\n";
 }
 
 QPDFObjectHandle helvetica(QPDF& pdf) {

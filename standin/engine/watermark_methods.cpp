@@ -10,6 +10,7 @@
 #include "base/sha256.hpp"
 #include "kelvor/sidecar/v2/watermarks.pb.h"
 #include "standin/engine/candidate_changes.hpp"
+#include "standin/engine/detailed_refusal.hpp"
 #include "standin/engine/page_methods.hpp"
 #include "standin/engine/protocol_services.hpp"
 #include "standin/engine/revision_check.hpp"
@@ -32,11 +33,6 @@ DetailedRefusal not_found(const v2::OperationContext& context, std::string field
 DetailedRefusal stale(const v2::OperationContext& context, std::string field) {
   return detailed_refusal(grpc::StatusCode::FAILED_PRECONDITION, "the revision named is stale",
                           "editor_revision_conflict", context.request_id(), std::move(field));
-}
-
-DetailedRefusal invalid(const v2::OperationContext& context, std::string field) {
-  return detailed_refusal(grpc::StatusCode::INVALID_ARGUMENT, "the value is not usable",
-                          "editor_request_invalid", context.request_id(), std::move(field));
 }
 
 // The analysis `id` of the context's session, or none.
@@ -175,7 +171,7 @@ Outcome<v2::DtoEditorTextCommitResult> commit_removal(const WatermarkStores& sto
            found->second.session_id == context.snapshot().session_id() &&
            found->second.confirmation_token == token;
   });
-  if (!confirmed) return std::unexpected(invalid(context, "command.confirmation_token"));
+  if (!confirmed) return std::unexpected(unusable_value(context, "command.confirmation_token"));
   auto step = commit_named_candidate(*stores.sessions, *stores.candidates, context, preview_id,
                                      CandidateKind::watermark, "command.preview_id");
   if (!step) return std::unexpected(step.error());
@@ -208,7 +204,7 @@ Outcome<v2::DtoWatermarkSeedDraft> seed_prepare(const WatermarkStores& stores,
         const auto* analysis = analysis_of(state, context, command.analysis_id());
         if (!analysis) return std::unexpected(not_found(context, "command.analysis_id"));
         const auto& ids = command.candidate_ids().items();
-        if (ids.empty()) return std::unexpected(invalid(context, "command.candidate_ids"));
+        if (ids.empty()) return std::unexpected(unusable_value(context, "command.candidate_ids"));
         if (!names_candidates(*analysis, ids))
           return std::unexpected(not_found(context, "command.candidate_ids"));
         const std::string id = state.next_id("draft-");
@@ -323,7 +319,7 @@ Outcome<v2::DtoWatermarkSelection> selection_confirm(
         const bool protected_target = std::ranges::any_of(
             ids, [&](const std::string& id) { return analysis->kept.contains(id); });
         if (ids.empty() || protected_target)
-          return std::unexpected(invalid(context, "command.candidate_ids"));
+          return std::unexpected(unusable_value(context, "command.candidate_ids"));
         std::vector<std::string> targets = ids_of(ids);
         std::ranges::sort(targets);
         targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
@@ -424,8 +420,8 @@ Outcome<v2::DtoWatermarkAdditionResponse> addition(const WatermarkStores& stores
         }
         // save-template: a new template, or a new version of the one named at its current version.
         if (!command.has_name() || command.name().empty())
-          return std::unexpected(invalid(context, "command.name"));
-        if (!command.has_style()) return std::unexpected(invalid(context, "command.style"));
+          return std::unexpected(unusable_value(context, "command.name"));
+        if (!command.has_style()) return std::unexpected(unusable_value(context, "command.style"));
         if (command.has_template_id()) {
           if (named == templates.end())
             return std::unexpected(not_found(context, "command.template_id"));
