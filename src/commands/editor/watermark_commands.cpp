@@ -14,7 +14,7 @@
 namespace wendle::commands {
 namespace {
 
-constexpr std::string_view kRequestInvalid = "watermark_request_invalid";
+constexpr std::string_view kWatermarkRequestInvalid = "watermark_request_invalid";
 constexpr std::string_view kResponseInvalid = "watermark_response_invalid";
 constexpr std::string_view kCommandFailed = "watermark_command_failed";
 
@@ -42,9 +42,9 @@ bool is_step_session_id(std::string_view id) {
 // object or holds no string "action".
 base::Result<std::pair<std::string, std::string>> split_action(base::JsonValue value,
                                                                bool drop_nulls) {
-  if (!value.is_object()) return base::fail(kRequestInvalid);
+  if (!value.is_object()) return base::fail(kWatermarkRequestInvalid);
   const auto found = value.find("action");
-  if (found == value.end() || !found->is_string()) return base::fail(kRequestInvalid);
+  if (found == value.end() || !found->is_string()) return base::fail(kWatermarkRequestInvalid);
   std::string action = found->get<std::string>();
   value.erase(found);
   if (drop_nulls) {
@@ -69,7 +69,7 @@ app::JsonResult post_step(const SidecarAccess& sidecar, std::string_view session
 app::JsonResult watermark_command_sidecar_call(const SidecarAccess& sidecar,
                                                std::string_view session_id,
                                                const types::WatermarkRequest& request) {
-  if (!is_step_session_id(session_id)) return base::fail(kRequestInvalid);
+  if (!is_step_session_id(session_id)) return base::fail(kWatermarkRequestInvalid);
   auto step = split_action(types::encode_watermark_request_value(request), /*drop_nulls=*/true);
   if (!step) return base::fail(std::move(step.error()));
   return post_step(sidecar, session_id, "watermarks", *step, kWatermarkDeadline);
@@ -78,9 +78,10 @@ app::JsonResult watermark_command_sidecar_call(const SidecarAccess& sidecar,
 app::JsonResult watermark_addition_sidecar_call(const SidecarAccess& sidecar,
                                                 std::string_view session_id,
                                                 const types::WatermarkAdditionRequest& request) {
-  if (!check_route_id(session_id, kRequestInvalid)) return base::fail(kRequestInvalid);
+  if (!check_route_id(session_id, kWatermarkRequestInvalid))
+    return base::fail(kWatermarkRequestInvalid);
   if (std::ranges::find(kAdditionActions, request.action) == kAdditionActions.end())
-    return base::fail(kRequestInvalid);
+    return base::fail(kWatermarkRequestInvalid);
   auto step = split_action(types::RecordIo<types::WatermarkAdditionRequest>::to_value(request),
                            /*drop_nulls=*/false);
   if (!step) return base::fail(std::move(step.error()));

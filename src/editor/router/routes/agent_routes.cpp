@@ -118,7 +118,7 @@ struct AgentRoute {
   RouteAnswer (*serve)(const AgentCall&);
 };
 
-constexpr std::array kRoutes = {
+constexpr std::array kAgentRoutes = {
     AgentRoute{
         "GET",
         2,
@@ -202,7 +202,7 @@ bool matches(const AgentRoute& route, std::string_view method,
 RouteAnswer route_agent_requests(const sidecar::SidecarClient& client,
                                  const SessionRouteContext& route,
                                  const v2::OperationContext& context) {
-  for (const AgentRoute& candidate : kRoutes) {
+  for (const AgentRoute& candidate : kAgentRoutes) {
     if (matches(candidate, route.method, route.rest))
       return candidate.serve(AgentCall{client, route, context});
   }

@@ -37,7 +37,7 @@ struct EditingRoute {
   EditingOperation operation;
 };
 
-constexpr std::array kRoutes = {
+constexpr std::array kEditingRoutes = {
     EditingRoute{"text/preflight", &route_text_preflight},
     EditingRoute{"text/preview", &route_text_preview},
     EditingRoute{"text/commit", &route_text_commit},
@@ -57,8 +57,8 @@ RouteAnswer route_editing_requests(const sidecar::SidecarClient& client,
                                    const protocol::v2::OperationContext& context) {
   if (route.method != "POST") return rpc_not_found_error();
   const auto found = std::ranges::find_if(
-      kRoutes, [&](const EditingRoute& row) { return row.pattern.matches(route.rest); });
-  if (found == kRoutes.end()) return rpc_not_found_error();
+      kEditingRoutes, [&](const EditingRoute& row) { return row.pattern.matches(route.rest); });
+  if (found == kEditingRoutes.end()) return rpc_not_found_error();
   const EditingTarget target{
       .client = client, .snapshot = route.snapshot, .context = context, .deadline = route.deadline};
   return finish_recorded_route(client, route.snapshot, found->operation(target, route.body));
