@@ -2,6 +2,7 @@
 // each sends, and which replies it hands on or refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -163,7 +164,17 @@ TEST_F(PaidModelCommands, WithoutALoginNothingButTheRefusedOfferRequestIsMade) {
   EXPECT_EQ(requests_to(kWallet), 0u);
   EXPECT_EQ(answer("auth_logout"), R"({"authenticated":false})");
   EXPECT_EQ(answer("watermark_paid_status", {{"budgetId", "wm-1"}}), "error:model_login_required");
-  EXPECT_EQ(maker().requests().size(), 1u) << maker().requests().dump();
+  // The logout's telemetry event may be uploaded meanwhile; of the paid API, only the offers were
+  // asked for.
+  const json requests = maker().requests();
+  EXPECT_EQ(std::ranges::count_if(requests,
+                                  [](const json& request) {
+                                    return request["path"].get<std::string>().starts_with(
+                                        "/api/model-paid/");
+                                  }),
+            1)
+      << requests.dump();
+  EXPECT_EQ(requests_to(kModels), 1u);
 }
 
 TEST_F(PaidModelCommands, ABudgetIsOpenedOnlyForAConfirmedLimitWithinItsRules) {
