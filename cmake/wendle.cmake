@@ -9,8 +9,8 @@ endfunction()
 # headers that neighbouring files share, and a batch pays for it once. By default a target is one
 # batch (WENDLE_UNITY_BATCH 0): against batches of sixteen files this took about a quarter off
 # each of the targets it merged (the sidecar client 53 -> 36 CPU-seconds, the routes 79 -> 55), and
-# the largest batch still rebuilds a one-file change in about a minute and a half. A smaller size
-# gives quicker rebuilds of one file at the cost of a slower cold build. Code split into shards for
+# a one-file change rebuilds its target's batch in one to two minutes (the engine's is the
+# largest). A smaller size gives quicker rebuilds of one file at the cost of a slower cold build. Code split into shards for
 # the compiler's sake (the codec's structs) and generated code keep their own files.
 set(WENDLE_UNITY_BATCH 0 CACHE STRING
   "Program files compiled together in one unity batch (0: all the files of a target)")
