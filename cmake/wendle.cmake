@@ -10,36 +10,21 @@ endfunction()
 # batch (WENDLE_UNITY_BATCH 0): against batches of sixteen files this took about a quarter off
 # each of the targets it merged (the sidecar client 53 -> 36 CPU-seconds, the routes 79 -> 55), and
 # a one-file change rebuilds its target's batch in one to two minutes (the engine's is the
-# largest). A smaller size gives quicker rebuilds of one file at the cost of a slower cold build. Code split into shards for
-# the compiler's sake (the codec's structs) and generated code keep their own files.
+# largest). A smaller size gives quicker rebuilds of one file at the cost of a slower cold build.
+# Code split into shards for the compiler's sake (the codec's structs) and generated code keep
+# their own files.
 set(WENDLE_UNITY_BATCH 0 CACHE STRING
   "Program files compiled together in one unity batch (0: all the files of a target)")
-# wendle_unity_batches(<target> <default size> [<size>]): the target compiles in unity batches of
-# <size>, for a target too large to be one, or else of the default size (0: one batch). The
-# batches are written at the end of the folder's CMakeLists.txt, once every source and source
-# property is known: every C++ source of the target but those that CMake's own unity build leaves
-# out (SKIP_UNITY_BUILD_INCLUSION, generated, header-only, or with options, definitions or include
-# folders of their own). Each batch includes its files by paths relative to itself, not by
-# absolute path as CMake's unity files do, so that a batch reads the same in every clone of the
-# project and the compiler cache serves a clone in another folder.
-function(wendle_unity_batches target default_size)
-  set(size ${default_size})
-  if(ARGC GREATER 2)
-    set(size ${ARGV2})
-  endif()
+# wendle_unity_batches(<target> <size>): the target compiles in unity batches of <size> files (0:
+# one batch). The batches are written at the end of the folder's CMakeLists.txt, once every source
+# and source property is known: every C++ source of the target but those that CMake's own unity
+# build leaves out (SKIP_UNITY_BUILD_INCLUSION, generated, header-only, or with options,
+# definitions or include folders of their own). Each batch includes its files by paths relative to
+# itself, not by absolute path as CMake's unity files do, so that a batch reads the same in every
+# clone of the project and the compiler cache serves a clone in another folder.
+function(wendle_unity_batches target size)
   set_target_properties(${target} PROPERTIES WENDLE_UNITY ON WENDLE_UNITY_BATCH_SIZE ${size})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL wendle_write_unity_batches [[${target}]])")
-endfunction()
-
-# Writes a generated file only when its text changes, so that a new configure run rebuilds nothing.
-function(wendle_write_if_changed file text)
-  if(EXISTS ${file})
-    file(READ ${file} old)
-    if(old STREQUAL text)
-      return()
-    endif()
-  endif()
-  file(WRITE ${file} "${text}")
 endfunction()
 
 function(wendle_write_unity_batches target)
@@ -91,7 +76,7 @@ function(wendle_write_unity_batches target)
     math(EXPR filled "${index} % ${size}")
     if(filled EQUAL 0 OR index EQUAL count)
       set(batch_file ${batch_dir}/unity_${batch}.cxx)
-      wendle_write_if_changed(${batch_file} "// Generated. Do not edit.\n${content}")
+      file(CONFIGURE OUTPUT ${batch_file} CONTENT "// Generated. Do not edit.\n${content}" @ONLY)
       list(APPEND batch_files ${batch_file})
       set(content "")
       math(EXPR batch "${batch} + 1")
@@ -103,10 +88,9 @@ function(wendle_write_unity_batches target)
   set_target_properties(${target} PROPERTIES SOURCES "${kept}")
 endfunction()
 
-# wendle_unity(<target> [<batch size>]): the program's batches (WENDLE_UNITY_BATCH files each, or
-# <batch size>).
+# wendle_unity(<target>): the program's batches (WENDLE_UNITY_BATCH files each).
 function(wendle_unity target)
-  wendle_unity_batches(${target} ${WENDLE_UNITY_BATCH} ${ARGN})
+  wendle_unity_batches(${target} ${WENDLE_UNITY_BATCH})
 endfunction()
 
 # Code that only checks or measures the program (tests, benchmarks) carries line tables only
