@@ -57,6 +57,31 @@ describe('draft store', () => {
     expect([...storage.items.keys()]).toHaveLength(1);
   });
 
+  it("moves a revision's drafts to another revision, the newer draft of a unit winning", () => {
+    const storage = new DraftMemoryStorage();
+    const store = createDraftStore(storage);
+    store.save('/a.pdf', 'old', draft('u1', 10, 'typed before'));
+    store.save('/a.pdf', 'old', draft('u2', 30, 'newer here'));
+    store.save('/a.pdf', 'new', draft('u2', 20, 'older there'));
+    store.save('/b.pdf', 'old', draft('u9', 5));
+
+    store.moveRevision('/a.pdf', 'old', 'new');
+    expect(store.list('/a.pdf', 'old')).toEqual([]);
+    expect(store.list('/a.pdf', 'new')).toEqual([
+      draft('u1', 10, 'typed before'),
+      draft('u2', 30, 'newer here'),
+    ]);
+    expect(store.list('/b.pdf', 'old')).toHaveLength(1);
+  });
+
+  it('keeps the drafts where they were when the target cannot be written', () => {
+    const storage = new DraftMemoryStorage(120);
+    const store = createDraftStore(storage);
+    store.save('/a.pdf', 'old', draft('u1', 10, 'x'.repeat(60)));
+    store.moveRevision('/a.pdf', 'old', 'new');
+    expect(store.list('/a.pdf', 'old')).toHaveLength(1);
+  });
+
   it('keeps keys with separators apart', () => {
     const store = createDraftStore(new DraftMemoryStorage());
     store.save('a:b', 'c', draft('u1', 1));

@@ -18,6 +18,10 @@ export interface DraftStore {
   list: (docKey: string, revisionId: string) => TextDraft[];
   remove: (docKey: string, revisionId: string, unitId: string) => void;
   clear: (docKey: string, revisionId: string) => void;
+  // Carries a revision's drafts over to another revision of the same document (the document was
+  // opened again as a new revision with the same content), so that they are offered there. A
+  // draft already kept under the target for the same unit stays if it is newer.
+  moveRevision: (docKey: string, fromRevisionId: string, toRevisionId: string) => void;
 }
 
 export const DRAFT_KEY_PREFIX = 'wendle.drafts.v1:';
@@ -108,6 +112,21 @@ export function createDraftStore(storage: Storage): DraftStore {
     },
     clear(docKey, revisionId) {
       quietly(() => storage.removeItem(entryKey(docKey, revisionId)), undefined);
+    },
+    moveRevision(docKey, fromRevisionId, toRevisionId) {
+      if (fromRevisionId === toRevisionId) return;
+      const fromKey = entryKey(docKey, fromRevisionId);
+      const moving = read(fromKey);
+      if (moving.size === 0) return;
+      const toKey = entryKey(docKey, toRevisionId);
+      const drafts = read(toKey);
+      for (const [unitId, d] of moving) {
+        const kept = drafts.get(unitId);
+        if (!kept || kept.updatedAt < d.updatedAt) drafts.set(unitId, d);
+      }
+      // The source goes only once the target holds the drafts: a full storage keeps them where
+      // they were.
+      if (write(toKey, drafts)) quietly(() => storage.removeItem(fromKey), undefined);
     },
   };
 }
