@@ -3,11 +3,22 @@
 // then "bench_done" ({failure}) through the command bridge. "bench_ready" says the page is there.
 const handlers = () => window.webkit.messageHandlers;
 
+// The command bridge's reply comes as JSON text, the message of the post's rejection; the echo
+// resolves with the message itself.
+const replyOf = (post) =>
+  post.catch((error) => {
+    try {
+      return JSON.parse(error.message);
+    } catch {
+      return { error: String(error) };
+    }
+  });
+
 async function runBatch({ handler, calls, message }) {
   const target = handlers()[handler];
   if (!target) return `no handler ${handler}`;
   for (let i = 0; i < calls; ++i) {
-    const reply = await target.postMessage(message);
+    const reply = await replyOf(target.postMessage(message));
     if (!reply || 'error' in reply) return `call ${i}: ${JSON.stringify(reply)}`;
   }
   return null;

@@ -2,14 +2,15 @@
 //
 // Page to shell (posted to the script message handler "wendle"):
 //   {"command": name, "payload": any JSON value}   or   {"command": name, "bytes": Base64 text}
-// Shell to page (the reply of that message):
+// Shell to page (the reply of that message, as JSON text carried by the post's rejection: see
+// command_bridge.cpp):
 //   {"json": value}                                  a JSON answer
 //   {"bytes": {"ticket": text, "length": n}}         a byte answer, fetched at kBytesPathPrefix +
 //   ticket
 //   {"error": text}                                  a failure: the page's invoke rejects with the
 //   text
-// An error travels as JSON text rather than as the reply's rejection message, which is a C string
-// and would cut the text at a NUL byte (a command name can hold one).
+// An error's text is a JSON string inside the envelope, so a NUL byte in it (a command name can
+// hold one) travels escaped and the C string of the reply carries all of it.
 // Events reach the page as a call of the page's event hook, built by event_script.
 #pragma once
 

@@ -25,29 +25,34 @@ std::string utf8_text(std::string text) {
 // One call waiting for its answer. The page hears exactly once: the answer, or "command_failed"
 // when the call is let go without one (the bridge goes away before the answer arrives: answers
 // posted to the closed main queue are dropped; or the page's process ended). Main thread.
+//
+// The answer travels as the text of the reply's error message, which WebKit hands to the page as
+// the message of the post's rejection; the page's bridge reads the envelope from it. A reply
+// value would have to be a JavaScript value made in the JavaScript context WebKit lent the shell
+// with the message, and WebKit lets that context go after ten idle seconds and makes a new one:
+// values made late in a context WebKit has let go of corrupt the shell's heap (WebKit's allocator
+// ended the program when many calls were answered more than ten seconds late). A text needs no
+// context at all, so nothing of the message is kept while the call waits, and it is the cheapest
+// form besides: the page parses one string instead of the shell building a tree of values that
+// WebKit then copies.
 class CommandBridge::Pending {
  public:
-  Pending(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(GObjectPtr<JSCContext>::hold(context)) {}
+  explicit Pending(WebKitScriptMessageReply* reply)
+      : reply_(webkit_script_message_reply_ref(reply)) {}
   Pending(Pending&&) noexcept = default;
   Pending& operator=(Pending&&) = delete;
   ~Pending() {
     if (reply_) guarded("unanswered call", [&] { settle(error_reply_text(app::kCommandFailed)); });
   }
 
-  // Replies with an envelope (bridge_messages.hpp). Errors travel in the envelope too, as JSON
-  // text: a rejection message is a C string, which would cut an error text at a NUL byte.
+  // Replies with an envelope (bridge_messages.hpp): JSON text, valid UTF-8 and free of NUL bytes
+  // (the envelope's writer escapes control characters), so the C string carries all of it.
   void settle(const std::string& envelope) {
-    auto value =
-        GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), envelope.c_str()));
-    if (!value) {
-      jsc_context_clear_exception(context_.get());
-      value = GObjectPtr<JSCValue>::adopt(
-          jsc_value_new_from_json(context_.get(), error_reply_text(kAnswerNotJsonText).c_str()));
-    }
     auto reply = std::move(reply_);
-    webkit_script_message_reply_return_value(reply.get(), value.get());
+    // Only an answer that is no JSON text can hold a NUL byte.
+    const std::string& text =
+        envelope.find('\0') == std::string::npos ? envelope : error_reply_text(kAnswerNotJsonText);
+    webkit_script_message_reply_return_error_message(reply.get(), text.c_str());
   }
 
  private:
@@ -60,7 +65,6 @@ class CommandBridge::Pending {
   };
 
   std::unique_ptr<WebKitScriptMessageReply, ReplyRelease> reply_;
-  GObjectPtr<JSCContext> context_;  // where the reply value is made
 };
 
 CommandBridge::CommandBridge(WebKitWebView* view, WebKitUserContentManager* content,
@@ -100,7 +104,7 @@ void CommandBridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) 
                                                             std::string(kForeignPageText).c_str());
   }
   const std::uint64_t id = next_id_++;
-  pending_.emplace(id, Pending(reply, jsc_value_get_context(message)));
+  pending_.emplace(id, Pending(reply));
 
   std::unique_ptr<char, decltype(&g_free)> json(jsc_value_to_json(message, 0), &g_free);
   if (!json) return complete(id, base::fail("invalid bridge message: not JSON"));

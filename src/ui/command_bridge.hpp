@@ -1,8 +1,8 @@
 // The command bridge: the page posts {"command", "payload" | "bytes"} to the script message
 // handler "wendle" and awaits the reply (see bridge_messages.hpp for the envelope). Each message
 // becomes an app::Invocation whose responder may answer from any thread; the answer is carried to
-// the main thread through the main queue and turned into the reply there. Only the app's own page
-// is answered. Main thread, except the responders it hands out.
+// the main thread through the main queue and handed to the page there as one JSON text. Only the
+// app's own page is answered. Main thread, except the responders it hands out.
 #pragma once
 
 #include <cstdint>

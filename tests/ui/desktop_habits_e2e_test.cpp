@@ -126,7 +126,7 @@ TEST_F(DesktopHabits, SignsInAndOutOnTheAccountScreenAndKeepsTheSettings) {
                     details: '保存失败\n文件：three pages.pdf\n错误：editor_export_write_failed' };
     window.webkit.messageHandlers.wendle.postMessage({ command: 'report_remember',
                                                        payload: { input } })
-      .then(done, (e) => done(String(e)));)");
+      .catch((e) => JSON.parse(e.message)).then(done, (e) => done(String(e)));)");
   WORKBENCH_ASSERT_OK(remembered);
   EXPECT_EQ(*remembered, base::JsonValue({{"json", nullptr}}));
   click(R"([data-settings-page="report"])");

@@ -30,8 +30,10 @@ namespace fs = std::filesystem;
 constexpr const char* kCommittedPdf = R"(
   const done = arguments[arguments.length - 1];
   const root = document.querySelector('.workspace-document');
+  // The reply's envelope comes as JSON text, the message of the post's rejection.
   const post = (command, payload) =>
-    window.webkit.messageHandlers.wendle.postMessage({ command, payload });
+    window.webkit.messageHandlers.wendle.postMessage({ command, payload })
+      .catch((error) => JSON.parse(error.message));
   const range = (start, end) => post('editor_pdf_range', { sessionId: root.dataset.session,
     artifactRevisionId: root.dataset.revision, start, end });
   // A read past the end is refused: the length is found by reading single bytes.

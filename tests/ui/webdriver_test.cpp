@@ -23,12 +23,16 @@ constexpr std::string_view kInvokeScript = R"js(
 const [command, done] = arguments;
 const loaded = () => location.protocol === 'wendle:' && document.readyState === 'complete';
 while (!loaded()) await new Promise((resolve) => setTimeout(resolve, 20));
-try {
-  const reply = await window.webkit.messageHandlers.wendle.postMessage({ command, payload: {} });
-  done('json' in reply ? { ok: true, value: reply.json } : { ok: false, error: reply.error });
-} catch (error) {
-  done({ ok: false, error: String(error) });
-}
+// The reply's envelope comes as JSON text, the message of the post's rejection.
+const reply = await window.webkit.messageHandlers.wendle.postMessage({ command, payload: {} })
+  .then((value) => ({ value }), (error) => {
+    try {
+      return JSON.parse(error.message);
+    } catch {
+      return { error: String(error) };
+    }
+  });
+done('json' in reply ? { ok: true, value: reply.json } : { ok: false, error: reply.error });
 )js";
 
 class WebDriverRun : public ::testing::Test {

@@ -8,7 +8,8 @@
 //
 // The shell's script message handler "wendle" receives {command, payload} (or {command, bytes}
 // with Base64 text when args is binary) and replies {json: value}, {bytes: {ticket, length}} or
-// {error: text}; the bytes are then fetched from /__bridge/bytes/<ticket> on this origin.
+// {error: text}, as JSON text that comes as the message of the post's rejection; the bytes are
+// then fetched from /__bridge/bytes/<ticket> on this origin.
 
 const channel = window.webkit?.messageHandlers?.wendle;
 
@@ -34,7 +35,12 @@ export async function invoke(name, args = {}) {
   try {
     reply = await channel.postMessage(envelope(name, args));
   } catch (error) {
-    throw error instanceof Error ? error.message : String(error);
+    const text = error instanceof Error ? error.message : String(error);
+    try {
+      reply = JSON.parse(text);
+    } catch {
+      throw text;
+    }
   }
   if (reply && 'json' in reply) return reply.json;
   if (reply && typeof reply.error === 'string') throw reply.error;

@@ -10,6 +10,9 @@ interface BridgeRig {
   fetched: string[];
 }
 
+// The shell's reply `envelope` as WebKit hands it to the page: the post rejects with its JSON text.
+const answered = (envelope: unknown) => Promise.reject(new Error(JSON.stringify(envelope)));
+
 // A bridge whose channel answers with `reply(message)` and whose byte fetch answers `body`.
 function bridgeRig(
   reply: (message: unknown) => unknown,
@@ -51,7 +54,7 @@ async function failure(promise: Promise<unknown>): Promise<CommandError> {
 
 describe('bridge calls', () => {
   it('posts the envelope and resolves with the JSON answer, null included', async () => {
-    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: null }));
+    const { rig, bridge } = bridgeRig(() => answered({ json: null }));
     await expect(bridge.invoke('dialog:open', asIs, { multiple: true })).resolves.toBeNull();
     await expect(bridge.invoke('editor_undo', readNull)).resolves.toBeNull();
     expect(rig.posted).toEqual([
@@ -60,27 +63,38 @@ describe('bridge calls', () => {
     ]);
   });
 
+  it('reads a reply resolved as a value as well', async () => {
+    const { bridge } = bridgeRig(() => Promise.resolve({ json: 'as a value' }));
+    await expect(bridge.invoke('x', asIs)).resolves.toBe('as a value');
+  });
+
   it('rejects with the shell error text as the code', async () => {
-    const { bridge } = bridgeRig(() => Promise.resolve({ error: 'editor_stale_revision: r1' }));
+    const { bridge } = bridgeRig(() => answered({ error: 'editor_stale_revision: r1' }));
     const error = await failure(bridge.invoke('editor_text_commit', asIs, { a: 1 }));
     expect(error.code).toBe('editor_stale_revision: r1');
     expect(error.command).toBe('editor_text_commit');
   });
 
   it.each([
-    ['a reply of unknown shape', () => Promise.resolve({ answer: 1 }), 'bridge_reply_invalid'],
+    ['a reply of unknown shape', () => answered({ answer: 1 }), 'bridge_reply_invalid'],
     ['no reply at all', () => Promise.resolve(undefined), 'bridge_reply_invalid'],
     [
       'bytes with a bad length',
-      () => Promise.resolve({ bytes: { ticket: 't', length: -1 } }),
+      () => answered({ bytes: { ticket: 't', length: -1 } }),
       'bridge_reply_invalid',
     ],
     [
       'a bytes answer to a JSON call',
-      () => Promise.resolve({ bytes: { ticket: 't', length: 0 } }),
+      () => answered({ bytes: { ticket: 't', length: 0 } }),
       'bridge_reply_invalid',
     ],
     ['a rejected post', () => Promise.reject(new Error('gone')), 'bridge_post_failed: gone'],
+    [
+      'a rejection whose text only looks like a reply',
+      () => Promise.reject(new Error('{"json": ')),
+      'bridge_post_failed: {"json": ',
+    ],
+    ['a rejection with a JSON list', () => Promise.reject(new Error('[1]')), 'bridge_post_failed'],
     [
       'a post that throws',
       () => {
@@ -106,7 +120,7 @@ describe('bridge reply readers', () => {
   };
 
   it('resolves with what the reader read', async () => {
-    const { bridge } = bridgeRig(() => Promise.resolve({ json: { name: 'n', extra: 1 } }));
+    const { bridge } = bridgeRig(() => answered({ json: { name: 'n', extra: 1 } }));
     await expect(bridge.invoke('editor_sources', named)).resolves.toEqual({ name: 'n' });
   });
 
@@ -116,14 +130,14 @@ describe('bridge reply readers', () => {
     ['document_open_inbox', 'document_open_inbox_response_invalid'],
     ['dialog:save', 'dialog_save_response_invalid'],
   ])('rejects an answer to %s that does not fit with %s', async (command, code) => {
-    const { bridge } = bridgeRig(() => Promise.resolve({ json: { name: 7 } }));
+    const { bridge } = bridgeRig(() => answered({ json: { name: 7 } }));
     const error = await failure(bridge.invoke(command, named));
     expect(error.code).toBe(code);
     expect(error.command).toBe(command);
   });
 
   it('refuses anything but null where null is the answer', async () => {
-    const { bridge } = bridgeRig(() => Promise.resolve({ json: {} }));
+    const { bridge } = bridgeRig(() => answered({ json: {} }));
     expect((await failure(bridge.invoke('document_open_ack', readNull))).code).toBe(
       'document_open_ack_response_invalid',
     );
@@ -146,7 +160,7 @@ describe('bridge argument refusal', () => {
     ['a Map', { m: new Map() }, 'args.m is a Map'],
     ['nesting of 127', nested(127), 'nests deeper than 126'],
   ])('refuses %s without posting', async (_name, args, text) => {
-    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: 1 }));
+    const { rig, bridge } = bridgeRig(() => answered({ json: 1 }));
     const error = await failure(
       bridge.invoke('editor_search', asIs, args as Record<string, unknown>),
     );
@@ -156,7 +170,7 @@ describe('bridge argument refusal', () => {
   });
 
   it('passes nesting of 126, repeated values and undefined members', async () => {
-    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: 'ok' }));
+    const { rig, bridge } = bridgeRig(() => answered({ json: 'ok' }));
     await expect(bridge.invoke('x', asIs, nested(126) as Record<string, unknown>)).resolves.toBe(
       'ok',
     );
@@ -168,7 +182,7 @@ describe('bridge argument refusal', () => {
 
 describe('bridge bytes', () => {
   it('fetches the ticket and resolves with its bytes', async () => {
-    const reply = () => Promise.resolve({ bytes: { ticket: 'a/b', length: 5 } });
+    const reply = () => answered({ bytes: { ticket: 'a/b', length: 5 } });
     const { rig, bridge } = bridgeRig(reply, { bytes: 5 });
     const bytes = await bridge.invokeBytes('editor_pdf_range', { offset: 0 });
     expect(bytes.byteLength).toBe(5);
@@ -180,24 +194,21 @@ describe('bridge bytes', () => {
     ['an HTTP error', { ok: false }, 'bridge_bytes_failed: HTTP 404'],
     ['a short body', { bytes: 3 }, 'bridge_bytes_failed: 3 of 5 bytes arrived'],
   ])('rejects on %s', async (_name, body, code) => {
-    const { bridge } = bridgeRig(
-      () => Promise.resolve({ bytes: { ticket: 't', length: 5 } }),
-      body,
-    );
+    const { bridge } = bridgeRig(() => answered({ bytes: { ticket: 't', length: 5 } }), body);
     expect((await failure(bridge.invokeBytes('editor_pdf_range'))).code).toBe(code);
   });
 
   it('rejects a JSON answer to a bytes call and passes error replies through', async () => {
-    const json = bridgeRig(() => Promise.resolve({ json: {} })).bridge;
+    const json = bridgeRig(() => answered({ json: {} })).bridge;
     expect((await failure(json.invokeBytes('x'))).code).toContain('bridge_reply_invalid');
-    const failed = bridgeRig(() => Promise.resolve({ error: 'editor_range_invalid' })).bridge;
+    const failed = bridgeRig(() => answered({ error: 'editor_range_invalid' })).bridge;
     expect((await failure(failed.invokeBytes('x'))).code).toBe('editor_range_invalid');
   });
 });
 
 describe('bridge events', () => {
   it('delivers payloads by name, isolates failing handlers and stops on unlisten', () => {
-    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: null }));
+    const { rig, bridge } = bridgeRig(() => answered({ json: null }));
     const hook = rig.hook.__wendleEvent as (name: unknown, payload: unknown) => void;
     const seen: unknown[] = [];
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -218,7 +229,7 @@ describe('bridge events', () => {
   });
 
   it('answers the close question with the handler, letting the close through without one', () => {
-    const { rig, bridge } = bridgeRig(() => Promise.resolve({ json: null }));
+    const { rig, bridge } = bridgeRig(() => answered({ json: null }));
     const ask = rig.hook.__wendleCloseRequest as () => unknown;
     expect(ask()).toBe(false);
     bridge.onCloseRequest(() => true);
@@ -234,7 +245,7 @@ describe('bridge events', () => {
   });
 
   it('fixes the hook once', () => {
-    const { rig } = bridgeRig(() => Promise.resolve({ json: null }));
+    const { rig } = bridgeRig(() => answered({ json: null }));
     expect(() => {
       rig.hook.__wendleEvent = () => {};
     }).toThrow(TypeError);

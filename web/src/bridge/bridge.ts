@@ -2,7 +2,10 @@
 //
 // The page posts {command, payload} to the script message handler "wendle"; the shell replies
 // {json: value}, {bytes: {ticket, length}} (the bytes are then fetched from /__bridge/bytes/ on
-// this origin) or {error: text}. Events arrive as calls of window.__wendleEvent(name, payload).
+// this origin) or {error: text}. The reply comes as JSON text, carried as the message of the
+// post's rejection: the one form in which WebKit hands a late answer over without the shell
+// making JavaScript values of its own (see src/ui/command_bridge.cpp), and one string for the page
+// to parse rather than a tree of values to copy. Events arrive as calls of window.__wendleEvent(name, payload).
 // When the user closes the window the shell asks window.__wendleCloseRequest() first: true means
 // the page takes the close over (to ask about unsaved work) and closes the window itself later.
 // Every call settles: arguments that cannot travel as JSON, a post that fails, a reply of
@@ -76,6 +79,17 @@ function errorText(error: unknown): string {
   return typeof error === 'string' ? error : String(error);
 }
 
+// The envelope a rejected post carries as its message; none when the rejection is not the shell's
+// reply (WebKit refusing the post, a handler that is gone).
+function envelopeOfRejection(error: unknown): unknown {
+  if (!(error instanceof Error) || !error.message.startsWith('{')) return undefined;
+  try {
+    return readRecord(JSON.parse(error.message)) ?? undefined;
+  } catch {
+    return undefined;
+  }
+}
+
 // The reply envelope, or the error text it carries; anything else is of unknown shape.
 function readReply(command: string, reply: unknown): Reply {
   const envelope = readRecord(reply);
@@ -118,7 +132,10 @@ export function createBridge(
     try {
       reply = await channel.postMessage({ command, payload });
     } catch (error) {
-      throw new CommandError(command, `${BRIDGE_POST_FAILED}: ${errorText(error)}`);
+      reply = envelopeOfRejection(error);
+      if (reply === undefined) {
+        throw new CommandError(command, `${BRIDGE_POST_FAILED}: ${errorText(error)}`);
+      }
     }
     return readReply(command, reply);
   }
