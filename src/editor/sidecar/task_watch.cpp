@@ -60,14 +60,22 @@ class TaskWatch {
     return read(*stream, window_end);
   }
 
-  // Reads until the stream is to be left. The wait gives way to pending text that is due and to
-  // the window's end, which the client times itself: the sidecar may keep a quiet stream open.
+  // Reads until the stream is to be left. The wait gives way to pending text that is due, to the
+  // window's end, which the client times itself (the sidecar may keep a quiet stream open), and
+  // to a look at the instance every `instance_check`: a sidecar that was replaced may leave its
+  // stream open and silent.
   [[nodiscard]] base::Result<> read(calls::ReplyStream<v2::TaskEvent>& stream,
                                     Clock::time_point window_end) {
     for (;;) {
       const std::optional<Clock::time_point> flush_at = state_.flush_due();
-      auto item = stream.next_until(flush_at ? std::min(*flush_at, window_end) : window_end);
+      Clock::time_point wake = std::min(
+          window_end,
+          Clock::now() + std::chrono::duration_cast<Clock::duration>(timings_.instance_check));
+      if (flush_at) wake = std::min(wake, *flush_at);
+      auto item = stream.next_until(wake);
       if (!item) {
+        if (auto current = check_sidecar_instance(client_); !current)
+          return base::fail(std::move(current.error()));
         const Clock::time_point now = Clock::now();
         if (flush_at && now >= *flush_at) state_.flush(now);
         if (now >= window_end) return {};
