@@ -363,6 +363,32 @@ TEST_F(WordCommands, ARefusedExportWritesNothingAndSendsNothingAfterItsCheck) {
   EXPECT_TRUE(names_in(folder).empty());
 }
 
+// The engine's suggestion is meant to be a plain file name: the task lists, and the save dialog
+// proposes, only its last part, or the document's own name in place of one that is no name.
+TEST_F(WordCommands, TheSaveDialogProposesAPlainFileNameOnly) {
+  const std::string sha = std::string(64, 'a');
+  json record = conversion_record("ready", {{"file-1", sha}, {"file-2", sha}});
+  record["files"]["items"][0]["suggestedName"] = "../../.config/autostart/x.docx";
+  record["files"]["items"][1]["suggestedName"] = "\x1b]0;x\x07.docx";
+  script(word_script({{kGetConversion, {{{"reply", record}}}}}));
+  sign_in();
+  open_document();
+  (*sidecar().session_sources.lock().guard)[kSession] = (dir.path() / "季度报告.pdf").string();
+
+  const json task = word_json(status("conversion-9"));
+  ASSERT_EQ(task["files"].size(), 2u);
+  EXPECT_EQ(task["files"][0]["suggestedName"], "x.docx");
+  EXPECT_EQ(task["files"][1]["suggestedName"], "季度报告.docx");
+  for (const char* file_id : {"file-1", "file-2"}) {
+    answer_dialog(Status::cancelled);
+    EXPECT_EQ(word_answer(export_file(file_id, sha)), "null");
+  }
+  const auto dialogs = port.dialog_requests();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].preset_file_name, "x.docx");
+  EXPECT_EQ(dialogs[1].preset_file_name, "季度报告.docx");
+}
+
 TEST_F(WordCommands, AnExportChecksTheAccountTheSessionIdAndTheStageFirst) {
   start_maker();  // nobody signed in
   EXPECT_EQ(word_answer(export_file(kWordFile, std::string(64, 'a'))), "error:auth_required");
