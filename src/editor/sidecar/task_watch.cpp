@@ -42,7 +42,9 @@ class TaskWatch {
 
   [[nodiscard]] base::Result<base::JsonValue> run() {
     for (;;) {
-      if (stop_->is_set()) return base::fail(kClosed);
+      // The end of the program moves the instance on before it stops the watch: its client is no
+      // longer the current one.
+      if (stop_->is_set()) return base::fail(kInstanceChanged);
       if (auto end = state_.decide()) return std::move(*end);
       if (auto passed = follow_one_stream(); !passed) return base::fail(std::move(passed.error()));
     }
@@ -147,7 +149,7 @@ base::Result<base::JsonValue> watch_task_until_done(const SidecarClient& client,
   // calls too (the calls register themselves); the pool it runs on waits for it at the exit.
   auto stop = std::make_shared<base::Latch<>>();
   auto entry = calls::InFlightEntry::enter(client.in_flight, [stop] { stop->set(); });
-  if (!entry) return base::fail(kClosed);
+  if (!entry) return base::fail(kInstanceChanged);
   auto state = TaskWatchState::start(client, std::move(start), return_on_conversion,
                                      timings.flush_interval, Clock::now());
   if (!state) return base::fail(std::move(state.error()));

@@ -232,22 +232,19 @@ TEST_F(WordCommands, AConvertedFileIsSavedByteForByteAndItsExportRecordedAfterTh
 }
 
 // A start waits for the conversion's record, which an engine may never send; it never outlasts
-// its engine: a killed engine, and one replaced while its stream stays open and silent, end it
-// with "sidecar_instance_changed" at once, and the end of the program ends it as well.
+// its engine: a killed engine, one replaced while its stream stays open and silent, and the end
+// of the program, which moves the instance on too, end it with "sidecar_instance_changed" at
+// once.
 TEST_F(WordCommands, AStartWhoseRecordNeverComesEndsWithItsEngine) {
   enum class End { killed, replaced, program_ended };
   struct Case {
     const char* what;
     End end;
-    std::set<std::string> answers;
   };
   const Case cases[] = {
-      {"killed", End::killed, {"error:sidecar_instance_changed"}},
-      {"replaced", End::replaced, {"error:sidecar_instance_changed"}},
-      // The end of the program moves the instance on just before it cuts the calls short.
-      {"program ended",
-       End::program_ended,
-       {"error:sidecar_closed", "error:sidecar_instance_changed"}},
+      {"killed", End::killed},
+      {"replaced", End::replaced},
+      {"program ended", End::program_ended},
   };
   for (const Case& c : cases) {
     auto started = start_unanswered_conversion();
@@ -270,7 +267,7 @@ TEST_F(WordCommands, AStartWhoseRecordNeverComesEndsWithItsEngine) {
     }
     ASSERT_EQ(started.wait_for(5s), std::future_status::ready) << c.what;
     const auto waited = Clock::now() - ended_at;
-    EXPECT_TRUE(c.answers.contains(word_answer(started.get()))) << c.what;
+    EXPECT_EQ(word_answer(started.get()), "error:sidecar_instance_changed") << c.what;
     EXPECT_LT(waited, 2s) << c.what;
     if (c.end == End::replaced) ::kill(pid, SIGCONT);
     restart_app();
