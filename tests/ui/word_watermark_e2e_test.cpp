@@ -149,7 +149,8 @@ TEST_F(WordAndWatermarks, PagesExportedToWordAreSavedAsTheEngineMadeThemAndFollo
 }
 
 // A conversion the engine takes its time over: its task tells its record at stage "parsing",
-// then stays silent for a minute, and its status says "parsing" until it is cancelled.
+// then stays silent for a minute, and its status says "parsing" until it is cancelled. From the
+// third start on, the record itself comes only after three seconds.
 class SlowWordConversion : public WordAndWatermarks {
  protected:
   WorkbenchOptions options() override {
@@ -172,8 +173,15 @@ class SlowWordConversion : public WordAndWatermarks {
                                     {{"event", {{"conversion", record}}}},
                                     {{"pauseMs", 60000}},
                                     {{"event", {{"status", {{"state", "TASK_CANCELLED"}}}}}}}}};
+    // The third start's record comes only after a while, so that the user leaves before it.
+    const base::JsonValue late_task = {{"events",
+                                        {{{"event", {{"progress", {{"stage", "parsing"}}}}}},
+                                         {{"pauseMs", 3000}},
+                                         {{"event", {{"conversion", record}}}},
+                                         {{"pauseMs", 60000}}}}};
     const base::JsonValue methods = {
-        {"/kelvor.sidecar.v2.ConversionService/StartConversion", {{{"task", task}}}},
+        {"/kelvor.sidecar.v2.ConversionService/StartConversion",
+         {{{"calls", 2}, {"task", task}}, {{"task", late_task}}}},
         {"/kelvor.sidecar.v2.ConversionService/GetConversion", {{{"reply", record}}}}};
     std::ofstream(script_) << base::JsonValue{{"methods", methods}}.dump();
     WorkbenchOptions chosen = WordAndWatermarks::options();
@@ -210,6 +218,21 @@ TEST_F(SlowWordConversion, AConversionIsStoppedByTheUserAndByClosingTheDialog) {
   }
   EXPECT_EQ(cancels, 2u);
   EXPECT_EQ(engine_calls("ConversionService/StartConversion").size(), 2u);
+
+  // Stopped before the engine has named the task, the dialog goes at once; the task the late
+  // answer names is cancelled then.
+  click(R"([data-action="export-word"]:not([disabled]))");
+  click(R"([data-action="word-start"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="word-export"] [data-word-task=""])"));
+  click(R"([data-action="word-cancel"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="word-export"])"));
+  EXPECT_EQ(engine_calls("ConversionService/CancelConversion").size(), 2u)
+      << "the dialog waited for the start";
+  for (int i = 0; i < 200 && cancels < 3; ++i) {
+    cancels = engine_calls("ConversionService/CancelConversion").size();
+    if (cancels < 3) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(cancels, 3u);
 }
 
 TEST_F(WordAndWatermarks, AWatermarkPreviewedAndAppliedIsOnTheChosenPagesOfTheSavedDocument) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commands/word/word_errors.hpp"
+#include "commands/word/word_file_name.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "editor/sidecar/output_ids.hpp"
 #include "types/reply_errors.hpp"
@@ -52,8 +53,10 @@ base::Result<types::WordTask> request_word_conversion(const SidecarAccess& sidec
                        .path = *path,
                        .body = status ? std::nullopt : std::optional<std::string_view>(body),
                        .deadline = kWordDeadline};
-  return record_reply(send_route(*client, call), &types::parse_word_task,
-                      types::kConversionResponseInvalid);
+  auto task = record_reply(send_route(*client, call), &types::parse_word_task,
+                           types::kConversionResponseInvalid);
+  if (task) settle_word_file_names(*task, sidecar.state, session_id);
+  return task;
 }
 
 }  // namespace wendle::commands

@@ -21,9 +21,9 @@ inline constexpr std::chrono::seconds kWordDeadline{15};
 // first, an empty task id as "new" (the shared output-id code), then the action
 // ("conversion_action_invalid"), before the sidecar is contacted. A status goes out as a GET
 // without a body, a cancel as a POST of "{}", a start as a POST of the request
-// ("conversion_request_invalid" without one). The task as the sidecar reports it, or
-// "conversion_response_invalid" for a reply that is not one; the codes of the client and the
-// router pass through.
+// ("conversion_request_invalid" without one). The task as the sidecar reports it, each file's
+// suggested name settled as word_file_name.hpp says, or "conversion_response_invalid" for a reply
+// that is not one; the codes of the client and the router pass through.
 [[nodiscard]] base::Result<types::WordTask> request_word_conversion(
     const SidecarAccess& sidecar, std::string_view session_id, std::string_view task_id,
     std::string_view action, const types::WordRequest* request);

@@ -12,19 +12,6 @@ namespace {
 
 inline constexpr std::size_t kBaseNameMaxBytes = 120;
 
-// A control character of Unicode (C0, DEL or C1) in UTF-8 text: names with one are hard to show
-// and to type, and a NUL would cut the name the system sees.
-[[nodiscard]] bool holds_control_character(std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x20 || byte == 0x7F) return true;
-    const bool c1 =
-        byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-    if (c1) return true;
-  }
-  return false;
-}
-
 // The kind of what `path` names, links followed; none when it cannot be examined.
 [[nodiscard]] bool names_kind(std::string_view path, mode_t kind) {
   struct stat info {};

@@ -42,7 +42,9 @@ class TaskWatch {
 
   [[nodiscard]] base::Result<base::JsonValue> run() {
     for (;;) {
-      if (stop_->is_set()) return base::fail(kClosed);
+      // The end of the program moves the instance on before it stops the watch: its client is no
+      // longer the current one.
+      if (stop_->is_set()) return base::fail(kInstanceChanged);
       if (auto end = state_.decide()) return std::move(*end);
       if (auto passed = follow_one_stream(); !passed) return base::fail(std::move(passed.error()));
     }
@@ -60,14 +62,22 @@ class TaskWatch {
     return read(*stream, window_end);
   }
 
-  // Reads until the stream is to be left. The wait gives way to pending text that is due and to
-  // the window's end, which the client times itself: the sidecar may keep a quiet stream open.
+  // Reads until the stream is to be left. The wait gives way to pending text that is due, to the
+  // window's end, which the client times itself (the sidecar may keep a quiet stream open), and
+  // to a look at the instance every `instance_check`: a sidecar that was replaced may leave its
+  // stream open and silent.
   [[nodiscard]] base::Result<> read(calls::ReplyStream<v2::TaskEvent>& stream,
                                     Clock::time_point window_end) {
     for (;;) {
       const std::optional<Clock::time_point> flush_at = state_.flush_due();
-      auto item = stream.next_until(flush_at ? std::min(*flush_at, window_end) : window_end);
+      Clock::time_point wake = std::min(
+          window_end,
+          Clock::now() + std::chrono::duration_cast<Clock::duration>(timings_.instance_check));
+      if (flush_at) wake = std::min(wake, *flush_at);
+      auto item = stream.next_until(wake);
       if (!item) {
+        if (auto current = check_sidecar_instance(client_); !current)
+          return base::fail(std::move(current.error()));
         const Clock::time_point now = Clock::now();
         if (flush_at && now >= *flush_at) state_.flush(now);
         if (now >= window_end) return {};
@@ -139,7 +149,7 @@ base::Result<base::JsonValue> watch_task_until_done(const SidecarClient& client,
   // calls too (the calls register themselves); the pool it runs on waits for it at the exit.
   auto stop = std::make_shared<base::Latch<>>();
   auto entry = calls::InFlightEntry::enter(client.in_flight, [stop] { stop->set(); });
-  if (!entry) return base::fail(kClosed);
+  if (!entry) return base::fail(kInstanceChanged);
   auto state = TaskWatchState::start(client, std::move(start), return_on_conversion,
                                      timings.flush_interval, Clock::now());
   if (!state) return base::fail(std::move(state.error()));

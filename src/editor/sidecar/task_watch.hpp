@@ -26,6 +26,10 @@ struct TaskWatchTimings {
   // The back-off before reopening after a failed call or an ended stream is this times the count
   // of failures in a row.
   std::chrono::nanoseconds backoff_step = std::chrono::milliseconds(100);
+  // How long a quiet stream is waited on before the watch looks again whether its sidecar is
+  // still the current one. A sidecar that was replaced may keep its stream open without a word,
+  // and the watch must not outlast its instance by a whole window.
+  std::chrono::nanoseconds instance_check = std::chrono::milliseconds(200);
 };
 
 // The task's result as JSON (agent result, watermark analysis, similar watermarks or conversion;
@@ -33,10 +37,11 @@ struct TaskWatchTimings {
 // ended the watch: "sidecar_task_identity_invalid", "sidecar_instance_changed",
 // "sidecar_task_sequence_invalid", "sidecar_task_event_invalid",
 // "sidecar_task_resource_exhausted", "sidecar_task_stream_incomplete",
-// "sidecar_task_state_invalid", "sidecar_task_cancelled", "sidecar_task_result_missing",
-// "sidecar_closed" (the program is ending), the failed task's own error, or a failed call's error
-// code. The watch never cancels the task. Blocks until then; the end of the program (the client's
-// calls in flight) ends it at once. Worker threads only.
+// "sidecar_task_state_invalid", "sidecar_task_cancelled", "sidecar_task_result_missing", the
+// failed task's own error, or a failed call's error code. The watch never cancels the task.
+// Blocks until then; the end of the program (the client's calls in flight) ends it at once, and a
+// change of the sidecar instance within `timings.instance_check` even while the old sidecar's
+// stream stays open, both with "sidecar_instance_changed". Worker threads only.
 [[nodiscard]] base::Result<base::JsonValue> watch_task_until_done(
     const SidecarClient& client, protocol::v2::TaskSnapshot start, bool return_on_conversion,
     const TaskWatchTimings& timings = {});

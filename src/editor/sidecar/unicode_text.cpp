@@ -45,4 +45,15 @@ std::size_t next_character_boundary(std::string_view text, std::size_t index) {
   return std::min(index, text.size());
 }
 
+bool holds_control_character(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    const bool c1 =
+        byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+    if (c1) return true;
+  }
+  return false;
+}
+
 }  // namespace wendle::editor::sidecar

@@ -1,4 +1,5 @@
-// Trimming and cutting of text read from the sidecar, by characters rather than bytes.
+// Trimming and cutting of text read from the sidecar, by characters rather than bytes, and the
+// one check for control characters in names.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +16,9 @@ std::size_t complete_prefix_length(std::string_view bytes);
 
 // The first position at or after `index` that starts a character (text.size() at most).
 std::size_t next_character_boundary(std::string_view text, std::size_t index);
+
+// Whether UTF-8 text holds a control character of Unicode (C0, DEL or C1): a name with one is
+// hard to show and to type, and a NUL would cut the name the system sees.
+[[nodiscard]] bool holds_control_character(std::string_view utf8);
 
 }  // namespace wendle::editor::sidecar

@@ -3,14 +3,19 @@
 // style reference imported from the open dialog; the checks made before anything is sent or
 // shown, and what each failure leaves on disk.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/states/editor_sidecar_state.hpp"
 #include "base/base64.hpp"
 #include "base/sha256.hpp"
 #include "tests/commands/command_fixture.hpp"
@@ -21,6 +26,8 @@ namespace word_commands_test {
 using nlohmann::json;
 namespace fs = std::filesystem;
 using Status = app::FileDialogResult::Status;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr const char* kSession = "session-1";
 constexpr const char* kWordFile = "word-file-1";
@@ -31,6 +38,7 @@ constexpr const char* kCancel = "/kelvor.sidecar.v2.ConversionService/CancelConv
 constexpr const char* kConfirmFile = "/kelvor.sidecar.v2.ConversionService/ConfirmFile";
 constexpr const char* kRecordExport = "/kelvor.sidecar.v2.ConversionService/RecordExport";
 constexpr const char* kImportStyle = "/kelvor.sidecar.v2.ConversionService/ImportStyle";
+constexpr const char* kWatchTask = "/kelvor.sidecar.v2.TaskService/WatchTask";
 
 std::string word_code(const app::testing::CallResult& result) {
   return result.answer ? std::string() : result.answer.error().code;
@@ -146,6 +154,32 @@ class WordCommands : public CommandFixture {
   }
 
   std::size_t dialogs_shown() { return port.dialog_requests().size(); }
+
+  app::EditorSidecarState& sidecar() { return app().states().get<app::EditorSidecarState>(); }
+
+  pid_t engine_pid() {
+    auto slot = sidecar().process_slot.lock();
+    return slot.guard->has_value() ? (*slot.guard)->process.child().pid() : 0;
+  }
+
+  // A start of a conversion whose task runs on without ever carrying its record, answered on
+  // another thread; it returns once the start is waiting on the task's events.
+  std::future<app::testing::CallResult> start_unanswered_conversion() {
+    script(word_script(
+        {{kStart,
+          {{{"task", {{"events", {{{"event", {{"progress", {{"stage", "parsing"}}}}}}}}}}}}}}));
+    const std::string revision = open_document();
+    auto started = std::async(std::launch::async, [this, revision] {
+      return call("editor_word_start",
+                  {{"sessionId", kSession}, {"request", word_request(revision)}});
+    });
+    const auto deadline = Clock::now() + 10s;
+    while (engine_calls(kWatchTask).empty() && Clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(engine_calls(kWatchTask).empty()) << "the start never watched its task";
+    EXPECT_EQ(started.wait_for(100ms), std::future_status::timeout) << "the start did not wait";
+    return started;
+  }
 };
 
 // The whole road: a start, its status, and the export of its one file into the chosen path with
@@ -195,6 +229,49 @@ TEST_F(WordCommands, AConvertedFileIsSavedByteForByteAndItsExportRecordedAfterTh
   EXPECT_EQ(calls.back()["request"]["status"], "succeeded");
   EXPECT_EQ(engine_calls(kConfirmFile).size(), 1u);
   EXPECT_LE(fs::last_write_time(target), fs::last_write_time(dir.path() / "calls.jsonl"));
+}
+
+// A start waits for the conversion's record, which an engine may never send; it never outlasts
+// its engine: a killed engine, one replaced while its stream stays open and silent, and the end
+// of the program, which moves the instance on too, end it with "sidecar_instance_changed" at
+// once.
+TEST_F(WordCommands, AStartWhoseRecordNeverComesEndsWithItsEngine) {
+  enum class End { killed, replaced, program_ended };
+  struct Case {
+    const char* what;
+    End end;
+  };
+  const Case cases[] = {
+      {"killed", End::killed},
+      {"replaced", End::replaced},
+      {"program ended", End::program_ended},
+  };
+  for (const Case& c : cases) {
+    auto started = start_unanswered_conversion();
+    const pid_t pid = engine_pid();
+    ASSERT_NE(pid, 0);
+    const auto ended_at = Clock::now();
+    switch (c.end) {
+      case End::killed:
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        break;
+      case End::replaced:
+        // Frozen, its stream stays open; the instance moves on as it does when the manager
+        // takes a sidecar out.
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        sidecar().instance_counter->fetch_add(1);
+        break;
+      case End::program_ended:
+        app::shutdown_sidecar(app());
+        break;
+    }
+    ASSERT_EQ(started.wait_for(5s), std::future_status::ready) << c.what;
+    const auto waited = Clock::now() - ended_at;
+    EXPECT_EQ(word_answer(started.get()), "error:sidecar_instance_changed") << c.what;
+    EXPECT_LT(waited, 2s) << c.what;
+    if (c.end == End::replaced) ::kill(pid, SIGCONT);
+    restart_app();
+  }
 }
 
 TEST_F(WordCommands, CancelAnswersTheCancelledTaskAndIdsAreCheckedBeforeTheEngineStarts) {
@@ -281,6 +358,32 @@ TEST_F(WordCommands, ARefusedExportWritesNothingAndSendsNothingAfterItsCheck) {
   EXPECT_TRUE(engine_calls(kConfirmFile).empty());
   EXPECT_TRUE(engine_calls(kRecordExport).empty());
   EXPECT_TRUE(names_in(folder).empty());
+}
+
+// The engine's suggestion is meant to be a plain file name: the task lists, and the save dialog
+// proposes, only its last part, or the document's own name in place of one that is no name.
+TEST_F(WordCommands, TheSaveDialogProposesAPlainFileNameOnly) {
+  const std::string sha = std::string(64, 'a');
+  json record = conversion_record("ready", {{"file-1", sha}, {"file-2", sha}});
+  record["files"]["items"][0]["suggestedName"] = "../../.config/autostart/x.docx";
+  record["files"]["items"][1]["suggestedName"] = "\x1b]0;x\x07.docx";
+  script(word_script({{kGetConversion, {{{"reply", record}}}}}));
+  sign_in();
+  open_document();
+  (*sidecar().session_sources.lock().guard)[kSession] = (dir.path() / "季度报告.pdf").string();
+
+  const json task = word_json(status("conversion-9"));
+  ASSERT_EQ(task["files"].size(), 2u);
+  EXPECT_EQ(task["files"][0]["suggestedName"], "x.docx");
+  EXPECT_EQ(task["files"][1]["suggestedName"], "季度报告.docx");
+  for (const char* file_id : {"file-1", "file-2"}) {
+    answer_dialog(Status::cancelled);
+    EXPECT_EQ(word_answer(export_file(file_id, sha)), "null");
+  }
+  const auto dialogs = port.dialog_requests();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].preset_file_name, "x.docx");
+  EXPECT_EQ(dialogs[1].preset_file_name, "季度报告.docx");
 }
 
 TEST_F(WordCommands, AnExportChecksTheAccountTheSessionIdAndTheStageFirst) {

@@ -9,7 +9,7 @@ import { errorCode } from '../errors/errorCode';
 import { errorMessage } from '../errors/messages';
 import { fileSizeText } from '../documents/fileSize';
 import { DOCUMENT_MOVED_ON, useWordConversion } from './useWordConversion';
-import { shownStage } from './wordConversion';
+import { shownStage, stopLeaves } from './wordConversion';
 import { MAX_WORD_PAGES, wordPages, wordRequest, type WordChoice } from './wordRequest';
 import {
   qualityLines,
@@ -189,7 +189,8 @@ export function WordExportDialog(props: WordExportDialogProps) {
     });
   };
 
-  // Closing stops a conversion still running (see useWordConversion).
+  // Closing stops a conversion still running (see useWordConversion), and never waits for a
+  // start still unanswered.
   const close = onClose;
 
   const saving = Object.values(files).some((f) => f.state === 'saving');
@@ -215,7 +216,7 @@ export function WordExportDialog(props: WordExportDialogProps) {
       className="button"
       data-action="word-cancel"
       disabled={state.cancelAsked}
-      onClick={conversion.cancel}
+      onClick={stopLeaves(state) ? close : conversion.cancel}
     >
       {state.cancelAsked ? '正在停止…' : '停止转换'}
     </button>

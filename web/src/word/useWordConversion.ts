@@ -1,14 +1,16 @@
 // Runs the conversion the Word dialog follows: the start, the status asked every second while
 // the task runs (the events may be missed, and a task that reports no stage sends none), the
 // events of its "sidecar-task" watch, and the cancel, sent once the task's id is known. A dialog
-// that closes while its task runs stops the task: nobody would collect its result.
+// that closes while its task runs stops the task: nobody would collect its result. One that
+// closes while the start is still unanswered does not wait for it (wordStart.ts).
 import { useCallback, useEffect, useReducer, useRef } from 'react';
 import type { DocumentCaller } from '../documents/types';
 import { useBridgeEvent } from '../app/useBridgeEvent';
 import { newUuid } from '../app/uuid';
 import { useLatest } from '../panels/useLatest';
 import { noConversion, reduceConversion, type ConversionState } from './wordConversion';
-import { isWordTaskRunning, readConversionEvent, readWordTask } from './wordTask';
+import { startWordTask, type WordStart } from './wordStart';
+import { readConversionEvent, readWordTask } from './wordTask';
 
 // What a start or status answer that was dropped means: the document left the revision or the
 // session the conversion was made for.
@@ -62,23 +64,28 @@ export function useWordConversion(call: DocumentCaller, sessionId: string): Word
     [leaving],
   );
 
+  // The start still waiting for its answer, left when the dialog goes or another start begins.
+  const pendingStart = useRef<WordStart | null>(null);
+  useEffect(() => () => pendingStart.current?.leave(), []);
+
   const start = useCallback(
     (request: (requestId: string) => Record<string, unknown>) => {
       const requestId = newUuid();
       dispatch({ type: 'started', requestId });
-      call('editor_word_start', readWordTask, { sessionId, request: request(requestId) }).then(
-        (task) => {
-          if (!live.current) {
-            if (task && isWordTaskRunning(task)) sendCancel(requestId, task.taskId);
-            return;
-          }
-          if (task === undefined)
-            dispatch({ type: 'failed', requestId, error: DOCUMENT_MOVED_ON, from: 'start' });
-          else dispatch({ type: 'reported', requestId, task });
+      pendingStart.current?.leave();
+      pendingStart.current = startWordTask(
+        call,
+        sessionId,
+        request(requestId),
+        {
+          reported: (task) => {
+            if (task === undefined)
+              dispatch({ type: 'failed', requestId, error: DOCUMENT_MOVED_ON, from: 'start' });
+            else dispatch({ type: 'reported', requestId, task });
+          },
+          failed: (error) => dispatch({ type: 'failed', requestId, error, from: 'start' }),
         },
-        (error: unknown) => {
-          if (live.current) dispatch({ type: 'failed', requestId, error, from: 'start' });
-        },
+        (taskId) => sendCancel(requestId, taskId),
       );
     },
     [call, sessionId, sendCancel],

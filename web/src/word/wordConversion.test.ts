@@ -1,10 +1,13 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import type { DocumentCaller } from '../documents/types';
 import {
   noConversion,
   reduceConversion,
   shownStage,
+  stopLeaves,
   type ConversionAction,
 } from './wordConversion';
+import { startWordTask } from './wordStart';
 import { wordPages, wordRequest, type WordChoice } from './wordRequest';
 import {
   qualityLines,
@@ -210,6 +213,85 @@ describe('the conversion the dialog follows', () => {
       { type: 'failed', requestId: 'q1', error: 'conversion_failed', from: 'status' },
     ]);
     expect(lost).toMatchObject({ running: false, error: 'conversion_failed' });
+  });
+});
+
+// A document caller whose answers the test gives when it likes, read as the bridge reads them;
+// `moved` answers as the caller does once the document has left the revision it was asked at.
+function heldCaller() {
+  const held: { answer: (reply: unknown, moved?: boolean) => void; fail: (e: unknown) => void }[] =
+    [];
+  const call: DocumentCaller = (_command, read) =>
+    new Promise((resolve, reject) => {
+      held.push({
+        answer: (reply, moved = false) => {
+          const value = read(reply);
+          if (value === undefined) reject(new Error('bridge_reply_invalid'));
+          else resolve(moved ? undefined : value);
+        },
+        fail: reject,
+      });
+    });
+  return { call, held };
+}
+
+const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe('a start the engine is slow to answer', () => {
+  function begin() {
+    const { call, held } = heldCaller();
+    const listener = { reported: vi.fn(), failed: vi.fn() };
+    const cancel = vi.fn();
+    const start = startWordTask(call, 'session-1', { requestId: 'q1' }, listener, cancel);
+    const answer = held[0];
+    if (!answer) throw new Error('the start was not asked');
+    return { start, answer, listener, cancel };
+  }
+
+  it('is left at once by stopping or closing, and a task its late answer names is cancelled', async () => {
+    expect(stopLeaves(play([{ type: 'started', requestId: 'q1' }]))).toBe(true);
+    const { start, answer, listener, cancel } = begin();
+    start.leave();
+    answer.answer(taskReply('queued'));
+    await settled();
+    expect(cancel).toHaveBeenCalledExactlyOnceWith('conversion-q1');
+    expect(listener.reported).not.toHaveBeenCalled();
+  });
+
+  it('drops a late answer without a cancel when its task has ended or the start failed', async () => {
+    const ended = begin();
+    ended.start.leave();
+    ended.answer.answer(taskReply('ready'));
+    const failed = begin();
+    failed.start.leave();
+    failed.answer.fail(new Error('sidecar_instance_changed'));
+    await settled();
+    for (const { listener, cancel } of [ended, failed]) {
+      expect(cancel).not.toHaveBeenCalled();
+      expect(listener.reported).not.toHaveBeenCalled();
+      expect(listener.failed).not.toHaveBeenCalled();
+    }
+  });
+
+  it('reports its task while the dialog stays, which stopping then cancels in place', async () => {
+    const { answer, listener, cancel } = begin();
+    answer.answer(taskReply('parsing'));
+    await settled();
+    expect(listener.reported).toHaveBeenCalledExactlyOnceWith(task('parsing'));
+    expect(cancel).not.toHaveBeenCalled();
+    const followed = play([
+      { type: 'started', requestId: 'q1' },
+      { type: 'reported', requestId: 'q1', task: task('parsing') },
+    ]);
+    expect(stopLeaves(followed)).toBe(false);
+  });
+
+  it('cancels the task of an answer dropped because the document moved on', async () => {
+    const { answer, listener, cancel } = begin();
+    answer.answer(taskReply('writing'), true);
+    await settled();
+    expect(cancel).toHaveBeenCalledExactlyOnceWith('conversion-q1');
+    expect(listener.reported).toHaveBeenCalledExactlyOnceWith(undefined);
   });
 });
 

@@ -75,3 +75,10 @@ export function shownStage(state: ConversionState): string | null {
   if (state.running) return state.stage ?? state.task?.stage ?? 'queued';
   return state.task?.stage ?? state.ended;
 }
+
+// Whether stopping leaves the dialog at once: until the engine has named the task there is
+// nothing to cancel, and the start may never be answered. Its answer is then cancelled when it
+// names a task still running (wordStart.ts).
+export function stopLeaves(state: ConversionState): boolean {
+  return state.running && state.task === null;
+}
