@@ -34,6 +34,7 @@
 #include "screen_watch.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/ui/long_pdf.hpp"
+#include "tests/ui/shipped_pdf.hpp"
 #include "tests/ui/webdriver_client.hpp"
 
 namespace {
@@ -362,9 +363,9 @@ int run(const fs::path& root, const fs::path& manual) {
 }  // namespace
 
 int main() {
-  const auto manual = ui::testing::shipped_manual();
+  const auto manual = ui::testing::shipped_pdf(ui::testing::kGnuplotManual);
   if (!manual) {
-    std::fprintf(stderr, "opening: the gnuplot manual is not installed (package gnuplot-doc)\n");
+    std::fprintf(stderr, "opening: not installed: %s\n", manual.error().detail.c_str());
     return 1;
   }
   for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/evince", "/usr/bin/dbus-daemon"}) {

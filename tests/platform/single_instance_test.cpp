@@ -94,17 +94,23 @@ TEST_F(SingleInstance, SecondLaunchHandsItsArgumentsAndDirectoryToTheFirst) {
   EXPECT_EQ(received.wait_first(), launch);
 }
 
+// Open to its group and others, to its group only, to others only.
 TEST_F(SingleInstance, FolderIsPrivateWithAWiderModeNarrowed) {
-  ASSERT_EQ(::mkdir(folder_.c_str(), 0755), 0);
-  auto claim = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
-  ASSERT_TRUE(claim) << claim.error().code;
-  struct stat status {};
-  ASSERT_EQ(::stat(folder_.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0700u);
-  EXPECT_TRUE(fs::is_socket(folder_ / "instance.sock"));
+  for (const mode_t wider : {0755u, 0770u, 0705u, 0701u}) {
+    SCOPED_TRACE(testing::Message() << "mode " << std::oct << wider);
+    ASSERT_EQ(::mkdir(folder_.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), wider), 0);
+    auto claim = claim_single_instance(folder_, launch_of({"wendle"}, "/"));
+    ASSERT_TRUE(claim) << claim.error().code;
+    struct stat status {};
+    ASSERT_EQ(::stat(folder_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_socket(folder_ / "instance.sock"));
 
-  claim->guard.reset();
-  EXPECT_FALSE(fs::exists(folder_ / "instance.sock")) << "the ending instance removes its socket";
+    claim->guard.reset();
+    EXPECT_FALSE(fs::exists(folder_ / "instance.sock")) << "the ending instance removes its socket";
+    fs::remove_all(folder_);
+  }
 }
 
 TEST_F(SingleInstance, MissingParentFoldersAreCreatedPrivate) {

@@ -54,9 +54,12 @@ TEST(PrivateFolder, IsMadeWithItsParentsOrNarrowedToItsOwnerAndRefusesWhatIsNoFo
   EXPECT_EQ(private_file_test_mode(dir.path() / "a"), 0700u);
   EXPECT_EQ(private_file_test_mode(nested), 0700u);
 
-  ::chmod(nested.c_str(), 0755);
-  ASSERT_TRUE(ensure_private_folder(nested));
-  EXPECT_EQ(private_file_test_mode(nested), 0700u);
+  // Open to its group and others, to its group only, to others only.
+  for (const mode_t wider : {0755u, 0770u, 0705u, 0701u}) {
+    ::chmod(nested.c_str(), wider);
+    ASSERT_TRUE(ensure_private_folder(nested));
+    EXPECT_EQ(private_file_test_mode(nested), 0700u) << std::oct << wider;
+  }
 
   std::filesystem::create_directory_symlink(nested, dir.path() / "link");
   EXPECT_FALSE(ensure_private_folder(dir.path() / "link"));

@@ -13,6 +13,7 @@
 
 #include "driven_program.hpp"
 #include "long_pdf.hpp"
+#include "shipped_pdf.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
 #include "webdriver_client.hpp"
@@ -92,8 +93,8 @@ class LongDocuments : public ::testing::Test {
       GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)";
     if (!find_webkit_webdriver())
       GTEST_SKIP() << "WebKitWebDriver is not installed (package webkit2gtk-driver)";
-    auto found = shipped_manual();
-    if (!found) GTEST_SKIP() << "the gnuplot manual is not installed (package gnuplot-doc)";
+    auto found = shipped_pdf(kGnuplotManual);
+    if (!found) GTEST_SKIP() << "not installed: " << found.error().detail;
     manual_ = *found;
     for (const char* name : {"runtime", "data", "cache", "config"})
       fs::create_directory(root_ / name);

@@ -11,13 +11,6 @@
 
 namespace wendle::ui::testing {
 
-std::optional<std::filesystem::path> shipped_manual() {
-  const std::filesystem::path manual = "/usr/share/doc/gnuplot/gnuplot.pdf";
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(manual, ignored)) return std::nullopt;
-  return manual;
-}
-
 namespace {
 
 // Draws the mark over the page's content, which is wrapped in a saved graphics state so that

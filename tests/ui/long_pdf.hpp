@@ -4,14 +4,10 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 
 #include "base/result.hpp"
 
 namespace wendle::ui::testing {
-
-// The gnuplot manual (package gnuplot-doc, installed by ./dev): 311 letter pages set by TeX.
-std::optional<std::filesystem::path> shipped_manual();
 
 // The mark on the first page: a box of pure magenta, 240 x 96 points, one inch from the page's
 // top-left corner.

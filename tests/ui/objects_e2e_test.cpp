@@ -1,7 +1,8 @@
 // The layer, annotation, object and font screens in the real program's window at its smallest
 // size (960 x 680) under the test display, against the stand-in engine: a font installed on this
 // machine imported and a text edited in it, a layer of a PDF made here switched and saved as the
-// document's default, an annotation and a stamp added. What a screen committed is read back from
+// document's default, an annotation and a stamp added to a real document's page of links (the
+// gnuplot manual's), an icon placed on its first page. What a screen committed is read back from
 // the committed revision itself; every new screen is kept as a picture in the build folder's
 // screenshots/ and checked for controls that stick out or lie over one another.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "base/base64.hpp"
 #include "platform/spawn_process.hpp"
+#include "shipped_pdf.hpp"
 #include "tests/editor/test_pdf.hpp"
 #include "tests/support/build_paths.hpp"
 #include "webdriver_client.hpp"
@@ -248,14 +250,15 @@ TEST_F(ObjectScreens, SwitchesALayerAndSavesTheDisplayAsTheDocumentsDefault) {
   EXPECT_EQ(read.getRoot().getKey("/OCProperties").getKey("/D").getKey("/ON").getArrayNItems(), 2);
 }
 
-// The annotations of the first page of a committed document, as qpdf reads them: subtype and the
-// stamp text or contents.
-std::vector<std::pair<std::string, std::string>> committed_annotations(const fs::path& pdf) {
+// The annotations of a page (0-based) of a document, as qpdf reads them: subtype and the stamp
+// text or contents.
+std::vector<std::pair<std::string, std::string>> page_annotations(const fs::path& pdf,
+                                                                  std::size_t page) {
   QPDF read;
   read.processFile(pdf.c_str());
   std::vector<std::pair<std::string, std::string>> found;
-  auto first = read.getAllPages().front();
-  auto annots = first.getKey("/Annots");
+  auto pages = read.getAllPages();
+  auto annots = pages.at(page).getKey("/Annots");
   if (!annots.isArray()) return found;
   for (auto& annotation : annots.getArrayAsVector()) {
     const std::string subtype = annotation.getKey("/Subtype").getName();
@@ -265,8 +268,15 @@ std::vector<std::pair<std::string, std::string>> committed_annotations(const fs:
   return found;
 }
 
+// On the second page of a real document, whose table of contents already holds link annotations:
+// the new ones go after them.
 TEST_F(ObjectScreens, AddsANoteAndAStampReadBackFromTheCommittedDocument) {
-  ASSERT_NO_FATAL_FAILURE(start(document_));
+  auto manual = copy_of_shipped_pdf(kGnuplotManual, root_);
+  WORKBENCH_ASSERT_OK(manual);
+  auto expected = page_annotations(*manual, 1);
+  ASSERT_FALSE(expected.empty()) << "the page has no links of its own";
+  expected.insert(expected.end(), {{"/Square", "请核对这一段"}, {"/Stamp", "已审核"}});
+  ASSERT_NO_FATAL_FAILURE(start(*manual));
   click(R"([data-panel="annotations"])");
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-stamp-library]"));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotations-panel"));
@@ -277,7 +287,7 @@ TEST_F(ObjectScreens, AddsANoteAndAStampReadBackFromTheCommittedDocument) {
   click(R"([data-annotation-tool="Square"])");
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-placement-prompt]"));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotation-placing"));
-  click(R"(.PlacementLayer[data-placement-page="0"])");
+  click(R"(.PlacementLayer[data-placement-page="1"])");
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
   WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotation-preview"));
@@ -293,16 +303,14 @@ TEST_F(ObjectScreens, AddsANoteAndAStampReadBackFromTheCommittedDocument) {
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "stamp-library"));
   before = revision();
   click(R"([data-stamp] [data-action="stamp-place"]:not([disabled]))");
-  click(R"(.PlacementLayer[data-placement-page="0"])");
+  click(R"(.PlacementLayer[data-placement-page="1"])");
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
   click(R"([data-action="candidate-commit"]:not([disabled]))");
   ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
 
   WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "stamp-placed"));
-  const auto annotations = committed_annotations(committed_pdf("annotated.pdf"));
-  EXPECT_EQ(annotations, (std::vector<std::pair<std::string, std::string>>{
-                             {"/Square", "请核对这一段"}, {"/Stamp", "已审核"}}));
+  EXPECT_EQ(page_annotations(committed_pdf("annotated.pdf"), 1), expected);
 
   // Hiding the annotations draws the page without them, from the annotation view.
   click(R"([data-action="annotations-hide"])");
@@ -310,7 +318,9 @@ TEST_F(ObjectScreens, AddsANoteAndAStampReadBackFromTheCommittedDocument) {
 }
 
 TEST_F(ObjectScreens, FindsAnIconAndPlacesItOnThePage) {
-  ASSERT_NO_FATAL_FAILURE(start(document_));
+  auto manual = copy_of_shipped_pdf(kGnuplotManual, root_);
+  WORKBENCH_ASSERT_OK(manual);
+  ASSERT_NO_FATAL_FAILURE(start(*manual));
   click(R"([data-panel="objects"])");
   type("[data-icon-query]", "star");
   click(R"(.objects-panel button[type="submit"])");

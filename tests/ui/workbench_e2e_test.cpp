@@ -1,10 +1,10 @@
 // The workbench as a user meets it, in the real program's window under the test display, driven
-// through WebKitWebDriver: a PDF given on the command line opens and its first page is drawn; a
-// text unit is edited through preview and commit, undone, and the document saved as a new file,
-// after the QR sign-in that a signed-out save asks for first; when the page's process is killed,
-// the workbench comes back with the document as it was, unsaved edits and drafts included. The
-// program runs with private folders, the stand-in engine beside it and the stand-in maker API in
-// place of the maker's.
+// through WebKitWebDriver: a real PDF given on the command line (the gnuplot manual) opens and its
+// first page is drawn; a text unit of it is edited through preview and commit, undone, and the
+// document saved as a new file, after the QR sign-in that a signed-out save asks for first, every
+// page as it was; when the page's process is killed, the workbench comes back with the document
+// as it was, unsaved edits and drafts included. The program runs with private folders, the
+// stand-in engine beside it and the stand-in maker API in place of the maker's.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,6 +17,7 @@
 
 #include "desktop_player.hpp"
 #include "driven_program.hpp"
+#include "shipped_pdf.hpp"
 #include "tests/support/build_paths.hpp"
 #include "webdriver_client.hpp"
 #include "webdriver_elements.hpp"
@@ -34,9 +35,13 @@ int engine_calls(const fs::path& log, std::string_view method) {
 
 class Workbench : public WorkbenchTest {};
 
+// A real document nobody here wrote, its page tree one of subtrees: its pages as qpdf counts
+// them, its first page drawn in its own Type 1 fonts.
 TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
-  auto session = WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(),
-                                          {document_.string()});
+  auto manual = copy_of_shipped_pdf(kGnuplotManual, root_);
+  WORKBENCH_ASSERT_OK(manual);
+  auto session =
+      WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(), {manual->string()});
   WORKBENCH_ASSERT_OK(session);
   WebDriverElements page(*driver_, *session);
 
@@ -46,7 +51,7 @@ TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
   WORKBENCH_ASSERT_OK(count);
   auto shown = page.attribute(*count, "data-page-count");
   WORKBENCH_ASSERT_OK(shown);
-  EXPECT_EQ(*shown, "3");
+  EXPECT_EQ(*shown, std::to_string(workbench_page_contents(*manual).size()));
 
   // What the canvas drew reaches the screen some frames later, and later still on a busy machine.
   std::optional<double> ink;
@@ -73,19 +78,28 @@ TEST_F(Workbench, OpensTheFileGivenAtLaunchAndDrawsItsFirstPage) {
 TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
   const DisplayKeyboard keyboard;
-  auto session = WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(),
-                                          {document_.string()});
+  // A real document nobody here wrote, edited in its own fonts.
+  auto manual = copy_of_shipped_pdf(kGnuplotManual, root_);
+  WORKBENCH_ASSERT_OK(manual);
+  const auto original = workbench_page_contents(*manual);
+  auto session =
+      WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(), {manual->string()});
   WORKBENCH_ASSERT_OK(session);
   WebDriverElements page(*driver_, *session);
   WORKBENCH_ASSERT_OK(page.wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
 
-  // Edit: select a text unit, type the new text, preview it, commit it.
-  auto unit = page.wait_for("[data-text-unit-id]");
+  // Edit: select a text unit, type the new text (in letters the font's subset holds), preview
+  // it, commit it.
+  auto unit = page.wait_for(R"([data-text-unit-id][title*="Interactive"])");
   WORKBENCH_ASSERT_OK(unit);
+  auto title = page.attribute(*unit, "title");
+  WORKBENCH_ASSERT_OK(title);
+  std::string edited = *title;
+  edited.replace(edited.find("Interactive"), std::string_view("Interactive").size(), "Interacting");
   WORKBENCH_ASSERT_OK(page.click(*unit));
   auto editor = page.wait_for("textarea[data-text-editor]");
   WORKBENCH_ASSERT_OK(editor);
-  WORKBENCH_ASSERT_OK(page.replace_text(*editor, "Goodbye Wendle"));
+  WORKBENCH_ASSERT_OK(page.replace_text(*editor, edited));
   auto preview = page.wait_for(R"([data-action="text-preview"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(preview);
   WORKBENCH_ASSERT_OK(page.click(*preview));
@@ -144,11 +158,11 @@ TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
   // The copy is written beside its place and renamed into it: once there, it is whole.
   ASSERT_TRUE(fs::exists(saved)) << "no file was saved";
 
-  // The undone edit is not in the copy: its first page shows the text the file had.
+  // The undone edit is not in the copy: every page draws what the file drew.
   const auto contents = workbench_page_contents(saved);
-  ASSERT_EQ(contents.size(), 3u);
-  EXPECT_NE(contents[0].find("(Hello Wendle)"), std::string::npos) << contents[0];
-  EXPECT_EQ(contents[0].find("Goodbye"), std::string::npos) << contents[0];
+  ASSERT_EQ(contents.size(), original.size());
+  for (std::size_t i = 0; i < contents.size(); ++i)
+    EXPECT_EQ(contents[i], original[i]) << "page " << i + 1;
 }
 
 // The page's process ends (here it is killed): the workbench is shown again with its documents, the

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/document_open/document_open_feeders.hpp"
 #include "app/document_open/document_open_state.hpp"
 #include "commands/document_open/document_open_commands.hpp"
 #include "tests/app/fake_shell_port.hpp"
 #include "tests/commands/command_test_support.hpp"
+#include "tests/support/file_modes.hpp"
 
 namespace wendle::app {
 namespace {
@@ -110,11 +111,18 @@ TEST_F(DocumentOpenQueue, OnlyRegularFilesNamedPdfAreQueued) {
   for (const auto& [name, expected] : cases) EXPECT_EQ(enqueue_error(dir / name), expected) << name;
 }
 
+// Queued from a thread on which the mode bits hold even for root, as CI runs the tests.
 TEST_F(DocumentOpenQueue, AnUnreadableFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   auto locked = file("locked.pdf");
   fs::permissions(locked, fs::perms::none);
-  EXPECT_EQ(enqueue_error(locked), "open_permission_denied");
+  bool enforced = false;
+  std::string queued;
+  std::thread([&] {
+    enforced = test::enforce_mode_bits_on_this_thread();
+    if (enforced) queued = enqueue_error(locked);
+  }).join();
+  ASSERT_TRUE(enforced) << "the capabilities that pass the mode bits cannot be dropped";
+  EXPECT_EQ(queued, "open_permission_denied");
 }
 
 TEST_F(DocumentOpenQueue, TheSixtyFifthDocumentIsRefusedWhileRequeueingStillWorks) {

@@ -24,6 +24,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kToken = "token-of-the-test";
 
+// How much sooner than a period after the last tick the next one may read the clock here: the loop
+// reads the time it schedules from before it renews, and a tick reads the clock only once the
+// renewal has started, which a loaded machine may put off. Well under half a period, so that a
+// lease renewed twice as often as asked still fails.
+constexpr auto kPeriod = 300ms;
+constexpr auto kSchedulingAllowance = 100ms;
+
 class AgentLease : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -120,11 +127,12 @@ TEST_F(AgentLease, RenewsAtOnceAndNeverAfterTheRun) {
 TEST_F(AgentLease, RenewsEveryPeriodWhileTheRunLasts) {
   auto run = std::make_shared<AgentRunState>();
   std::thread ends = run_ending_after(run, 3, base::JsonValue(1));
-  ASSERT_TRUE(keep_lease_until_run_ends(*run, renewal(), 200ms));
+  ASSERT_TRUE(keep_lease_until_run_ends(*run, renewal(), kPeriod));
   ends.join();
   const auto times = tick_times();
   ASSERT_GE(times.size(), 3u);
-  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 199ms);
+  for (std::size_t i = 1; i < times.size(); ++i)
+    EXPECT_GE(times[i] - times[i - 1], kPeriod - kSchedulingAllowance) << "tick " << i;
 }
 
 TEST_F(AgentLease, ARunThatEndedBeforeTheFirstTickTakesNoRenewal) {
@@ -178,19 +186,19 @@ TEST_F(AgentLease, WithoutAUsableTokenATickSendsAndTracesNothing) {
 }
 
 TEST_F(AgentLease, ATickDueDuringASlowRenewalComesRightAfterItNotInABurst) {
-  // The first renewal takes 600 ms, longer than two periods of 250 ms.
-  ASSERT_TRUE(maker->script({{"/api/agent/renew", {{{"delayMs", 600}, {"json", {{"code", 0}}}}}}}));
+  // The first renewal takes 700 ms, longer than two periods.
+  ASSERT_TRUE(maker->script({{"/api/agent/renew", {{{"delayMs", 700}, {"json", {{"code", 0}}}}}}}));
   auto run = std::make_shared<AgentRunState>();
   test::StderrCapture capture;
   std::thread ends = run_ending_after(run, 3, base::JsonValue(1));
-  ASSERT_TRUE(keep_lease_until_run_ends(*run, renewal(), 250ms));
+  ASSERT_TRUE(keep_lease_until_run_ends(*run, renewal(), kPeriod));
   ends.join();
   capture.restore();
   const auto times = tick_times();
   ASSERT_GE(times.size(), 3u);
   // The late tick comes once the slow renewal is over; the next one a whole period after it.
-  EXPECT_GE(times[1] - times[0], 600ms);
-  EXPECT_GE(times[2] - times[1], 249ms);
+  EXPECT_GE(times[1] - times[0], 700ms);
+  EXPECT_GE(times[2] - times[1], kPeriod - kSchedulingAllowance);
   const auto lines = capture.lines_starting("[agent-trace] ");
   ASSERT_GE(lines.size(), 1u);
   EXPECT_EQ(lines[0],

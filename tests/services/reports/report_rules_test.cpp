@@ -22,6 +22,7 @@ TEST(ReportIds, AreTheTextFormsOfAUuid) {
   for (const std::string id :
        {"", "0f8fad5b-d9cb-469f-a165-70867728950", "0f8fad5bd9cb-469f-a165-70867728950e0",
         "0f8fad5b-d9cb-469f-a165-70867728950g", "{0f8fad5b-d9cb-469f-a165-70867728950e",
+        "{0f8fad5b-d9cb-469f-a165-70867728950e{", "}0f8fad5b-d9cb-469f-a165-70867728950e}",
         "../../0f8fad5b-d9cb-469f-a165-7086772895", "0f8fad5b-d9cb-469f-a165-70867728950e/"}) {
     EXPECT_FALSE(is_uuid_text(id)) << id;
   }

@@ -21,6 +21,8 @@ TEST(VersionNumber, ReadsMajorMinorPatchAndRefusesEverythingElse) {
       {"1.2.3+build7", 10203},
       {"01.02.03", 10203},
       {"0.0.1", 1},
+      {"4.2.99", 40299},  // the largest minor and patch
+      {"4.99.0", 49900},
       {"1844674407370955.16.15", 18446744073709551615u},  // the largest number
       {"1844674407370955.16.16", std::nullopt},           // one more overflows
       {"18446744073709551616.0.0", std::nullopt},

@@ -37,6 +37,7 @@ describe('savedStatusHolds', () => {
     ['the document still at the saved revision', [savedStatusTab('r1', false)], true],
     ['an edit after the save', [savedStatusTab('r2', true)], false],
     ['an undo back past the save', [savedStatusTab('r0', true)], false],
+    ['a change still at the saved revision', [savedStatusTab('r1', true)], false],
     ['the tab closed', [], false],
   ])('after %s: %s', (_name, tabs, holds) => {
     expect(savedStatusHolds(saved, tabs)).toBe(holds);
