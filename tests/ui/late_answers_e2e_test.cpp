@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "long_pdf.hpp"
+#include "shipped_pdf.hpp"
 #include "tests/support/build_paths.hpp"
 #include "webdriver_client.hpp"
 #include "webdriver_elements.hpp"
@@ -64,8 +64,8 @@ class LateAnswers : public WindowedWorkbenchTest {
 };
 
 TEST_F(LateAnswers, ReadsAnsweredLateInTwoBatchesLeaveTheProgramWorking) {
-  const auto manual = shipped_manual();
-  if (!manual) GTEST_SKIP() << "the gnuplot manual (gnuplot-doc) is not installed";
+  auto manual = shipped_pdf(kGnuplotManual);
+  WORKBENCH_ASSERT_OK(manual);
   start(wendle::build_paths::wendle_program(), {manual->string()});
   WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
   // A batch takes two rounds of late answers; the driver's default of 30 s is too short for one.
