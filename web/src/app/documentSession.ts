@@ -87,20 +87,6 @@ export function restartedDocument(
   return restarted;
 }
 
-// The document of a tab opened again in a new session: its edits went with the old one, and a
-// file saved elsewhere since is not what opens again (the queue opens the file it was given), so
-// the tab shows the opened file again and has no file of its own to save to.
-export function reopenedDocument(
-  doc: OpenDocument,
-  session: EditorSession,
-  file: QueuedFile | null,
-): OpenDocument {
-  return {
-    ...documentFromSession(session, file),
-    key: doc.key,
-  };
-}
-
 // The engine's refusals of a file as a document: not a PDF, damaged beyond repair, locked by a
 // password. Such a file opens no tab.
 const REFUSED_DOCUMENT = new Set([
