@@ -53,9 +53,13 @@ export function useSave(deps: SaveDeps) {
   const save = useCallback(
     async (tab: Tab, asNewFile: boolean): Promise<SaveResult> => {
       const doc = tab.doc;
-      // A tab that is not ready shows no document of a session that holds it: an engine restart
-      // left its document without one until it is open again.
-      if (!doc || tab.status !== 'ready' || savingNow.current) return 'cancelled';
+      if (!doc || savingNow.current) return 'cancelled';
+      // A tab that is not ready has no session holding its document: an engine restart left it
+      // without one until it is open again (and the new engine may give its old id to another).
+      if (tab.status !== 'ready') {
+        latest.current.onMessage('文档正在重新打开，请稍后再保存。');
+        return 'cancelled';
+      }
       const needsPath = asNewFile || !doc.savesInPlace;
       let path: string | null = null;
       const revision = doc.revisionId;
