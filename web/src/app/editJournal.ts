@@ -56,8 +56,9 @@ export interface EditJournal {
 // A few candidates at a time are shown and committed; older ones can no longer be.
 const KEPT_PREVIEWS = 16;
 
-// The commands that move a document to a new revision. The watermark command does so only when
-// it commits a removal (or prepares and commits at once).
+// The commands that move a document to a new revision; besides them, a command whose request's
+// action is "commit" (the watermark-removal workspace's, whose commands the product, built
+// without the workspace, does not name).
 const COMMIT_COMMANDS = new Set([
   'editor_text_commit',
   'editor_page_commit',
@@ -71,10 +72,7 @@ function requestOf(args: Record<string, unknown>): Record<string, unknown> | nul
 }
 
 function isCommit(command: string, args: Record<string, unknown>): boolean {
-  if (COMMIT_COMMANDS.has(command)) return true;
-  if (command !== 'editor_watermark_command') return false;
-  const action = requestOf(args)?.action;
-  return action === 'commit' || action === 'remove';
+  return COMMIT_COMMANDS.has(command) || requestOf(args)?.action === 'commit';
 }
 
 export type HistoryAction = 'undo' | 'redo';

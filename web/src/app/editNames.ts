@@ -71,12 +71,10 @@ const BY_PREVIEW: Readonly<Record<string, string>> = {
   editor_optional_content_preview: '图层修改',
   editor_unknown_unicode_preview: '修复未知字符',
   editor_source_delete_prepare: '删除文字内容',
-  editor_watermark_command: '去除水印',
 };
 
 const BY_COMMIT: Readonly<Record<string, string>> = {
   editor_source_delete_commit: '删除文字内容',
-  editor_watermark_command: '去除水印',
   editor_unknown_unicode_commit: '修复未知字符',
 };
 
@@ -86,6 +84,8 @@ export function describeEdit(entry: JournalEntry): string {
   const preview = entry.preview?.request;
   if (!preview) return BY_COMMIT[entry.commit.command] ?? '修改';
   const request = readRecord(preview.args.request);
+  // The watermark-removal workspace's preview, known by its action (see editJournal.ts).
+  if (request?.action === 'prepare-removal') return '去除水印';
   if (preview.command === 'editor_page_preview') {
     const mutation = pageMutation(request);
     return mutation ? describeMutation(mutation) : '页面修改';

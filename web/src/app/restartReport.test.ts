@@ -49,6 +49,10 @@ describe('what the restart tells the user', () => {
       '页面修改',
     ],
     [entry({ command: 'editor_optional_content_preview', request: {} }), '图层修改'],
+    [
+      entry({ command: 'editor_watermark_command', request: { action: 'prepare-removal' } }),
+      '去除水印',
+    ],
     [entry(null, 'editor_source_delete_commit'), '删除文字内容'],
     [entry(null, 'editor_page_history', { request: { action: 'undo' } }), '撤销'],
   ])('names an edit: %#', (edit, name) => {
