@@ -76,6 +76,10 @@ std::optional<pid_t> web_process_of(pid_t program) {
   return found.front();
 }
 
+std::optional<pid_t> engine_process_of(pid_t program) {
+  return find_process("kelvor_service", [&](pid_t parent) { return parent == program; });
+}
+
 std::optional<double> resident_mib(pid_t process) {
   std::ifstream status(fs::path("/proc") / std::to_string(process) / "status");
   for (std::string line; std::getline(status, line);) {

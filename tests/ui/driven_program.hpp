@@ -20,6 +20,9 @@ std::vector<pid_t> web_processes_of(pid_t program);
 // The first of them; none when there is none.
 std::optional<pid_t> web_process_of(pid_t program);
 
+// The engine `program` started: its child named "kelvor_service"; none while it runs none.
+std::optional<pid_t> engine_process_of(pid_t program);
+
 // A process's resident memory in MiB (VmRSS); none once it is gone.
 std::optional<double> resident_mib(pid_t process);
 

@@ -25,6 +25,7 @@ import { WatermarkPane } from '../watermarks/WatermarkPane';
 import { WordExportDialog } from '../word/WordExportDialog';
 import { AgentPane } from '../agent/AgentPane';
 import { createTabCallers } from './documentCallers';
+import { DocumentNotice } from './DocumentNotice';
 import { EditBar } from './EditBar';
 import { savedStatusHolds } from './savedStatus';
 import { SidePanel } from './SidePanel';
@@ -66,10 +67,16 @@ export function App() {
   );
   const onMessage = useCallback((text: string) => setStatus({ text, error: false }), []);
   const onNotice = useCallback((text: string) => setStatus({ text, error: true }), []);
+  const shownTabs = useRef(workspace.tabs);
+  shownTabs.current = workspace.tabs;
+  // A document written over the file it was opened from has its edits up to there in that file.
   const onSaved = useCallback(
-    (tabKey: string, revisionId: string, text: string) =>
-      setStatus({ text, error: false, saved: { tabKey, revisionId } }),
-    [],
+    (tabKey: string, revisionId: string, text: string, path: string | null) => {
+      const opened = shownTabs.current.find((t) => t.key === tabKey)?.queuedPath ?? null;
+      callers.get(tabKey).journal.saved(revisionId, path !== null && path === opened);
+      setStatus({ text, error: false, saved: { tabKey, revisionId } });
+    },
+    [callers],
   );
   // "已保存" goes once the document changes again.
   useEffect(() => {
@@ -119,7 +126,14 @@ export function App() {
     [tab],
   );
 
-  const opening = useDocumentOpen({ tabs: workspace.tabs, dispatch, callers, onError, onNotice });
+  const opening = useDocumentOpen({
+    tabs: workspace.tabs,
+    dispatch,
+    callers,
+    onError,
+    onMessage,
+    onNotice,
+  });
   const text = useTextEditing({
     tabKey: tab?.key ?? null,
     doc,
@@ -271,10 +285,15 @@ export function App() {
           <div className="workspace-waiting">
             {tab.status === 'opening' && <p>正在打开 {tab.title}…</p>}
             {tab.status === 'reopening' && <p>PDF 引擎已重新启动，正在重新打开 {tab.title}…</p>}
-            {(tab.status === 'failed' || tab.status === 'lost') && (
+            {tab.status === 'restoring' && (
+              <p data-restoring="">
+                PDF 引擎已重新启动，{tab.doc?.fileName ?? tab.title}：{tab.notice}
+              </p>
+            )}
+            {tab.status === 'failed' && (
               <>
                 <p className="workspace-error">{tab.error}</p>
-                {tab.status === 'failed' && tab.requestId && (
+                {tab.requestId && (
                   <button type="button" className="button" onClick={() => opening.retry(tab)}>
                     重试
                   </button>
@@ -320,6 +339,14 @@ export function App() {
                 />
               )}
               {placement && <PlacementBar request={placement} />}
+              {tab.notice !== null && (
+                <DocumentNotice
+                  text={tab.notice}
+                  onDismiss={() =>
+                    dispatch({ type: 'update', key: tab.key, change: { notice: null } })
+                  }
+                />
+              )}
               <div
                 className="workspace-pageview"
                 ref={pageView}

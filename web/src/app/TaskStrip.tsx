@@ -9,6 +9,7 @@ const kStateText: Record<TaskProgress['state'], string> = {
   failed: '失败',
   cancelled: '已取消',
   unknown: '状态未知',
+  interrupted: '引擎已重启，任务已中断',
 };
 
 // The stages the engine's tasks name (Word conversion, watermark analysis and search), in the

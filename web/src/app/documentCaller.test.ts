@@ -53,4 +53,28 @@ describe('createDocumentCaller', () => {
     await expect(answered).resolves.toBeUndefined();
     await expect(failed).resolves.toBeUndefined();
   });
+
+  it('shows the observer every answer with the revision it was asked at, also one dropped', async () => {
+    const gate = createRevisionGate();
+    gate.set('s1', 'r1');
+    const bridge = callerTestBridge();
+    const seen: unknown[] = [];
+    const call = createDocumentCaller(gate, bridge.invoke, (asked, reply) =>
+      seen.push([asked, reply]),
+    );
+    const committed = call('editor_text_commit', asIs, { sessionId: 's1' });
+    const failed = call('editor_text_commit', asIs, { sessionId: 's1' });
+    // A commit that went through although the document moved on meanwhile still happened.
+    gate.set('s1', 'r9');
+    bridge.waiting[0]!.resolve({ artifactRevisionId: 'r2' });
+    bridge.waiting[1]!.reject(new Error('editor_revision_conflict'));
+    await expect(committed).resolves.toBeUndefined();
+    await expect(failed).resolves.toBeUndefined();
+    expect(seen).toEqual([
+      [
+        { command: 'editor_text_commit', args: { sessionId: 's1' }, revisionId: 'r1' },
+        { artifactRevisionId: 'r2' },
+      ],
+    ]);
+  });
 });

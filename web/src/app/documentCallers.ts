@@ -1,13 +1,51 @@
-// One revision gate and caller per tab, kept across renders. The gate follows the tab's document:
-// whoever moves the document to another session or revision sets it first.
+// One revision gate, caller and edit journal per tab, kept across renders. The gate follows the
+// tab's document: whoever moves the document to another session or revision sets it first. The
+// journal follows the session the tab's document was opened as (or opened again as).
 import { createRevisionGate, type RevisionGate } from '../documents/revisionGate';
 import type { DocumentCaller } from '../documents/types';
 import type { Invoke } from '../bridge/bridge';
 import { createDocumentCaller } from './documentCaller';
+import { emptyJournal, recordCall, recordSave, type EditJournal } from './editJournal';
+
+export interface JournalKeeper {
+  // The document is now the session `sessionId` at `revisionId`, as its file gave it (of
+  // `fileSize` bytes), or as a kept journal of the same session says.
+  begin: (
+    sessionId: string,
+    revisionId: string,
+    fileSize: number | null,
+    kept?: EditJournal | null,
+  ) => void;
+  // None before the document was first opened.
+  current: () => EditJournal | null;
+  // The document was written at `revisionId`, over the file it was opened from or elsewhere.
+  saved: (revisionId: string, overOpenedFile: boolean) => void;
+}
 
 export interface TabCaller {
   gate: RevisionGate;
   call: DocumentCaller;
+  journal: JournalKeeper;
+}
+
+function createJournalKeeper() {
+  let journal: EditJournal | null = null;
+  const keeper: JournalKeeper = {
+    begin(sessionId, revisionId, fileSize, kept = null) {
+      journal =
+        kept?.sessionId === sessionId ? kept : emptyJournal(sessionId, revisionId, fileSize);
+    },
+    current: () => journal,
+    saved(revisionId, overOpenedFile) {
+      if (journal) journal = recordSave(journal, revisionId, overOpenedFile);
+    },
+  };
+  return {
+    keeper,
+    observe: (call: Parameters<typeof recordCall>[1], reply: unknown) => {
+      if (journal) journal = recordCall(journal, call, reply);
+    },
+  };
 }
 
 export function createTabCallers(invoke: Invoke) {
@@ -17,7 +55,8 @@ export function createTabCallers(invoke: Invoke) {
       let found = byTab.get(tabKey);
       if (!found) {
         const gate = createRevisionGate();
-        found = { gate, call: createDocumentCaller(gate, invoke) };
+        const { keeper, observe } = createJournalKeeper();
+        found = { gate, call: createDocumentCaller(gate, invoke, observe), journal: keeper };
         byTab.set(tabKey, found);
       }
       return found;

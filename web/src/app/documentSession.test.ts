@@ -5,7 +5,7 @@ import {
   documentFromSession,
   isRefusedDocument,
   movedDocument,
-  reopenedDocument,
+  restartedDocument,
   savedDocument,
 } from './documentSession';
 
@@ -39,33 +39,49 @@ describe('documents from answers', () => {
     });
   });
 
-  it('opens a saved and edited document again as the file the queue holds, under the same key', () => {
+  it('after an engine restart keeps its name and file, stands where its edits were made again, and asks where to save next', () => {
     const edited = {
       ...documentFromSession(sessionTestSession, { fileName: 'a.pdf', path: '/in/a.pdf' }),
       path: '/out/b.pdf',
       fileName: 'b.pdf',
       savesInPlace: true,
+      pageCount: 4,
       dirty: true,
       canUndo: true,
+      canRedo: true,
     };
     const next = {
       ...sessionTestSession,
       sessionId: 'session-1',
       artifactRevisionId: 'revision-1-1',
     };
-    expect(reopenedDocument(edited, next, { fileName: 'a.pdf', path: '/in/a.pdf' })).toEqual({
-      key: 'file:/in/a.pdf',
+    const reached = {
+      artifactRevisionId: 'revision-1-3',
+      canUndo: true,
+      canRedo: false,
+      fileSize: 950,
+    };
+    expect(restartedDocument(edited, next, reached, true, 'revision-1-2')).toEqual({
+      ...edited,
       sessionId: 'session-1',
-      revisionId: 'revision-1-1',
-      fileName: 'a.pdf',
-      path: '/in/a.pdf',
+      revisionId: 'revision-1-3',
       savesInPlace: false,
+      pageCount: 4,
+      fileSize: 950,
+      canUndo: true,
+      canRedo: false,
+      dirty: true,
+    });
+    // Nothing made again: the file as opened, clean when that is what was saved; with edits
+    // missing, the pages are the session's until the page view counts them.
+    expect(restartedDocument(edited, next, null, false, 'revision-1-1')).toMatchObject({
+      revisionId: 'revision-1-1',
       pageCount: 3,
       fileSize: 900,
       canUndo: false,
-      canRedo: false,
       dirty: false,
     });
+    expect(restartedDocument(edited, next, reached, true, null)).toMatchObject({ dirty: true });
   });
 
   it('moves to the committed revision, unsaved unless it is the saved one', () => {

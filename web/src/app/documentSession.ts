@@ -55,18 +55,36 @@ export function documentFromSession(session: EditorSession, file: QueuedFile | n
   };
 }
 
-// The document of a tab opened again in a new session: its edits went with the old one, and a
-// file saved elsewhere since is not what opens again (the queue opens the file it was given), so
-// the tab shows the opened file again and has no file of its own to save to.
-export function reopenedDocument(
+// The document of a tab opened again in a new session after the engine was replaced, standing
+// where its edits were made again up to (`reached`, the answer of the last one; none when none
+// was). It keeps its name and the file it shows. The shell's record of where it saves belonged to
+// the old session, so its next save asks where, proposing that file. Whether the state reached
+// can be undone is the engine's word; nothing can be redone in a new session.
+export function restartedDocument(
   doc: OpenDocument,
   session: EditorSession,
-  file: QueuedFile | null,
+  reached: CommitReply | null,
+  complete: boolean,
+  savedRevisionId: string | null,
 ): OpenDocument {
-  return {
-    ...documentFromSession(session, file),
-    key: doc.key,
+  const revisionId = reached?.artifactRevisionId ?? session.artifactRevisionId;
+  // A commit's answer may not say how many pages there are: when every edit was made again the
+  // document has the pages it had; otherwise the page view counts them.
+  const pageCount = reached?.pageCount ?? (complete ? doc.pageCount : session.pageCount);
+  const restarted: OpenDocument = {
+    ...doc,
+    sessionId: session.sessionId,
+    revisionId,
+    savesInPlace: false,
+    pageCount,
+    canUndo: reached?.canUndo ?? false,
+    canRedo: false,
+    dirty: revisionId !== savedRevisionId,
   };
+  const fileSize = reached ? reached.fileSize : session.fileSize;
+  if (fileSize === undefined) delete restarted.fileSize;
+  else restarted.fileSize = fileSize;
+  return restarted;
 }
 
 // The engine's refusals of a file as a document: not a PDF, damaged beyond repair, locked by a

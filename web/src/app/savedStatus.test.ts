@@ -27,6 +27,7 @@ function savedStatusTab(revisionId: string, dirty: boolean): Tab {
     status: 'ready',
     doc,
     error: null,
+    notice: null,
   };
 }
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { OpenDocument } from '../documents/types';
+import { emptyJournal, recordCall, type EditJournal } from './editJournal';
 import { createTabMemory, restoredDocument, TAB_RECORDS_KEY, type TabRecord } from './tabRecords';
 import type { Tab } from './tabs';
 
@@ -55,10 +56,27 @@ const tab = (key: string, change: Partial<Tab>): Tab => ({
   status: 'ready',
   doc: null,
   error: null,
+  notice: null,
   ...change,
 });
 
-const queued: TabRecord = { requestId: 'q1', doc: doc(), savedRevisionId: 'r1' };
+// The journal of session s1: one edit committed, r1 to r2, by its own request.
+const edited: EditJournal = recordCall(
+  emptyJournal('s1', 'r1', 900),
+  {
+    command: 'editor_source_delete_commit',
+    args: { sessionId: 's1', confirmationId: 'c', confirmed: true },
+    revisionId: 'r1',
+  },
+  { artifactRevisionId: 'r2' },
+);
+const journals: Record<string, EditJournal> = {
+  'request:q1': edited,
+  'blank-1': emptyJournal('s2', 'r2', null),
+};
+const journalOf = (key: string) => journals[key] ?? null;
+
+const queued: TabRecord = { requestId: 'q1', doc: doc(), savedRevisionId: 'r1', journal: edited };
 const blank: TabRecord = {
   requestId: null,
   doc: doc({
@@ -70,6 +88,7 @@ const blank: TabRecord = {
     dirty: false,
   }),
   savedRevisionId: 'r2',
+  journal: emptyJournal('s2', 'r2', null),
 };
 
 describe('restored document', () => {
@@ -97,11 +116,14 @@ describe('tab memory', () => {
   it('keeps the shown documents for the page loaded anew, and each record is used once', () => {
     const storage = new MemoryStorage();
     const before = createTabMemory(storage);
-    before.update([
-      tab('request:q1', { requestId: 'q1', doc: queued.doc, savedRevisionId: 'r1' }),
-      tab('blank-1', { doc: blank.doc, savedRevisionId: 'r2' }),
-      tab('request:q9', { requestId: 'q9', status: 'opening' }),
-    ]);
+    before.update(
+      [
+        tab('request:q1', { requestId: 'q1', doc: queued.doc, savedRevisionId: 'r1' }),
+        tab('blank-1', { doc: blank.doc, savedRevisionId: 'r2' }),
+        tab('request:q9', { requestId: 'q9', status: 'opening' }),
+      ],
+      journalOf,
+    );
 
     const after = createTabMemory(storage);
     expect(after.blanks()).toEqual([blank]);
@@ -114,13 +136,13 @@ describe('tab memory', () => {
     const storage = new MemoryStorage();
     storage.setItem(TAB_RECORDS_KEY, JSON.stringify([queued, blank]));
     const reopening = createTabMemory(storage);
-    reopening.update([]);
+    reopening.update([], journalOf);
     expect(createTabMemory(storage).blanks()).toEqual([blank]);
 
     // Once shown (or given up), a record is the tab's to write: a tab closed since is forgotten.
     for (const record of reopening.blanks()) reopening.settle(record);
     expect(reopening.take('q1', 's1')).toEqual(queued);
-    reopening.update([]);
+    reopening.update([], journalOf);
     expect(storage.getItem(TAB_RECORDS_KEY)).toBeNull();
   });
 
@@ -130,19 +152,22 @@ describe('tab memory', () => {
       queued,
       { ...blank, doc: { ...blank.doc, pageCount: -1 } },
       { requestId: 5 },
+      // A record whose journal lacks an edit would make the edits after it on the wrong document.
+      { ...queued, requestId: 'q2', journal: { ...edited, entries: [{ made: 'r2' }] } },
       null,
       'x',
     ];
     storage.setItem(TAB_RECORDS_KEY, JSON.stringify(damaged));
     expect(createTabMemory(storage).take('q1', 's1')).toEqual(queued);
+    expect(createTabMemory(storage).take('q2', 's1')).toBeNull();
     expect(createTabMemory(storage).blanks()).toEqual([]);
     storage.setItem(TAB_RECORDS_KEY, '{not json');
     expect(createTabMemory(storage).blanks()).toEqual([]);
 
     storage.refuse = true;
     expect(() =>
-      createTabMemory(storage).update([tab('blank-1', { doc: blank.doc })]),
+      createTabMemory(storage).update([tab('blank-1', { doc: blank.doc })], journalOf),
     ).not.toThrow();
-    expect(() => createTabMemory(null).update([])).not.toThrow();
+    expect(() => createTabMemory(null).update([], journalOf)).not.toThrow();
   });
 });

@@ -3,9 +3,11 @@
 // left it. The shell still holds the queued documents and their sessions, and the page reopens
 // them from the inbox as it does at start; a blank document's session lives on in the engine.
 // What only the page knew is kept here: which document a blank tab showed, the revision last
-// saved (so unsaved edits stay marked as such) and the file it was saved to. Session storage
+// saved (so unsaved edits stay marked as such), the file it was saved to and the journal of its
+// edits (so that an engine restart later can still make them again). Session storage
 // lives as long as the window, so nothing of an earlier run of the program is ever read.
 import type { OpenDocument } from '../documents/types';
+import { readJournal, storedJournal, type EditJournal } from './editJournal';
 import type { Tab } from './tabs';
 
 export interface TabRecord {
@@ -14,17 +16,27 @@ export interface TabRecord {
   // The document as the tab last showed it.
   doc: OpenDocument;
   savedRevisionId: string | null;
+  journal: EditJournal;
 }
 
 export const TAB_RECORDS_KEY = 'wendle.tabs.v1';
 
+export type JournalOf = (tabKey: string) => EditJournal | null;
+
 // The records of the tabs now shown.
-export function tabRecords(tabs: readonly Tab[]): TabRecord[] {
-  return tabs.flatMap((tab): TabRecord[] =>
-    tab.status === 'ready' && tab.doc
-      ? [{ requestId: tab.requestId, doc: tab.doc, savedRevisionId: tab.savedRevisionId }]
-      : [],
-  );
+export function tabRecords(tabs: readonly Tab[], journalOf: JournalOf): TabRecord[] {
+  return tabs.flatMap((tab): TabRecord[] => {
+    const journal = journalOf(tab.key);
+    if (tab.status !== 'ready' || !tab.doc || !journal) return [];
+    return [
+      {
+        requestId: tab.requestId,
+        doc: tab.doc,
+        savedRevisionId: tab.savedRevisionId,
+        journal: storedJournal(journal),
+      },
+    ];
+  });
 }
 
 // The document of a record whose session now stands at `current`: as recorded when nothing moved
@@ -74,14 +86,15 @@ function isDocument(value: unknown): value is OpenDocument {
   );
 }
 
-function isRecord(value: unknown): value is TabRecord {
-  if (typeof value !== 'object' || value === null) return false;
+function readTabRecord(value: unknown): TabRecord[] {
+  if (typeof value !== 'object' || value === null) return [];
   const r = value as Record<string, unknown>;
-  return (
-    (r.requestId === null || isText(r.requestId)) &&
-    (r.savedRevisionId === null || isText(r.savedRevisionId)) &&
-    isDocument(r.doc)
-  );
+  const journal = readJournal(r.journal);
+  const { requestId, savedRevisionId, doc } = r;
+  if (!journal || !isDocument(doc)) return [];
+  if (!(requestId === null || isText(requestId))) return [];
+  if (!(savedRevisionId === null || isText(savedRevisionId))) return [];
+  return [{ requestId, doc, savedRevisionId, journal }];
 }
 
 // Storage is the user's and may hold anything: what does not read back as records is ignored, and
@@ -91,7 +104,7 @@ export function createTabRecordStore(storage: Storage | null) {
     read(): TabRecord[] {
       try {
         const parsed: unknown = JSON.parse(storage?.getItem(TAB_RECORDS_KEY) ?? '[]');
-        return Array.isArray(parsed) ? parsed.filter(isRecord) : [];
+        return Array.isArray(parsed) ? parsed.flatMap(readTabRecord) : [];
       } catch {
         return [];
       }
@@ -135,8 +148,8 @@ export function createTabMemory(storage: Storage | null = sessionStore()) {
       if (record) settle(record);
       return record;
     },
-    update(tabs: readonly Tab[]): void {
-      store.write([...tabRecords(tabs), ...pending]);
+    update(tabs: readonly Tab[], journalOf: JournalOf): void {
+      store.write([...tabRecords(tabs, journalOf), ...pending]);
     },
   };
 }

@@ -13,6 +13,7 @@ function tabsTestTab(key: string): Tab {
     status: 'opening',
     doc: null,
     error: null,
+    notice: null,
   };
 }
 

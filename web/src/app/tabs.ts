@@ -2,7 +2,9 @@
 // its way from a queued request to an editable document. Pure: the App keeps it in a reducer.
 import type { OpenDocument } from '../documents/types';
 
-export type TabStatus = 'opening' | 'ready' | 'failed' | 'reopening' | 'lost';
+// 'reopening': the engine was replaced and the document is being opened again; 'restoring': it
+// is open again and its unsaved edits are being made again, and it takes no edits meanwhile.
+export type TabStatus = 'opening' | 'ready' | 'failed' | 'reopening' | 'restoring';
 
 export interface Tab {
   key: string;
@@ -21,6 +23,9 @@ export interface Tab {
   status: TabStatus;
   doc: OpenDocument | null;
   error: string | null;
+  // What the user should know of the document shown: how far its edits are being restored after
+  // an engine restart, or which of them could not be.
+  notice: string | null;
 }
 
 export interface Workspace {

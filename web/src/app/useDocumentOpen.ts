@@ -1,10 +1,13 @@
 // The workspace's side of opening documents: following the shell's open queue into tabs, the open
 // dialog, blank documents, closing tabs, opening every document again when the engine was
-// replaced (its sessions are gone with it), and showing the documents again as they were when the
-// page is loaded anew after its process ended (their sessions live on).
+// replaced (its sessions are gone with it) and making its unsaved edits again there, and showing
+// the documents again as they were when the page is loaded anew after its process ended (their
+// sessions live on).
 import { useCallback, useEffect, useRef, useState, type Dispatch } from 'react';
 import { invoke } from '../bridge/bridge';
 import { readNull } from '../bridge/replyReader';
+import type { OpenDocument } from '../documents/types';
+import { createDraftStore, type DraftStore } from '../drafts/draftStore';
 import { errorMessage } from '../errors/messages';
 import { markOpening } from '../pdf/openingMarks';
 import { openPdfAhead } from '../pdf/pdfDocuments';
@@ -13,11 +16,12 @@ import {
   documentFromSession,
   isRefusedDocument,
   readEditorSession,
-  reopenedDocument,
   type EditorSession,
   type QueuedFile,
 } from './documentSession';
 import type { TabCallers } from './documentCallers';
+import type { EditJournal } from './editJournal';
+import { replayJournal } from './journalReplay';
 import {
   emptyInboxMemory,
   noticeMessage,
@@ -29,6 +33,8 @@ import {
   type OpenRequest,
   type WaitingTab,
 } from './openInbox';
+import { RESTART_BEGUN, restartSummary, type TabRestart } from './restartReport';
+import { nothingReplayed, restartedTab } from './restartOutcome';
 import { createTabMemory, restoredDocument, type TabRecord } from './tabRecords';
 import type { Tab, TabAction } from './tabs';
 import { useBridgeEvent } from './useBridgeEvent';
@@ -38,7 +44,25 @@ interface DocumentOpenDeps {
   dispatch: Dispatch<TabAction>;
   callers: TabCallers;
   onError: (error: unknown) => void;
+  onMessage: (message: string) => void;
   onNotice: (message: string) => void;
+}
+
+// A tab whose document the engine lost with its session: the document as the tab showed it and
+// the edits to make again once the file is open in a new session.
+interface Restoration {
+  title: string;
+  doc: OpenDocument;
+  savedRevisionId: string | null;
+  journal: EditJournal;
+}
+
+function localDrafts(): DraftStore | null {
+  try {
+    return createDraftStore(window.localStorage);
+  } catch {
+    return null;
+  }
 }
 
 function newTab(key: string, title: string, change: Partial<Tab>): Tab {
@@ -53,6 +77,7 @@ function newTab(key: string, title: string, change: Partial<Tab>): Tab {
     status: 'opening',
     doc: null,
     error: null,
+    notice: null,
     ...change,
   };
 }
@@ -68,7 +93,79 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
   const waiting = useRef<WaitingTab[]>([]);
   // What the page kept of its documents before it was loaded anew, read before anything is written.
   const [tabMemory] = useState(createTabMemory);
-  useEffect(() => tabMemory.update(deps.tabs), [tabMemory, deps.tabs]);
+  useEffect(
+    () => tabMemory.update(deps.tabs, (key) => callers.get(key).journal.current()),
+    [tabMemory, deps.tabs, callers],
+  );
+  const [drafts] = useState(localDrafts);
+  // The tabs whose documents wait to be given their edits again after an engine restart, and how
+  // the restart went for those that know.
+  const restorations = useRef(new Map<string, Restoration>());
+  const restart = useRef({ count: 0, awaiting: new Set<string>(), settled: [] as TabRestart[] });
+
+  // The restart is over for one tab (or it closed: no result); the status line says how it went
+  // once it is over for all.
+  const settleRestart = useCallback((tabKey: string, result: TabRestart | null) => {
+    const { awaiting, settled } = restart.current;
+    if (!awaiting.delete(tabKey)) return;
+    if (result) settled.push(result);
+    if (awaiting.size > 0) return;
+    const summary = restartSummary(settled);
+    restart.current.settled = [];
+    if (summary.error) latest.current.onNotice(summary.text);
+    else latest.current.onMessage(summary.text);
+  }, []);
+
+  // The file is open again in a new session: its journal's edits are made again there, one by
+  // one, while the tab shows how far it got and takes no edits. An edit the engine refuses ends
+  // it: the tab names it and those after it.
+  const restore = useCallback(
+    async (tabKey: string, session: EditorSession, restoration: Restoration) => {
+      const caller = callers.get(tabKey);
+      const { journal } = restoration;
+      const restartCount = restart.current.count;
+      const target = { sessionId: session.sessionId, revisionId: session.artifactRevisionId };
+      caller.gate.set(target.sessionId, target.revisionId);
+      caller.journal.begin(target.sessionId, target.revisionId, session.fileSize);
+      const total = journal.entries.length;
+      const changed =
+        total > 0 && journal.baseFileSize !== null && journal.baseFileSize !== session.fileSize;
+      const progress = (done: number) => {
+        const notice = `正在恢复未保存的修改（${done}/${total}）…`;
+        dispatch({ type: 'update', key: tabKey, change: { status: 'restoring', notice } });
+      };
+      let outcome = nothingReplayed(journal, session);
+      if (total > 0 && !changed) {
+        progress(0);
+        outcome = await replayJournal(journal, target, {
+          // A tab closed meanwhile, or an engine replaced once more, asks nothing further.
+          call: (command, read, args) =>
+            restorations.current.get(tabKey) === restoration &&
+            restart.current.count === restartCount
+              ? caller.call(command, read, args)
+              : Promise.resolve(undefined),
+          onCommitted: (reply, done) => {
+            caller.gate.set(target.sessionId, reply.artifactRevisionId);
+            progress(done);
+          },
+        });
+      }
+      // Replaced once more (the next session starts over from the same journal), or closed.
+      const superseded = restart.current.count !== restartCount;
+      if (superseded || outcome.abandoned || restorations.current.get(tabKey) !== restoration)
+        return;
+      restorations.current.delete(tabKey);
+      const restarted = restartedTab(restoration, session, outcome, changed);
+      const { doc, savedRevisionId, notice, complete } = restarted;
+      // Drafts typed on a lost revision are offered on the one that stands for it now.
+      for (const [from, to] of restarted.draftMoves) drafts?.moveRevision(doc.key, from, to);
+      caller.gate.set(doc.sessionId, doc.revisionId);
+      const change = { doc, status: 'ready', error: null, notice, savedRevisionId } as const;
+      dispatch({ type: 'update', key: tabKey, change });
+      settleRestart(tabKey, { title: restoration.title, restored: outcome.replayed, complete });
+    },
+    [callers, dispatch, drafts, settleRestart],
+  );
 
   // A record the page kept gives the document back as it was: what the session cannot tell (the
   // revision last saved, the file saved to) comes from it.
@@ -79,26 +176,33 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       file: QueuedFile | null,
       record: TabRecord | null = null,
     ) => {
-      const tab = latest.current.tabs.find((t) => t.key === tabKey);
+      const restoration = record ? undefined : restorations.current.get(tabKey);
+      if (restoration) {
+        void restore(tabKey, session, restoration);
+        return;
+      }
       const current = {
         revisionId: session.artifactRevisionId,
         pageCount: session.pageCount,
         fileSize: session.fileSize,
       };
-      const doc = record
-        ? restoredDocument(record, current)
-        : tab?.doc
-          ? reopenedDocument(tab.doc, session, file)
-          : documentFromSession(session, file);
+      const doc = record ? restoredDocument(record, current) : documentFromSession(session, file);
       const savedRevisionId = record ? record.savedRevisionId : session.artifactRevisionId;
-      callers.get(tabKey).gate.set(session.sessionId, session.artifactRevisionId);
+      const caller = callers.get(tabKey);
+      caller.gate.set(session.sessionId, session.artifactRevisionId);
+      caller.journal.begin(
+        session.sessionId,
+        session.artifactRevisionId,
+        session.fileSize,
+        record?.journal,
+      );
       dispatch({
         type: 'update',
         key: tabKey,
-        change: { doc, status: 'ready', error: null, savedRevisionId },
+        change: { doc, status: 'ready', error: null, notice: null, savedRevisionId },
       });
     },
-    [callers, dispatch],
+    [callers, dispatch, restore],
   );
 
   // Gives the tab's queued file back to the shell and removes the tab.
@@ -113,10 +217,12 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         }).catch(latest.current.onError);
       }
       waiting.current = waiting.current.filter((w) => w.tabKey !== tabKey);
+      restorations.current.delete(tabKey);
+      settleRestart(tabKey, null);
       callers.drop(tabKey);
       dispatch({ type: 'remove', key: tabKey });
     },
-    [callers, dispatch],
+    [callers, dispatch, settleRestart],
   );
 
   const openRequest = useCallback(
@@ -140,8 +246,10 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
           tabMemory.take(request.id, session.sessionId),
         );
       } catch (error) {
-        // A file that is no document gets no tab, only the reason.
-        if (isRefusedDocument(error)) drop(tabKey, request.id);
+        // A file that is no document gets no tab, only the reason; one whose unsaved edits wait
+        // to be made again keeps its tab, to be closed by the user.
+        const restoring = restorations.current.get(tabKey);
+        if (isRefusedDocument(error) && !restoring) drop(tabKey, request.id);
         else
           dispatch({
             type: 'update',
@@ -149,9 +257,11 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
             change: { status: 'failed', error: errorMessage(error) },
           });
         latest.current.onError(error);
+        if (restoring)
+          settleRestart(tabKey, { title: restoring.title, restored: 0, complete: false });
       }
     },
-    [dispatch, drop, showSession, tabMemory],
+    [dispatch, drop, showSession, tabMemory, settleRestart],
   );
 
   const [fetchInbox] = useState(() =>
@@ -195,8 +305,10 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
           onError,
         );
       }
+      // A document opened again after an engine restart comes back to its own tab, in its place:
+      // the tab the user looks at stays the one shown.
       const selected = plan.select === null ? undefined : tabOf.get(plan.select);
-      if (selected) dispatch({ type: 'select', key: selected });
+      if (selected && !taken.has(selected)) dispatch({ type: 'select', key: selected });
     }),
   );
 
@@ -214,7 +326,10 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       invoke('editor_page', readPageModel, { sessionId: record.doc.sessionId, page: 0 })
         .then(() => {
           tabMemory.settle(record);
-          callers.get(key).gate.set(record.doc.sessionId, record.doc.revisionId);
+          const caller = callers.get(key);
+          caller.gate.set(record.doc.sessionId, record.doc.revisionId);
+          const { sessionId, revisionId } = record.doc;
+          caller.journal.begin(sessionId, revisionId, null, record.journal);
           const change = {
             doc: { ...record.doc },
             status: 'ready',
@@ -254,12 +369,24 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
 
   const close = useCallback((tab: Tab) => drop(tab.key, tab.requestId), [drop]);
 
-  // The engine was replaced: its sessions are gone. A queued file is given back to the queue
-  // with a delivery below its own, which renews the entry without a session, so that it opens
-  // from the file again and comes back to the tab waiting for it; a blank document starts blank
-  // again; a document known only by the path it was saved to cannot be opened from here.
+  // The engine was replaced: its sessions are gone. Each document shown is kept with its journal,
+  // to be given its edits again once open in a new session (a document already waiting for that
+  // keeps what it waits with). A queued file is given back to the queue with a delivery below its
+  // own, which renews the entry without a session, so that it opens from the file again and comes
+  // back to the tab waiting for it; a blank document starts blank again.
   const reopenAll = useCallback(() => {
+    restart.current.count += 1;
+    const { awaiting } = restart.current;
     for (const tab of latest.current.tabs) {
+      // What is still under way for the old session answers for nothing the tab shows.
+      callers.get(tab.key).gate.leave();
+      const journal = callers.get(tab.key).journal.current();
+      if (!restorations.current.has(tab.key) && tab.doc && journal) {
+        const title = tab.doc.fileName;
+        const kept = { title, doc: tab.doc, savedRevisionId: tab.savedRevisionId, journal };
+        restorations.current.set(tab.key, kept);
+      }
+      if (restorations.current.has(tab.key)) awaiting.add(tab.key);
       if (tab.requestId) {
         memory.current = releaseRequest(memory.current, tab.requestId).memory;
         if (tab.queuedName !== null)
@@ -276,23 +403,19 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       } else if (tab.queuedName !== null) {
         // Already given back to the queue, and waiting for its renewed request.
         continue;
-      } else if (!tab.doc?.savesInPlace) {
+      } else {
         dispatch({ type: 'update', key: tab.key, change: { status: 'reopening', error: null } });
         invoke('editor_create_blank_session', readEditorSession)
           .then((session) => showSession(tab.key, session, null))
           .catch((error: unknown) => {
             const change = { status: 'failed', error: errorMessage(error) } as const;
             dispatch({ type: 'update', key: tab.key, change });
+            settleRestart(tab.key, { title: tab.title, restored: 0, complete: false });
           });
-      } else {
-        dispatch({
-          type: 'update',
-          key: tab.key,
-          change: { status: 'lost', error: 'PDF 引擎已重新启动，请关闭此标签页后从文件重新打开。' },
-        });
       }
     }
-  }, [dispatch, showSession]);
+    latest.current.onMessage(awaiting.size > 0 ? RESTART_BEGUN : 'PDF 引擎已重新启动。');
+  }, [callers, dispatch, showSession, settleRestart]);
   useBridgeEvent('sidecar-instance-changed', reopenAll);
 
   const retry = useCallback(

@@ -25,8 +25,8 @@ interface SaveDeps {
   signIn: (purpose: SignInPurpose) => Promise<AuthSession | null>;
   onError: (error: unknown) => void;
   onMessage: (text: string) => void;
-  // The document of the tab was written at this revision.
-  onSaved: (tabKey: string, revisionId: string, text: string) => void;
+  // The document of the tab was written at this revision, to the file `path`.
+  onSaved: (tabKey: string, revisionId: string, text: string, path: string | null) => void;
 }
 
 // A save answers the size of the file it wrote.
@@ -54,6 +54,12 @@ export function useSave(deps: SaveDeps) {
     async (tab: Tab, asNewFile: boolean): Promise<SaveResult> => {
       const doc = tab.doc;
       if (!doc || savingNow.current) return 'cancelled';
+      // A tab that is not ready has no session holding its document: an engine restart left it
+      // without one until it is open again (and the new engine may give its old id to another).
+      if (tab.status !== 'ready') {
+        latest.current.onMessage('文档正在重新打开，请稍后再保存。');
+        return 'cancelled';
+      }
       const needsPath = asNewFile || !doc.savesInPlace;
       let path: string | null = null;
       const revision = doc.revisionId;
@@ -102,7 +108,8 @@ export function useSave(deps: SaveDeps) {
         change: { savedRevisionId: revision },
       });
       latest.current.dispatch({ type: 'doc', key: tab.key, change });
-      latest.current.onSaved(tab.key, revision, `已保存：${change.fileName ?? doc.fileName}`);
+      const text = `已保存：${change.fileName ?? doc.fileName}`;
+      latest.current.onSaved(tab.key, revision, text, change.path ?? doc.path);
       return 'saved';
     },
     [offerReport],

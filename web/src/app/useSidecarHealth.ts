@@ -1,9 +1,11 @@
 // The engine's health as the start screen and the status bar show it, asked now and then. The
-// shell notices a dead engine only when asked, and then announces "sidecar-instance-changed".
+// shell notices a dead engine only when asked, and then announces "sidecar-instance-changed":
+// the engine shown is then a new one, asked at once.
 import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import { readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
+import { useBridgeEvent } from './useBridgeEvent';
 
 export type SidecarHealth =
   | { state: 'checking' }
@@ -22,6 +24,10 @@ export function useSidecarHealth(): { health: SidecarHealth; recheck: () => void
       .then((serviceVersion) => setHealth({ state: 'ok', serviceVersion }))
       .catch((error: unknown) => setHealth({ state: 'failed', message: errorMessage(error) }));
   }, []);
+  useBridgeEvent('sidecar-instance-changed', () => {
+    setHealth({ state: 'checking' });
+    recheck();
+  });
   useEffect(() => {
     recheck();
     const timer = window.setInterval(recheck, kHealthEveryMs);

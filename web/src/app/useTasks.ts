@@ -1,9 +1,10 @@
 // Running engine tasks as their "sidecar-task" events tell them; an ended task stays a moment to
-// show how it ended.
+// show how it ended. A task of an engine that was replaced ends with it.
 import { useEffect, useState } from 'react';
 import {
   dropEndedTasks,
   ENDED_TASK_LINGER_MS,
+  interruptTasks,
   reduceTaskEvent,
   type TaskMap,
 } from '../tasks/taskProgress';
@@ -14,6 +15,7 @@ export function useTasks(): TaskMap {
   useBridgeEvent('sidecar-task', (payload) =>
     setTasks((current) => reduceTaskEvent(current, payload)),
   );
+  useBridgeEvent('sidecar-instance-changed', () => setTasks((current) => interruptTasks(current)));
   const anyEnded = Object.values(tasks).some((t) => t.endedAt !== null);
   useEffect(() => {
     if (!anyEnded) return;

@@ -26,4 +26,12 @@ describe('revision gate', () => {
     gate.set('s1', 'r1');
     expect([first, second].map((t) => gate.accepts(t))).toEqual([true, false]);
   });
+
+  it('accepts nothing asked before the document left its session', () => {
+    const gate = createRevisionGate();
+    gate.set('s1', 'r1');
+    const asked = gate.ticket();
+    gate.leave();
+    expect(gate.accepts(asked)).toBe(false);
+  });
 });

@@ -9,6 +9,9 @@ export interface GateTicket {
 
 export interface RevisionGate {
   set: (sessionId: string, revisionId: string) => void;
+  // The document has left its session (the engine that held it was replaced): nothing asked of
+  // it before is an answer for it any more.
+  leave: () => void;
   ticket: () => GateTicket;
   accepts: (t: GateTicket) => boolean;
 }
@@ -18,6 +21,9 @@ export function createRevisionGate(): RevisionGate {
   return {
     set(sessionId, revisionId) {
       current = { sessionId, revisionId };
+    },
+    leave() {
+      current = { sessionId: null, revisionId: null };
     },
     ticket: () => current,
     accepts: (t) => t.sessionId === current.sessionId && t.revisionId === current.revisionId,

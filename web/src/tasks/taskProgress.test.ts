@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dropEndedTasks, reduceTaskEvent, type TaskMap } from './taskProgress';
+import { dropEndedTasks, interruptTasks, reduceTaskEvent, type TaskMap } from './taskProgress';
 
 // Events as the shell builds them: every key of the kind present.
 type TaskExtra = Record<string, unknown>;
@@ -94,5 +94,26 @@ describe('task progress', () => {
     // The next event lets it go as well.
     const later = reduceTaskEvent(tasks, taskEvent('delta', 2, 2), 1001 + 4000);
     expect(Object.values(later).map((t) => [t.taskId, t.sequence])).toEqual([['t1', 2]]);
+  });
+
+  it('ends the running tasks of an engine that was replaced, which linger and then go', () => {
+    const tasks = replay([
+      taskEvent('snapshot', 1, 1),
+      taskEvent('snapshot', 1, 2, { taskId: 't2' }),
+      taskEvent('snapshot', 1, 4, { taskId: 't3' }),
+      taskEvent('snapshot', 1, 2, { taskId: 't4' }),
+      taskEvent('watch-error', 2, 2, { taskId: 't4' }),
+    ]);
+    const after = interruptTasks(tasks, 1005);
+    const byId = Object.fromEntries(Object.values(after).map((t) => [t.taskId, t]));
+    expect(byId.t1).toMatchObject({ state: 'interrupted', endedAt: 1005 });
+    expect(byId.t2).toMatchObject({ state: 'interrupted', endedAt: 1005 });
+    expect(byId.t4).toMatchObject({ state: 'interrupted', endedAt: 1005 });
+    expect(byId.t3).toEqual(tasks[Object.keys(tasks)[2] ?? '']);
+    expect(interruptTasks(after, 1006)).toBe(after);
+    // Whatever still arrives of them is of an engine that is gone.
+    expect(reduceTaskEvent(after, taskEvent('delta', 2, 2), 1006)).toEqual(after);
+    expect(reduceTaskEvent(after, taskEvent('watch-error', 2, 2), 1006)).toEqual(after);
+    expect(dropEndedTasks(after, 1005 + 4000)).toEqual({});
   });
 });

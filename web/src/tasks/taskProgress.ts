@@ -13,7 +13,9 @@ export type TaskStateName =
   | 'failed'
   | 'cancelled'
   // No state, or a number this front end does not know: neither active nor a success.
-  | 'unknown';
+  | 'unknown'
+  // The engine that ran it was replaced: it runs no more and no event of it will come.
+  | 'interrupted';
 
 export interface TaskProgress {
   key: string;
@@ -134,6 +136,8 @@ function nextEntry(
     progress: null,
     endedAt: null,
   };
+  // What still comes of a task whose engine was replaced is of an engine that is gone.
+  if (previous?.state === 'interrupted') return null;
   // The watch has stopped: no further event will come, so the task is no longer followed.
   if (event.kind === 'watch-error') {
     return { ...base, watchError: event.error ?? '', endedAt: base.endedAt ?? now };
@@ -174,6 +178,16 @@ export function reduceTaskEvent(tasks: TaskMap, payload: unknown, now = Date.now
   const previous = Object.hasOwn(tasks, key) ? tasks[key] : undefined;
   const entry = nextEntry(event, previous, now);
   return dropEndedTasks(entry ? { ...tasks, [key]: entry } : tasks, now);
+}
+
+// The tasks after the engine was replaced ("sidecar-instance-changed"): every task that had not
+// finished was the old engine's, also one whose watch gave up as the engine went, and ends now as
+// interrupted, to linger as ended tasks do.
+export function interruptTasks(tasks: TaskMap, now = Date.now()): TaskMap {
+  const unfinished = Object.values(tasks).filter((t) => ACTIVE.has(t.state));
+  if (unfinished.length === 0) return tasks;
+  const ended = unfinished.map((t): TaskProgress => ({ ...t, state: 'interrupted', endedAt: now }));
+  return { ...tasks, ...Object.fromEntries(ended.map((t) => [t.key, t])) };
 }
 
 // The tasks without those that ended at least `lingerMs` before `now`.

@@ -1,0 +1,254 @@
+// The engine dies under the user's unsaved work, in the real program's window under the test
+// display, against the stand-in engine and maker: with a text edit and a page deleted in the
+// gnuplot manual, a page turned in a second document made from it, text typed over the edit and a
+// Word conversion running, the engine process is killed. Each tab comes back with its edits,
+// still unsaved, the status line says what happened, the dead conversion leaves the task strip,
+// and saving writes the edits, as pdftotext, pdfinfo and qpdf --check read the files. A blank
+// document gets its edits back too, and one the new engine refuses is named on its tab.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "desktop_player.hpp"
+#include "driven_program.hpp"
+#include "long_pdf.hpp"
+#include "tests/support/build_paths.hpp"
+#include "workbench_fixture.hpp"
+
+namespace wendle::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a command prints; empty when it cannot run.
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+std::string quoted(const fs::path& file) { return "'" + file.string() + "'"; }
+
+constexpr const char* kEditedText = "Restored after restart";
+constexpr const char* kEditedUnit = R"([data-text-unit-id][title="Restored after restart"])";
+
+class EngineRestart : public WindowedWorkbenchTest {
+ protected:
+  // A Word conversion whose task never moves on: it stays queued until its engine is gone.
+  WorkbenchOptions options() override {
+    const base::JsonValue methods = {{"/kelvor.sidecar.v2.ConversionService/StartConversion",
+                                      {{{"task", {{"events", base::JsonValue::array()}}}}}}};
+    std::ofstream(script_) << base::JsonValue{{"methods", methods}}.dump();
+    return {.environment = {{"KELVOR_STANDIN_SCRIPT", script_.string()}}};
+  }
+
+  // The tab of `file`, selected.
+  void select_tab(const fs::path& file) {
+    const std::string tab = R"([role="tab"][title=")" + file.string() + R"("])";
+    click(tab);
+    WORKBENCH_ASSERT_OK(page_->wait_for(tab + R"([aria-selected="true"])"));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  }
+
+  // A page edit of the page panel on page `number` (1-based), previewed and applied.
+  void edit_page(int number, const std::string& action) {
+    click(R"([data-thumbnail-page=")" + std::to_string(number) + R"("])");
+    click(R"([data-action=")" + action + R"("]:not([disabled]))");
+    WORKBENCH_ASSERT_OK(page_->wait_for("[data-page-preview]"));
+    click(R"([data-action="page-commit"])");
+    WORKBENCH_ASSERT_OK(page_->wait_gone("[data-page-preview]"));
+  }
+
+  // The text editor on the unit `css`. The page's units are drawn anew for every revision the
+  // document moves to, and a click on one about to be replaced opens nothing: it is clicked again.
+  base::Result<std::string> open_editor_on(const std::string& css) {
+    base::Result<std::string> editor = base::fail("no_unit_clicked");
+    for (int attempt = 0; attempt < 3 && !editor; ++attempt) {
+      auto unit = page_->wait_for(css);
+      if (!unit) return unit;
+      if (auto clicked = page_->click(*unit); !clicked) continue;
+      editor = page_->wait_for("textarea[data-text-editor]", std::chrono::seconds(5));
+    }
+    return editor;
+  }
+
+  // The document's first text unit, given `text` through preview and commit.
+  void edit_first_text(const std::string& text) {
+    auto editor = open_editor_on("[data-text-unit-id]");
+    WORKBENCH_ASSERT_OK(editor);
+    WORKBENCH_ASSERT_OK(page_->replace_text(*editor, text));
+    click(R"([data-action="text-preview"]:not([disabled]))");
+    WORKBENCH_ASSERT_OK(
+        page_->wait_for(R"([data-preview-shown="true"])", std::chrono::seconds(30)));
+    click(R"([data-action="text-commit"]:not([disabled]))");
+    WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-preview-shown="true"])"));
+  }
+
+  // Saves the tab shown as `target` through the native dialog (signed in already).
+  void save_as(const fs::path& target) {
+    ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="save-as"]:not([disabled]))", target));
+    ASSERT_NO_FATAL_FAILURE(wait_saved(target));
+  }
+
+  // The status line confirms the save to `target`, which is then whole.
+  void wait_saved(const fs::path& target) {
+    const std::string saved = R"([data-status="已保存：)" + target.filename().string() + R"("])";
+    WORKBENCH_ASSERT_OK(page_->wait_for(saved, std::chrono::seconds(30)));
+  }
+
+  const fs::path script_ = root_ / "engine script.json";
+};
+
+// The engine started after the kill reads its script anew: here the first page preview it is
+// asked for takes its time, and the second is refused.
+class RefusingEngineRestart : public EngineRestart {
+ protected:
+  WorkbenchOptions options() override {
+    std::ofstream(script_) << R"({"methods": {}})";
+    return {.environment = {{"KELVOR_STANDIN_SCRIPT", script_.string()}}};
+  }
+
+  void refuse_the_second_page_preview() {
+    const base::JsonValue refusal = {
+        {"code", 3},
+        {"message", "refused"},
+        {"errorDetail", {{"reasonCode", "editor_request_invalid"}, {"field", "command.pages"}}}};
+    const base::JsonValue methods = {
+        {"/kelvor.sidecar.v2.PageService/Preview",
+         {{{"calls", 1}, {"delayMs", 1500}}, {{"calls", 1}, {"status", refusal}}}}};
+    std::ofstream(script_) << base::JsonValue{{"methods", methods}}.dump();
+  }
+};
+
+TEST_F(EngineRestart, EditsOfTwoTabsComeBackUnsavedAfterTheEngineIsKilledAndAreSaved) {
+  if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
+  const auto shipped = shipped_manual();
+  if (!shipped) GTEST_SKIP() << "the gnuplot manual is not installed (package gnuplot-doc)";
+  const DisplayKeyboard keyboard;
+  const fs::path manual = root_ / "gnuplot.pdf";
+  const fs::path chapters = root_ / "chapters.pdf";
+  fs::copy_file(*shipped, manual);
+  WORKBENCH_ASSERT_OK(write_long_pdf(*shipped, 12, chapters, false));
+  ASSERT_NO_FATAL_FAILURE(
+      start(wendle::build_paths::wendle_program(), {manual.string(), chapters.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([role="tab"] ~ [role="tab"])", std::chrono::seconds(60)));
+
+  // The second document: its first page turned.
+  ASSERT_NO_FATAL_FAILURE(select_tab(chapters));
+  ASSERT_NO_FATAL_FAILURE(edit_page(1, "page-rotate"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([aria-selected="true"] .tabbar-dirty)"));
+
+  // The manual: its first text edited and its second page deleted, then more text typed.
+  ASSERT_NO_FATAL_FAILURE(select_tab(manual));
+  ASSERT_NO_FATAL_FAILURE(edit_first_text(kEditedText));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kEditedUnit));
+  ASSERT_NO_FATAL_FAILURE(edit_page(2, "page-delete"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="310"])"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([aria-selected="true"] .tabbar-dirty)"));
+  auto editor = open_editor_on(kEditedUnit);
+  WORKBENCH_ASSERT_OK(editor);
+  WORKBENCH_ASSERT_OK(page_->replace_text(*editor, "Words still being typed"));
+
+  // A conversion runs when the engine dies.
+  click(R"([data-action="export-word"]:not([disabled]))");
+  click(R"([data-action="word-start"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-task-id]", std::chrono::seconds(30)));
+  const auto engine = engine_process_of(program_);
+  ASSERT_TRUE(engine) << "the program's engine is not found";
+  ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+
+  // The task ends with its engine, says so a moment, and goes.
+  WORKBENCH_ASSERT_OK(page_->wait_for(".taskstrip-task.interrupted", std::chrono::seconds(30)));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "engine-restart-task-interrupted"));
+  WORKBENCH_ASSERT_OK(page_->wait_gone("[data-task-id]", std::chrono::seconds(15)));
+  click(R"([data-dialog="word-export"] [data-action="word-close"])");
+
+  // Each tab has its edits again, still unsaved, and the status line says so.
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-status="PDF 引擎已重新启动，已恢复 3 处未保存的修改。"])",
+                      std::chrono::seconds(60)));
+  // The tab shown when the engine died is still the one shown.
+  WORKBENCH_ASSERT_OK(
+      page_->find(R"([role="tab"][aria-selected="true"][title=")" + manual.string() + R"("])"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kEditedUnit, std::chrono::seconds(30)));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="310"])"));
+  auto dirty = page_->evaluate("return document.querySelectorAll('.tabbar-dirty').length;");
+  WORKBENCH_ASSERT_OK(dirty);
+  EXPECT_EQ(*dirty, 2) << "a tab whose edits came back is no longer marked unsaved";
+  EXPECT_FALSE(page_->find("[data-document-notice]")) << text_of("[data-document-notice]");
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "engine-restart-restored"));
+
+  // Saved, the files hold the edits made again; the first save asks for the sign-in.
+  const fs::path saved_manual = root_ / "out" / "manual saved.pdf";
+  auto before = visible_windows(program_);
+  WORKBENCH_ASSERT_OK(before);
+  click(R"([data-action="save-as"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved_manual));
+  ASSERT_NO_FATAL_FAILURE(wait_saved(saved_manual));
+  ASSERT_NO_FATAL_FAILURE(select_tab(chapters));
+  const fs::path saved_chapters = root_ / "out" / "chapters saved.pdf";
+  ASSERT_NO_FATAL_FAILURE(save_as(saved_chapters));
+
+  EXPECT_NE(output_of("pdftotext -q -f 1 -l 1 " + quoted(saved_manual) + " -").find(kEditedText),
+            std::string::npos);
+  EXPECT_NE(output_of("pdfinfo " + quoted(saved_manual)).find("Pages:           310"),
+            std::string::npos);
+  const std::string turned = output_of("pdfinfo -f 1 -l 2 " + quoted(saved_chapters));
+  EXPECT_TRUE(std::regex_search(turned, std::regex(R"(Page +1 rot: +90\n)"))) << turned;
+  EXPECT_TRUE(std::regex_search(turned, std::regex(R"(Page +2 rot: +0\n)"))) << turned;
+  for (const auto& file : {saved_manual, saved_chapters})
+    EXPECT_NE(output_of("qpdf --check " + quoted(file) + " 2>&1").find("No syntax or stream"),
+              std::string::npos)
+        << output_of("qpdf --check " + quoted(file) + " 2>&1");
+}
+
+TEST_F(RefusingEngineRestart, ABlankDocumentGetsItsEditsBackAndNamesTheOneRefused) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {}));
+  click(R"([data-action="create-blank"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(edit_page(1, "page-insert-blank"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="2"])"));
+  ASSERT_NO_FATAL_FAILURE(edit_page(1, "page-rotate"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-action="undo"]:not([disabled]))"));
+
+  // The engine dies; the user's next edit finds it gone.
+  refuse_the_second_page_preview();
+  const auto engine = engine_process_of(program_);
+  ASSERT_TRUE(engine) << "the program's engine is not found";
+  ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+  click(R"([data-thumbnail-page="2"])");
+  click(R"([data-action="page-rotate"]:not([disabled]))");
+
+  // While its edits are made again the tab says so and offers no document to edit.
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-restoring]", std::chrono::seconds(30)));
+  EXPECT_FALSE(page_->find("[data-thumbnail-page]"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "engine-restart-restoring"));
+
+  // The page added is back; the turn the new engine refused is named, and the tab unsaved.
+  auto notice = page_->wait_for("[data-document-notice]", std::chrono::seconds(30));
+  WORKBENCH_ASSERT_OK(notice);
+  EXPECT_EQ(text_of("[data-document-notice]"),
+            "引擎重启后，以下修改未能恢复：旋转 1 页（请求参数有误，操作未执行）。");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="2"])"));
+  WORKBENCH_ASSERT_OK(page_->find(R"([aria-selected="true"] .tabbar-dirty)"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(
+      R"([data-status="PDF 引擎已重新启动，未命名.pdf 的修改未能全部恢复，请查看标签页中的说明。"])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "engine-restart-refused"));
+  click(R"([data-action="notice-dismiss"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone("[data-document-notice]"));
+}
+
+}  // namespace
+}  // namespace wendle::ui::testing
