@@ -18,6 +18,7 @@
 #include "desktop_player.hpp"
 #include "driven_program.hpp"
 #include "long_pdf.hpp"
+#include "shipped_pdf.hpp"
 #include "tests/support/build_paths.hpp"
 #include "workbench_fixture.hpp"
 
@@ -133,8 +134,8 @@ class RefusingEngineRestart : public EngineRestart {
 
 TEST_F(EngineRestart, EditsOfTwoTabsComeBackUnsavedAfterTheEngineIsKilledAndAreSaved) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
-  const auto shipped = shipped_manual();
-  if (!shipped) GTEST_SKIP() << "the gnuplot manual is not installed (package gnuplot-doc)";
+  const auto shipped = shipped_pdf(kGnuplotManual);
+  WORKBENCH_ASSERT_OK(shipped);
   const DisplayKeyboard keyboard;
   const fs::path manual = root_ / "gnuplot.pdf";
   const fs::path chapters = root_ / "chapters.pdf";
