@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/spawn_process.hpp"
 #include "tests/support/pdf_of_objects.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace wendle::standin_test {
 
@@ -23,23 +22,7 @@ namespace wendle::standin_test {
 // draw by their programs' own encodings.
 inline const std::filesystem::path kGnuplotManual = "/usr/share/doc/gnuplot/gnuplot.pdf";
 
-// Runs `program` with `arguments`, its standard output (and error) into `output`; whether it
-// ended with status 0 within a minute.
-inline bool run_tool(const std::filesystem::path& program, std::vector<std::string> arguments,
-                     const std::filesystem::path& output) {
-  platform::SpawnRequest request;
-  request.program = program;
-  request.arguments = std::move(arguments);
-  request.stdin_mode = platform::StdioMode::null;
-  request.stdout_mode = platform::StdioMode::file;
-  request.stderr_mode = platform::StdioMode::file;
-  request.output_file = output;
-  auto spawned = platform::spawn_process(request);
-  if (!spawned) return false;
-  auto ended =
-      spawned->child.wait_until(std::chrono::steady_clock::now() + std::chrono::minutes(1));
-  return ended && *ended && (*ended)->exited_normally() && (*ended)->exit_code() == 0;
-}
+using test::run_tool;
 
 inline std::string file_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,12 @@ const char* spawning_parent();  // the platform tests' parent-death helper
 const char* codec_probe_set();  // the codec tests' descriptor set
 const char* web_dist();         // the front end's build output
 
+// What the install test installs with, and from: CMake and the build folder; and its probe of
+// the default PDF application.
+const char* cmake_program();
+const char* build_folder();
+const char* default_pdf_status_probe();
+
 // The desktop program built with the front end's two build switches on, and its front end.
 const char* all_screens_program();
 const char* web_dist_all_screens();
