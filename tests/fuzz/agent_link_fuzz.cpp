@@ -1,0 +1,33 @@
+// The check of a link from an agent answer before the browser is asked to open it. What passes
+// must be a plain web address that the browser reads as the check did: "http://" or "https://"
+// and a host, no white space or control character, and its own normalised form when checked again.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_input.hpp"
+#include "services/agent/agent_link.hpp"
+
+namespace {
+
+bool is_plain_text(std::string_view link) {
+  return std::ranges::none_of(link, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' || byte == 0x7f;
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace wendle;
+  auto link = services::agent::check_agent_link(fuzz::as_text({data, size}));
+  if (!link) return 0;
+  const std::string_view text = *link;
+  const bool web = text.starts_with("http://") || text.starts_with("https://");
+  if (!web || !is_plain_text(text)) __builtin_trap();
+  auto again = services::agent::check_agent_link(text);
+  if (!again || *again != text) __builtin_trap();
+  return 0;
+}
