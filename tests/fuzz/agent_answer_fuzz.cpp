@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/json_text_reader.hpp"
+#include "base/json_writer.hpp"
 #include "fuzz_input.hpp"
 #include "services/agent/agent_answer_checks.hpp"
 
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!reply) return 0;
   switch (choice) {
     case 0:
-      (void)agent::check_agent_final_reply(*reply, kRunId);
+      // A reply that passes is written as the chat's result.
+      if (agent::check_agent_final_reply(*reply, kRunId)) (void)base::write_json(*reply);
       break;
     case 1:
       (void)agent::check_agent_extract_candidates(*reply);
