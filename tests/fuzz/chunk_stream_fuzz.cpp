@@ -2,7 +2,6 @@
 // the stream kind and the request (a range of at most 1024 bytes, or the whole object); the rest
 // is the stream: messages, each a 16-bit little-endian length and that many bytes of the chunk's
 // encoding. A message that does not decode ends the stream as a failed read would.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,12 +24,9 @@ using editor::sidecar::ChunkSource;
 template <class Chunk>
 ChunkSource<Chunk> chunks_of(std::span<const std::uint8_t>& stream) {
   return [&stream]() -> base::Result<std::optional<Chunk>> {
-    if (stream.size() < 2) return std::nullopt;
-    const std::size_t length = stream[0] | (static_cast<std::size_t>(stream[1]) << 8);
-    stream = stream.subspan(2);
-    const auto message = stream.first(std::min(length, stream.size()));
-    stream = stream.subspan(message.size());
-    protocol::MessageReader reader{message};
+    const auto message = fuzz::take_message(stream);
+    if (!message) return std::nullopt;
+    protocol::MessageReader reader{*message};
     auto chunk = Chunk::decode(reader);
     if (!chunk) return base::fail("fuzz_stream_failed");
     return std::move(*chunk);

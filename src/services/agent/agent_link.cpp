@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,15 @@ std::optional<std::string> part_of(CURLU* handle, CURLUPart part) {
   return text;
 }
 
+// The parser decodes the escapes of a host and writes the host back decoded: "%7f" would reach the
+// browser as a raw DEL, which no link may hold (the parser itself refuses one in a link's text).
+bool has_control_character(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
 }  // namespace
 
 base::Result<std::string> check_agent_link(std::string_view link) {
@@ -36,7 +46,8 @@ base::Result<std::string> check_agent_link(std::string_view link) {
   }
   const auto scheme = part_of(handle.get(), CURLUPART_SCHEME);
   const auto host = part_of(handle.get(), CURLUPART_HOST);
-  if (!scheme || !host || host->empty()) return base::fail(kAgentLinkInvalid);
+  if (!scheme || !host || host->empty() || has_control_character(*host))
+    return base::fail(kAgentLinkInvalid);
   const std::string lower_scheme = base::ascii_lowercase(*scheme);
   if (lower_scheme != "http" && lower_scheme != "https") return base::fail(kAgentLinkInvalid);
   for (CURLUPart credential : {CURLUPART_USER, CURLUPART_PASSWORD}) {

@@ -12,7 +12,8 @@ namespace wendle::services::agent {
 
 // The link in its normalised form: scheme and host in lower case, "/" as the path of a link that
 // has none. "agent_link_invalid" for any other text (another scheme, no scheme, no host, a user
-// name or password before the host, or text the parser refuses).
+// name or password before the host, a host naming a control character in an escape, or text the
+// parser refuses).
 [[nodiscard]] base::Result<std::string> check_agent_link(std::string_view link);
 
 }  // namespace wendle::services::agent

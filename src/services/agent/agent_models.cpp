@@ -8,8 +8,10 @@ namespace wendle::services::agent {
 base::Result<std::vector<types::AgentModel>> fetch_agent_models(const maker_api::HttpClient& client,
                                                                 std::string_view url,
                                                                 std::string_view login_token) {
-  const maker_api::HttpReply reply =
-      client.send(bearer_request("GET", url, login_token, std::nullopt));
+  return read_agent_models(client.send(bearer_request("GET", url, login_token, std::nullopt)));
+}
+
+base::Result<std::vector<types::AgentModel>> read_agent_models(const maker_api::HttpReply& reply) {
   switch (reply.outcome) {
     case maker_api::HttpOutcome::not_sent:
     case maker_api::HttpOutcome::no_response:

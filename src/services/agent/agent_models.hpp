@@ -19,6 +19,10 @@ namespace wendle::services::agent {
 [[nodiscard]] base::Result<std::vector<types::AgentModel>> fetch_agent_models(
     const maker_api::HttpClient& client, std::string_view url, std::string_view login_token);
 
+// What fetch_agent_models makes of the reply that came: the list, or the same errors.
+[[nodiscard]] base::Result<std::vector<types::AgentModel>> read_agent_models(
+    const maker_api::HttpReply& reply);
+
 // The models as the command's result: an array of {"id","provider","model"}.
 std::string agent_models_json(const std::vector<types::AgentModel>& models);
 

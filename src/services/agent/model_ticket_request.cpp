@@ -43,8 +43,11 @@ base::Result<types::ModelTicket> request_model_ticket(const maker_api::HttpClien
                                                       std::string_view url,
                                                       std::string_view login_token,
                                                       std::int64_t config_id) {
-  const maker_api::HttpReply reply =
-      client.send(bearer_request("POST", url, login_token, config_body(config_id)));
+  return read_model_ticket(
+      client.send(bearer_request("POST", url, login_token, config_body(config_id))));
+}
+
+base::Result<types::ModelTicket> read_model_ticket(const maker_api::HttpReply& reply) {
   switch (reply.outcome) {
     case HttpOutcome::not_sent:
     case HttpOutcome::no_response:

@@ -22,4 +22,7 @@ namespace wendle::services::agent {
     const maker_api::HttpClient& client, std::string_view url, std::string_view login_token,
     std::int64_t config_id);
 
+// What request_model_ticket makes of the reply that came: the ticket, or the same errors.
+[[nodiscard]] base::Result<types::ModelTicket> read_model_ticket(const maker_api::HttpReply& reply);
+
 }  // namespace wendle::services::agent

@@ -51,6 +51,10 @@ base::Result<base::JsonValue> send_chat_completion(const maker_api::HttpClient& 
   request.content_type = "application/json";
   request.reads_body = reads_every_body;
   maker_api::HttpReply reply = client.send(request);
+  return read_chat_completion_reply(reply);
+}
+
+base::Result<base::JsonValue> read_chat_completion_reply(maker_api::HttpReply& reply) {
   auto parsed = read_paid_model_reply(reply);
   if (!parsed) return parsed;
   if (!maker_api::is_success_status(reply.status))

@@ -32,6 +32,10 @@ make_chat_completion_client();
     const maker_api::HttpClient& client, std::string_view token, std::string_view ticket,
     std::string body);
 
+// What send_chat_completion makes of the reply that came: the parsed reply of a 2xx status, or the
+// errors it gives for a reply.
+[[nodiscard]] base::Result<base::JsonValue> read_chat_completion_reply(maker_api::HttpReply& reply);
+
 // The model's content, parsed: the reply's "choices" must hold exactly one element whose
 // "finish_reason" is "stop", whose "message" has no "tool_calls" or "function_call" (absent or
 // null), and whose "message" "content" is a string of at most 131,072 bytes holding one JSON text

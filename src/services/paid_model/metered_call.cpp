@@ -50,17 +50,15 @@ void record_failed_call(const CallState& call) {
              {{"planId", call.request.plan_id}, {"requestId", call.request_id}});
 }
 
-// The ticket bought for the material's digest. Errors: those of the request,
-// "model_response_invalid" (no "ticket" string).
+// The ticket bought for the material's digest. Errors: those of the request and of
+// read_call_ticket.
 base::Result<std::string> buy_ticket(const CallState& call, const base::JsonValue& body_digest) {
   auto data = send_paid_model_request("POST", kCallTicketPath, call.token,
                                       base::JsonValue{{"bodyDigest", body_digest},
                                                       {"budgetId", call.request.budget_id},
                                                       {"requestId", call.request_id}});
   if (!data) return base::fail(std::move(data.error()));
-  if (!base::json_member_or_null(*data, "ticket").is_string())
-    return base::fail(kModelResponseInvalid, "the reply holds no ticket");
-  return std::move((*data)["ticket"].get_ref<std::string&>());
+  return read_call_ticket(std::move(*data));
 }
 
 // The material's body once it is the one whose digest the material names, taken out of it.
@@ -136,6 +134,12 @@ base::Result<base::JsonValue> finish_begun_call(const CallState& call,
 }
 
 }  // namespace
+
+base::Result<std::string> read_call_ticket(base::JsonValue data) {
+  if (!base::json_member_or_null(data, "ticket").is_string())
+    return base::fail(kModelResponseInvalid, "the reply holds no ticket");
+  return std::move(data["ticket"].get_ref<std::string&>());
+}
 
 base::Result<> check_ai_grant_not_revoked(const std::atomic<bool>* revoked) {
   if (revoked != nullptr && revoked->load()) return base::fail(kWatermarkAiGrantRevoked);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <string_view>
 
 #include "base/json_value.hpp"
@@ -26,6 +27,10 @@ struct MeteredCallContext {
 // Fails with "watermark_ai_grant_revoked" once the grant's flag is set; a call without a grant
 // (no flag) always passes.
 [[nodiscard]] base::Result<> check_ai_grant_not_revoked(const std::atomic<bool>* revoked);
+
+// The ticket in the "data" of a call-ticket reply: its "ticket" string. Errors:
+// "model_response_invalid".
+[[nodiscard]] base::Result<std::string> read_call_ticket(base::JsonValue data);
 
 // The call's result: {"advice", "billedRequestId", "cached": true} for an answer the sidecar held,
 // else {"advice": the "ai-accept" reply, "billedRequestId": the call's request id, "cached":

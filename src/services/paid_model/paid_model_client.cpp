@@ -67,6 +67,10 @@ base::Result<base::JsonValue> send_paid_model_request(std::string_view method,
   }
   request.reads_body = reads_body_unless_refused;
   maker_api::HttpReply reply = (*client)->send(request);
+  return unwrap_paid_model_reply(reply);
+}
+
+base::Result<base::JsonValue> unwrap_paid_model_reply(maker_api::HttpReply& reply) {
   auto parsed = read_paid_model_reply(reply);
   if (!parsed) return parsed;
   if (is_success_envelope(reply.status, *parsed)) return data_of(std::move(*parsed));

@@ -30,6 +30,10 @@ maker_api::HttpClientSettings paid_model_client_settings();
     std::string_view method, std::string_view path, std::string_view token,
     const std::optional<base::JsonValue>& body);
 
+// What send_paid_model_request makes of the reply that came: its "data", or the errors it gives
+// for a reply.
+[[nodiscard]] base::Result<base::JsonValue> unwrap_paid_model_reply(maker_api::HttpReply& reply);
+
 // The whole body of a reply that came, as one JSON value, whatever its status. Errors:
 // "model_network_failed" (nothing came, or the body was not read whole), "model_response_invalid"
 // (a body over the client's cap, or not JSON), "model_login_required" (a status whose body the

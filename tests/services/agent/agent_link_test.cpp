@@ -31,6 +31,10 @@ TEST(AgentLink, OnlyPlainWebAddressesWithAHostPass) {
       {"", "agent_link_invalid"},
       {std::string("https://example.com/\0x", 22), "agent_link_invalid"},
       {"https://example.com/a b", "agent_link_invalid"},
+      // The parser decodes a host's escapes; a DEL so named would reach the browser raw.
+      {"http://a%7fb.example/", "agent_link_invalid"},
+      {"http://a%7Fb.example/x", "agent_link_invalid"},
+      {"https://a%25b.example/", "https://a%25b.example/"},
   };
   for (const Case& c : cases) {
     auto checked = check_agent_link(c.link);
