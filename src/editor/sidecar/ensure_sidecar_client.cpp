@@ -57,6 +57,19 @@ bool take_out_exited(SidecarManagerState& state, std::optional<RunningSidecar>& 
   return client;
 }
 
+// The sessions of every earlier sidecar ended with it, and a new engine may number its own sessions
+// as the old one did: what the tables keep of the old sessions (the files they came from, the files
+// they save to, the fonts they use) must not be taken for the new sessions of the same ids. A
+// table that cannot be locked keeps its entries; its users refuse it as poisoned anyway.
+void forget_earlier_sessions(SidecarManagerState& state) {
+  for (auto* table : {&state.session_sources, &state.session_save_paths}) {
+    auto [paths, poisoned] = table->lock();
+    if (!poisoned) paths->clear();
+  }
+  auto [lifecycle, poisoned] = state.font_lifecycle.lock();
+  if (!poisoned) lifecycle->font_references.clear();
+}
+
 [[nodiscard]] base::Result<SidecarClient> connect(const SidecarProcess& process,
                                                   std::uint64_t instance_number,
                                                   SidecarManagerState& state,
@@ -132,6 +145,8 @@ bool take_out_exited(SidecarManagerState& state, std::optional<RunningSidecar>& 
   // An earlier record still in the slot is given up in place, which stops its child.
   slot->reset();
   *slot = std::move(record);
+  // Before the client is handed out, so no entry of the new sidecar's sessions is lost.
+  forget_earlier_sessions(state);
   return std::move(*client);
 }
 

@@ -164,6 +164,28 @@ TEST_F(ConnectedSidecarTest, AClientKeptAcrossARemovalRefusesAndANewSidecarIsNum
   EXPECT_NE(fresh->channel, old.channel);
 }
 
+// A new engine numbers its sessions afresh: what the tables kept of the old engine's sessions (the
+// file a session saves to above all) must not follow a new session of the same id.
+TEST_F(ConnectedSidecarTest, ANewSidecarStartsWithoutTheSessionsOfTheOldOne) {
+  connect();
+  state_->session_save_paths.lock().guard->emplace("session-1", "/home/someone/report.pdf");
+  state_->session_sources.lock().guard->emplace("session-1", "/home/someone/draft.pdf");
+  state_->font_lifecycle.lock().guard->font_references["session-1"] = {"font-local-1"};
+  state_->font_lifecycle.lock().guard->deferred_font_deletions.insert("font-local-1");
+  {
+    auto [slot, poisoned] = state_->process_slot.lock();
+    state_->instance_counter->fetch_add(1);
+    slot->reset();
+  }
+  auto fresh = ensure_sidecar_client(*state_, start_setup());
+  ASSERT_TRUE(fresh) << fresh.error().code;
+  EXPECT_TRUE(state_->session_save_paths.lock().guard->empty());
+  EXPECT_TRUE(state_->session_sources.lock().guard->empty());
+  EXPECT_TRUE(state_->font_lifecycle.lock().guard->font_references.empty());
+  // A deletion still waits for its font to be free; the next reference update carries it out.
+  EXPECT_EQ(state_->font_lifecycle.lock().guard->deferred_font_deletions.size(), 1u);
+}
+
 // Kills the stored sidecar's child and waits until it can be reaped, without reaping it.
 void kill_stored_child(SidecarManagerState& state) {
   const pid_t pid = (*state.process_slot.lock().guard)->process.child().pid();
