@@ -262,6 +262,17 @@ TEST_F(DraftsWorkbench, EveryKindOfPendingEditIsOfferedAndRestoredAfterThePagePr
     ~Release() { session.release(); }
   } release{*session};
   WORKBENCH_ASSERT_OK(page.wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  // The restore is looked at in the smallest window.
+  const base::JsonValue smallest = {kSmallestWindowWidth, kSmallestWindowHeight};
+  bool sized = false;
+  for (int attempt = 0; attempt < 30 && !sized; ++attempt) {
+    if (attempt % 10 == 0)
+      WORKBENCH_ASSERT_OK(page.set_window_size(kSmallestWindowWidth, kSmallestWindowHeight));
+    auto size = page.evaluate("return [innerWidth, innerHeight];");
+    sized = size && *size == smallest;
+    if (!sized) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(sized) << "the window does not take the size " << smallest.dump();
 
   // Every draft is offered, oldest first.
   WORKBENCH_ASSERT_OK(page.wait_for(R"([data-dialog="draft-restore"] [data-draft-offer="5"])"));

@@ -2,7 +2,7 @@
 // the text typed, the font and size chosen and the editor's undo history, of which the steps
 // nearest the text are kept within a budget, so that a long history never crowds the drafts out
 // of storage.
-import type { TextDraft } from '../drafts/draftKinds';
+import { textDraftLabel, type TextDraft } from '../drafts/draftKinds';
 import type { EditStart, TextEditing } from './textEditState';
 
 // Steps of the undo history a draft keeps on either side, and the characters they may hold.
@@ -40,7 +40,7 @@ export function textDraft(editing: TextEditing, now: number, withHistory = true)
     kind: 'text',
     id: textDraftId(editing.unit.unit_id),
     pageIndex: editing.pageIndex,
-    label: `第 ${editing.pageIndex + 1} 页的文字修改`,
+    label: textDraftLabel(editing.pageIndex, editing.text),
     updatedAt: now,
     images: [],
     unitId: editing.unit.unit_id,

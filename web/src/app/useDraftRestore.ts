@@ -106,11 +106,15 @@ export function useDraftRestore(deps: DraftRestoreDeps) {
       ? `${r.index}:${r.attempt}`
       : null;
 
+  const started = useRef<string | null>(null);
   useEffect(() => {
     const restoring = current.current.restoring;
     const made = restoring && restoredDraft(restoring);
     const { doc: shown, caller, text, onGoToPage } = latest.current;
-    if (due === null || !restoring || !made || !shown || !caller) return;
+    if (due === null || started.current === due || !restoring || !made || !shown || !caller) {
+      return;
+    }
+    started.current = due;
     const { index, attempt } = restoring;
     const still = () => {
       const now = current.current.restoring;

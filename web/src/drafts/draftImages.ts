@@ -36,5 +36,5 @@ export function reattachProblem(
 
 export function missingImagesText(missing: readonly ImageRef[]): string {
   const names = missing.map((image) => `“${image.name}”`).join('、');
-  return `草稿用到的图片 ${names} 已不在图片库中，请重新选择这张图片的文件。`;
+  return `图片${names}已不在图片库中，请重新选择它的文件。`;
 }

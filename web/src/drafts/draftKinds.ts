@@ -116,6 +116,15 @@ export type Draft =
 
 export type DraftKind = Draft['kind'];
 
+// What a text draft is called: the page and the start of the text it writes.
+export function textDraftLabel(pageIndex: number, text: string): string {
+  const shown = text.replace(/\s+/g, ' ').trim();
+  if (shown === '') return `删去第 ${pageIndex + 1} 页的一段文字`;
+  const letters = Array.from(new Intl.Segmenter().segment(shown), (s) => s.segment);
+  const head = letters.length > 24 ? `${letters.slice(0, 24).join('')}…` : shown;
+  return `第 ${pageIndex + 1} 页的文字改为“${head}”`;
+}
+
 // --- readers of what storage gives back ---
 
 function isIndex(value: unknown): value is number {

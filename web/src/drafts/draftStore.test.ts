@@ -198,7 +198,11 @@ describe('draft store', () => {
     );
     const store = createDraftStore(storage, quiet);
     expect(store.list('file:/a.pdf', 'r1')).toEqual([
-      { ...draft('u1', 10, 'typed before'), pageIndex: 2, label: '第 3 页的文字修改' },
+      {
+        ...draft('u1', 10, 'typed before'),
+        pageIndex: 2,
+        label: '第 3 页的文字改为“typed before”',
+      },
     ]);
     expect(storage.getItem(oldKey)).toBeNull();
     expect([...storage.items.keys()]).toEqual([

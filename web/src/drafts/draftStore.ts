@@ -5,7 +5,7 @@
 // Entries of the earlier form (text drafts only, "wendle.drafts.v1:") are read too, and moved to
 // the present form the first time their revision is read.
 import { readId, readNumber, readRecord, readText } from '../bridge/replyReader';
-import { draftOnRevision, readDraft, type Draft } from './draftKinds';
+import { draftOnRevision, readDraft, textDraftLabel, type Draft } from './draftKinds';
 
 export type { Draft } from './draftKinds';
 
@@ -58,7 +58,7 @@ function readTextDraftV1(value: unknown): Draft | null {
     kind: 'text',
     id: `text:${unitId}`,
     pageIndex: pageIndex as number,
-    label: `第 ${(pageIndex as number) + 1} 页的文字修改`,
+    label: textDraftLabel(pageIndex as number, text),
     updatedAt,
     images: [],
     unitId,
