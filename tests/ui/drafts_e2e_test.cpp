@@ -93,15 +93,87 @@ std::vector<long long> image_widths(const fs::path& pdf, int page) {
   return widths;
 }
 
+// The first three pages of the gnuplot manual, written to `file`; skips the test without it.
+void cut_manual(const fs::path& file) {
+  auto manual = shipped_manual();
+  if (!manual) GTEST_SKIP() << "the gnuplot manual is not installed (package gnuplot-doc)";
+  WORKBENCH_ASSERT_OK(write_long_pdf(*manual, 3, file, false));
+}
+
+// An undo back to a revision that holds a draft offers it, each time.
+class DraftOffers : public WindowedWorkbenchTest {
+ protected:
+  void SetUp() override {
+    WindowedWorkbenchTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(cut_manual(manual_));
+  }
+
+  bool offered() { return static_cast<bool>(page_->find(R"([data-dialog="draft-restore"])")); }
+
+  // Undoes (or redoes) the last edit and waits until the document stands at another revision.
+  void step(const std::string& action) {
+    const std::string before = revision();
+    click(R"([data-action=")" + action + R"("]:not([disabled]))");
+    for (int i = 0; i < 300 && revision() == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
+  std::string revision() {
+    auto value =
+        page_->evaluate("return document.querySelector('.workspace-document').dataset.revision;");
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+  }
+
+  const fs::path manual_ = root_ / "gnuplot manual.pdf";
+};
+
+TEST_F(DraftOffers, ADraftIsOfferedEachTimeAnUndoLeadsBackToItsRevision) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  // A text typed and left, then a page rotated and applied: the draft stays with the revision
+  // it was typed on.
+  click("[data-text-unit-id]");
+  auto editor = page_->wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(editor);
+  WORKBENCH_ASSERT_OK(page_->replace_text(*editor, "Typed, not applied"));
+  const std::string typed_on = revision();
+  click(R"([data-action="page-rotate"]:not([disabled]))");
+  click(R"([data-action="page-commit"]:not([disabled]))");
+  for (int i = 0; i < 300 && revision() == typed_on; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(revision(), typed_on);
+  EXPECT_FALSE(offered()) << "the revision arrived at holds no draft";
+
+  // Back at the revision of the draft: offered; kept for later with Escape.
+  ASSERT_NO_FATAL_FAILURE(step("undo"));
+  ASSERT_EQ(revision(), typed_on);
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="draft-restore"] [data-draft-kind="text"])"));
+  WORKBENCH_ASSERT_OK(
+      page_->evaluate("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));"
+                      "return null;"));
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="draft-restore"])"));
+
+  // Forward and back again: offered again, and restored.
+  ASSERT_NO_FATAL_FAILURE(step("redo"));
+  EXPECT_FALSE(offered());
+  ASSERT_NO_FATAL_FAILURE(step("undo"));
+  click(R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
+  editor = page_->wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(editor);
+  auto restored = page_->property(*editor, "value");
+  WORKBENCH_ASSERT_OK(restored);
+  EXPECT_EQ(*restored, "Typed, not applied");
+}
+
 class DraftsWorkbench : public WorkbenchTest {
  protected:
   void SetUp() override {
     WorkbenchTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    auto manual = shipped_manual();
-    if (!manual) GTEST_SKIP() << "the gnuplot manual is not installed (package gnuplot-doc)";
     if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
-    WORKBENCH_ASSERT_OK(write_long_pdf(*manual, 3, manual_, false));
+    ASSERT_NO_FATAL_FAILURE(cut_manual(manual_));
+    if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(write_png(logo_, 36, 18, 0x2f6fedff));
     ASSERT_NO_FATAL_FAILURE(write_png(other_, 20, 20, 0xc03030ff));
   }

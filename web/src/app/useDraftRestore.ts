@@ -106,11 +106,13 @@ export function useDraftRestore(deps: DraftRestoreDeps) {
       ? `${r.index}:${r.attempt}`
       : null;
 
+  // Each attempt is made once, however often the effect runs while it is due.
   const started = useRef<string | null>(null);
   useEffect(() => {
     const restoring = current.current.restoring;
     const made = restoring && restoredDraft(restoring);
     const { doc: shown, caller, text, onGoToPage } = latest.current;
+    if (due === null) started.current = null;
     if (due === null || started.current === due || !restoring || !made || !shown || !caller) {
       return;
     }
@@ -171,7 +173,10 @@ export function useDraftRestore(deps: DraftRestoreDeps) {
   const editingUnit = deps.text.editing?.unit.unit_id ?? null;
   const seenEditing = useRef<string | null>(null);
   useEffect(() => {
-    if (r?.step.status !== 'editing' || draft?.kind !== 'text') return;
+    if (r?.step.status !== 'editing' || draft?.kind !== 'text') {
+      seenEditing.current = null;
+      return;
+    }
     const attempt = `${r.index}:${r.attempt}`;
     if (editingUnit === draft.unitId) seenEditing.current = attempt;
     else if (seenEditing.current === attempt) dispatch({ type: 'next' });
