@@ -166,6 +166,35 @@ TEST_F(DraftOffers, ADraftIsOfferedEachTimeAnUndoLeadsBackToItsRevision) {
   EXPECT_EQ(*restored, "Typed, not applied");
 }
 
+// Drafts another part of the page carries to the revision shown (as the replay after an engine
+// restart does, through a draft store of its own) are offered there at once.
+TEST_F(DraftOffers, DraftsCarriedToTheRevisionShownAreOfferedThere) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-text-unit-id]"));
+  EXPECT_FALSE(offered());
+  // The names are given as JSON, which is how script reads them.
+  const std::string place = "const docKey = " + base::JsonValue("file:" + manual_.string()).dump() +
+                            "; const revisionId = " + base::JsonValue(revision()).dump() + ";";
+  auto carried = page_->evaluate(place + R"(
+    const unitId = document.querySelector('[data-text-unit-id]').dataset.textUnitId;
+    const draft = { kind: 'text', id: 'text:' + unitId, pageIndex: 0, label: '第 1 页的文字',
+      updatedAt: Date.now(), images: [], unitId, text: 'Carried over', fontAssetId: null,
+      fontSize: null, earlier: [], later: [] };
+    localStorage.setItem('wendle.drafts.v2:' + encodeURIComponent(docKey) + ':' +
+      encodeURIComponent(revisionId), JSON.stringify([draft]));
+    window.dispatchEvent(new CustomEvent('wendle-drafts-moved', { detail: { docKey, revisionId } }));
+    return null;)");
+  WORKBENCH_ASSERT_OK(carried);
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="draft-restore"] [data-draft-kind="text"])"));
+  click(R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
+  auto editor = page_->wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(editor);
+  auto restored = page_->property(*editor, "value");
+  WORKBENCH_ASSERT_OK(restored);
+  EXPECT_EQ(*restored, "Carried over");
+}
+
 class DraftsWorkbench : public WorkbenchTest {
  protected:
   void SetUp() override {
