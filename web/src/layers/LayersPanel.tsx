@@ -1,8 +1,8 @@
 // The document's layers on the page shown: each switched on or off in a temporary view that the
 // page view draws at once (nothing is changed yet), then saved as the document's default display
 // through a preview and its commit, which must be saved like any edit (the candidate is kept as a
-// draft until it is applied or let go). The state is read again
-// every two seconds while nothing is under way, so that a view changed elsewhere is followed.
+// draft until it is applied or let go). The state is read again every two seconds while nothing
+// is under way, so that a view changed elsewhere is followed.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Eye, EyeOff, Layers, RotateCcw } from 'lucide-react';
 import { readCommitReply, readPreviewReply } from '../documents/replies';
