@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "base/base64.hpp"
 #include "platform/spawn_process.hpp"
 #include "shipped_pdf.hpp"
 #include "tests/editor/test_pdf.hpp"
@@ -26,38 +25,6 @@ namespace wendle::ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Reads the committed revision of the shown document through the page's own bridge, as the page
-// view reads it, and answers it in Base64.
-constexpr const char* kCommittedPdf = R"(
-  const done = arguments[arguments.length - 1];
-  const root = document.querySelector('.workspace-document');
-  // The reply's envelope comes as JSON text, the message of the post's rejection.
-  const post = (command, payload) =>
-    window.webkit.messageHandlers.wendle.postMessage({ command, payload })
-      .catch((error) => JSON.parse(error.message));
-  const range = (start, end) => post('editor_pdf_range', { sessionId: root.dataset.session,
-    artifactRevisionId: root.dataset.revision, start, end });
-  // A read past the end is refused: the length is found by reading single bytes.
-  const exists = async (offset) => Boolean((await range(offset, offset)).bytes);
-  (async () => {
-    let high = 1;
-    while (await exists(high)) high *= 2;
-    let low = 0;
-    while (high - low > 1) {
-      const middle = Math.floor((low + high) / 2);
-      if (await exists(middle)) low = middle; else high = middle;
-    }
-    const reply = await range(0, low);
-    if (!reply.bytes) return done('no bytes: ' + JSON.stringify(reply));
-    const response = await fetch('/__bridge/bytes/' + encodeURIComponent(reply.bytes.ticket));
-    const bytes = new Uint8Array(await response.arrayBuffer());
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000)
-      text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    done({ base64: btoa(text) });
-  })().catch((e) => done('failed: ' + String(e)));
-)";
 
 class ObjectScreens : public WorkbenchTest {
  protected:
@@ -115,17 +82,9 @@ class ObjectScreens : public WorkbenchTest {
 
   // The committed revision's bytes, written to `name` in the test folder.
   fs::path committed_pdf(const std::string& name) {
-    auto read = session_->execute_async(kCommittedPdf);
-    EXPECT_TRUE(read) << (read ? "" : read.error().code);
-    if (!read || !read->is_object()) {
-      ADD_FAILURE() << (read ? read->dump() : "no answer");
-      return {};
-    }
-    auto bytes = base::base64_decode(read->at("base64").get<std::string>());
-    EXPECT_TRUE(bytes);
     const fs::path path = root_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<long>(bytes->size()));
+    auto written = write_committed_pdf(*session_, path);
+    EXPECT_TRUE(written) << (written ? "" : written.error().code + ": " + written.error().detail);
     return path;
   }
 

@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "base/base64.hpp"
 #include "desktop_player.hpp"
 #include "display_picture.hpp"
 #include "driven_program.hpp"
@@ -100,6 +101,37 @@ std::vector<std::string> workbench_page_contents(const fs::path& file) {
 
 namespace {
 
+// Reads the committed revision of the shown document through the page's own bridge, as the page
+// view reads it, and answers it in Base64.
+constexpr const char* kCommittedPdf = R"(
+  const done = arguments[arguments.length - 1];
+  const root = document.querySelector('.workspace-document');
+  const post = (command, payload) =>
+    window.webkit.messageHandlers.wendle.postMessage({ command, payload })
+      .catch((error) => JSON.parse(error.message));
+  const range = (start, end) => post('editor_pdf_range', { sessionId: root.dataset.session,
+    artifactRevisionId: root.dataset.revision, start, end });
+  // A read past the end is refused: the length is found by reading single bytes.
+  const exists = async (offset) => Boolean((await range(offset, offset)).bytes);
+  (async () => {
+    let high = 1;
+    while (await exists(high)) high *= 2;
+    let low = 0;
+    while (high - low > 1) {
+      const middle = Math.floor((low + high) / 2);
+      if (await exists(middle)) low = middle; else high = middle;
+    }
+    const reply = await range(0, low);
+    if (!reply.bytes) return done('no bytes: ' + JSON.stringify(reply));
+    const response = await fetch('/__bridge/bytes/' + encodeURIComponent(reply.bytes.ticket));
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    done({ base64: btoa(text) });
+  })().catch((e) => done('failed: ' + String(e)));
+)";
+
 // Lists the layout faults of the page's controls (see workbench_layout_faults).
 constexpr const char* kLayoutFaultsScript = R"(
   const controls = 'button, input, select, textarea, [role="tab"], a[href]';
@@ -179,6 +211,18 @@ base::Result<std::string> window_picture_now(WebDriverElements& page) {
 }
 
 }  // namespace
+
+base::Result<> write_committed_pdf(WebDriverSession& session, const fs::path& file) {
+  auto read = session.execute_async(kCommittedPdf);
+  if (!read) return base::fail(std::move(read.error()));
+  if (!read->is_object() || !read->contains("base64") || !read->at("base64").is_string())
+    return base::fail("bad_reply", read->dump());
+  auto bytes = base::base64_decode(read->at("base64").get<std::string>());
+  if (!bytes) return base::fail("bad_reply", "the bytes are not Base64");
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes->data()), static_cast<long>(bytes->size()));
+  return {};
+}
 
 base::Result<std::vector<std::string>> workbench_layout_faults(WebDriverElements& page) {
   auto faults = page.evaluate(kLayoutFaultsScript);

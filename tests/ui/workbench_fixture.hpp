@@ -44,6 +44,10 @@ std::optional<double> workbench_ink_share(const std::string& png);
 // error level (uncaught exceptions among them) or a load the content-security policy refused.
 std::vector<std::string> workbench_console_faults(const std::filesystem::path& output);
 
+// Writes the committed revision of the document the window shows to `file`, read through the
+// page's own bridge as the page view reads it.
+base::Result<> write_committed_pdf(WebDriverSession& session, const std::filesystem::path& file);
+
 // Every page's content streams as one text per page, as qpdf reads the file.
 std::vector<std::string> workbench_page_contents(const std::filesystem::path& file);
 

@@ -1,7 +1,7 @@
 // The annotations of the page shown and the stamp library: each annotation listed, its text
 // edited or the annotation deleted, new ones placed on the page (a note, a text box, a highlight,
 // a rectangle, an ellipse, a stamp of the library), every change previewed on the page before it
-// is applied; and the page shown with its annotations hidden.
+// is applied (and kept as a draft until then); and the page shown with its annotations hidden.
 import { useCallback, useEffect, useState } from 'react';
 import { Eye, EyeOff, MessageSquare, Stamp, Trash2 } from 'lucide-react';
 import { invokeBytes } from '../bridge/bridge';
@@ -13,6 +13,7 @@ import type { WorkbenchPanelProps } from '../objects/workbenchPanelProps';
 import { outcomeOf } from '../panels/callOutcome';
 import { useCommandAction } from '../panels/useCommandAction';
 import { useLatest } from '../panels/useLatest';
+import { annotationDraft } from './annotationDrafts';
 import {
   annotationOperation,
   createPatch,
@@ -89,9 +90,12 @@ export function AnnotationsPanel(props: WorkbenchPanelProps) {
         onPlaced: (place) => {
           onPlace(null);
           const patch = createPatch(tool, place.rect, newText, newClientId());
+          const operation = annotationOperation(doc.revisionId, place.pageIndex, patch);
+          const description = `在第 ${place.pageIndex + 1} 页添加${label}`;
           void candidate.preview(
-            [annotationOperation(doc.revisionId, place.pageIndex, patch)],
-            `在第 ${place.pageIndex + 1} 页添加${label}`,
+            [operation],
+            description,
+            annotationDraft(operation, description, Date.now()),
           );
         },
         onCancel: () => onPlace(null),
@@ -99,6 +103,16 @@ export function AnnotationsPanel(props: WorkbenchPanelProps) {
     },
     [onPlace, newText, candidate, doc.revisionId],
   );
+
+  // An edit of the annotation chosen, previewed and kept as a draft.
+  const previewEdit = (page: number, patch: Record<string, unknown>, description: string) => {
+    const operation = annotationOperation(doc.revisionId, page, patch);
+    void candidate.preview(
+      [operation],
+      description,
+      annotationDraft(operation, description, Date.now()),
+    );
+  };
 
   const chosen = items?.find((item) => item.annotationId === selected) ?? null;
   const busy = action.busy;
@@ -202,15 +216,10 @@ export function AnnotationsPanel(props: WorkbenchPanelProps) {
                 data-action="annotation-update"
                 disabled={busy || draftText === chosen.contents || candidate.pending !== null}
                 onClick={() =>
-                  void candidate.preview(
-                    [
-                      annotationOperation(
-                        doc.revisionId,
-                        chosen.page,
-                        updatePatch(chosen.annotationId, draftText),
-                      ),
-                    ],
-                    `修改${subtypeLabel(chosen.subtype)}的文字`,
+                  previewEdit(
+                    chosen.page,
+                    updatePatch(chosen.annotationId, draftText),
+                    `修改第 ${chosen.page + 1} 页${subtypeLabel(chosen.subtype)}的文字`,
                   )
                 }
               >
@@ -224,15 +233,10 @@ export function AnnotationsPanel(props: WorkbenchPanelProps) {
                 data-action="annotation-delete"
                 disabled={busy || candidate.pending !== null}
                 onClick={() =>
-                  void candidate.preview(
-                    [
-                      annotationOperation(
-                        doc.revisionId,
-                        chosen.page,
-                        deletePatch(items ?? [], chosen.annotationId),
-                      ),
-                    ],
-                    `删除${subtypeLabel(chosen.subtype)}`,
+                  previewEdit(
+                    chosen.page,
+                    deletePatch(items ?? [], chosen.annotationId),
+                    `删除第 ${chosen.page + 1} 页的${subtypeLabel(chosen.subtype)}`,
                   )
                 }
               >

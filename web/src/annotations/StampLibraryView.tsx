@@ -1,6 +1,6 @@
 // The stamp library under the annotations: its templates (recently used first), a new text stamp
 // saved to it, a template removed, and a stamp of a template placed on the page, previewed before
-// it is applied.
+// it is applied (and kept as a draft until then).
 import { useEffect, useState } from 'react';
 import { Stamp, Trash2 } from 'lucide-react';
 import { errorMessage } from '../errors/messages';
@@ -9,6 +9,7 @@ import type { WorkbenchPanelProps } from '../objects/workbenchPanelProps';
 import { outcomeOf } from '../panels/callOutcome';
 import type { CommandAction } from '../panels/useCommandAction';
 import { useLatest } from '../panels/useLatest';
+import { annotationDraft } from './annotationDrafts';
 import {
   annotationOperation,
   canSaveStamp,
@@ -75,15 +76,16 @@ export function StampLibraryView(props: Props) {
       onPlaced: (at) => {
         onPlace(null);
         void (async () => {
+          const operation = annotationOperation(
+            doc.revisionId,
+            at.pageIndex,
+            stampPatch(template, at.rect, newClientId()),
+          );
+          const description = `在第 ${at.pageIndex + 1} 页盖上印章“${template.name}”`;
           const shown = await candidate.preview(
-            [
-              annotationOperation(
-                doc.revisionId,
-                at.pageIndex,
-                stampPatch(template, at.rect, newClientId()),
-              ),
-            ],
-            `在第 ${at.pageIndex + 1} 页盖上印章“${template.name}”`,
+            [operation],
+            description,
+            annotationDraft(operation, description, Date.now(), template.name),
           );
           if (shown) {
             await change({

@@ -223,7 +223,12 @@ export function annotationOperation(
   page: number,
   patch: Record<string, unknown>,
 ) {
-  return { operation: 'edit_annotation', expectedRevision: revision, page, annotation: patch };
+  return {
+    operation: 'edit_annotation' as const,
+    expectedRevision: revision,
+    page,
+    annotation: patch,
+  };
 }
 
 const SUBTYPE_LABELS: Record<string, string> = {

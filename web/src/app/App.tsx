@@ -3,11 +3,12 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import type { CSSProperties } from 'react';
 import { invoke } from '../bridge/bridge';
-import { ConfirmDialog } from '../dialogs/ConfirmDialog';
 import { ProblemReportDialog } from '../dialogs/ProblemReportDialog';
 import { SignInDialog } from '../dialogs/SignInDialog';
 import { UnsavedChangesDialog } from '../dialogs/UnsavedChangesDialog';
-import type { SearchHit } from '../documents/types';
+import type { CommitReply, SearchHit } from '../documents/types';
+import { DraftOfferDialog } from '../drafts/DraftOfferDialog';
+import { DraftRestoreBar } from '../drafts/DraftRestoreBar';
 import { errorMessage } from '../errors/messages';
 import { useFontReferences } from '../fonts/useFontReferences';
 import { editingFontStack, loadWebFont } from '../fonts/webFonts';
@@ -36,6 +37,7 @@ import { activeTab, emptyWorkspace, neighbourTab, reduceTabs } from './tabs';
 import { Toolbar } from './Toolbar';
 import { useClosing } from './useClosing';
 import { useDocumentOpen } from './useDocumentOpen';
+import { useDraftRestore } from './useDraftRestore';
 import { useFonts } from './useFonts';
 import { useSave } from './useSave';
 import { useScrollKeys } from './useScrollKeys';
@@ -43,7 +45,7 @@ import { SHORTCUT_KEYS, useShortcuts } from './useShortcuts';
 import { useSidecarHealth } from './useSidecarHealth';
 import { useSignIn } from './useSignIn';
 import { useTasks } from './useTasks';
-import { useTextEditing } from './useTextEditing';
+import { useTextEditing, type RevisionMove } from './useTextEditing';
 
 export function App() {
   const [workspace, dispatch] = useReducer(reduceTabs, emptyWorkspace);
@@ -134,6 +136,8 @@ export function App() {
     onMessage,
     onNotice,
   });
+  // The restore of drafts hears of every revision the text editing moves the document to.
+  const revisionMoved = useRef<(reply: CommitReply, how: RevisionMove) => void>(() => undefined);
   const text = useTextEditing({
     tabKey: tab?.key ?? null,
     doc,
@@ -145,7 +149,17 @@ export function App() {
     onMessage,
     onGoToPage: goToPage,
     onFontCommitted: fontCommitted,
+    onMoved: (reply, how) => revisionMoved.current(reply, how),
   });
+  const drafts = useDraftRestore({
+    tabKey: tab?.key ?? null,
+    doc,
+    caller,
+    text,
+    onGoToPage: goToPage,
+    onMessage,
+  });
+  revisionMoved.current = drafts.moved;
   // The text being edited is shown in the library font chosen for it, once the page has it.
   const [editingFamily, setEditingFamily] = useState<string | null>(null);
   const editingFont = text.editing?.fontAssetId ?? null;
@@ -326,6 +340,22 @@ export function App() {
               </nav>
             )}
             <section className="workspace-pages">
+              {drafts.restoring && drafts.draft && (
+                <DraftRestoreBar
+                  restoring={drafts.restoring}
+                  draft={drafts.draft}
+                  candidateShown={
+                    drafts.restoring.step.status === 'shown' &&
+                    text.preview?.previewId === drafts.restoring.step.previewId
+                  }
+                  onApply={drafts.apply}
+                  onDiscard={drafts.discard}
+                  onLater={drafts.later}
+                  onRetry={drafts.retry}
+                  onReattach={drafts.reattach}
+                  onStop={drafts.stop}
+                />
+              )}
               {text.editing && (
                 <EditBar
                   editing={text.editing}
@@ -370,6 +400,7 @@ export function App() {
                   onSelectUnit={text.select}
                   editingText={text.editing?.text ?? null}
                   onEditingTextChange={text.changeText}
+                  onEditingStep={text.stepText}
                   onPageCount={onPageCount}
                   view={shownView}
                   placement={placement}
@@ -481,16 +512,12 @@ export function App() {
           onCancel={closing.cancel}
         />
       )}
-      {text.draftOffer && !closing.closing && (
-        <ConfirmDialog
-          name="draft-restore"
-          title="恢复草稿"
-          text={`此文档有 ${text.draftOffer.drafts.length} 处未完成的文字修改草稿，是否恢复？`}
-          confirmLabel="恢复"
-          cancelLabel="丢弃"
-          onConfirm={() => void text.restoreDrafts()}
-          onCancel={text.discardDrafts}
-          onDismiss={text.keepDrafts}
+      {drafts.offer && !closing.closing && (
+        <DraftOfferDialog
+          offer={drafts.offer}
+          onRestore={drafts.accept}
+          onDiscard={drafts.discardAll}
+          onKeep={drafts.keep}
         />
       )}
     </div>

@@ -2,8 +2,10 @@ import { describe, expect, it } from 'vitest';
 import type { ShownPreview } from '../documents/types';
 import type { TextUnit } from '../view/pageModel';
 import {
+  HISTORY_STEPS,
   noTextEdit,
   reduceTextEdit,
+  TYPING_PAUSE_MS,
   type TextEditAction,
   type TextEditState,
 } from './textEditState';
@@ -34,7 +36,8 @@ const previewed: TextEditAction = {
 describe('text edit state', () => {
   it('opens the editor on a unit with its own text, or a draft', () => {
     expect(run(select).editing).toMatchObject({ unit, pageIndex: 2, text: 'Hello', busy: false });
-    expect(run({ ...select, text: 'draft' }).editing?.text).toBe('draft');
+    const start = { text: 'draft', fontAssetId: 'f', fontSize: 9, earlier: ['Hello'], later: [] };
+    expect(run({ ...select, start }).editing).toMatchObject(start);
     expect(run(select, { type: 'select', unit: null, pageIndex: 0 }).editing).toBeNull();
   });
 
@@ -45,7 +48,7 @@ describe('text edit state', () => {
   });
 
   it.each<[string, TextEditAction]>([
-    ['a new text', { type: 'text-changed', text: 'Hi' }],
+    ['a new text', { type: 'text-changed', text: 'Hi', at: 0 }],
     ['another font', { type: 'font-chosen', fontAssetId: 'f' }],
     ['the suggested size', { type: 'suggested-size-taken' }],
   ])('drops the candidate when the edit takes %s', (_name, change) => {
@@ -55,7 +58,9 @@ describe('text edit state', () => {
   });
 
   it('clears the advice with a new text and takes the suggested size once', () => {
-    expect(run(select, previewed, { type: 'text-changed', text: 'Hi' }).editing).toMatchObject({
+    expect(
+      run(select, previewed, { type: 'text-changed', text: 'Hi', at: 0 }).editing,
+    ).toMatchObject({
       text: 'Hi',
       advice: null,
       warnings: [],
@@ -83,10 +88,57 @@ describe('text edit state', () => {
     expect(dropped.preview).toBeNull();
   });
 
-  it('forgets the edit and its candidate on reset, but not the drafts offered', () => {
-    const offer = { docKey: 'k', revisionId: 'r', drafts: [] };
-    const state = run({ type: 'drafts-offered', offer }, select, previewed, { type: 'reset' });
-    expect(state).toEqual({ editing: null, preview: null, draftOffer: offer });
-    expect(reduceTextEdit(state, { type: 'offer-closed' }).draftOffer).toBeNull();
+  it('forgets the edit and its candidate on reset', () => {
+    expect(run(select, previewed, { type: 'reset' })).toEqual(noTextEdit);
+  });
+
+  it('undoes and redoes runs of typing, a pause ending a run', () => {
+    const typing = (text: string, at: number): TextEditAction => ({
+      type: 'text-changed',
+      text,
+      at,
+    });
+    const typed = run(
+      select,
+      typing('Hello w', 0),
+      typing('Hello wo', TYPING_PAUSE_MS - 1),
+      typing('Hello wor', TYPING_PAUSE_MS * 3),
+    );
+    expect(typed.editing).toMatchObject({ text: 'Hello wor', earlier: ['Hello', 'Hello wo'] });
+
+    const once = reduceTextEdit(typed, { type: 'text-undone' });
+    expect(once.editing).toMatchObject({
+      text: 'Hello wo',
+      earlier: ['Hello'],
+      later: ['Hello wor'],
+    });
+    const twice = reduceTextEdit(once, { type: 'text-undone' });
+    expect(twice.editing).toMatchObject({
+      text: 'Hello',
+      earlier: [],
+      later: ['Hello wo', 'Hello wor'],
+    });
+    // Nothing more to undo leaves the state as it is.
+    expect(reduceTextEdit(twice, { type: 'text-undone' })).toBe(twice);
+    const again = reduceTextEdit(twice, { type: 'text-redone' });
+    expect(again.editing).toMatchObject({ text: 'Hello wo', later: ['Hello wor'] });
+    // Typing after an undo drops what could be redone.
+    expect(reduceTextEdit(again, typing('Hello!', 10_000)).editing).toMatchObject({
+      earlier: ['Hello', 'Hello wo'],
+      later: [],
+    });
+  });
+
+  it('undoing drops the candidate of the text undone', () => {
+    const state = run(select, { type: 'text-changed', text: 'Hi', at: 0 }, previewed);
+    expect(reduceTextEdit(state, { type: 'text-undone' }).preview).toBeNull();
+  });
+
+  it('keeps the newest steps of a long history', () => {
+    const steps = Array.from({ length: HISTORY_STEPS + 5 }, (_, i) => `t${i}`);
+    const start = { text: 'now', fontAssetId: null, fontSize: null, earlier: steps, later: [] };
+    const state = run({ ...select, start }, { type: 'text-changed', text: 'later', at: 0 });
+    expect(state.editing?.earlier).toHaveLength(HISTORY_STEPS);
+    expect(state.editing?.earlier.at(-1)).toBe('now');
   });
 });

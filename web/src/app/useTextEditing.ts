@@ -1,17 +1,18 @@
-// Editing one text unit of the shown document: the in-place editor's text (mirrored as a draft),
-// the preflight's advice, the candidate the preview made and its commit; undo and redo of the
-// document's history; and the offer to restore drafts kept for a revision opened again. What is
-// shown is the reducer of textEditState.ts; this hook runs the commands.
+// Editing one text unit of the shown document: the in-place editor's text, font and undo history
+// (mirrored as a draft), the preflight's advice, the candidate the preview made and its commit;
+// and undo and redo of the document's history. What is shown is the reducer of textEditState.ts;
+// this hook runs the commands.
 import { useCallback, useEffect, useMemo, useReducer, useRef, type Dispatch } from 'react';
 import { readCommitReply, readPreviewReply, issueText } from '../documents/replies';
 import type { CommitReply, OpenDocument, ShownPreview } from '../documents/types';
-import { createDraftStore } from '../drafts/draftStore';
+import { localDraftStore } from '../drafts/draftStore';
 import { errorCode } from '../errors/errorCode';
 import { errorMessage } from '../errors/messages';
-import { readPageModel, type TextUnit } from '../view/pageModel';
+import type { TextUnit } from '../view/pageModel';
 import type { TabCaller } from './documentCallers';
 import { movedDocument } from './documentSession';
 import type { TabAction } from './tabs';
+import { editChangesUnit, textDraft, textDraftId } from './textDrafts';
 import {
   commitArgs,
   historyArgs,
@@ -21,9 +22,18 @@ import {
   readPreflightReply,
   type TextEdit,
 } from './textEditRequests';
-import { noTextEdit, reduceTextEdit } from './textEditState';
+import {
+  noTextEdit,
+  reduceTextEdit,
+  type EditStart,
+  type TextEditAction,
+  type TextEditState,
+} from './textEditState';
 
-export type { DraftOffer, TextEditing } from './textEditState';
+export type { TextEditing } from './textEditState';
+
+// How the document moved to another revision: an edit committed, or a step of its history.
+export type RevisionMove = 'commit' | 'history';
 
 interface TextEditingDeps {
   tabKey: string | null;
@@ -37,31 +47,22 @@ interface TextEditingDeps {
   onGoToPage: (pageIndex: number) => void;
   // A committed edit was written in the library font `fontAssetId`.
   onFontCommitted?: (sessionId: string, fontAssetId: string) => void;
-}
-
-function storage(): Storage | null {
-  try {
-    return window.localStorage;
-  } catch {
-    return null;
-  }
+  // The document moved to the revision of `reply`.
+  onMoved?: (reply: CommitReply, how: RevisionMove) => void;
 }
 
 export function useTextEditing(deps: TextEditingDeps) {
   const { tabKey, doc, caller, dispatch, onError } = deps;
   const [state, show] = useReducer(reduceTextEdit, noTextEdit);
-  const { editing, preview, draftOffer } = state;
-  const drafts = useMemo(() => {
-    const s = storage();
-    return s ? createDraftStore(s) : null;
-  }, []);
-  const offered = useRef(new Set<string>());
+  const { editing, preview } = state;
+  const drafts = useMemo(localDraftStore, []);
   // Moves on with every change of the edit, so that a preview made for an earlier text is dropped.
   const version = useRef(0);
   const latest = useRef(deps);
   latest.current = deps;
-  const shown = useRef(editing);
-  shown.current = editing;
+  // The state as the last change left it, ahead of the render that shows it.
+  const current = useRef<TextEditState>(state);
+  current.current = state;
 
   const reset = useCallback(() => {
     version.current += 1;
@@ -70,54 +71,59 @@ export function useTextEditing(deps: TextEditingDeps) {
 
   useEffect(reset, [reset, tabKey, doc?.sessionId, doc?.revisionId]);
 
-  useEffect(() => {
-    if (!doc || !drafts) return;
-    const mark = `${doc.key}\n${doc.revisionId}`;
-    if (offered.current.has(mark)) return;
-    offered.current.add(mark);
-    const kept = drafts.list(doc.key, doc.revisionId);
-    if (kept.length > 0) {
-      show({
-        type: 'drafts-offered',
-        offer: { docKey: doc.key, revisionId: doc.revisionId, drafts: kept },
-      });
-    }
-  }, [doc, drafts]);
-
-  const select = useCallback((unit: TextUnit | null, pageIndex: number, text?: string) => {
-    version.current += 1;
-    show({ type: 'select', unit, pageIndex, ...(text === undefined ? {} : { text }) });
-  }, []);
-
-  const changeText = useCallback(
-    (text: string) => {
-      const current = shown.current;
-      if (!current) return;
+  // A change the user made to the edit: shown, and mirrored as the unit's draft of the revision
+  // shown (an edit back to the unit as it is leaves no draft). A draft that does not fit with its
+  // undo history is kept without it.
+  const change = useCallback(
+    (action: TextEditAction) => {
+      const next = reduceTextEdit(current.current, action);
+      current.current = next;
       version.current += 1;
+      show(action);
       const d = latest.current.doc;
-      if (d && drafts) {
-        const draft = {
-          unitId: current.unit.unit_id,
-          pageIndex: current.pageIndex,
-          text,
-          updatedAt: Date.now(),
-        };
-        drafts.save(d.key, d.revisionId, draft);
+      const edit = next.editing;
+      if (!d || !drafts || !edit) return;
+      if (!editChangesUnit(edit)) {
+        drafts.remove(d.key, d.revisionId, textDraftId(edit.unit.unit_id));
+        return;
       }
-      show({ type: 'text-changed', text });
+      const now = Date.now();
+      if (!drafts.save(d.key, d.revisionId, textDraft(edit, now))) {
+        drafts.save(d.key, d.revisionId, textDraft(edit, now, false));
+      }
     },
     [drafts],
   );
 
-  const chooseFont = useCallback((fontAssetId: string | null) => {
+  const select = useCallback((unit: TextUnit | null, pageIndex: number) => {
     version.current += 1;
-    show({ type: 'font-chosen', fontAssetId });
+    show({ type: 'select', unit, pageIndex });
   }, []);
 
-  const takeSuggestedSize = useCallback(() => {
+  // Opens the editor on `unit` as a draft left it.
+  const open = useCallback((unit: TextUnit, pageIndex: number, start: EditStart) => {
     version.current += 1;
-    show({ type: 'suggested-size-taken' });
+    show({ type: 'select', unit, pageIndex, start });
   }, []);
+
+  const changeText = useCallback(
+    (text: string) => {
+      if (current.current.editing) change({ type: 'text-changed', text, at: Date.now() });
+    },
+    [change],
+  );
+
+  const stepText = useCallback(
+    (step: 'undo' | 'redo') => change({ type: step === 'undo' ? 'text-undone' : 'text-redone' }),
+    [change],
+  );
+
+  const chooseFont = useCallback(
+    (fontAssetId: string | null) => change({ type: 'font-chosen', fontAssetId }),
+    [change],
+  );
+
+  const takeSuggestedSize = useCallback(() => change({ type: 'suggested-size-taken' }), [change]);
 
   const runPreview = useCallback(async () => {
     if (!editing || !doc || !caller) return;
@@ -181,11 +187,12 @@ export function useTextEditing(deps: TextEditingDeps) {
   }, [editing, doc, caller, onError]);
 
   const moveTo = useCallback(
-    (reply: CommitReply) => {
+    (reply: CommitReply, how: RevisionMove = 'commit') => {
       const d = latest.current.doc;
       const key = latest.current.tabKey;
       if (!d || !caller || !key) return;
       caller.gate.set(d.sessionId, reply.artifactRevisionId);
+      latest.current.onMoved?.(reply, how);
       dispatch({
         type: 'doc',
         key,
@@ -207,7 +214,7 @@ export function useTextEditing(deps: TextEditingDeps) {
           : request;
       const reply = await caller.call('editor_text_commit', readCommitReply, args);
       if (reply === undefined) return;
-      drafts?.remove(doc.key, doc.revisionId, editing.unit.unit_id);
+      drafts?.remove(doc.key, doc.revisionId, textDraftId(editing.unit.unit_id));
       if (editing.fontAssetId) latest.current.onFontCommitted?.(doc.sessionId, editing.fontAssetId);
       moveTo(reply);
     } catch (error) {
@@ -217,7 +224,7 @@ export function useTextEditing(deps: TextEditingDeps) {
   }, [editing, preview, doc, caller, drafts, moveTo, onError]);
 
   const cancel = useCallback(() => {
-    if (editing && doc) drafts?.remove(doc.key, doc.revisionId, editing.unit.unit_id);
+    if (editing && doc) drafts?.remove(doc.key, doc.revisionId, textDraftId(editing.unit.unit_id));
     reset();
   }, [editing, doc, drafts, reset]);
 
@@ -227,7 +234,7 @@ export function useTextEditing(deps: TextEditingDeps) {
       try {
         const args = historyArgs(doc.sessionId, action);
         const reply = await caller.call('editor_page_history', readCommitReply, args);
-        if (reply !== undefined) moveTo(reply);
+        if (reply !== undefined) moveTo(reply, 'history');
       } catch (error) {
         onError(error);
       }
@@ -235,51 +242,19 @@ export function useTextEditing(deps: TextEditingDeps) {
     [doc, caller, moveTo, onError],
   );
 
-  // Opens the editor on the newest draft: the unit is looked up in the page's model by its id.
-  const restoreDrafts = useCallback(async () => {
-    const offer = draftOffer;
-    show({ type: 'offer-closed' });
-    if (!offer || !doc || !caller) return;
-    if (doc.key !== offer.docKey || doc.revisionId !== offer.revisionId) return;
-    const newest = offer.drafts.reduce<(typeof offer.drafts)[number] | undefined>(
-      (found, draft) => (found && found.updatedAt >= draft.updatedAt ? found : draft),
-      undefined,
-    );
-    if (!newest) return;
-    try {
-      const args = { sessionId: doc.sessionId, page: newest.pageIndex };
-      const model = await caller.call('editor_page', readPageModel, args);
-      if (model === undefined) return;
-      const unit = model.units.find((u) => u.unit_id === newest.unitId);
-      if (!unit) {
-        drafts?.remove(offer.docKey, offer.revisionId, newest.unitId);
-        latest.current.onMessage('草稿对应的文字已不在该页上，无法恢复。');
-        return;
-      }
-      latest.current.onGoToPage(newest.pageIndex);
-      select(unit, newest.pageIndex, newest.text);
-    } catch (error) {
-      onError(error);
-    }
-  }, [draftOffer, doc, caller, drafts, select, onError]);
-
   // A side panel's candidate takes the place of the text being edited (its draft stays).
   const showPanelPreview = useCallback((shownByPanel: ShownPreview | null) => {
     if (shownByPanel) version.current += 1;
     show({ type: 'panel-preview', preview: shownByPanel });
   }, []);
 
-  const discardDrafts = useCallback(() => {
-    if (draftOffer) drafts?.clear(draftOffer.docKey, draftOffer.revisionId);
-    show({ type: 'offer-closed' });
-  }, [draftOffer, drafts]);
-
   return {
     editing,
     preview,
-    draftOffer,
     select,
+    open,
     changeText,
+    stepText,
     chooseFont,
     takeSuggestedSize,
     runPreview,
@@ -287,11 +262,6 @@ export function useTextEditing(deps: TextEditingDeps) {
     cancel,
     undo: () => history('undo'),
     redo: () => history('redo'),
-    restoreDrafts,
-    discardDrafts,
-    keepDrafts: () => {
-      show({ type: 'offer-closed' });
-    },
     // A side panel committed its own candidate.
     committed: moveTo,
     showPanelPreview,

@@ -1,4 +1,6 @@
-// A question with two answers, such as closing a tab with unsaved edits.
+// A question with two answers, such as closing a tab with unsaved edits, with what the question
+// is about shown under it.
+import type { ReactNode } from 'react';
 import { Dialog } from './Dialog';
 
 interface ConfirmDialogProps {
@@ -12,6 +14,7 @@ interface ConfirmDialogProps {
   onCancel: () => void;
   // Escape, when it should do less than the cancel button.
   onDismiss?: () => void;
+  children?: ReactNode;
 }
 
 export function ConfirmDialog(props: ConfirmDialogProps) {
@@ -42,6 +45,7 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
       }
     >
       <p className="dialog-text">{props.text}</p>
+      {props.children}
     </Dialog>
   );
 }

@@ -1,11 +1,13 @@
 // The document's layers on the page shown: each switched on or off in a temporary view that the
 // page view draws at once (nothing is changed yet), then saved as the document's default display
-// through a preview and its commit, which must be saved like any edit. The state is read again
-// every two seconds while nothing is under way, so that a view changed elsewhere is followed.
+// through a preview and its commit, which must be saved like any edit (the candidate is kept as a
+// draft until it is applied or let go). The state is read again every two seconds while nothing
+// is under way, so that a view changed elsewhere is followed.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Eye, EyeOff, Layers, RotateCcw } from 'lucide-react';
 import { readCommitReply, readPreviewReply } from '../documents/replies';
 import { errorMessage } from '../errors/messages';
+import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
 import { CandidateBar } from '../objects/CandidateBar';
 import type { WorkbenchPanelProps } from '../objects/workbenchPanelProps';
 import { useOwnedView } from '../objects/useOwnedView';
@@ -22,6 +24,7 @@ import {
   viewStates,
   type LayerState,
 } from './layerState';
+import { layerDraft } from './layerDrafts';
 import { MemberProjections } from './MemberProjections';
 import '../panels/panels.css';
 import '../objects/objects.css';
@@ -38,6 +41,7 @@ export function LayersPanel(props: WorkbenchPanelProps) {
   const [state, setState] = useState<LayerState | null>(null);
   const [loadError, setLoadError] = useState<unknown>(null);
   const [previewId, setPreviewId] = useState<string | null>(null);
+  const draft = useRef<DraftPlace | null>(null);
   const held = useRef<LayerState | null>(null);
   held.current = state;
   const busy = action.busy;
@@ -102,6 +106,7 @@ export function LayersPanel(props: WorkbenchPanelProps) {
       },
     });
     if (!made) return;
+    draft.current = keepDraft(doc, layerDraft(state, Date.now()));
     setPreviewId(made.previewId);
     view.clear();
     candidate.show({ previewId: made.previewId, kind: 'layer', fileSize: made.fileSize });
@@ -114,6 +119,8 @@ export function LayersPanel(props: WorkbenchPanelProps) {
       request: { previewId },
     });
     if (!reply) return;
+    dropDraft(draft.current);
+    draft.current = null;
     setPreviewId(null);
     candidate.clear();
     onCommitted(reply);
@@ -128,6 +135,8 @@ export function LayersPanel(props: WorkbenchPanelProps) {
   }
 
   function discard() {
+    dropDraft(draft.current);
+    draft.current = null;
     setPreviewId(null);
     candidate.clear();
     if (state) take(state);

@@ -1,14 +1,17 @@
 // Images and icons for the page: images imported into the run's image library (shown from their
 // bytes, exported as PNG files) and icons of the icon catalogue found by name, either placed into
-// a box of a page as a candidate first; and an image of the page deleted.
+// a box of a page as a candidate first; and an image of the page deleted. The candidate is kept
+// as a draft until it is applied or let go.
 import { useEffect, useRef, useState } from 'react';
 import { Download, ImagePlus, Search } from 'lucide-react';
 import { invoke, invokeBytes } from '../bridge/bridge';
 import { errorMessage } from '../errors/messages';
 import { outcomeOf } from '../panels/callOutcome';
 import { useCommandAction } from '../panels/useCommandAction';
+import { baseName } from '../app/documentSession';
 import { CandidateBar } from './CandidateBar';
 import { chooseFileToOpen, chooseFileToSave } from './fileDialogs';
+import { iconDraft, imageDeleteDraft, imageDraft } from './objectDrafts';
 import {
   IMAGE_FILE_FILTERS,
   PNG_FILE_FILTERS,
@@ -93,6 +96,8 @@ export function ObjectsPanel(props: WorkbenchPanelProps) {
   const action = useCommandAction(props.call);
   const candidate = usePanelCandidate(props, action, 'object');
   const [images, setImages] = useState<ImageAsset[]>([]);
+  // The files the library's images were imported from, by asset id: what a draft calls them.
+  const [imageNames, setImageNames] = useState<Record<string, string>>({});
   const [chosenImage, setChosenImage] = useState<string | null>(null);
   const [query, setQuery] = useState('');
   const [icons, setIcons] = useState<{ items: IconHit[]; next: number | null } | null>(null);
@@ -122,7 +127,10 @@ export function ObjectsPanel(props: WorkbenchPanelProps) {
       sessionId: doc.sessionId,
       request: { elementId: image.elementId },
     });
-    if (made) candidate.showMade(made, `删除本页的图片 ${index + 1}`);
+    if (!made) return;
+    const label = `删除第 ${props.pageIndex + 1} 页的图片 ${index + 1}`;
+    const draft = imageDeleteDraft(props.pageIndex, image.elementId, label, Date.now());
+    candidate.showMade(made, label, draft);
   }
 
   async function importImage() {
@@ -137,6 +145,7 @@ export function ObjectsPanel(props: WorkbenchPanelProps) {
     });
     if (!asset) return;
     setImages((known) => [asset, ...known.filter((a) => a.assetId !== asset.assetId)]);
+    setImageNames((known) => ({ ...known, [asset.assetId]: baseName(path) }));
     setChosenImage(asset.assetId);
   }
 
@@ -184,9 +193,13 @@ export function ObjectsPanel(props: WorkbenchPanelProps) {
       size: imageBox(asset.width, asset.height),
       onPlaced: (at) => {
         onPlace(null);
+        const name = imageNames[asset.assetId] ?? `${asset.width} × ${asset.height} 的图片`;
+        const label = `在第 ${at.pageIndex + 1} 页放置图片“${name}”`;
+        const image = { assetId: asset.assetId, name };
         void candidate.preview(
           [imageOperation(at.pageIndex, at.rect, asset.assetId)],
-          `在第 ${at.pageIndex + 1} 页放置图片`,
+          label,
+          imageDraft(at.pageIndex, at.rect, image, label, Date.now()),
         );
       },
       onCancel: () => onPlace(null),
@@ -199,9 +212,11 @@ export function ObjectsPanel(props: WorkbenchPanelProps) {
       size: [48, 48],
       onPlaced: (at) => {
         onPlace(null);
+        const label = `在第 ${at.pageIndex + 1} 页放置图标 ${name}`;
         void candidate.preview(
           [iconOperation(at.pageIndex, at.rect, name, colour)],
-          `在第 ${at.pageIndex + 1} 页放置图标 ${name}`,
+          label,
+          iconDraft(at.pageIndex, at.rect, name, colour, label, Date.now()),
         );
       },
       onCancel: () => onPlace(null),

@@ -1,9 +1,11 @@
 // A panel's edit of the document as a candidate first: a text preview batch made of the panel's
 // operations is shown on the page in place of the document until the user applies it (the one
-// commit every preview shares) or lets it go.
+// commit every preview shares) or lets it go; until then it is kept as a draft of the revision.
 import { useState } from 'react';
 import { readCommitReply, readPreviewReply, type PreviewReply } from '../documents/replies';
 import type { ShownPreview } from '../documents/types';
+import type { Draft } from '../drafts/draftKinds';
+import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
 import type { PagePanelProps } from '../panels/panelProps';
 import type { CommandAction } from '../panels/useCommandAction';
 import { useOwnedPreview } from '../panels/useOwnedOutput';
@@ -12,6 +14,8 @@ export interface PendingCandidate {
   previewId: string;
   // What the candidate does, in the user's words.
   description: string;
+  // Where its draft is kept.
+  draft?: DraftPlace;
 }
 
 export function usePanelCandidate(
@@ -22,21 +26,26 @@ export function usePanelCandidate(
   const candidate = useOwnedPreview(props.onPreview);
   const [pending, setPending] = useState<PendingCandidate | null>(null);
 
-  // Shows a candidate another preview command made.
-  function showMade(made: PreviewReply, description: string) {
-    setPending({ previewId: made.previewId, description });
+  // Shows a candidate another preview command made, kept as `draft` until it is applied or let go.
+  function showMade(made: PreviewReply, description: string, draft?: Draft) {
+    const place = draft && keepDraft(props.doc, draft);
+    setPending({ previewId: made.previewId, description, ...(place ? { draft: place } : {}) });
     const shown: ShownPreview = { previewId: made.previewId, kind };
     if (made.fileSize !== undefined) shown.fileSize = made.fileSize;
     candidate.show(shown);
   }
 
-  async function preview(operations: unknown[], description: string): Promise<boolean> {
+  async function preview(
+    operations: unknown[],
+    description: string,
+    draft?: Draft,
+  ): Promise<boolean> {
     const made = await action.run('editor_text_preview', readPreviewReply, {
       sessionId: props.doc.sessionId,
       request: { operations },
     });
     if (!made) return false;
-    showMade(made, description);
+    showMade(made, description, draft);
     return true;
   }
 
@@ -47,6 +56,7 @@ export function usePanelCandidate(
       request: { previewId: pending.previewId },
     });
     if (!reply) return false;
+    dropDraft(pending.draft ?? null);
     setPending(null);
     candidate.clear();
     props.onCommitted(reply);
@@ -54,6 +64,7 @@ export function usePanelCandidate(
   }
 
   function discard() {
+    dropDraft(pending?.draft ?? null);
     setPending(null);
     candidate.clear();
   }

@@ -1,7 +1,8 @@
 // The page panel: the pages' thumbnails, where pages are selected and dragged to a new place, with
 // the page tools above them (rotate, delete, insert a blank page, extract, split, merge). Every
 // page edit is first made as a candidate the page view shows; the user then applies it (commit) or
-// drops it. Extract, split and merge write new files and leave the document as it is.
+// drops it, and until then it is kept as a draft of the revision. Extract, split and merge write
+// new files and leave the document as it is.
 import { Combine, FileOutput, FilePlus2, RotateCw, Scissors, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
@@ -9,6 +10,7 @@ import { chooseSavePath } from '../bridge/fileDialogs';
 import { issueText, readCommitReply, readPreviewReply } from '../documents/replies';
 import type { CommitReply, DocumentCaller, OpenDocument, ShownPreview } from '../documents/types';
 import { baseName } from '../app/documentSession';
+import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
 import { Thumbnails } from '../view';
 import { MergeDialog } from './MergeDialog';
 import {
@@ -20,6 +22,7 @@ import {
   rotateRequest,
   type PageMutation,
 } from './pageEdits';
+import { pageDraft } from './pageDrafts';
 import { extractRequest, proposedPath, readPageOutputSummary } from './pageOutput';
 import {
   actedPages,
@@ -53,6 +56,7 @@ interface Pending {
   previewId: string;
   label: string;
   warnings: string[];
+  draft: DraftPlace;
 }
 
 const ICON = { size: 15, strokeWidth: 1.75 };
@@ -87,7 +91,7 @@ export function PagePanel(props: PagePanelProps) {
   const [dialog, setDialog] = useState<'split' | 'merge' | null>(null);
 
   // The candidate stays only while the page view shows it: a text edit or a panel's candidate in
-  // its place, or a new revision, drops it.
+  // its place, or a new revision, drops it (its draft stays until it is applied or let go).
   const shown = pending !== null && preview?.previewId === pending.previewId ? pending : null;
   useEffect(() => {
     if (pending && preview?.previewId !== pending.previewId) setPending(null);
@@ -109,7 +113,13 @@ export function PagePanel(props: PagePanelProps) {
         const candidate: ShownPreview = { previewId: made.previewId, kind: 'pages' };
         if (made.fileSize !== undefined) candidate.fileSize = made.fileSize;
         const warnings = made.issues.map(issueText).filter((text) => text !== '');
-        setPending({ previewId: made.previewId, label: describeMutation(mutation), warnings });
+        const draft = keepDraft(doc, pageDraft(mutation, currentPage, Date.now()));
+        setPending({
+          previewId: made.previewId,
+          label: describeMutation(mutation),
+          warnings,
+          draft,
+        });
         onPreview(candidate);
       } catch (error) {
         onError(error);
@@ -117,7 +127,7 @@ export function PagePanel(props: PagePanelProps) {
         setBusy(false);
       }
     },
-    [busy, call, doc.sessionId, onPreview, onError],
+    [busy, call, doc, currentPage, onPreview, onError],
   );
 
   const apply = async () => {
@@ -132,6 +142,7 @@ export function PagePanel(props: PagePanelProps) {
         request,
       });
       if (reply === undefined) return;
+      dropDraft(shown.draft);
       setPending(null);
       onCommitted(reply);
     } catch (error) {
@@ -142,6 +153,7 @@ export function PagePanel(props: PagePanelProps) {
   };
 
   const discard = () => {
+    if (shown) dropDraft(shown.draft);
     setPending(null);
     onPreview(null);
   };

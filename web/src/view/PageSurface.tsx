@@ -32,6 +32,7 @@ interface Props {
   editingText: string | null;
   onSelectUnit: (unit: TextUnit | null, pageIndex: number) => void;
   onEditingTextChange: (text: string) => void;
+  onEditingStep: (step: 'undo' | 'redo') => void;
   // A panel asks the user for a place on a page.
   placement: PlacementRequest | null;
 }
@@ -101,6 +102,7 @@ export const PageSurface = memo(function PageSurface(props: Props) {
           editingText={props.editingText}
           onSelectUnit={props.onSelectUnit}
           onEditingTextChange={props.onEditingTextChange}
+          onEditingStep={props.onEditingStep}
         />
       )}
       {props.placement && (

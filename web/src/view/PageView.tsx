@@ -42,6 +42,8 @@ export interface PageViewProps {
   onSelectUnit: (unit: TextUnit | null, pageIndex: number) => void;
   editingText: string | null;
   onEditingTextChange: (text: string) => void;
+  // The editor's own undo and redo of its typing (Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z in it).
+  onEditingStep: (step: 'undo' | 'redo') => void;
   onPageCount?: (n: number) => void;
   // A rendition a panel shows in place of the document (a layer view, annotations hidden).
   view?: DocumentView | null;
@@ -248,6 +250,7 @@ export function PageView(props: PageViewProps) {
           editingText={previewShown ? null : props.editingText}
           onSelectUnit={props.onSelectUnit}
           onEditingTextChange={props.onEditingTextChange}
+          onEditingStep={props.onEditingStep}
           placement={props.placement ?? null}
         />,
       );

@@ -1,6 +1,8 @@
 // The in-place editor: a text box over the selected unit, in the unit's size and colour, covering
 // the text it replaces and turned with the page, so that it runs along the text. It grows with its
 // text (measured in the box's own font, which need not be the PDF's) rather than clipping it.
+// Its undo and redo keys step through the edit's own history, which outlives the box (a draft
+// keeps it), rather than the text area's, which starts empty with every box.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { UnitFrame } from './pageGeometry';
 
@@ -10,6 +12,7 @@ interface Props {
   color: number;
   text: string;
   onChange: (text: string) => void;
+  onStep: (step: 'undo' | 'redo') => void;
 }
 
 const LINE_HEIGHT = 1.2;
@@ -30,7 +33,21 @@ function textWidth(area: HTMLTextAreaElement, lines: string[]): number {
   return Math.max(0, ...lines.map((line) => context.measureText(line).width));
 }
 
-export function TextEditorBox({ frame, fontPx, color, text, onChange }: Props) {
+// The history step a key asks for in the editor, if any.
+export function historyStepOf(event: {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+  altKey: boolean;
+}): 'undo' | 'redo' | null {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
+  const key = event.key.toLowerCase();
+  if (key === 'z') return event.shiftKey ? 'redo' : 'undo';
+  return key === 'y' && !event.shiftKey ? 'redo' : null;
+}
+
+export function TextEditorBox({ frame, fontPx, color, text, onChange, onStep }: Props) {
   const area = useRef<HTMLTextAreaElement | null>(null);
   const [measured, setMeasured] = useState(0);
   const lines = text.split('\n');
@@ -52,6 +69,12 @@ export function TextEditorBox({ frame, fontPx, color, text, onChange }: Props) {
       value={text}
       spellCheck={false}
       onChange={(event) => onChange(event.target.value)}
+      onKeyDown={(event) => {
+        const step = historyStepOf(event);
+        if (!step) return;
+        event.preventDefault();
+        onStep(step);
+      }}
       onClick={(event) => event.stopPropagation()}
       onMouseDown={(event) => event.stopPropagation()}
       style={{

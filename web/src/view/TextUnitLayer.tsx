@@ -16,6 +16,7 @@ interface Props {
   editingText: string | null;
   onSelectUnit: (unit: TextUnit | null, pageIndex: number) => void;
   onEditingTextChange: (text: string) => void;
+  onEditingStep: (step: 'undo' | 'redo') => void;
 }
 
 const LAYER_STYLE = { position: 'absolute', inset: 0, pointerEvents: 'none' } as const;
@@ -59,6 +60,7 @@ export function TextUnitLayer(props: Props) {
           color={selected.color}
           text={editingText}
           onChange={props.onEditingTextChange}
+          onStep={props.onEditingStep}
         />
       )}
     </div>

@@ -1,7 +1,7 @@
 // Adding a watermark: its settings, the pages it goes on and the stored templates, then a preview
 // the page view shows in place of the document, applied (committed as an edit of the document) or
-// dropped as every other edit is. Settings that close without adding a watermark cancel the
-// previews they made.
+// dropped as every other edit is; the watermark previewed is kept as a draft until it is applied
+// or let go. Settings that close without adding a watermark cancel the previews they made.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { baseName } from '../app/documentSession';
 import { chooseImageFile } from '../bridge/fileDialogs';
@@ -9,6 +9,7 @@ import { readId, readRecord, type ReplyReader } from '../bridge/replyReader';
 import { issueText, readCommitReply, readPreviewReply } from '../documents/replies';
 import type { FontAsset } from '../documents/fontAssets';
 import type { CommitReply, DocumentCaller, OpenDocument, ShownPreview } from '../documents/types';
+import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
 import { useCommandAction } from '../panels/useCommandAction';
 import { useLatest } from '../panels/useLatest';
 import {
@@ -18,6 +19,7 @@ import {
   readWatermarkTemplates,
   type WatermarkTemplate,
 } from './watermarkAddition';
+import { watermarkDraft } from './watermarkDrafts';
 import {
   additionPreviewArgs,
   chosenPageIds,
@@ -59,6 +61,7 @@ const PAGE_CHOICES: readonly (readonly [WatermarkPageChoice, string])[] = [
 interface Pending {
   previewId: string;
   warnings: string[];
+  draft: DraftPlace;
 }
 
 export function WatermarkAddition(props: WatermarkAdditionProps) {
@@ -172,9 +175,11 @@ export function WatermarkAddition(props: WatermarkAdditionProps) {
     if (!made) return;
     const candidate: ShownPreview = { previewId: made.previewId, kind: 'watermark' };
     if (made.fileSize !== undefined) candidate.fileSize = made.fileSize;
+    const draft = watermarkDraft(style, pageChoice, typed, currentPage, imageName, Date.now());
     setPending({
       previewId: made.previewId,
       warnings: made.issues.map(issueText).filter((text) => text !== ''),
+      draft: keepDraft(doc, draft),
     });
     onPreview(candidate);
   };
@@ -190,6 +195,7 @@ export function WatermarkAddition(props: WatermarkAdditionProps) {
     });
     if (!reply) return;
     committed.current = true;
+    dropDraft(shown.draft);
     setPending(null);
     props.onCommitted(reply);
     props.onMessage('已添加水印。');
@@ -367,7 +373,10 @@ export function WatermarkAddition(props: WatermarkAdditionProps) {
         previewDisabled={busy || !chosen || !('pageIds' in chosen) || problem !== null}
         onPreview={() => void makePreview()}
         onApply={() => void apply()}
-        onDiscard={dropPreview}
+        onDiscard={() => {
+          if (shown) dropDraft(shown.draft);
+          dropPreview();
+        }}
       />
     </div>
   );
