@@ -22,6 +22,7 @@
 #include "desktop_player.hpp"
 #include "driven_program.hpp"
 #include "long_pdf.hpp"
+#include "shipped_pdf.hpp"
 #include "tests/support/build_paths.hpp"
 #include "webdriver_client.hpp"
 #include "webdriver_elements.hpp"
@@ -93,10 +94,10 @@ std::vector<long long> image_widths(const fs::path& pdf, int page) {
   return widths;
 }
 
-// The first three pages of the gnuplot manual, written to `file`; skips the test without it.
+// The first three pages of the gnuplot manual, written to `file`.
 void cut_manual(const fs::path& file) {
-  auto manual = shipped_manual();
-  if (!manual) GTEST_SKIP() << "the gnuplot manual is not installed (package gnuplot-doc)";
+  auto manual = shipped_pdf(kGnuplotManual);
+  WORKBENCH_ASSERT_OK(manual);
   WORKBENCH_ASSERT_OK(write_long_pdf(*manual, 3, file, false));
 }
 

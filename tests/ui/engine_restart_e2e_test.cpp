@@ -173,7 +173,8 @@ TEST_F(EngineRestart, EditsOfTwoTabsComeBackUnsavedAfterTheEngineIsKilledAndAreS
   WORKBENCH_ASSERT_OK(page_->wait_for(".taskstrip-task.interrupted", std::chrono::seconds(30)));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "engine-restart-task-interrupted"));
   WORKBENCH_ASSERT_OK(page_->wait_gone("[data-task-id]", std::chrono::seconds(15)));
-  click(R"([data-dialog="word-export"] [data-action="word-close"])");
+  // The Word dialog goes with the conversion, while the tab is opened again.
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="word-export"])", std::chrono::seconds(30)));
 
   // Each tab has its edits again, still unsaved, and the status line says so.
   WORKBENCH_ASSERT_OK(
@@ -189,6 +190,18 @@ TEST_F(EngineRestart, EditsOfTwoTabsComeBackUnsavedAfterTheEngineIsKilledAndAreS
   EXPECT_EQ(*dirty, 2) << "a tab whose edits came back is no longer marked unsaved";
   EXPECT_FALSE(page_->find("[data-document-notice]")) << text_of("[data-document-notice]");
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "engine-restart-restored"));
+
+  // The text typed on the lost revision is offered on the one that took its place.
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="draft-restore"] [data-draft-kind="text"])",
+                                      std::chrono::seconds(30)));
+  click(R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
+  auto restored_editor = page_->wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(restored_editor);
+  auto typed = page_->property(*restored_editor, "value");
+  WORKBENCH_ASSERT_OK(typed);
+  EXPECT_EQ(*typed, "Words still being typed");
+  click(R"([data-action="text-cancel"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone("textarea[data-text-editor]"));
 
   // Saved, the files hold the edits made again; the first save asks for the sign-in.
   const fs::path saved_manual = root_ / "out" / "manual saved.pdf";

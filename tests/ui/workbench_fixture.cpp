@@ -346,9 +346,16 @@ void WindowedWorkbenchTest::start(const fs::path& program, const std::vector<std
 }
 
 void WindowedWorkbenchTest::click(const std::string& css) {
-  auto element = page_->wait_for(css);
-  WORKBENCH_ASSERT_OK(element);
-  WORKBENCH_ASSERT_OK(page_->click(*element));
+  // The page may draw the control anew between finding it and the click (React replaces an
+  // element whose key changed): the control is then found again, as a person's next look would.
+  base::Result<> clicked;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto element = page_->wait_for(css);
+    WORKBENCH_ASSERT_OK(element);
+    clicked = page_->click(*element);
+    if (clicked || clicked.error().code != "stale element reference") break;
+  }
+  WORKBENCH_ASSERT_OK(clicked);
 }
 
 std::string WindowedWorkbenchTest::text_of(const std::string& css) {

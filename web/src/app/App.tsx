@@ -117,6 +117,13 @@ export function App() {
 
   const tab = activeTab(workspace);
   const doc = tab?.status === 'ready' ? tab.doc : null;
+  // The Word export works on the document shown: when the tab shows none for a while (it is opened
+  // again after the engine restarted, and the conversion went with the engine), the dialog goes
+  // rather than coming back unasked.
+  const documentShown = doc !== null;
+  useEffect(() => {
+    if (!documentShown) setWordOpen(false);
+  }, [documentShown]);
   const caller = tab ? callers.get(tab.key) : null;
   const currentPage = tab
     ? Math.min(pages[tab.key] ?? 0, Math.max(0, (doc?.pageCount ?? 1) - 1))

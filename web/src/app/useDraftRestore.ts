@@ -61,7 +61,11 @@ export function useDraftRestore(deps: DraftRestoreDeps) {
   const sessionId = doc?.sessionId ?? null;
   const revisionId = doc?.revisionId ?? null;
   useEffect(() => {
-    if (!tabKey || docKey === null || revisionId === null || !store) return;
+    if (!tabKey || !store) return;
+    if (docKey === null || revisionId === null) {
+      dispatch({ type: 'left', tabKey });
+      return;
+    }
     dispatch({
       type: 'arrived',
       at: { tabKey, docKey, revisionId },

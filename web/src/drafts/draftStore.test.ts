@@ -176,6 +176,16 @@ describe('draft store', () => {
     expect(moved).toEqual([{ docKey: '/a.pdf', revisionId: 'new' }]);
   });
 
+  it('announces drafts reopened under the id of their lost revision, and nothing else', () => {
+    const moved: DraftsMoved[] = [];
+    const store = createDraftStore(new MemoryStorage(), { onMoved: (m) => moved.push(m) });
+    store.save('/a.pdf', 'r3', draft('u1', 10));
+    store.moveRevision('/a.pdf', 'r3', 'r3');
+    store.moveRevision('/a.pdf', 'r2', 'r2');
+    expect(store.list('/a.pdf', 'r3')).toHaveLength(1);
+    expect(moved).toEqual([{ docKey: '/a.pdf', revisionId: 'r3' }]);
+  });
+
   it('keeps the drafts where they were when the target cannot be written', () => {
     const storage = new MemoryStorage(400);
     const moved: DraftsMoved[] = [];

@@ -175,9 +175,14 @@ export function createDraftStore(storage: Storage, options: DraftStoreOptions = 
       );
     },
     moveRevision(docKey, fromRevisionId, toRevisionId) {
-      if (fromRevisionId === toRevisionId) return;
       const moving = read(docKey, fromRevisionId);
       if (moving.size === 0) return;
+      // A new engine may give the reopened revision the id of the lost one: the drafts stay
+      // where they are and have arrived all the same.
+      if (fromRevisionId === toRevisionId) {
+        onMoved({ docKey, revisionId: toRevisionId });
+        return;
+      }
       const drafts = read(docKey, toRevisionId);
       for (const draft of moving.values()) keepNewer(drafts, draftOnRevision(draft, toRevisionId));
       // The source goes only once the target holds the drafts: a full storage keeps them where

@@ -76,6 +76,14 @@ describe('restoring drafts', () => {
     expect(reduceDraftRestore(away, arrived('r1')).offer?.drafts).toHaveLength(3);
   });
 
+  it('offers them again when the tab shows its document again at the same ids', () => {
+    // The engine restarted: the tab showed no document while it was opened again, and the new
+    // engine gave the reopened session and revision the ids of the lost ones.
+    const closed = run(arrived('r1'), { type: 'offer-closed' }, { type: 'left', tabKey: 't1' });
+    expect(reduceDraftRestore(closed, arrived('r1')).offer?.drafts).toHaveLength(3);
+    expect(run({ type: 'left', tabKey: 't2' })).toBe(noDraftRestore);
+  });
+
   it('offers drafts carried to the revision a tab already shows', () => {
     const shown = run(arrived('r2', []));
     const carried = reduceDraftRestore(shown, {

@@ -55,6 +55,9 @@ export interface DraftRestoreState {
 
 export type DraftRestoreAction =
   | { type: 'arrived'; at: DraftsAt; mark: string; drafts: Draft[] }
+  // The tab shows no document for now (it is being opened again): the next one it shows is an
+  // arrival, also at the same ids (a new engine may number its sessions as the old one did).
+  | { type: 'left'; tabKey: string }
   // The tab shown now is another: a restore under way on the one left stops there.
   | { type: 'tab-shown'; tabKey: string | null }
   // Drafts were carried to the revision a tab already shows.
@@ -133,6 +136,11 @@ export function reduceDraftRestore(
   switch (action.type) {
     case 'arrived':
       return arrive(state, action.at, action.mark, action.drafts);
+    case 'left': {
+      if (!(action.tabKey in state.arrivals)) return state;
+      const { [action.tabKey]: _left, ...arrivals } = state.arrivals;
+      return { ...state, arrivals };
+    }
     case 'tab-shown': {
       const r = state.restoring;
       if (!r || r.tabKey === action.tabKey) return state;
