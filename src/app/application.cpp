@@ -10,7 +10,7 @@ base::Result<std::unique_ptr<Application>> Application::create(ShellPort& shell,
   auto session_id = base::new_uuid_text();
   if (!session_id) return base::fail(std::move(session_id.error()));
   std::unique_ptr<Application> app(
-      new Application(shell, std::move(arguments), std::move(*session_id), workers));
+      new Application(shell, std::move(arguments), std::move(*session_id), std::move(workers)));
   if (!app->states().telemetry.http_client) {
     return base::fail("telemetry HTTP client configuration must be valid");
   }

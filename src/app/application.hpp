@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/dispatch/command_lanes.hpp"
 #include "app/shell/shell_port.hpp"
 #include "app/states/managed_states.hpp"
 #include "base/result.hpp"
@@ -17,9 +19,11 @@ namespace wendle::app {
 class Application {
  public:
   // Builds the managed states in their fixed order. `arguments` are the process's arguments, the
-  // program path first. The error's code is the text start-up stops with.
+  // program path first. The error's code is the text start-up stops with. The pool must have the
+  // lanes of command_lanes.hpp.
   [[nodiscard]] static base::Result<std::unique_ptr<Application>> create(
-      ShellPort& shell, std::vector<std::string> arguments, base::WorkerPoolOptions workers = {});
+      ShellPort& shell, std::vector<std::string> arguments,
+      base::WorkerPoolOptions workers = command_pool_options());
 
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -39,7 +43,7 @@ class Application {
       : shell_(shell),
         arguments_(std::move(arguments)),
         states_(std::move(telemetry_session_id)),
-        workers_(workers) {}
+        workers_(std::move(workers)) {}
 
   ShellPort& shell_;
   const std::vector<std::string> arguments_;

@@ -4,6 +4,7 @@
 
 #include "commands/account/sign_in_commands.hpp"
 #include "commands/agent/agent_commands.hpp"
+#include "commands/command_frame.hpp"
 #include "commands/document_open/document_open_commands.hpp"
 #include "commands/editor/annotation_commands.hpp"
 #include "commands/editor/byte_commands.hpp"
@@ -13,6 +14,7 @@
 #include "commands/editor/image_commands.hpp"
 #include "commands/editor/layer_commands.hpp"
 #include "commands/editor/merge_commands.hpp"
+#include "commands/editor/optional_content_exchange.hpp"
 #include "commands/editor/page_output_commands.hpp"
 #include "commands/editor/page_reading_commands.hpp"
 #include "commands/editor/preview_range_command.hpp"
@@ -62,6 +64,14 @@ using DocumentOpen = DocumentOpenState;
 using Update = UpdateState;
 using Grants = AgentAiGrants;
 
+// The page reads (`page_read`, the lane of command_lanes.hpp) are the reads that the page view and
+// its panels fire on their own, by the page, the byte range or the asset, as the user scrolls,
+// searches or opens a panel: page models and batches of them, the document's and a preview's
+// bytes, sources, annotations and layers of a page, search pages, merge thumbnails, and the bytes
+// of the fonts and images shown. They change nothing. Each names the deadline its body gives its
+// sidecar call (15 s for the byte ranges and thumbnails too), which the dispatcher counts from
+// when the read is asked. Every command a user waits on by itself (health, previews, commits,
+// saves, outputs, a source's detail, a unit's properties, a whole view's bytes) runs as a `task`.
 constexpr CommandEntry kCommands[] = {
     // Account, reports, telemetry and updates.
     command<"auth_logout", main_thread, json, &auth_logout, States<Auth, Telemetry>>(),
@@ -105,8 +115,10 @@ constexpr CommandEntry kCommands[] = {
             Arg<"url", Text>>(),
 
     // Editor commands.
-    command<"editor_annotations", task, json, &commands::editor_annotations, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"expectedRevision", Text>, Arg<"page", OptionalU32>>(),
+    within_deadline(kGetDeadline,
+                    command<"editor_annotations", page_read, json, &commands::editor_annotations,
+                            States<Sidecar>, Arg<"sessionId", Text>, Arg<"expectedRevision", Text>,
+                            Arg<"page", OptionalU32>>()),
     command<"editor_annotations_view", task, bytes, &commands::editor_annotations_view,
             States<Sidecar>, Arg<"sessionId", Text>, Arg<"expectedRevision", Text>,
             Arg<"previewId", OptionalText>, Arg<"hiddenIds", OptionalTexts>>(),
@@ -122,13 +134,15 @@ constexpr CommandEntry kCommands[] = {
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::DragLayersRequest>>>(),
     command<"editor_export_image_asset", task, json, &commands::editor_export_image_asset,
             States<Sidecar>, Arg<"assetId", Text>, Arg<"outputPath", Text>>(),
-    command<"editor_font_bytes", task, bytes, &commands::editor_font_bytes, States<Sidecar>,
-            Arg<"assetId", Text>>(),
+    within_deadline(kGetDeadline,
+                    command<"editor_font_bytes", page_read, bytes, &commands::editor_font_bytes,
+                            States<Sidecar>, Arg<"assetId", Text>>()),
     command<"editor_fonts", task, json, &commands::editor_fonts, States<Sidecar>>(),
     command<"editor_icons", task, json, &commands::editor_icons, States<Sidecar>,
             Arg<"request", RecordIo<types::IconifyRequest>>>(),
-    command<"editor_image_bytes", task, bytes, &commands::editor_image_bytes, States<Sidecar>,
-            Arg<"assetId", Text>>(),
+    within_deadline(kGetDeadline,
+                    command<"editor_image_bytes", page_read, bytes, &commands::editor_image_bytes,
+                            States<Sidecar>, Arg<"assetId", Text>>()),
     command<"editor_import_font_file", task, json, &commands::editor_import_font_file,
             States<Sidecar>, Arg<"fontPath", Text>>(),
     command<"editor_import_image_file", task, json, &commands::editor_import_image_file,
@@ -143,11 +157,15 @@ constexpr CommandEntry kCommands[] = {
             Arg<"request", RecordIo<types::EditorMergeOutputRequest>>, Arg<"outputPath", Text>>(),
     command<"editor_merge_remove", task, json, &commands::editor_merge_remove,
             States<Auth, Sidecar>, Arg<"sessionId", Text>, Arg<"sourceId", Text>>(),
-    command<"editor_merge_thumbnail", task, json, &commands::editor_merge_thumbnail,
-            States<Auth, Sidecar>, Arg<"sessionId", Text>, Arg<"sourceId", Text>,
-            Arg<"page", Unsigned>>(),
-    command<"editor_optional_content", task, json, &commands::editor_optional_content,
-            States<Sidecar>, Arg<"sessionId", Text>, Arg<"page", Unsigned>>(),
+    within_deadline(
+        kGetDeadline,
+        command<"editor_merge_thumbnail", page_read, json, &commands::editor_merge_thumbnail,
+                States<Auth, Sidecar>, Arg<"sessionId", Text>, Arg<"sourceId", Text>,
+                Arg<"page", Unsigned>>()),
+    within_deadline(
+        kOptionalContentDeadline,
+        command<"editor_optional_content", page_read, json, &commands::editor_optional_content,
+                States<Sidecar>, Arg<"sessionId", Text>, Arg<"page", Unsigned>>()),
     command<"editor_optional_content_pdf", task, bytes, &commands::editor_optional_content_pdf,
             States<Sidecar>, Arg<"sessionId", Text>, Arg<"revision", Text>,
             Arg<"viewRevision", Text>, Arg<"previewId", OptionalText>>(),
@@ -157,8 +175,9 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_optional_content_view", task, json, &commands::editor_optional_content_view,
             States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"request", RecordIo<types::OptionalContentRequest>>>(),
-    command<"editor_page", task, json, &commands::editor_page, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"page", Unsigned>>(),
+    within_deadline(kGetDeadline,
+                    command<"editor_page", page_read, json, &commands::editor_page, States<Sidecar>,
+                            Arg<"sessionId", Text>, Arg<"page", Unsigned>>()),
     command<"editor_page_commit", task, json, &commands::editor_page_commit, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::TextCommitRequest>>>(),
     command<"editor_page_history", task, json, &commands::editor_page_history, States<Sidecar>,
@@ -169,14 +188,19 @@ constexpr CommandEntry kCommands[] = {
             Arg<"baseName", OptionalText>>(),
     command<"editor_page_preview", task, json, &commands::editor_page_preview, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::PageMutationRequest>>>(),
-    command<"editor_pages", task, json, &commands::editor_pages, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"pages", Unsigneds>>(),
-    command<"editor_pdf_range", task, bytes, &commands::editor_pdf_range, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"artifactRevisionId", Text>, Arg<"start", Unsigned>,
-            Arg<"end", Unsigned>>(),
-    command<"editor_preview_pdf_range", task, bytes, &commands::editor_preview_pdf_range,
-            States<Sidecar>, Arg<"sessionId", Text>, Arg<"previewId", Text>, Arg<"start", Unsigned>,
-            Arg<"end", Unsigned>>(),
+    within_deadline(kPostDeadline,
+                    command<"editor_pages", page_read, json, &commands::editor_pages,
+                            States<Sidecar>, Arg<"sessionId", Text>, Arg<"pages", Unsigneds>>()),
+    within_deadline(
+        kGetDeadline,
+        command<"editor_pdf_range", page_read, bytes, &commands::editor_pdf_range, States<Sidecar>,
+                Arg<"sessionId", Text>, Arg<"artifactRevisionId", Text>, Arg<"start", Unsigned>,
+                Arg<"end", Unsigned>>()),
+    within_deadline(
+        kGetDeadline,
+        command<"editor_preview_pdf_range", page_read, bytes, &commands::editor_preview_pdf_range,
+                States<Sidecar>, Arg<"sessionId", Text>, Arg<"previewId", Text>,
+                Arg<"start", Unsigned>, Arg<"end", Unsigned>>()),
     command<"editor_properties", task, json, &commands::editor_properties, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"unitId", Text>,
             Arg<"revision", Text>>(),
@@ -184,9 +208,10 @@ constexpr CommandEntry kCommands[] = {
             States<Auth, Telemetry, Sidecar>, Arg<"sessionId", Text>>(),
     command<"editor_save_pdf_as", task, json, &commands::editor_save_pdf_as,
             States<Auth, Telemetry, Sidecar>, Arg<"sessionId", Text>, Arg<"outputPath", Text>>(),
-    command<"editor_search", task, json, &commands::editor_search, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"pages", Unsigneds>, Arg<"query", Text>,
-            Arg<"revision", OptionalText>>(),
+    within_deadline(kPostDeadline,
+                    command<"editor_search", page_read, json, &commands::editor_search,
+                            States<Sidecar>, Arg<"sessionId", Text>, Arg<"pages", Unsigneds>,
+                            Arg<"query", Text>, Arg<"revision", OptionalText>>()),
     command<"editor_set_font_references", task, json, &commands::editor_set_font_references,
             States<Sidecar>, Arg<"sessionId", Text>, Arg<"assetIds", Texts>>(),
     command<"editor_sidecar_health", task, json, &commands::editor_sidecar_health,
@@ -205,9 +230,10 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_source_text_check", task, json, &commands::editor_source_text_check,
             States<Sidecar>, Arg<"sessionId", Text>,
             Arg<"request", RecordIo<types::SourceTextCheckRequest>>>(),
-    command<"editor_sources", task, json, &commands::editor_sources, States<Sidecar>,
-            Arg<"sessionId", Text>, Arg<"page", Unsigned>, Arg<"offset", Unsigned>,
-            Arg<"revision", OptionalText>>(),
+    within_deadline(kGetDeadline,
+                    command<"editor_sources", page_read, json, &commands::editor_sources,
+                            States<Sidecar>, Arg<"sessionId", Text>, Arg<"page", Unsigned>,
+                            Arg<"offset", Unsigned>, Arg<"revision", OptionalText>>()),
     command<"editor_stamp_library", task, json, &commands::editor_stamp_library, States<Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::StampLibraryRequest>>>(),
     command<"editor_system_fonts", task, json, &commands::editor_system_fonts, States<Sidecar>>(),
@@ -292,6 +318,11 @@ constexpr std::size_t count_where(auto predicate) {
 static_assert(kCount == 94);
 static_assert(count_where([](const CommandEntry& e) { return e.runs == main_thread; }) == 9);
 static_assert(count_where([](const CommandEntry& e) { return e.answers == bytes; }) == 6);
+static_assert(count_where([](const CommandEntry& e) { return e.runs == page_read; }) == 11);
+static_assert(count_where([](const CommandEntry& e) {
+                return (e.runs == page_read) != (e.read_deadline.count() > 0);
+              }) == 0,
+              "every page read, and only a page read, names its deadline");
 static_assert(count_where([](const CommandEntry& e) {
                 return e.name.size() < kShortestName || e.name.size() > kLongestName;
               }) == 0);

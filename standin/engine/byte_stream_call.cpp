@@ -49,7 +49,11 @@ class ByteStreamCall final : public ScriptedCall {
     record_request();
     const CallScript& script = environment_.script.next_call(path_);
     bends_ = script.stream.value_or(StreamScript{});
-    if (ended_before_reply(script)) return;
+    after_scripted_delay(script, [this, &script] { open_stream(script); });
+  }
+
+  // The response head and the frames before the pieces, once the script's delay has passed.
+  void open_stream(const CallScript& script) {
     if (script.status && !bends_.stop_after_bytes) {
       Finish(*script.status);
       return;
@@ -132,7 +136,7 @@ class ByteStreamCall final : public ScriptedCall {
   }
 
   // The next frame, or the end of the stream; data frames wait out the script's pacing first,
-  // on a worker, so no gRPC thread is held.
+  // holding no thread.
   void send_next() {
     if (!prefix_.empty()) {
       frame_ = std::move(prefix_.front());
@@ -148,16 +152,7 @@ class ByteStreamCall final : public ScriptedCall {
       write_piece();
       return;
     }
-    bool submitted = environment_.pool.submit([this] {
-      if (cancelled_within(bends_.piece_delay)) {
-        Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
-        return;
-      }
-      write_piece();
-    });
-    if (!submitted) {
-      Finish(grpc::Status(grpc::StatusCode::UNAVAILABLE, "the engine has no thread for the call"));
-    }
+    after(bends_.piece_delay, [this] { write_piece(); });
   }
 
   void write_piece() {

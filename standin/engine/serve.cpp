@@ -219,6 +219,9 @@ int serve(const ServeCommand& command) {
   // The deadline a call carries is not enforced here: after its response head a stream runs until
   // the engine ends it, as the shell's client expects of the real engine.
   builder.AddChannelArgument(GRPC_ARG_ENABLE_DEADLINE_CHECKS, 0);
+  // Concurrent streams are left unlimited (gRPC's default): the shell's one connection carries
+  // every call at once, and a limit below the page reads the shell keeps in flight would hold a
+  // health check behind stalled ones as a queue of workers would.
   std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
   if (!server || port <= 0 || port > 65535) {
     say("stand-in engine: cannot listen on " + listen_address(command));

@@ -66,7 +66,15 @@ class UnaryCall final : public ScriptedCall {
     }
     if (status.ok() && script.instance_id) set_instance_id(*reply, *script.instance_id);
 
-    if (ended_before_reply(script)) return;
+    after_scripted_delay(
+        script, [this, &script, status = std::move(status), reply = std::move(reply)]() mutable {
+          send(script, status, *reply);
+        });
+  }
+
+  // The outcome worked out by `answer`, once the script's delay has passed.
+  void send(const CallScript& script, const grpc::Status& status,
+            google::protobuf::Message& reply) {
     if (!status.ok()) {
       Finish(status);
       return;
@@ -75,19 +83,19 @@ class UnaryCall final : public ScriptedCall {
       Finish(grpc::Status::OK);
       return;
     }
-    if (script.reply_bytes && !pad_to_size(*reply, *script.reply_bytes)) {
+    if (script.reply_bytes && !pad_to_size(reply, *script.reply_bytes)) {
       Finish(grpc::Status(
           grpc::StatusCode::FAILED_PRECONDITION,
           "the reply cannot be made " + std::to_string(*script.reply_bytes) + " bytes long"));
       return;
     }
-    reply_ = byte_buffer_of(*reply);
+    reply_ = byte_buffer_of(reply);
     if (!script.extra_reply) {
       StartWriteAndFinish(&reply_, grpc::WriteOptions(), end_status_);
       return;
     }
     extra_ = *script.extra_reply == ExtraReply::copy
-                 ? byte_buffer_of(*reply)
+                 ? byte_buffer_of(reply)
                  : byte_buffer_of(std::string(kUndecodableBytes));
     StartWrite(&reply_);
   }

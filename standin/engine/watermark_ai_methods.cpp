@@ -380,7 +380,12 @@ class MaterialStreamCall final : public ScriptedCall {
     }
     record_(&request, std::nullopt);
     const CallScript& script = environment_.script.next_call(kMaterialBeginPath);
-    if (ended_before_reply(script)) return;
+    after_scripted_delay(
+        script, [this, &script, request = std::move(request)] { send_material(request, script); });
+  }
+
+  // The messages of the stream, once the script's delay has passed.
+  void send_material(const v2::AiBeginRequest& request, const CallScript& script) {
     end_status_ = script.status.value_or(grpc::Status::OK);
     if (script.frames) {
       for (const auto& frame : *script.frames) frames_.push_back(byte_buffer_of(*frame));

@@ -116,6 +116,134 @@ TEST(WorkerPool, JobsSubmittedByJobsAreNeverHeldBackByTheLimit) {
   EXPECT_LE(most_running.load(), 2);
 }
 
+// A lane whose places are all held by jobs that block holds back no job of another lane, and
+// keeps its own limit meanwhile.
+TEST(WorkerPool, AFullLaneHoldsBackNoJobOfAnotherLane) {
+  WorkerPool pool(WorkerPoolOptions{
+      .core_threads = 1, .idle_timeout = 1s, .max_outside_jobs = 2, .more_lanes = {3}});
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::atomic<int> running{0};
+  std::atomic<int> done{0};
+  constexpr int kFlood = 30;
+  for (int i = 0; i < kFlood; ++i) {
+    ASSERT_TRUE(pool.submit(
+        [&, opened] {
+          ++running;
+          opened.wait();
+          --running;
+          ++done;
+        },
+        1));
+  }
+  ASSERT_TRUE(eventually([&] { return running.load() == 3; }));
+
+  std::promise<void> ran;
+  ASSERT_TRUE(pool.submit([&ran] { ran.set_value(); }));
+  EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(running.load(), 3);
+
+  gate.set_value();
+  EXPECT_TRUE(eventually([&] { return done.load() == kFlood; }));
+}
+
+TEST(WorkerPool, AJobForALaneThePoolDoesNotHaveIsRefusedUnrun) {
+  WorkerPool pool(WorkerPoolOptions{.core_threads = 1, .more_lanes = {1}});
+  std::atomic<int> ran{0};
+  EXPECT_FALSE(pool.submit([&ran] { ++ran; }, 2));
+  EXPECT_TRUE(pool.submit([&ran] { ++ran; }, 1));
+  EXPECT_TRUE(eventually([&] { return ran.load() == 1; }));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(ran.load(), 1);
+}
+
+// A timed job runs at its time, not before, and without waiting for a place while every place
+// is held; one cancelled in time never runs, and a cancel after it ran changes nothing.
+TEST(WorkerPool, ATimedJobRunsAtItsTimeWhileEveryPlaceIsHeld) {
+  WorkerPool pool(WorkerPoolOptions{.core_threads = 1, .idle_timeout = 1s, .max_outside_jobs = 1});
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::atomic<bool> holding{false};
+  ASSERT_TRUE(pool.submit([&holding, opened] {
+    holding = true;
+    opened.wait();
+  }));
+  ASSERT_TRUE(eventually([&] { return holding.load(); }));
+
+  constexpr auto kWait = 150ms;
+  const auto set = WorkerPool::Clock::now();
+  std::promise<WorkerPool::Clock::time_point> ran;
+  const auto timed = pool.run_at(set + kWait, [&ran] { ran.set_value(WorkerPool::Clock::now()); });
+  ASSERT_TRUE(timed);
+  std::atomic<int> cancelled_ran{0};
+  const auto cancelled = pool.run_at(set + kWait, [&cancelled_ran] { ++cancelled_ran; });
+  ASSERT_TRUE(cancelled);
+  EXPECT_TRUE(pool.cancel(*cancelled));
+
+  auto ran_at = ran.get_future();
+  ASSERT_EQ(ran_at.wait_for(5s), std::future_status::ready);
+  // The upper bound only says that it waited for nothing else: the place is still held.
+  const auto waited = ran_at.get() - set;
+  EXPECT_GE(waited, kWait);
+  EXPECT_LT(waited, kWait + 2s);
+  EXPECT_FALSE(pool.cancel(*timed));
+  EXPECT_FALSE(pool.cancel(*cancelled));
+  gate.set_value();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(cancelled_ran.load(), 0);
+}
+
+// Many timed jobs that come due at once behind held places are run by the workers that watch,
+// one after another: no thread is started for each.
+TEST(WorkerPool, ManyTimedJobsAtOnceStartNoThreadEach) {
+  WorkerPool pool(WorkerPoolOptions{.core_threads = 1, .idle_timeout = 1s, .max_outside_jobs = 2});
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::atomic<int> holding{0};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pool.submit([&holding, opened] {
+      ++holding;
+      opened.wait();
+    }));
+  }
+  ASSERT_TRUE(eventually([&] { return holding.load() == 2; }));
+
+  constexpr int kTimed = 500;
+  std::atomic<int> ran{0};
+  const auto start = WorkerPool::Clock::now();
+  for (int i = 0; i < kTimed; ++i) {
+    ASSERT_TRUE(pool.run_at(start + 100ms + std::chrono::microseconds(50 * i), [&ran] { ++ran; }));
+  }
+  EXPECT_TRUE(eventually([&] { return ran.load() == kTimed; }));
+  EXPECT_LE(pool.thread_count(), 5u);
+  gate.set_value();
+}
+
+// A pool that ends runs its queued jobs and drops the timed jobs still to come, releasing what
+// they hold before it returns.
+TEST(WorkerPool, DestructionDropsTimedJobsStillToComeUnrun) {
+  std::atomic<int> queued_ran{0};
+  std::atomic<int> timed_ran{0};
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watched = held;
+  {
+    WorkerPool pool(
+        WorkerPoolOptions{.core_threads = 1, .idle_timeout = 1s, .max_outside_jobs = 1});
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(pool.submit([&queued_ran] {
+        std::this_thread::sleep_for(20ms);
+        ++queued_ran;
+      }));
+    }
+    ASSERT_TRUE(pool.run_at(WorkerPool::Clock::now() + 60s,
+                            [&timed_ran, held = std::move(held)] { ++timed_ran; }));
+  }
+  EXPECT_EQ(queued_ran.load(), 3);
+  EXPECT_EQ(timed_ran.load(), 0);
+  EXPECT_TRUE(watched.expired());
+}
+
 TEST(WorkerPool, IdleThreadsAboveTheCoreCountExit) {
   WorkerPool pool(WorkerPoolOptions{.core_threads = 1, .idle_timeout = 20ms});
   std::promise<void> gate;

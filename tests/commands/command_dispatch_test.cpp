@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <vector>
 
+#include "base/latch.hpp"
 #include "commands/command_table.hpp"
 #include "platform/default_pdf_app.hpp"
 #include "tests/app/fake_shell_port.hpp"
@@ -393,6 +396,44 @@ TEST_F(CommandDispatch, ABodyThatThrowsIsAnsweredOnceWithCommandFailedAndTheNext
         answer_text(testing::call_entry(*app, *entry, json_payload(R"({"fail":false})")).answer),
         "null");
   }
+}
+
+// The body of a page read that the test lets end when it chooses.
+base::Latch<>& slow_read_release() {
+  static base::Latch<> release;
+  return release;
+}
+
+JsonResult slow_read(Application&) {
+  (void)slow_read_release().wait_for(std::chrono::seconds(10));
+  return JsonText{R"("late")"};
+}
+
+// A page read counts its deadline from when it was asked: a body that runs past it is answered
+// for once the deadline and the grace have passed, and its own answer, when it comes, is dropped.
+TEST_F(CommandDispatch, APageReadPastItsDeadlineIsAnsweredOnceAtItsDeadlinePlusTheGrace) {
+  static constexpr CommandEntry kSlowRead = within_deadline(
+      std::chrono::seconds(1),
+      command<"editor_test_slow_read", Runs::page_read, Answers::json, &slow_read, States<>>());
+  std::mutex mutex;
+  std::vector<std::string> answers;
+  base::Latch<> answered;
+  const auto asked = std::chrono::steady_clock::now();
+  Invocation call{"editor_test_slow_read", json_payload("{}"), Responder([&](CommandAnswer a) {
+                    std::lock_guard lock(mutex);
+                    answers.push_back(answer_text(a));
+                    answered.set();
+                  })};
+  dispatch_command_entry(*app, kSlowRead, call);
+  ASSERT_TRUE(answered.wait_for(std::chrono::seconds(10)));
+  const auto took = std::chrono::steady_clock::now() - asked;
+  EXPECT_GE(took, std::chrono::seconds(3));
+  EXPECT_LT(took, std::chrono::seconds(5));
+
+  // The body answers after the answer given for it; the pool's end waits for it.
+  slow_read_release().set();
+  app.reset();
+  EXPECT_EQ(answers, std::vector<std::string>{"error:sidecar_subscription_cancelled"});
 }
 
 TEST(Responder, AnswersACallItStillHoldsWithCommandFailedWhenItEndsOrIsReplaced) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/base64.hpp"
+#include "base/latch.hpp"
 #include "kelvor/sidecar/v2/agent.grpc.pb.h"
 #include "kelvor/sidecar/v2/lifecycle.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
@@ -227,6 +228,69 @@ TEST_F(StandInScript, EntriesServeTheirCountOfCallsInOrder) {
   before = std::chrono::steady_clock::now();
   EXPECT_EQ(get_session(summary).error_code(), grpc::StatusCode::NOT_FOUND);
   EXPECT_LT(std::chrono::steady_clock::now() - before, 300ms);
+}
+
+// A delayed call waits on a timer, not on one of the engine's workers: far more delayed calls
+// than the engine has worker places leave every other call its answer at once, and each ends as
+// soon as its client gives it up.
+TEST_F(StandInScript, DelayedCallsHoldNoWorker) {
+  start_engine(R"({"methods": {"/kelvor.sidecar.v2.SessionService/GetSession": [
+      {"delayMs": 600000}]}})");
+  constexpr int kDelayed = 300;  // the engine's pool has 128 places
+  pb::GetSessionRequest request;
+  request.set_session_id("session-1");
+  const std::string bytes = request.SerializeAsString();
+  grpc::Slice slice(bytes);
+  const grpc::ByteBuffer outgoing(&slice, 1);
+  grpc::GenericStub generic(channel_);
+  grpc::CompletionQueue queue;
+  std::vector<std::unique_ptr<grpc::ClientContext>> contexts;
+  std::vector<std::unique_ptr<grpc::GenericClientAsyncResponseReader>> calls;
+  std::vector<grpc::ByteBuffer> replies(kDelayed);
+  std::vector<grpc::Status> statuses(kDelayed);
+  for (int i = 0; i < kDelayed; ++i) {
+    contexts.push_back(context(60s));
+    calls.push_back(generic.PrepareUnaryCall(
+        contexts.back().get(), "/kelvor.sidecar.v2.SessionService/GetSession", outgoing, &queue));
+    calls.back()->StartCall();
+    calls.back()->Finish(&replies[i], &statuses[i], nullptr);
+  }
+  // The queue is read all along, which drives the calls.
+  base::Latch<> all_ended;
+  std::thread reader([&] {
+    void* tag = nullptr;
+    bool ok = false;
+    for (int ended = 0; queue.Next(&tag, &ok);) {
+      if (++ended == kDelayed) all_ended.set();
+    }
+  });
+  const auto logged = [&] {
+    int count = 0;
+    for (const auto& call : logged_calls()) {
+      count += call["method"] == "/kelvor.sidecar.v2.SessionService/GetSession";
+    }
+    return count;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (logged() < kDelayed && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(logged(), kDelayed) << "every delayed call has had its request read";
+
+  pb::ServiceInfo info;
+  const auto asked = std::chrono::steady_clock::now();
+  const auto answered =
+      call<pb::LifecycleService>("GetInfo", context(5s).get(), pb::GetInfoRequest(), &info);
+  EXPECT_TRUE(answered.ok()) << answered.error_message();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+
+  const auto cancelled = std::chrono::steady_clock::now();
+  for (auto& client : contexts) client->TryCancel();
+  EXPECT_TRUE(all_ended.wait_for(5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
+  queue.Shutdown();
+  reader.join();
+  for (const auto& status : statuses) EXPECT_EQ(status.error_code(), grpc::StatusCode::CANCELLED);
 }
 
 TEST_F(StandInScript, AScriptThatDoesNotFitStopsTheEngineBeforeItServes) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -30,7 +31,8 @@ using base::FixedString;
 
 enum class Runs {
   main_thread,  // inside the dispatcher call, on the calling (main) thread
-  task,         // as a job of its own on the worker pool
+  task,         // as a job of its own on the worker pool, in its default lane
+  page_read,    // the same in the lane of the page reads (command_lanes.hpp), within its deadline
 };
 
 enum class Answers { json, bytes };
@@ -61,6 +63,8 @@ struct CommandEntry {
   // Takes the arguments as `run` does and drops them, without running the body: the failure
   // `run` would answer, or success. Lets the argument taking be checked on its own.
   base::Result<> (*take_arguments)(const base::InvokePayload& payload);
+  // A page read's deadline, that of its sidecar call (see within_deadline); zero for the others.
+  std::chrono::seconds read_deadline{0};
 };
 
 namespace detail {
@@ -149,6 +153,13 @@ constexpr CommandEntry command() {
                       detail::kArgumentKeys<ArgTs...>,
                       &Runner::run,
                       &Runner::take_arguments};
+}
+
+// A page read row: `entry`, made with Runs::page_read, whose sidecar call has `deadline`. The
+// dispatcher counts that deadline from when the read is asked, not from when it finds a place.
+constexpr CommandEntry within_deadline(std::chrono::seconds deadline, CommandEntry entry) {
+  entry.read_deadline = deadline;
+  return entry;
 }
 
 // The argument types of the table.

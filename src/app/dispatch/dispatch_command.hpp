@@ -21,9 +21,12 @@ using CommandLookup = const CommandEntry* (*)(std::string_view name);
 std::string command_not_found_text(std::string_view name);
 
 // Takes the call over and runs `entry` as the table's commands run: inside this call for a
-// main-thread command, else as a job of its own on the worker pool. The call is answered also when
-// its arguments or its body fail, and kCommandFailed when the body throws. Lets a shell or a test
-// run a command of its own through the same path; `entry` must outlive the call. Main thread.
+// main-thread command, else as a job of its own on the worker pool, in the lane its row names
+// (command_lanes.hpp). The call is answered also when its arguments or its body fail,
+// kCommandFailed when the body throws, kCommandUnavailable when the pool cannot take the job, and
+// "sidecar_subscription_cancelled" for a page read not answered within its deadline and a grace of
+// being asked. Lets a shell or a test run a command of its own through the same path; `entry` must
+// outlive the call. Main thread.
 void dispatch_command_entry(Application& app, const CommandEntry& entry, Invocation& call);
 
 // True when the name is one of the commands; the call is then taken over and answered as
