@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "standin/engine/artifact_stream.hpp"
-#include "standin/engine/protocol_methods.hpp"
-#include "standin/engine/unary_call.hpp"
+#include "standin/engine/calls/unary_call.hpp"
+#include "standin/engine/protocol/protocol_methods.hpp"
+#include "standin/engine/reading/artifact_stream.hpp"
 
 namespace wendle::standin {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "standin/engine/call_authorizer.hpp"
-#include "standin/engine/call_environment.hpp"
-#include "standin/engine/call_log.hpp"
-#include "standin/engine/method_table.hpp"
-#include "standin/engine/session_store.hpp"
+#include "standin/engine/calls/call_authorizer.hpp"
+#include "standin/engine/calls/call_environment.hpp"
+#include "standin/engine/calls/method_table.hpp"
+#include "standin/engine/script/call_log.hpp"
+#include "standin/engine/sessions/session_store.hpp"
 
 namespace wendle::standin {
 

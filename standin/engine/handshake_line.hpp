@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "standin/engine/startup_faults.hpp"
+#include "standin/engine/script/startup_faults.hpp"
 
 namespace wendle::standin {
 

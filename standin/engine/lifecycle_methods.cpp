@@ -1,7 +1,7 @@
 #include "standin/engine/lifecycle_methods.hpp"
 
 #include "kelvor/sidecar/v2/lifecycle.pb.h"
-#include "standin/engine/protocol_services.hpp"
+#include "standin/engine/protocol/protocol_services.hpp"
 
 namespace wendle::standin {
 namespace v2 = kelvor::sidecar::v2;

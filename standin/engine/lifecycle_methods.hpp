@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "standin/engine/method_table.hpp"
+#include "standin/engine/calls/method_table.hpp"
 
 namespace wendle::standin {
 

@@ -9,8 +9,8 @@
 #include "platform/environment_variable.hpp"
 #include "platform/fd_io.hpp"
 #include "platform/system_font_folders.hpp"
-#include "standin/engine/chinese_font_import.hpp"
 #include "standin/engine/command_line.hpp"
+#include "standin/engine/fonts/chinese_font_import.hpp"
 #include "standin/engine/serve.hpp"
 
 namespace {

@@ -6,12 +6,12 @@
 #include "kelvor/sidecar/v2/agent.pb.h"
 #include "kelvor/sidecar/v2/conversion.pb.h"
 #include "kelvor/sidecar/v2/watermarks.pb.h"
-#include "standin/engine/agent_grant_claim.hpp"
-#include "standin/engine/agent_methods.hpp"
-#include "standin/engine/conversion_methods.hpp"
-#include "standin/engine/error_status.hpp"
-#include "standin/engine/protocol_methods.hpp"
-#include "standin/engine/protocol_services.hpp"
+#include "standin/engine/agent/agent_grant_claim.hpp"
+#include "standin/engine/agent/agent_methods.hpp"
+#include "standin/engine/protocol/error_status.hpp"
+#include "standin/engine/protocol/protocol_methods.hpp"
+#include "standin/engine/protocol/protocol_services.hpp"
+#include "standin/engine/tasks/conversion_methods.hpp"
 
 namespace wendle::standin {
 namespace {

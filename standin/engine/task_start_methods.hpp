@@ -9,12 +9,12 @@
 
 #include <memory>
 
-#include "standin/engine/agent_conversations.hpp"
-#include "standin/engine/method_table.hpp"
-#include "standin/engine/operation_log.hpp"
-#include "standin/engine/session_store.hpp"
-#include "standin/engine/task_store.hpp"
-#include "standin/engine/watermark_methods.hpp"
+#include "standin/engine/agent/agent_conversations.hpp"
+#include "standin/engine/calls/method_table.hpp"
+#include "standin/engine/calls/operation_log.hpp"
+#include "standin/engine/sessions/session_store.hpp"
+#include "standin/engine/tasks/task_store.hpp"
+#include "standin/engine/watermarks/watermark_methods.hpp"
 
 namespace wendle::standin {
 

@@ -1,5 +1,5 @@
 // The stand-in engine's script entries as the route tests write them: per method, the entries its
-// calls take in order (see standin/engine/engine_script.hpp).
+// calls take in order (see standin/engine/script/engine_script.hpp).
 #pragma once
 
 #include <initializer_list>

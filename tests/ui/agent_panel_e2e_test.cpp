@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "desktop_player.hpp"
-#include "standin/engine/artifact_content.hpp"
+#include "standin/engine/sessions/artifact_content.hpp"
 #include "tests/support/build_paths.hpp"
 #include "workbench_fixture.hpp"
 

@@ -16,7 +16,7 @@
 
 #include "base/sha256.hpp"
 #include "desktop_player.hpp"
-#include "standin/engine/artifact_content.hpp"
+#include "standin/engine/sessions/artifact_content.hpp"
 #include "tests/support/build_paths.hpp"
 #include "text_pdf.hpp"
 #include "watermarked_pdf.hpp"

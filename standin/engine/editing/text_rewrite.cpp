@@ -1,0 +1,201 @@
+#include "standin/engine/editing/text_rewrite.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "standin/engine/reading/written_pdf.hpp"
+
+namespace wendle::standin {
+namespace {
+
+using Token = QPDFTokenizer::Token;
+
+// Passes the content through token by token, holding each operator's operands until the operator
+// arrives, and replaces the string operands of the target object's show operators.
+class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
+ public:
+  // `font_name` is the resource name of the rewrite's font switch, when it has one.
+  ShowStringFilter(const TextObjectRewrite& rewrite, std::string font_name)
+      : rewrite_(rewrite), font_name_(std::move(font_name)) {}
+
+  void handleToken(const Token& token) override {
+    if (token.getType() != QPDFTokenizer::tt_word) {
+      pending_.push_back(token);
+      return;
+    }
+    const std::string& op = token.getValue();
+    if (op == "Tf") remember_font();
+    if (op == "BT") in_target_ = text_objects_++ == rewrite_.text_object;
+    const bool show = op == "Tj" || op == "'" || op == "\"" || op == "TJ";
+    std::optional<Token> written_op;
+    bool switched = false;
+    if (in_target_ && show) {
+      const std::size_t index = shows_++;
+      if (index < rewrite_.shows.size() && rewrite_.shows[index]) {
+        if (!font_name_.empty() && !font_switched_) {
+          const double size = size_ * rewrite_.font->size_factor;
+          write_font(font_name_, format_number(size));
+          switched = font_switched_ = true;
+        }
+        const ShowText& text = *rewrite_.shows[index];
+        if (text.strings.size() <= 1 || op == "\"") {
+          replace_operand(op == "TJ", text.strings.empty() ? std::string() : text.strings.front());
+        } else {
+          replace_with_array(op, text);
+          written_op = Token(QPDFTokenizer::tt_word, "TJ");
+        }
+      }
+    }
+    flush();
+    writeToken(written_op ? *written_op : token);
+    if (switched && !font_.empty()) write_font(font_, size_text_);
+    if (op == "ET") in_target_ = false;
+  }
+
+  void handleEOF() override { flush(); }
+
+ private:
+  // Replaces the last string operand, or for TJ the array, by one string of `codes`.
+  void replace_operand(bool array, const std::string& codes) {
+    const Token replacement(QPDFTokenizer::tt_string, codes);
+    if (!array) {
+      for (auto at = pending_.rbegin(); at != pending_.rend(); ++at) {
+        if (at->getType() == QPDFTokenizer::tt_string) {
+          *at = replacement;
+          return;
+        }
+      }
+      return;
+    }
+    std::size_t open = pending_.size();
+    std::size_t close = pending_.size();
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (pending_[i].getType() == QPDFTokenizer::tt_array_open && open == pending_.size())
+        open = i;
+      if (pending_[i].getType() == QPDFTokenizer::tt_array_close) close = i;
+    }
+    if (open >= close || close == pending_.size()) return;
+    std::vector<Token> out(pending_.begin(), pending_.begin() + open + 1);
+    out.push_back(replacement);
+    out.insert(out.end(), pending_.begin() + close, pending_.end());
+    pending_ = std::move(out);
+  }
+
+  // Replaces the operand (a string or an array) by an array of `text`'s strings and gaps; a '
+  // first moves to the next line as it did.
+  void replace_with_array(const std::string& op, const ShowText& text) {
+    std::size_t start = pending_.size();
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      const auto type = pending_[i].getType();
+      if (type == QPDFTokenizer::tt_string || type == QPDFTokenizer::tt_array_open) {
+        start = i;
+        break;
+      }
+    }
+    if (start == pending_.size()) return;
+    std::vector<Token> out(pending_.begin(), pending_.begin() + start);
+    if (op == "'") {
+      out.emplace_back(QPDFTokenizer::tt_word, "T*");
+      out.emplace_back(QPDFTokenizer::tt_space, " ");
+    }
+    out.emplace_back(QPDFTokenizer::tt_array_open, "[");
+    char gap[32];
+    std::snprintf(gap, sizeof gap, "%.0f", -text.gap);
+    for (std::size_t i = 0; i < text.strings.size(); ++i) {
+      if (i > 0) out.emplace_back(QPDFTokenizer::tt_integer, gap);
+      out.emplace_back(QPDFTokenizer::tt_string, text.strings[i]);
+    }
+    out.emplace_back(QPDFTokenizer::tt_array_close, "]");
+    out.emplace_back(QPDFTokenizer::tt_space, " ");
+    pending_ = std::move(out);
+  }
+
+  // Takes the name and size operands of the Tf whose operator has just come.
+  void remember_font() {
+    size_text_.clear();
+    for (auto at = pending_.rbegin(); at != pending_.rend(); ++at) {
+      const auto type = at->getType();
+      if ((type == QPDFTokenizer::tt_integer || type == QPDFTokenizer::tt_real) &&
+          size_text_.empty()) {
+        size_text_ = at->getValue();
+      }
+      if (type == QPDFTokenizer::tt_name) {
+        font_ = at->getValue();
+        break;
+      }
+    }
+    size_ = size_text_.empty() ? 1 : std::strtod(size_text_.c_str(), nullptr);
+    if (size_text_.empty()) size_text_.push_back('1');  // (an assignment trips GCC 12's -Wrestrict)
+  }
+
+  static std::string format_number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+  }
+
+  // Writes "<name> <size> Tf" with white space around it; `name` with or without its slash.
+  void write_font(const std::string& name, const std::string& size) {
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    writeToken(Token(QPDFTokenizer::tt_name, name.starts_with('/') ? name : "/" + name));
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    writeToken(Token(QPDFTokenizer::tt_real, size));
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    writeToken(Token(QPDFTokenizer::tt_word, "Tf"));
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+  }
+
+  void flush() {
+    for (const Token& token : pending_) writeToken(token);
+    pending_.clear();
+  }
+
+  const TextObjectRewrite& rewrite_;
+  const std::string font_name_;
+  bool font_switched_ = false;
+  // The font the content set last (its name with the slash) and its size.
+  std::string font_;
+  std::string size_text_;
+  double size_ = 1;
+  std::vector<Token> pending_;
+  std::size_t text_objects_ = 0;
+  std::size_t shows_ = 0;
+  bool in_target_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> rewrite_text_object(std::string_view bytes,
+                                               const TextObjectRewrite& rewrite) {
+  // qpdf reports unreadable input by throwing; nothing of it leaves this function.
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("document", bytes.data(), bytes.size());
+    auto pages = pdf.getAllPages();
+    if (rewrite.page >= pages.size()) return std::nullopt;
+    QPDFPageObjectHelper page(pages[rewrite.page]);
+    std::string font_name;
+    if (rewrite.font) {
+      font_name = place_library_font(pdf, page, rewrite.font->asset_id, *rewrite.font->font,
+                                     rewrite.font->used);
+    }
+    Pl_Buffer content("rewritten content");
+    ShowStringFilter filter(rewrite, font_name);
+    page.filterContents(&filter, &content);
+    content.finish();
+    auto buffer = content.getBufferSharedPointer();
+    const std::string data(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, data));
+
+    return written_pdf(pdf);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace wendle::standin

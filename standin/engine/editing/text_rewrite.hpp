@@ -1,0 +1,54 @@
+// Rewriting the strings of one text object of a page, through libqpdf's content tokenizer: every
+// other byte of the page's content stays as it was, and the document is written again with a
+// document ID derived from its content, so the same edit of the same revision gives the same
+// bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "standin/engine/fonts/library_font_resource.hpp"
+#include "standin/engine/fonts/sfnt_font.hpp"
+
+namespace wendle::standin {
+
+// What a show operator draws from now on: its strings, with a gap of `gap` thousandths of an em
+// (as a TJ array counts them) between each two.
+struct ShowText {
+  std::vector<std::string> strings;
+  double gap = 0;
+};
+
+// A library font that the first rewritten show operator draws in (its strings then hold glyph
+// ids, two bytes each): the font goes into the document and the page's resources, is set just
+// before that operator at the current size times `size_factor`, and the font that was current is
+// set again right after it, so the rest of the text object draws as it did.
+struct FontSwitch {
+  std::string asset_id;
+  std::shared_ptr<const SfntFont> font;
+  GlyphCharacters used;
+  double size_factor = 1;
+};
+
+struct TextObjectRewrite {
+  std::uint32_t page = 0;
+  // The text object's place among all the page's text objects (BT ... ET), from 0.
+  std::size_t text_object = 0;
+  // For each show operator of the object (Tj, ', ", TJ) in order, what it draws from now on;
+  // none leaves the operator as it is. One string replaces the operand (a TJ's array becomes one
+  // string without adjustments); several become a TJ array, a Tj or ' turning into TJ (after a
+  // T* for the ', which moves to the next line). A " is given one string only.
+  std::vector<std::optional<ShowText>> shows;
+  std::optional<FontSwitch> font;
+};
+
+// The document `bytes` with the rewrite made; none when qpdf cannot read it or the page does not
+// exist.
+std::optional<std::string> rewrite_text_object(std::string_view bytes,
+                                               const TextObjectRewrite& rewrite);
+
+}  // namespace wendle::standin

@@ -1,0 +1,90 @@
+#include "standin/engine/pages/pdf_pages.hpp"
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <utility>
+#include <vector>
+
+namespace wendle::standin {
+namespace {
+
+// A new empty page in `out` with the media box and turn of `model`.
+QPDFObjectHandle blank_page_like(QPDF& out, QPDFPageObjectHelper& model) {
+  auto page = QPDFObjectHandle::newDictionary();
+  page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  const auto box = model.getMediaBox().getArrayAsRectangle();
+  page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(box));
+  auto rotate = model.getAttribute("/Rotate", false);
+  if (rotate.isInteger())
+    page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(rotate.getIntValue()));
+  page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&out, std::string()));
+  return out.makeIndirectObject(page);
+}
+
+}  // namespace
+
+std::optional<std::string> assemble_pdf(std::span<const std::string_view> documents,
+                                        std::span<const PagePick> picks) {
+  // qpdf reports unreadable input by throwing; nothing of it leaves this function.
+  try {
+    // The sources must stay open until the output is written: copied pages keep reading their
+    // streams from them.
+    std::vector<std::unique_ptr<QPDF>> sources;
+    std::vector<std::vector<QPDFPageObjectHelper>> source_pages;
+    for (std::string_view bytes : documents) {
+      auto& pdf = *sources.emplace_back(std::make_unique<QPDF>());
+      pdf.setSuppressWarnings(true);
+      pdf.processMemoryFile("document", bytes.data(), bytes.size());
+      QPDFPageDocumentHelper helper(pdf);
+      // A copied page leaves its page tree behind, so what it inherits must be on the page.
+      helper.pushInheritedAttributesToPage();
+      source_pages.push_back(helper.getAllPages());
+    }
+
+    QPDF out;
+    out.emptyPDF();
+    QPDFPageDocumentHelper out_pages(out);
+    // The first copy of each source page; a page picked again is a copy of that copy, since a page
+    // object may stand in a page tree only once.
+    std::map<std::pair<std::size_t, std::uint32_t>, QPDFObjectHandle> copied;
+    for (const PagePick& pick : picks) {
+      if (pick.document >= source_pages.size() ||
+          pick.index >= source_pages[pick.document].size()) {
+        return std::nullopt;
+      }
+      if (pick.blank) {
+        out_pages.addPage(
+            QPDFPageObjectHelper(blank_page_like(out, source_pages[pick.document][pick.index])),
+            false);
+        continue;
+      }
+      auto key = std::make_pair(pick.document, pick.index);
+      if (auto earlier = copied.find(key); earlier != copied.end()) {
+        out_pages.addPage(QPDFPageObjectHelper(earlier->second).shallowCopyPage(), false);
+      } else {
+        out_pages.addPage(source_pages[pick.document][pick.index], false);
+        copied.emplace(key, out.getAllPages().back());
+      }
+      if (pick.rotate != 0) {
+        QPDFPageObjectHelper(out.getAllPages().back()).rotatePage(pick.rotate, true);
+      }
+    }
+
+    QPDFWriter writer(out);
+    writer.setOutputMemory();
+    writer.setDeterministicID(true);
+    writer.write();
+    auto buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace wendle::standin

@@ -1,0 +1,89 @@
+#include "standin/engine/reading/decoded_page_text.hpp"
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <mutex>
+
+#include "base/utf8.hpp"
+
+namespace wendle::standin {
+
+void silence_poppler() {
+  static std::once_flag once;
+  std::call_once(
+      once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
+}
+
+namespace {
+
+// A point of the rotated page poppler lays out, back on the unrotated page of `frame`.
+std::pair<double, double> unrotated(double x, double y, const PageFrame& frame) {
+  switch (frame.rotation) {
+    case 90:
+      return {y, frame.height - x};
+    case 180:
+      return {frame.width - x, frame.height - y};
+    case 270:
+      return {frame.width - y, x};
+    default:
+      return {x, y};
+  }
+}
+
+PageBox page_box(const poppler::rectf& rect, const PageFrame& frame) {
+  const auto a = unrotated(rect.left(), rect.top(), frame);
+  const auto b = unrotated(rect.right(), rect.bottom(), frame);
+  return {std::min(a.first, b.first), std::min(a.second, b.second), std::max(a.first, b.first),
+          std::max(a.second, b.second)};
+}
+
+}  // namespace
+
+struct DecodedDocument::Held {
+  std::unique_ptr<poppler::document> document;
+};
+
+DecodedDocument::DecodedDocument(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+DecodedDocument::~DecodedDocument() = default;
+
+std::unique_ptr<DecodedDocument> DecodedDocument::load(std::string_view bytes) {
+  silence_poppler();
+  // The document takes the buffer over; it lives as long as the document.
+  poppler::byte_array data(bytes.begin(), bytes.end());
+  std::unique_ptr<poppler::document> document(poppler::document::load_from_data(&data));
+  if (!document || document->is_locked()) return nullptr;
+  auto held = std::make_unique<Held>();
+  held->document = std::move(document);
+  return std::unique_ptr<DecodedDocument>(new DecodedDocument(std::move(held)));
+}
+
+std::vector<DecodedCharacter> DecodedDocument::page_characters(std::uint32_t page,
+                                                               const PageFrame& frame) const {
+  std::vector<DecodedCharacter> out;
+  if (page >= static_cast<std::uint32_t>(held_->document->pages())) return out;
+  std::unique_ptr<poppler::page> read(held_->document->create_page(static_cast<int>(page)));
+  if (!read) return out;
+  std::uint32_t word = 0;
+  for (const auto& box : read->text_list()) {
+    const auto utf8 = box.text().to_utf8();
+    const std::string text(utf8.begin(), utf8.end());
+    const std::size_t first = out.size();
+    std::size_t index = 0;
+    for (std::size_t at = 0; at < text.size(); ++index) {
+      const auto next = base::decode_utf8(text, at);
+      at += next.length;
+      if (!next.valid) continue;
+      out.push_back({next.code_point, page_box(box.char_bbox(index), frame), word, false, false});
+    }
+    if (out.size() > first) {
+      out.back().last_in_word = true;
+      out.back().space_after = box.has_space_after();
+    }
+    ++word;
+  }
+  return out;
+}
+
+}  // namespace wendle::standin

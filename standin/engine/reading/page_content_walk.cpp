@@ -1,0 +1,369 @@
+#include "standin/engine/reading/page_content_walk.hpp"
+
+#include <cmath>
+#include <map>
+
+#include "standin/engine/reading/content_operator_walker.hpp"
+
+namespace wendle::standin {
+namespace {
+
+// An affine matrix [a b c d e f] acting on row vectors, as PDF writes them.
+struct Matrix {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+  // This matrix applied first, then `then`.
+  Matrix times(const Matrix& then) const {
+    return {a * then.a + b * then.c,          a * then.b + b * then.d,
+            c * then.a + d * then.c,          c * then.b + d * then.d,
+            e * then.a + f * then.c + then.e, e * then.b + f * then.d + then.f};
+  }
+  std::pair<double, double> apply(double x, double y) const {
+    return {x * a + y * c + e, x * b + y * d + f};
+  }
+};
+
+Matrix translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+
+// What q saves and Q restores: the current transformation, the fill colour and the text state.
+struct GraphicsState {
+  Matrix ctm;
+  std::uint32_t fill = 0;
+  int fill_components = 1;  // of the fill colour space: 1 gray, 3 RGB, 4 CMYK, 0 another
+  std::string font;
+  double font_size = 0;
+  double char_spacing = 0;
+  double word_spacing = 0;
+  double horizontal_scale = 1;
+  double leading = 0;
+  double rise = 0;
+};
+
+std::uint8_t channel(double value) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+}
+
+std::uint32_t packed_rgb(double r, double g, double b) {
+  return (std::uint32_t{channel(r)} << 16) | (std::uint32_t{channel(g)} << 8) | channel(b);
+}
+
+// The colour of `values` in a device space of that many components; none for another count.
+std::optional<std::uint32_t> device_colour(const std::vector<double>& values) {
+  switch (values.size()) {
+    case 1:
+      return packed_rgb(values[0], values[0], values[0]);
+    case 3:
+      return packed_rgb(values[0], values[1], values[2]);
+    case 4: {
+      const double k = 1 - values[3];
+      return packed_rgb((1 - values[0]) * k, (1 - values[1]) * k, (1 - values[2]) * k);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+class PageWalker final : public ContentOperatorWalker {
+ public:
+  PageWalker(QPDFPageObjectHelper& page, const PageBox& area, DocumentFonts& fonts)
+      : area_(area), document_fonts_(fonts) {
+    auto resources = page.getAttribute("/Resources", false);
+    if (resources.isDictionary()) fonts_ = resources.getKey("/Font");
+  }
+
+  WalkedPage page;
+
+ private:
+  // One run of strings of a text object drawn on one line in one font.
+  struct Segment {
+    PlacedRun run;
+    bool placed = true;
+    std::string font;
+    // The start of the run on the baseline, in user space.
+    std::pair<double, double> line_start{0, 0};
+  };
+
+  // The text object being read.
+  struct OpenObject {
+    std::size_t text_object = 0;
+    std::size_t shows = 0;
+    TextSource source;
+    std::vector<Segment> segments;
+  };
+
+  // qpdf's object handles are shared references whose readers are not const.
+  double number(std::size_t from_end) {
+    auto operand = operands_[operands_.size() - from_end];
+    return operand.isNumber() ? operand.getNumericValue() : 0;
+  }
+  bool has_numbers(std::size_t count) {
+    if (operands_.size() < count) return false;
+    for (std::size_t i = operands_.size() - count; i < operands_.size(); ++i) {
+      if (!operands_[i].isNumber()) return false;
+    }
+    return true;
+  }
+
+  void take(const std::string& op) override {
+    if (op == "q") {
+      saved_.push_back(state_);
+    } else if (op == "Q") {
+      if (!saved_.empty()) {
+        state_ = saved_.back();
+        saved_.pop_back();
+      }
+    } else if (op == "cm" && has_numbers(6)) {
+      state_.ctm = Matrix{number(6), number(5), number(4), number(3), number(2), number(1)}.times(
+          state_.ctm);
+    } else if (op == "BT") {
+      text_matrix_ = line_matrix_ = Matrix{};
+      open_.emplace();
+      open_->text_object = text_objects_++;
+    } else if (op == "ET") {
+      close_object();
+    } else if (!take_colour(op)) {
+      take_text(op);
+    }
+  }
+
+  bool take_colour(const std::string& op) {
+    std::vector<double> values;
+    for (auto& operand : operands_) {
+      if (operand.isNumber()) values.push_back(operand.getNumericValue());
+    }
+    if (op == "g" || op == "rg" || op == "k") {
+      state_.fill_components = static_cast<int>(values.size());
+      if (auto colour = device_colour(values)) state_.fill = *colour;
+      return true;
+    }
+    if (op == "cs") {
+      const std::string space = operands_.empty() || !operands_.back().isName()
+                                    ? std::string()
+                                    : operands_.back().getName();
+      state_.fill_components = space == "/DeviceGray"   ? 1
+                               : space == "/DeviceRGB"  ? 3
+                               : space == "/DeviceCMYK" ? 4
+                                                        : 0;
+      state_.fill = 0;
+      return true;
+    }
+    if (op == "sc" || op == "scn") {
+      if (static_cast<int>(values.size()) == state_.fill_components) {
+        if (auto colour = device_colour(values)) state_.fill = *colour;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  void take_text(const std::string& op) {
+    if (op == "Tf" && operands_.size() >= 2 && operands_[operands_.size() - 2].isName()) {
+      state_.font = operands_[operands_.size() - 2].getName();
+      state_.font_size = number(1);
+    } else if (op == "Tc" && has_numbers(1)) {
+      state_.char_spacing = number(1);
+    } else if (op == "Tw" && has_numbers(1)) {
+      state_.word_spacing = number(1);
+    } else if (op == "Tz" && has_numbers(1)) {
+      state_.horizontal_scale = number(1) / 100;
+    } else if (op == "TL" && has_numbers(1)) {
+      state_.leading = number(1);
+    } else if (op == "Ts" && has_numbers(1)) {
+      state_.rise = number(1);
+    } else if (op == "Td" && has_numbers(2)) {
+      set_origin();
+      move_line(number(2), number(1));
+    } else if (op == "TD" && has_numbers(2)) {
+      set_origin();
+      state_.leading = -number(1);
+      move_line(number(2), number(1));
+    } else if (op == "Tm" && has_numbers(6)) {
+      set_origin();
+      text_matrix_ = line_matrix_ =
+          Matrix{number(6), number(5), number(4), number(3), number(2), number(1)};
+    } else if (op == "T*") {
+      move_line(0, -state_.leading);
+    } else if (op == "Tj" || op == "'" || op == "\"" || op == "TJ") {
+      show(op);
+    }
+  }
+
+  // A source's origin is the last position its Td, TD or Tm operands named.
+  void set_origin() {
+    if (!open_) return;
+    open_->source.origin_x = number(2);
+    open_->source.origin_y = number(1);
+  }
+
+  void move_line(double x, double y) {
+    line_matrix_ = translation(x, y).times(line_matrix_);
+    text_matrix_ = line_matrix_;
+  }
+
+  void show(const std::string& op) {
+    if (!open_) return;
+    if (op == "\"" && operands_.size() >= 3 && operands_[operands_.size() - 3].isNumber() &&
+        operands_[operands_.size() - 2].isNumber()) {
+      state_.word_spacing = number(3);
+      state_.char_spacing = number(2);
+    }
+    if (op == "'" || op == "\"") move_line(0, -state_.leading);
+    const std::size_t show_index = open_->shows++;
+    if (operands_.empty()) return;
+    auto last = operands_.back();
+    if (op == "TJ" && last.isArray()) {
+      for (auto& item : last.getArrayAsVector()) {
+        if (item.isString()) {
+          draw(item.getStringValue(), show_index, op == "\"");
+        } else if (item.isNumber()) {
+          text_matrix_ =
+              translation(
+                  -item.getNumericValue() / 1000 * state_.font_size * state_.horizontal_scale, 0)
+                  .times(text_matrix_);
+        }
+      }
+    } else if (op != "TJ" && last.isString()) {
+      draw(last.getStringValue(), show_index, op == "\"");
+    }
+  }
+
+  // Draws the codes of one string operand, as part of show operator `show_index`.
+  void draw(const std::string& codes, std::size_t show_index, bool sets_spacing) {
+    TextSource& source = open_->source;
+    if (source.operands.empty()) {
+      source.font_resource = state_.font;
+      source.font_size = state_.font_size;
+    }
+    source.operands.push_back(codes);
+    const Matrix to_user = text_matrix_.times(state_.ctm);
+    const double size = std::hypot(to_user.c, to_user.d) * state_.font_size;
+    const double length = std::hypot(to_user.a, to_user.b);
+    const double ux = length > 0 ? to_user.a / length : 1;
+    const double uy = length > 0 ? to_user.b / length : 0;
+    Segment& segment = segment_for(to_user.apply(0, state_.rise), ux, uy, size);
+    TextUnit& unit = segment.run.unit;
+    if (unit.shows.empty()) unit.first_show_sets_spacing = sets_spacing;
+    if (unit.shows.empty() || unit.shows.back() != show_index) unit.shows.push_back(show_index);
+    const PageFont* font = font_of(segment);
+    source.operand_fonts.push_back(segment.run.unit.font);
+    if (!font) {
+      segment.placed = false;
+      return;
+    }
+    for (std::size_t at = 0; at < codes.size();) {
+      const FontCode code = font->code_at(codes, at);
+      at += code.length;
+      const double glyph = font->width(code) / 1000 * state_.font_size * state_.horizontal_scale;
+      const Matrix glyph_to_user = text_matrix_.times(state_.ctm);
+      PlacedGlyph placed;
+      placed.box = page_box(glyph_to_user, glyph, *font);
+      placed.start = to_page_point(glyph_to_user.apply(0, state_.rise));
+      placed.end = to_page_point(glyph_to_user.apply(glyph, state_.rise));
+      segment.run.glyphs.push_back(placed);
+      // A single-byte code 32 is a word space, as the text state's word spacing counts it.
+      const bool word_space = code.length == 1 && code.code == 32;
+      const double advance = (font->width(code) / 1000 * state_.font_size + state_.char_spacing +
+                              (word_space ? state_.word_spacing : 0)) *
+                             state_.horizontal_scale;
+      text_matrix_ = translation(advance, 0).times(text_matrix_);
+    }
+  }
+
+  // The segment a string starting at `start` belongs to: the current one while the font stays
+  // and the string starts on its baseline (within 0.3 of the font size), else a new one.
+  Segment& segment_for(std::pair<double, double> start, double ux, double uy, double size) {
+    auto& segments = open_->segments;
+    if (!segments.empty() && segments.back().font == state_.font) {
+      const auto& line = segments.back().line_start;
+      const double off_line =
+          std::abs(ux * (start.second - line.second) - uy * (start.first - line.first));
+      if (off_line <= 0.3 * size) return segments.back();
+    }
+    Segment& segment = segments.emplace_back();
+    segment.font = state_.font;
+    segment.line_start = start;
+    TextUnit& unit = segment.run.unit;
+    unit.text_object = open_->text_object;
+    unit.origin_x = start.first - area_.x0;
+    unit.origin_y = area_.y1 - start.second;
+    unit.direction_x = ux;
+    unit.direction_y = -uy;
+    unit.font_size = size;
+    unit.color = state_.fill;
+    unit.character_spacing = state_.char_spacing;
+    return segment;
+  }
+
+  // The segment's font, when the engine places it.
+  const PageFont* font_of(Segment& segment) {
+    auto cached = font_cache_.find(segment.font);
+    if (cached == font_cache_.end()) {
+      std::shared_ptr<const PageFont> read;
+      if (fonts_.isDictionary()) read = document_fonts_.font(fonts_.getKey(segment.font));
+      cached = font_cache_.emplace(segment.font, std::move(read)).first;
+    }
+    segment.run.unit.font = cached->second;
+    return cached->second.get();
+  }
+
+  std::pair<double, double> to_page_point(std::pair<double, double> user) const {
+    return {user.first - area_.x0, area_.y1 - user.second};
+  }
+
+  // The box on the page of a glyph `glyph` text units wide at the text matrix's origin.
+  PageBox page_box(const Matrix& to_user, double glyph, const PageFont& font) const {
+    const double bottom = font.descent() / 1000 * state_.font_size + state_.rise;
+    const double top = font.ascent() / 1000 * state_.font_size + state_.rise;
+    const std::pair<double, double> corners[] = {to_user.apply(0, bottom),
+                                                 to_user.apply(glyph, bottom),
+                                                 to_user.apply(glyph, top), to_user.apply(0, top)};
+    const auto first = to_page_point(corners[0]);
+    PageBox box{first.first, first.second, first.first, first.second};
+    for (const auto& corner : corners) {
+      const auto point = to_page_point(corner);
+      box = box.united({point.first, point.second, point.first, point.second});
+    }
+    return box;
+  }
+
+  void close_object() {
+    if (!open_) return;
+    // Every text object that draws a string is a source, placed or not: the index of the next
+    // one counts it.
+    if (!open_->source.operands.empty()) {
+      const std::size_t source_index = page.sources.size();
+      page.sources.push_back(std::move(open_->source));
+      const std::size_t count = open_->segments.size();
+      for (std::size_t k = 0; k < count; ++k) {
+        Segment& segment = open_->segments[k];
+        if (!segment.placed || segment.run.glyphs.empty()) continue;
+        segment.run.unit.source_index = source_index;
+        segment.run.unit.segment = count == 1 ? std::nullopt : std::optional<std::size_t>(k);
+        page.runs.push_back(std::move(segment.run));
+      }
+    }
+    open_.reset();
+  }
+
+  PageBox area_;
+  DocumentFonts& document_fonts_;
+  QPDFObjectHandle fonts_;
+  std::map<std::string, std::shared_ptr<const PageFont>> font_cache_;
+  GraphicsState state_;
+  std::vector<GraphicsState> saved_;
+  Matrix text_matrix_;
+  Matrix line_matrix_;
+  std::optional<OpenObject> open_;
+  std::size_t text_objects_ = 0;
+};
+
+}  // namespace
+
+WalkedPage walk_page_content(QPDFPageObjectHelper& page, const PageBox& area,
+                             DocumentFonts& fonts) {
+  PageWalker walker(page, area, fonts);
+  page.parseContents(&walker);
+  return std::move(walker.page);
+}
+
+}  // namespace wendle::standin

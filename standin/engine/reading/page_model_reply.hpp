@@ -1,0 +1,17 @@
+// The page model and text units as the reading methods answer them: the page's size, rotation
+// and editable text units, each unit offering the one edit the engine performs (a text update in
+// its own font) and no property changes.
+#pragma once
+
+#include "kelvor/sidecar/v2/models.pb.h"
+#include "standin/engine/reading/page_text_units.hpp"
+
+namespace wendle::standin {
+
+void fill_page_payload(const PageTextModel& model, kelvor::sidecar::v2::DtoEditorPagePayload& page);
+
+void fill_text_unit(const TextUnit& unit, kelvor::sidecar::v2::DtoEditorEditableTextUnit& out);
+
+void fill_box(const PageBox& box, kelvor::sidecar::v2::DtoEditorEditableTextUnitBbox& out);
+
+}  // namespace wendle::standin

@@ -1,0 +1,259 @@
+#include "standin/engine/reading/page_text_units.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <list>
+#include <map>
+#include <mutex>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <set>
+#include <thread>
+
+#include "base/sha256.hpp"
+#include "standin/engine/reading/decoded_text_assignment.hpp"
+#include "standin/engine/reading/document_reader.hpp"
+#include "standin/engine/reading/page_content_walk.hpp"
+#include "standin/engine/reading/source_model.hpp"
+
+namespace wendle::standin {
+namespace {
+
+// The page's visible area in default user space, normalised so that x0 < x1 and y0 < y1.
+PageBox page_area(QPDFPageObjectHelper& page) {
+  auto box = page.getCropBox(false, false);
+  if (!box.isRectangle()) box = page.getMediaBox(false);
+  if (!box.isRectangle()) return {0, 0, 595, 842};
+  auto r = box.getArrayAsRectangle();
+  return {std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx),
+          std::max(r.lly, r.ury)};
+}
+
+int page_rotation(QPDFPageObjectHelper& page) {
+  auto rotate = page.getAttribute("/Rotate", false);
+  if (!rotate.isInteger()) return 0;
+  const long long degrees = ((rotate.getIntValue() % 360) + 360) % 360;
+  return degrees % 90 == 0 ? static_cast<int>(degrees) : 0;
+}
+
+// A source's text: its units' texts in order, a space between two of them.
+void fill_source_texts(PageTextModel& model) {
+  for (const TextUnit& unit : model.units) {
+    std::string& text = model.sources[unit.source_index].text;
+    if (!text.empty() && text.back() != ' ' && !unit.text.starts_with(' ')) text.push_back(' ');
+    text += unit.text;
+  }
+}
+
+// The model of page `number` as `reader` reads it (none: a document that cannot be read), with
+// the ids of the revision of `digest`.
+std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std::string& digest,
+                                               std::uint32_t number) {
+  auto model = std::make_shared<PageTextModel>();
+  if (!reader || number >= reader->page_count()) return model;
+  // A page whose content does not parse has no units or sources; the others keep theirs.
+  try {
+    QPDFPageObjectHelper page(reader->page(number));
+    const PageBox area = page_area(page);
+    model->width = area.x1 - area.x0;
+    model->height = area.y1 - area.y0;
+    model->rotation = page_rotation(page);
+    WalkedPage walked = walk_page_content(page, area, reader->fonts());
+    std::vector<DecodedCharacter> characters;
+    if (const DecodedDocument* decoded = reader->decoded()) {
+      characters =
+          decoded->page_characters(number, PageFrame{model->width, model->height, model->rotation});
+    }
+    model->units = units_with_text(std::move(walked.runs), characters);
+    model->sources = std::move(walked.sources);
+  } catch (const std::exception&) {
+    auto empty = std::make_shared<PageTextModel>();
+    empty->width = model->width;
+    empty->height = model->height;
+    empty->rotation = model->rotation;
+    return empty;
+  }
+  for (std::size_t index = 0; index < model->sources.size(); ++index) {
+    model->sources[index].source_id = source_id_of(digest, number, index);
+  }
+  // The one unit of a text object has its source's id; the runs of an object of several have
+  // ids derived from it.
+  for (auto& unit : model->units) {
+    unit.unit_id = model->sources[unit.source_index].source_id;
+    if (unit.segment)
+      unit.unit_id = base::sha256_hex(unit.unit_id + ":" + std::to_string(*unit.segment));
+  }
+  fill_source_texts(*model);
+  return model;
+}
+
+// What the engine reads from one revision's bytes: the model of each page once it was asked
+// for. Pages are read by up to four workers side by side, each with a reader of its own that it
+// keeps for the next: first the pages that requests wait for, then the read-ahead (the pages
+// after a single page asked for), which takes more readers only while no request waits, so that
+// opening them never delays a page asked for. A request waits for its own pages only.
+class RevisionReading {
+ public:
+  explicit RevisionReading(const ArtifactContent& content)
+      : bytes_(all_bytes(content)), digest_(content.sha256()) {}
+
+  RevisionReading(const RevisionReading&) = delete;
+  RevisionReading& operator=(const RevisionReading&) = delete;
+
+  ~RevisionReading() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+      urgent_.clear();
+      ahead_.clear();
+    }
+    for (Worker& worker : workers_) worker.thread.join();
+  }
+
+  std::expected<std::uint32_t, PdfRefusal> open() {
+    auto reader = DocumentReader::open(bytes_, DocumentReader::Decoding::at_once);
+    if (!reader) return std::unexpected(reader.error());
+    const std::uint32_t pages = (*reader)->page_count();
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(*reader));
+    // The worker opens the reader's text decoding and goes when nothing is asked yet.
+    start_worker();
+    return pages;
+  }
+
+  std::vector<std::shared_ptr<const PageTextModel>> pages(std::span<const std::uint32_t> wanted,
+                                                          std::uint32_t page_count,
+                                                          ReadAhead ahead) {
+    std::unique_lock lock(mutex_);
+    for (std::uint32_t number : wanted) {
+      if (known(number)) continue;
+      std::erase(ahead_, number);
+      urgent_.push_back(number);
+    }
+    if (ahead == ReadAhead::yes && wanted.size() == 1) {
+      for (std::uint32_t next = wanted[0] + 1; next < page_count && next - wanted[0] <= kMaxWorkers;
+           ++next) {
+        if (!known(next) && std::ranges::find(ahead_, next) == ahead_.end()) {
+          ahead_.push_back(next);
+        }
+      }
+    }
+    ++waiting_;
+    start_workers();
+    std::vector<std::shared_ptr<const PageTextModel>> out;
+    for (std::uint32_t number : wanted) {
+      ready_.wait(lock, [&] { return models_.contains(number); });
+      out.push_back(models_.at(number));
+    }
+    --waiting_;
+    start_workers();
+    return out;
+  }
+
+ private:
+  struct Worker {
+    std::thread thread;
+    bool finished = false;
+  };
+
+  static constexpr std::uint32_t kMaxWorkers = 4;
+
+  // Read, being read, or asked for already; the mutex is held.
+  bool known(std::uint32_t number) const {
+    return models_.contains(number) || reading_.contains(number) ||
+           std::ranges::find(urgent_, number) != urgent_.end();
+  }
+
+  // Starts workers while pages wait for one: those asked for, and the read-ahead too while no
+  // request waits. The mutex is held.
+  void start_workers() {
+    const std::size_t outstanding =
+        reading_.size() + urgent_.size() + (waiting_ == 0 ? ahead_.size() : 0);
+    while (running_ < kMaxWorkers && running_ < outstanding) start_worker();
+  }
+
+  // The mutex is held.
+  void start_worker() {
+    // Workers that ended are joined here, so that their threads do not pile up.
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if (!it->finished) {
+        ++it;
+        continue;
+      }
+      it->thread.join();
+      it = workers_.erase(it);
+    }
+    ++running_;
+    Worker& worker = workers_.emplace_back();
+    worker.thread = std::thread([this, &worker] { work(worker); });
+  }
+
+  void work(Worker& self) {
+    std::unique_ptr<DocumentReader> reader = take_reader();
+    // The text decoding opens before the first page, not in the middle of one.
+    if (reader) reader->decoded();
+    std::unique_lock lock(mutex_);
+    while (!stopping_ && (!urgent_.empty() || !ahead_.empty())) {
+      std::deque<std::uint32_t>& queue = urgent_.empty() ? ahead_ : urgent_;
+      const std::uint32_t number = queue.front();
+      queue.pop_front();
+      reading_.insert(number);
+      lock.unlock();
+      auto model = read_page(reader.get(), digest_, number);
+      lock.lock();
+      reading_.erase(number);
+      models_.emplace(number, std::move(model));
+      ready_.notify_all();
+      start_workers();
+    }
+    if (reader) idle_.push_back(std::move(reader));
+    --running_;
+    self.finished = true;
+  }
+
+  // A reader of the revision: an idle one, else a new one; none when the bytes are no document.
+  std::unique_ptr<DocumentReader> take_reader() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        auto reader = std::move(idle_.back());
+        idle_.pop_back();
+        return reader;
+      }
+    }
+    auto opened = DocumentReader::open(bytes_);
+    return opened ? std::move(*opened) : nullptr;
+  }
+
+  const std::string bytes_;
+  const std::string digest_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::map<std::uint32_t, std::shared_ptr<const PageTextModel>> models_;
+  std::set<std::uint32_t> reading_;
+  std::deque<std::uint32_t> urgent_;
+  std::deque<std::uint32_t> ahead_;
+  std::size_t waiting_ = 0;
+  std::vector<std::unique_ptr<DocumentReader>> idle_;
+  std::list<Worker> workers_;
+  std::uint32_t running_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace
+
+std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
+    const KeptRevision& revision, std::span<const std::uint32_t> pages, ReadAhead ahead) {
+  if (!revision.content) {
+    return std::vector<std::shared_ptr<const PageTextModel>>(
+        pages.size(), std::make_shared<const PageTextModel>());
+  }
+  return revision.content->reading<RevisionReading>().pages(pages, revision.page_count, ahead);
+}
+
+std::expected<std::uint32_t, PdfRefusal> open_revision_reading(const ArtifactContent& content) {
+  return content.reading<RevisionReading>().open();
+}
+
+}  // namespace wendle::standin

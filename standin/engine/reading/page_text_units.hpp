@@ -1,0 +1,102 @@
+// The page model the engine derives from a page: the page's size and rotation, its text sources
+// and its editable text units.
+//
+// The content is walked with libqpdf for its structure and geometry: every text object (BT ... ET)
+// that draws a string is a source, and each run of its strings drawn on one line in one font the
+// engine places (see `PageFont`) is a unit, whose glyphs get their boxes from the text state and
+// the font's widths. What the glyphs say comes from poppler's decoding of the page (see
+// `DecodedDocument`): each decoded character goes to the glyph whose box holds it, and a space
+// goes where the layout separates two words (or, where it keeps no word apart, where a glyph
+// starts more than 0.15 em past the previous one's end). A run with no decoded character gives
+// no unit. The unit of a text object that is one run has its source's id, so units, sources and
+// text edits name the same text alike; the runs of an object of several have ids derived from it
+// and their place. The ids of one revision are stable.
+//
+// Geometry follows the page model's conventions (see `PageBox`).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "standin/engine/fonts/page_font.hpp"
+#include "standin/engine/reading/page_box.hpp"
+#include "standin/engine/reading/pdf_document.hpp"
+#include "standin/engine/sessions/session_store.hpp"
+
+namespace wendle::standin {
+
+struct TextUnit {
+  std::string unit_id;
+  std::string text;
+  // The box of each character of `text` (code points); none for a line break.
+  std::vector<std::optional<PageBox>> character_boxes;
+  PageBox bbox;
+  double origin_x = 0;
+  double origin_y = 0;
+  double direction_x = 1;
+  double direction_y = 0;
+  double font_size = 0;
+  double character_spacing = 0;
+  // Packed 24-bit RGB of the fill colour the text is drawn in.
+  std::uint32_t color = 0;
+  std::shared_ptr<const PageFont> font;
+
+  // Where the text sits in the content, for rewriting it: the text object's place among all the
+  // page's text objects, and the show operators of the object (counted from 0) that draw the
+  // unit's strings, and whether the first of them is a " (which sets spacing as it shows).
+  std::size_t text_object = 0;
+  std::vector<std::size_t> shows;
+  bool first_show_sets_spacing = false;
+  // The unit's text object among the page's sources, and the run within it when it has several.
+  std::size_t source_index = 0;
+  std::optional<std::size_t> segment;
+};
+
+// One text source: a text object that draws a string.
+struct TextSource {
+  std::string source_id;
+  // The bytes of each string operand, in content-stream order.
+  std::vector<std::string> operands;
+  // The font each operand is drawn in, as the engine reads it (none where it places none).
+  std::vector<std::shared_ptr<const PageFont>> operand_fonts;
+  // The font resource (as "/F1") and size in effect when the object draws its first string.
+  std::string font_resource;
+  double font_size = 0;
+  // The decoded text of its runs, a space between two runs.
+  std::string text;
+  // The last position a Td, TD or Tm in it set.
+  double origin_x = 0;
+  double origin_y = 0;
+};
+
+struct PageTextModel {
+  double width = 595;
+  double height = 842;
+  // 0, 90, 180 or 270.
+  int rotation = 0;
+  std::vector<TextUnit> units;
+  std::vector<TextSource> sources;
+};
+
+// Whether a request for one page not read yet also has the pages after it read, in the
+// background, for a reader paging through the document.
+enum class ReadAhead { no, yes };
+
+// The models of pages `pages` (0-based, each within the revision) in that order, each made once
+// per revision and kept with its bytes. A document that cannot be read gets A4 pages without
+// units or sources. The answer waits only for the pages asked for.
+std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
+    const KeptRevision& revision, std::span<const std::uint32_t> pages,
+    ReadAhead ahead = ReadAhead::no);
+
+// Opens the reading of `content` at once: its structure is read now (which tells whether the bytes
+// are a document the engine opens, and its page count), its text decoding is opened in the
+// background, so that the first page asked for finds a reader ready.
+std::expected<std::uint32_t, PdfRefusal> open_revision_reading(const ArtifactContent& content);
+
+}  // namespace wendle::standin

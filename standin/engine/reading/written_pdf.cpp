@@ -1,0 +1,16 @@
+#include "standin/engine/reading/written_pdf.hpp"
+
+#include <qpdf/QPDFWriter.hh>
+
+namespace wendle::standin {
+
+std::string written_pdf(QPDF& pdf) {
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.setDeterministicID(true);
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+}  // namespace wendle::standin
