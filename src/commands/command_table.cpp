@@ -64,14 +64,15 @@ using DocumentOpen = DocumentOpenState;
 using Update = UpdateState;
 using Grants = AgentAiGrants;
 
-// The page reads (`page_read`, the lane of command_lanes.hpp) are the reads that the page view and
-// its panels fire on their own, by the page, the byte range or the asset, as the user scrolls,
-// searches or opens a panel: page models and batches of them, the document's and a preview's
-// bytes, sources, annotations and layers of a page, search pages, merge thumbnails, and the bytes
-// of the fonts and images shown. They change nothing. Each names the deadline its body gives its
-// sidecar call (15 s for the byte ranges and thumbnails too), which the dispatcher counts from
-// when the read is asked. Every command a user waits on by itself (health, previews, commits,
-// saves, outputs, a source's detail, a unit's properties, a whole view's bytes) runs as a `task`.
+// The reads are what the page view and its panels fire on their own, by the page, the byte range
+// or the asset, as the user scrolls, searches or opens a panel, each kind in a lane of its own
+// (command_lanes.hpp): the page reads (`page_read`: page models and batches of them, sources,
+// annotations and layers of a page, search pages) and the byte reads (`byte_read`: the document's
+// and a preview's bytes, merge thumbnails, and the bytes of the fonts and images shown). They
+// change nothing. Each names the deadline its body gives its sidecar call (15 s for the byte ranges
+// and thumbnails too), which the dispatcher counts from when the read is asked. Every command a
+// user waits on by itself (health, previews, commits, saves, outputs, a source's detail, a unit's
+// properties, a whole view's bytes) runs as a `task`.
 constexpr CommandEntry kCommands[] = {
     // Account, reports, telemetry and updates.
     command<"auth_logout", main_thread, json, &auth_logout, States<Auth, Telemetry>>(),
@@ -135,13 +136,13 @@ constexpr CommandEntry kCommands[] = {
     command<"editor_export_image_asset", task, json, &commands::editor_export_image_asset,
             States<Sidecar>, Arg<"assetId", Text>, Arg<"outputPath", Text>>(),
     within_deadline(kGetDeadline,
-                    command<"editor_font_bytes", page_read, bytes, &commands::editor_font_bytes,
+                    command<"editor_font_bytes", byte_read, bytes, &commands::editor_font_bytes,
                             States<Sidecar>, Arg<"assetId", Text>>()),
     command<"editor_fonts", task, json, &commands::editor_fonts, States<Sidecar>>(),
     command<"editor_icons", task, json, &commands::editor_icons, States<Sidecar>,
             Arg<"request", RecordIo<types::IconifyRequest>>>(),
     within_deadline(kGetDeadline,
-                    command<"editor_image_bytes", page_read, bytes, &commands::editor_image_bytes,
+                    command<"editor_image_bytes", byte_read, bytes, &commands::editor_image_bytes,
                             States<Sidecar>, Arg<"assetId", Text>>()),
     command<"editor_import_font_file", task, json, &commands::editor_import_font_file,
             States<Sidecar>, Arg<"fontPath", Text>>(),
@@ -159,7 +160,7 @@ constexpr CommandEntry kCommands[] = {
             States<Auth, Sidecar>, Arg<"sessionId", Text>, Arg<"sourceId", Text>>(),
     within_deadline(
         kGetDeadline,
-        command<"editor_merge_thumbnail", page_read, json, &commands::editor_merge_thumbnail,
+        command<"editor_merge_thumbnail", byte_read, json, &commands::editor_merge_thumbnail,
                 States<Auth, Sidecar>, Arg<"sessionId", Text>, Arg<"sourceId", Text>,
                 Arg<"page", Unsigned>>()),
     within_deadline(
@@ -193,12 +194,12 @@ constexpr CommandEntry kCommands[] = {
                             States<Sidecar>, Arg<"sessionId", Text>, Arg<"pages", Unsigneds>>()),
     within_deadline(
         kGetDeadline,
-        command<"editor_pdf_range", page_read, bytes, &commands::editor_pdf_range, States<Sidecar>,
+        command<"editor_pdf_range", byte_read, bytes, &commands::editor_pdf_range, States<Sidecar>,
                 Arg<"sessionId", Text>, Arg<"artifactRevisionId", Text>, Arg<"start", Unsigned>,
                 Arg<"end", Unsigned>>()),
     within_deadline(
         kGetDeadline,
-        command<"editor_preview_pdf_range", page_read, bytes, &commands::editor_preview_pdf_range,
+        command<"editor_preview_pdf_range", byte_read, bytes, &commands::editor_preview_pdf_range,
                 States<Sidecar>, Arg<"sessionId", Text>, Arg<"previewId", Text>,
                 Arg<"start", Unsigned>, Arg<"end", Unsigned>>()),
     command<"editor_properties", task, json, &commands::editor_properties, States<Sidecar>,
@@ -318,11 +319,13 @@ constexpr std::size_t count_where(auto predicate) {
 static_assert(kCount == 94);
 static_assert(count_where([](const CommandEntry& e) { return e.runs == main_thread; }) == 9);
 static_assert(count_where([](const CommandEntry& e) { return e.answers == bytes; }) == 6);
-static_assert(count_where([](const CommandEntry& e) { return e.runs == page_read; }) == 11);
+static_assert(count_where([](const CommandEntry& e) { return e.runs == page_read; }) == 6);
+static_assert(count_where([](const CommandEntry& e) { return e.runs == byte_read; }) == 5);
 static_assert(count_where([](const CommandEntry& e) {
-                return (e.runs == page_read) != (e.read_deadline.count() > 0);
+                const bool read = e.runs == page_read || e.runs == byte_read;
+                return read != (e.read_deadline.count() > 0);
               }) == 0,
-              "every page read, and only a page read, names its deadline");
+              "every read, and only a read, names its deadline");
 static_assert(count_where([](const CommandEntry& e) {
                 return e.name.size() < kShortestName || e.name.size() > kLongestName;
               }) == 0);

@@ -48,11 +48,11 @@ class CommandBridge::Pending {
   // Replies with an envelope (bridge_messages.hpp): JSON text, valid UTF-8 and free of NUL bytes
   // (the envelope's writer escapes control characters), so the C string carries all of it.
   void settle(const std::string& envelope) {
+    // Only an answer that is no JSON text can hold a NUL byte, where the C string would cut it.
+    if (envelope.find('\0') != std::string::npos)
+      return settle(error_reply_text(kAnswerNotJsonText));
     auto reply = std::move(reply_);
-    // Only an answer that is no JSON text can hold a NUL byte.
-    const std::string& text =
-        envelope.find('\0') == std::string::npos ? envelope : error_reply_text(kAnswerNotJsonText);
-    webkit_script_message_reply_return_error_message(reply.get(), text.c_str());
+    webkit_script_message_reply_return_error_message(reply.get(), envelope.c_str());
   }
 
  private:

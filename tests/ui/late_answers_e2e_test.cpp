@@ -1,8 +1,9 @@
-// Answers that come late, in the real program's window under the test display: the stand-in
-// engine answers every page read 12 s after it is asked, and with the pool's places taken some
-// reads wait longer still, far past the ten idle seconds after which the web view lets go of the
-// JavaScript context that handed the shell their calls. Two batches of reads of the gnuplot
-// manual are all answered, the program lives on and a text edit of the manual still goes through.
+// Answers that come late or never, in the real program's window under the test display: the
+// stand-in engine answers every page read 12 s after it is asked, past the ten idle seconds after
+// which the web view lets go of the JavaScript context that handed the shell the calls. Three
+// batches of reads of the gnuplot manual, one after the other, are all answered, the program lives
+// on and a text edit of the manual still goes through. (The shell that built its answers in those
+// contexts ended on the third batch.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,8 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kLateByMs = 12'000;
-// More than the worker pool runs at once, so that the last of them are answered a round later.
-constexpr int kReadsPerBatch = 200;
+// As many as the page reads' lane runs at once, so that every read is answered late, none cut off.
+constexpr int kReadsPerBatch = 100;
+constexpr int kBatches = 3;
 
 // Posts `count` page reads at once through the page's bridge and answers how they ended: how many
 // were answered with a page, the first other reply, and how long the last took.
@@ -63,16 +65,16 @@ class LateAnswers : public WindowedWorkbenchTest {
   }
 };
 
-TEST_F(LateAnswers, ReadsAnsweredLateInTwoBatchesLeaveTheProgramWorking) {
+TEST_F(LateAnswers, ReadsAnsweredLateBatchAfterBatchLeaveTheProgramWorking) {
   auto manual = shipped_pdf(kGnuplotManual);
   WORKBENCH_ASSERT_OK(manual);
   start(wendle::build_paths::wendle_program(), {manual->string()});
   WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
-  // A batch takes two rounds of late answers; the driver's default of 30 s is too short for one.
+  // The driver's default of 30 s leaves a batch too little room on a loaded machine.
   WORKBENCH_ASSERT_OK(
       driver_->send("POST", "/session/" + session_->id() + "/timeouts", {{"script", 120'000}}));
 
-  for (int batch = 0; batch < 2; ++batch) {
+  for (int batch = 0; batch < kBatches; ++batch) {
     auto outcome =
         session_->execute_async(kReadPagesAtOnce, base::JsonValue::array({kReadsPerBatch}));
     WORKBENCH_ASSERT_OK(outcome);
@@ -92,6 +94,98 @@ TEST_F(LateAnswers, ReadsAnsweredLateInTwoBatchesLeaveTheProgramWorking) {
   click(R"([data-action="text-commit"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-preview-shown="true"])"));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-action="undo"]:not([disabled]))"));
+}
+
+// 2,500 reads of the document's bytes posted at once while the engine stalls every byte stream
+// after its response head; meanwhile the health of the engine and a page's text model are asked
+// every half second. Answers which reads ended how, how long the slowest took, and how long each
+// health check and page model took.
+constexpr std::string_view kStallReadsAndCheck = R"js(
+const [count] = arguments;
+const done = arguments[arguments.length - 1];
+const root = document.querySelector('.workspace-document');
+const post = (command, payload) =>
+  window.webkit.messageHandlers.wendle.postMessage({ command, payload }).catch((error) => {
+    try {
+      return JSON.parse(error.message);
+    } catch {
+      return { failed: String(error) };
+    }
+  });
+const timed = async (command, payload) => {
+  const asked = performance.now();
+  const reply = await post(command, payload);
+  return { ms: performance.now() - asked, reply };
+};
+const reads = Array.from({ length: count }, (_, i) =>
+  timed('editor_pdf_range', { sessionId: root.dataset.session,
+                             artifactRevisionId: root.dataset.revision, start: i, end: i }));
+let ended = false;
+Promise.all(reads).then(() => { ended = true; });
+(async () => {
+  const checks = [];
+  const started = performance.now();
+  while (!ended && performance.now() - started < 60000) {
+    const health = await timed('editor_sidecar_health', {});
+    const model = await timed('editor_page', { sessionId: root.dataset.session, page: 1 });
+    checks.push({ health: health.ms, healthy: 'json' in health.reply, model: model.ms,
+                  modelRead: 'json' in model.reply });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+  const outcomes = await Promise.all(reads);
+  const codes = {};
+  for (const { reply } of outcomes) {
+    const code = 'error' in reply ? reply.error.split(':')[0] : 'bytes' in reply ? 'bytes' : 'other';
+    codes[code] = (codes[code] ?? 0) + 1;
+  }
+  done({ reads: outcomes.length, codes, slowestRead: Math.max(...outcomes.map((o) => o.ms)),
+         checks });
+})();
+)js";
+
+// The first reads (the page's own, of the whole file) are served; every later one stalls.
+class StalledReads : public WindowedWorkbenchTest {
+ protected:
+  WorkbenchOptions options() override {
+    const fs::path script = root_ / "stalled reads.json";
+    std::ofstream(script) << R"({"methods": {"/kelvor.sidecar.v2.ArtifactService/ReadArtifact": [)"
+                          << R"({"calls": 2}, {"stream": {"stallAfterHead": true}}]}})";
+    WorkbenchOptions options;
+    options.environment.emplace_back("KELVOR_STANDIN_SCRIPT", script.string());
+    return options;
+  }
+};
+
+TEST_F(StalledReads, AStalledBacklogNeverHoldsBackAHealthCheckAndEveryReadEndsAtItsDeadline) {
+  constexpr int kReads = 2'500;
+  // A byte read's deadline, and the grace after which the shell answers a read in its place.
+  constexpr double kDeadlineMs = 15'000;
+  constexpr double kGraceMs = 2'000;
+  auto manual = shipped_pdf(kGnuplotManual);
+  WORKBENCH_ASSERT_OK(manual);
+  start(wendle::build_paths::wendle_program(), {manual->string()});
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(
+      driver_->send("POST", "/session/" + session_->id() + "/timeouts", {{"script", 120'000}}));
+
+  auto outcome = session_->execute_async(kStallReadsAndCheck, base::JsonValue::array({kReads}));
+  WORKBENCH_ASSERT_OK(outcome);
+  EXPECT_EQ((*outcome)["reads"], kReads);
+  EXPECT_FALSE((*outcome)["codes"].contains("bytes")) << outcome->dump();
+  // Every read ends by its deadline and the grace, with a second to spare for a loaded machine.
+  EXPECT_LE((*outcome)["slowestRead"].get<double>(), kDeadlineMs + kGraceMs + 1'000);
+  const auto& checks = (*outcome)["checks"];
+  EXPECT_GE(checks.size(), 10u) << outcome->dump();
+  for (const auto& check : checks) {
+    EXPECT_TRUE(check["healthy"].get<bool>()) << check.dump();
+    EXPECT_LT(check["health"].get<double>(), 2'000) << check.dump();
+    EXPECT_TRUE(check["modelRead"].get<bool>()) << check.dump();
+    EXPECT_LT(check["model"].get<double>(), 2'000) << check.dump();
+  }
+  // And the program goes on answering once the backlog is gone.
+  auto after = session_->execute_async(kReadPagesAtOnce, base::JsonValue::array({1}));
+  WORKBENCH_ASSERT_OK(after);
+  EXPECT_EQ((*after)["pages"], 1);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ enum class Runs {
   main_thread,  // inside the dispatcher call, on the calling (main) thread
   task,         // as a job of its own on the worker pool, in its default lane
   page_read,    // the same in the lane of the page reads (command_lanes.hpp), within its deadline
+  byte_read,    // the same in the lane of the byte reads
 };
 
 enum class Answers { json, bytes };
@@ -155,8 +156,8 @@ constexpr CommandEntry command() {
                       &Runner::take_arguments};
 }
 
-// A page read row: `entry`, made with Runs::page_read, whose sidecar call has `deadline`. The
-// dispatcher counts that deadline from when the read is asked, not from when it finds a place.
+// A read row: `entry`, made with Runs::page_read or byte_read, whose sidecar call has `deadline`.
+// The dispatcher counts that deadline from when the read is asked, not from when it finds a place.
 constexpr CommandEntry within_deadline(std::chrono::seconds deadline, CommandEntry entry) {
   entry.read_deadline = deadline;
   return entry;

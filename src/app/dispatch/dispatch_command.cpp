@@ -26,13 +26,13 @@ void run_as_task(Application& app, const CommandEntry& entry, Invocation& call) 
   if (!started) owned->responder.answer(base::fail(kCommandUnavailable));
 }
 
-// A page read counts its deadline from when it was asked, as if it had been sent at once: when
+// A read counts its deadline from when it was asked, as if it had been sent at once: when
 // the deadline and the grace have passed, it is answered as a sidecar call whose deadline passes
 // on the client side is ("sidecar_subscription_cancelled"), whether it is still waiting for a
 // place (it is then never sent) or still running (its body goes on to the end of its own call,
 // holding its place, and its answer is dropped). So a backlog behind stalled reads ends with them,
 // not one turn of the places after another.
-void run_as_page_read(Application& app, const CommandEntry& entry, Invocation& call) {
+void run_as_read(Application& app, const CommandEntry& entry, Invocation& call, std::size_t lane) {
   auto answer = std::make_shared<FirstAnswer>(std::move(call.responder));
   auto read = std::make_shared<Invocation>(
       Invocation{std::move(call.command), std::move(call.payload), FirstAnswer::through(answer)});
@@ -45,7 +45,7 @@ void run_as_page_read(Application& app, const CommandEntry& entry, Invocation& c
         if (!answer->answered()) entry.run(app, *read);
         if (timer) (void)app.workers().cancel(*timer);
       },
-      kPageReadLane);
+      lane);
   if (started) return;
   if (timer) (void)pool.cancel(*timer);
   answer->answer(base::fail(kCommandUnavailable));
@@ -67,7 +67,9 @@ void dispatch_command_entry(Application& app, const CommandEntry& entry, Invocat
     case Runs::task:
       return run_as_task(app, entry, call);
     case Runs::page_read:
-      return run_as_page_read(app, entry, call);
+      return run_as_read(app, entry, call, kPageReadLane);
+    case Runs::byte_read:
+      return run_as_read(app, entry, call, kByteReadLane);
   }
 }
 

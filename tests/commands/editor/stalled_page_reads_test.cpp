@@ -125,7 +125,7 @@ TEST_F(StalledPageReads, ShortCommandsAnswerAtOnceAndEveryReadEndsAtItsDeadline)
       {{"sessionId", "session-1"}, {"outputPath", (dir.path() / "saved.pdf").string()}});
   // The reads hold their lane's places and no more threads than those and the few of the other
   // commands.
-  EXPECT_LE(app().workers().thread_count(), app::kPageReadPlaces + 16);
+  EXPECT_LE(app().workers().thread_count(), app::kReadPlaces + 16);
 
   ASSERT_TRUE(reads->wait_for_all(kGetDeadline + 10s));
   EXPECT_EQ(reads->codes(),
