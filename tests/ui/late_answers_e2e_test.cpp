@@ -27,31 +27,39 @@ constexpr int kLateByMs = 12'000;
 constexpr int kReadsPerBatch = 100;
 constexpr int kBatches = 3;
 
+// The page's script of a test: `body` after `post(command, payload)`, which calls a command through
+// the page's bridge and resolves with the shell's envelope, whichever way the call settled (the
+// envelope comes as JSON text, the message of the post's rejection).
+std::string page_script(std::string_view body) {
+  std::string script = R"js(
+const post = (command, payload) =>
+  window.webkit.messageHandlers.wendle.postMessage({ command, payload }).catch((error) => {
+    try {
+      return JSON.parse(error.message);
+    } catch {
+      return { failed: String(error) };
+    }
+  });
+)js";
+  script += body;
+  return script;
+}
+
 // Posts `count` page reads at once through the page's bridge and answers how they ended: how many
 // were answered with a page, the first other reply, and how long the last took.
-constexpr std::string_view kReadPagesAtOnce = R"js(
+const std::string kReadPagesAtOnce = page_script(R"js(
 const [count] = arguments;
 const done = arguments[arguments.length - 1];
 const session = document.querySelector('.workspace-document').dataset.session;
 const pages = Number(document.querySelector('.toolbar-pages').dataset.pageCount);
-// The reply's envelope comes as JSON text, the message of the post's rejection.
-const read = (page) =>
-  window.webkit.messageHandlers.wendle
-    .postMessage({ command: 'editor_page', payload: { sessionId: session, page } })
-    .catch((error) => {
-      try {
-        return JSON.parse(error.message);
-      } catch {
-        return { failed: String(error) };
-      }
-    });
+const read = (page) => post('editor_page', { sessionId: session, page });
 const started = performance.now();
 Promise.all(Array.from({ length: count }, (_, i) => read(i % pages))).then((replies) => {
   const other = replies.filter((reply) => !reply || !('json' in reply));
   done({ pages: replies.length - other.length, firstOther: JSON.stringify(other[0] ?? null),
          ms: performance.now() - started });
 });
-)js";
+)js");
 
 class LateAnswers : public WindowedWorkbenchTest {
  protected:
@@ -100,18 +108,10 @@ TEST_F(LateAnswers, ReadsAnsweredLateBatchAfterBatchLeaveTheProgramWorking) {
 // after its response head; meanwhile the health of the engine and a page's text model are asked
 // every half second. Answers which reads ended how, how long the slowest took, and how long each
 // health check and page model took.
-constexpr std::string_view kStallReadsAndCheck = R"js(
+const std::string kStallReadsAndCheck = page_script(R"js(
 const [count] = arguments;
 const done = arguments[arguments.length - 1];
 const root = document.querySelector('.workspace-document');
-const post = (command, payload) =>
-  window.webkit.messageHandlers.wendle.postMessage({ command, payload }).catch((error) => {
-    try {
-      return JSON.parse(error.message);
-    } catch {
-      return { failed: String(error) };
-    }
-  });
 const timed = async (command, payload) => {
   const asked = performance.now();
   const reply = await post(command, payload);
@@ -141,7 +141,7 @@ Promise.all(reads).then(() => { ended = true; });
   done({ reads: outcomes.length, codes, slowestRead: Math.max(...outcomes.map((o) => o.ms)),
          checks });
 })();
-)js";
+)js");
 
 // The first reads (the page's own, of the whole file) are served; every later one stalls.
 class StalledReads : public WindowedWorkbenchTest {

@@ -3,32 +3,7 @@ import type { OpenDocument } from '../documents/types';
 import { emptyJournal, recordCall, type EditJournal } from './editJournal';
 import { createTabMemory, restoredDocument, TAB_RECORDS_KEY, type TabRecord } from './tabRecords';
 import type { Tab } from './tabs';
-
-// A Storage over a Map; `refuse` makes every write throw, like a full or disabled storage.
-class MemoryStorage implements Storage {
-  readonly items = new Map<string, string>();
-  refuse = false;
-  get length() {
-    return this.items.size;
-  }
-  key(i: number) {
-    return [...this.items.keys()][i] ?? null;
-  }
-  getItem(key: string) {
-    return this.items.get(key) ?? null;
-  }
-  setItem(key: string, value: string) {
-    if (this.refuse) throw new DOMException('full', 'QuotaExceededError');
-    this.items.set(key, value);
-  }
-  removeItem(key: string) {
-    if (this.refuse) throw new DOMException('refused', 'SecurityError');
-    this.items.delete(key);
-  }
-  clear() {
-    this.items.clear();
-  }
-}
+import { MemoryStorage } from '../drafts/memoryStorage';
 
 const doc = (change: Partial<OpenDocument> = {}): OpenDocument => ({
   key: 'file:a.pdf',
