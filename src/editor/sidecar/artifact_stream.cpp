@@ -12,7 +12,7 @@ namespace wendle::editor::sidecar {
 namespace {
 
 namespace v2 = protocol::v2;
-using Part = v2::ArtifactChunk::Part;
+using Part = calls::ByteChunk<v2::ArtifactChunk>;
 
 // The metadata of a whole-document read: this snapshot, from offset 0, every byte of a document
 // of 1 to 536,870,912 bytes.
@@ -62,15 +62,15 @@ base::Result<std::optional<ArtifactPiece>> ArtifactStream::next_piece() {
   auto& data = std::get<Part::data>((*chunk)->part);
   if (!is_next_piece(received_, total_length_, data.offset, data.content.size()))
     return base::fail(kBytesSequenceInvalid);
-  digest_.update(data.content);
+  for (const auto run : data.content.runs()) digest_.update(run);
   received_ += data.content.size();
   return ArtifactPiece{data.offset, std::move(data.content)};
 }
 
-base::Result<std::optional<v2::ArtifactChunk>> ArtifactStream::next_chunk() {
+base::Result<std::optional<ArtifactStream::Chunk>> ArtifactStream::next_chunk() {
   auto read = stream_.next();
   if (!read) return base::fail(failed_call_error(client_, read.error(), std::nullopt));
-  if (!*read) return std::optional<v2::ArtifactChunk>{};
+  if (!*read) return std::optional<Chunk>{};
   if (auto current = check_sidecar_instance(client_); !current) return base::fail(current.error());
   return std::move(*read);
 }

@@ -12,7 +12,9 @@
 
 #include "base/result.hpp"
 #include "base/sha256.hpp"
+#include "editor/calls/byte_chunk.hpp"
 #include "editor/calls/call_runner.hpp"
+#include "editor/calls/piece_bytes.hpp"
 #include "editor/sidecar/fetch_checked_session.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"
@@ -20,10 +22,11 @@
 namespace wendle::editor::sidecar {
 
 // One checked piece: it starts where the previous one ended (the first at 0) and holds 1 to
-// 262,144 bytes, none past the end of the document.
+// 262,144 bytes, none past the end of the document; they are still in the memory they were
+// received in.
 struct ArtifactPiece {
   std::uint64_t offset = 0;
-  std::vector<std::uint8_t> content;
+  calls::PieceBytes content;
 };
 
 // Move-only; one reader. Dropping it cancels the call.
@@ -53,15 +56,17 @@ class ArtifactStream {
   [[nodiscard]] base::Result<std::optional<ArtifactPiece>> next_piece();
 
  private:
-  ArtifactStream(SidecarClient client, calls::ReplyStream<protocol::v2::ArtifactChunk> stream)
+  using Chunk = calls::ByteChunk<protocol::v2::ArtifactChunk>;
+
+  ArtifactStream(SidecarClient client, calls::ReplyStream<Chunk> stream)
       : client_(std::move(client)), stream_(std::move(stream)) {}
 
   // The next message, checked for the instance; none at the stream's end.
-  [[nodiscard]] base::Result<std::optional<protocol::v2::ArtifactChunk>> next_chunk();
+  [[nodiscard]] base::Result<std::optional<Chunk>> next_chunk();
   [[nodiscard]] base::Result<std::optional<ArtifactPiece>> finish();
 
   SidecarClient client_;
-  calls::ReplyStream<protocol::v2::ArtifactChunk> stream_;
+  calls::ReplyStream<Chunk> stream_;
   std::uint64_t total_length_ = 0;
   std::uint64_t received_ = 0;
   std::string expected_sha256_;

@@ -2,8 +2,10 @@
 // being received. Pieces are gathered into hand-overs of a few MiB: handing each 256 KiB piece
 // over on its own made the reader wait for a pool thread to be scheduled once per piece, which
 // halved a save's speed where cores are few. At most one hand-over is in flight: the next is
-// handed over only once the one before it has been written. Every few MiB the system is asked to
-// start writing the pages out, so that the full sync at the end does not wait for the whole file.
+// handed over only once the one before it has been written. A hand-over goes to the file in
+// gathered writes straight from the memory the pieces were received in, never copied on the way.
+// Every few MiB the system is asked to start writing the pages out, so that the full sync at the
+// end does not wait for the whole file.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "base/latch.hpp"
 #include "base/result.hpp"
 #include "base/worker_pool.hpp"
+#include "editor/calls/piece_bytes.hpp"
 
 namespace wendle::editor::sidecar {
 
@@ -34,7 +37,7 @@ class BackgroundFileWriter {
   // Gathers the piece; once a hand-over's worth is gathered, waits until the previous hand-over
   // is written and hands this one over. The failure of the previous write (the system's text)
   // is returned instead, and the gathered pieces are not taken.
-  [[nodiscard]] base::Result<> write(std::vector<std::uint8_t> piece);
+  [[nodiscard]] base::Result<> write(calls::PieceBytes piece);
 
   // Hands over what is still gathered and waits for the last write: its failure, else nothing.
   [[nodiscard]] base::Result<> wait_for_writes();
@@ -46,7 +49,7 @@ class BackgroundFileWriter {
   int fd_;
   base::WorkerPool* pool_;
   // Pieces received but not yet handed over, and their size.
-  std::vector<std::vector<std::uint8_t>> gathered_;
+  std::vector<calls::PieceBytes> gathered_;
   std::uint64_t gathered_bytes_ = 0;
   // Bytes handed over so far, and where the range not yet sent to writeback begins.
   std::uint64_t handed_ = 0;

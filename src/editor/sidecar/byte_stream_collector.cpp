@@ -48,13 +48,11 @@ bool matches_identity(const Metadata& metadata, const ByteStreamIdentity& identi
          metadata.length == metadata.total_length - metadata.offset;
 }
 
-auto& parts_of(v2::ResourceChunk& chunk) { return chunk.chunk; }
-auto& parts_of(v2::ArtifactChunk& chunk) { return chunk.part; }
-
 template <class Chunk>
 base::Result<std::vector<std::uint8_t>> check_chunks(
     const ChunkSource<Chunk>& next, const ByteStreamIdentity& identity,
     const std::shared_ptr<base::ByteBudget>& budget) {
+  using Parts = calls::ByteChunk<Chunk>;
   std::optional<SidecarByteStream> transfer;
   for (;;) {
     auto read = next();
@@ -63,8 +61,7 @@ base::Result<std::vector<std::uint8_t>> check_chunks(
       if (!transfer) return base::fail(kBytesMetadataMissing);
       return finish_byte_stream(std::move(*transfer));
     }
-    auto& parts = parts_of(**read);
-    using Parts = std::remove_reference_t<decltype(parts)>;
+    auto& parts = (*read)->part;
     if (parts.index() == Parts::metadata) {
       if (transfer) return base::fail(kBytesSequenceInvalid);
       auto& metadata = std::get<Parts::metadata>(parts);
@@ -85,10 +82,10 @@ base::Result<std::vector<std::uint8_t>> check_chunks(
 }
 
 template <class Chunk>
-base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<Chunk> stream,
+base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<calls::ByteChunk<Chunk>> stream,
                                                 const ByteStreamIdentity& identity,
                                                 const SidecarClient& client) {
-  const ChunkSource<Chunk> next = [&]() -> base::Result<std::optional<Chunk>> {
+  const ChunkSource<Chunk> next = [&]() -> base::Result<std::optional<calls::ByteChunk<Chunk>>> {
     auto read = stream.next();
     if (!read) return base::fail(failed_call_error(client, read.error(), std::nullopt));
     if (!*read) return std::nullopt;
@@ -113,15 +110,15 @@ base::Result<std::vector<std::uint8_t>> check_byte_chunks(
 }
 
 base::Result<std::vector<std::uint8_t>> collect_byte_stream(
-    calls::ReplyStream<v2::ResourceChunk> stream, const ByteStreamIdentity& identity,
-    const SidecarClient& client) {
-  return collect(std::move(stream), identity, client);
+    calls::ReplyStream<calls::ByteChunk<v2::ResourceChunk>> stream,
+    const ByteStreamIdentity& identity, const SidecarClient& client) {
+  return collect<v2::ResourceChunk>(std::move(stream), identity, client);
 }
 
 base::Result<std::vector<std::uint8_t>> collect_byte_stream(
-    calls::ReplyStream<v2::ArtifactChunk> stream, const ByteStreamIdentity& identity,
-    const SidecarClient& client) {
-  return collect(std::move(stream), identity, client);
+    calls::ReplyStream<calls::ByteChunk<v2::ArtifactChunk>> stream,
+    const ByteStreamIdentity& identity, const SidecarClient& client) {
+  return collect<v2::ArtifactChunk>(std::move(stream), identity, client);
 }
 
 }  // namespace wendle::editor::sidecar

@@ -48,12 +48,23 @@ base::Result<SidecarByteStream> open_byte_stream(std::uint64_t total_length, std
                            total_length);
 }
 
+template <class Runs>
+base::Result<> append_runs(SidecarByteStream& stream, std::uint64_t offset, std::uint64_t size,
+                           const Runs& runs) {
+  if (!is_next_piece(stream.next_offset(), stream.end_, offset, size))
+    return base::fail(kBytesSequenceInvalid);
+  for (const auto& run : runs) stream.bytes_.insert(stream.bytes_.end(), run.begin(), run.end());
+  return {};
+}
+
 base::Result<> append_byte_chunk(SidecarByteStream& stream, std::uint64_t offset,
                                  std::span<const std::uint8_t> content) {
-  if (!is_next_piece(stream.next_offset(), stream.end_, offset, content.size()))
-    return base::fail(kBytesSequenceInvalid);
-  stream.bytes_.insert(stream.bytes_.end(), content.begin(), content.end());
-  return {};
+  return append_runs(stream, offset, content.size(), std::span{&content, 1});
+}
+
+base::Result<> append_byte_chunk(SidecarByteStream& stream, std::uint64_t offset,
+                                 const calls::PieceBytes& content) {
+  return append_runs(stream, offset, content.size(), content.runs());
 }
 
 base::Result<std::vector<std::uint8_t>> finish_byte_stream(SidecarByteStream stream) {

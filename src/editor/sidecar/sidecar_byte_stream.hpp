@@ -11,6 +11,7 @@
 
 #include "base/byte_budget.hpp"
 #include "base/result.hpp"
+#include "editor/calls/piece_bytes.hpp"
 
 namespace wendle::editor::sidecar {
 
@@ -42,10 +43,17 @@ class SidecarByteStream {
                                                           std::shared_ptr<base::ByteBudget>);
   friend base::Result<> append_byte_chunk(SidecarByteStream&, std::uint64_t,
                                           std::span<const std::uint8_t>);
+  friend base::Result<> append_byte_chunk(SidecarByteStream&, std::uint64_t,
+                                          const calls::PieceBytes&);
   friend base::Result<std::vector<std::uint8_t>> finish_byte_stream(SidecarByteStream);
 
   SidecarByteStream(std::string expected_sha256, base::ByteReservation budget_permits,
                     std::uint64_t start, std::uint64_t end, std::uint64_t total_length);
+
+  // Checks the piece, then copies its runs to the end of the bytes.
+  template <class Runs>
+  friend base::Result<> append_runs(SidecarByteStream& stream, std::uint64_t offset,
+                                    std::uint64_t size, const Runs& runs);
 
   std::string expected_sha256_;
   std::vector<std::uint8_t> bytes_;
@@ -66,9 +74,12 @@ class SidecarByteStream {
     std::shared_ptr<base::ByteBudget> budget);
 
 // Appends the piece at `offset`, or fails "sidecar_bytes_sequence_invalid" (see is_next_piece)
-// and leaves the stream as it was.
+// and leaves the stream as it was. The second form copies a piece straight out of the slices it
+// was received in.
 [[nodiscard]] base::Result<> append_byte_chunk(SidecarByteStream& stream, std::uint64_t offset,
                                                std::span<const std::uint8_t> content);
+[[nodiscard]] base::Result<> append_byte_chunk(SidecarByteStream& stream, std::uint64_t offset,
+                                               const calls::PieceBytes& content);
 
 // The bytes of the range, exactly `end - start` of them; "sidecar_bytes_incomplete" when some are
 // missing; for a read of the whole object (start 0, end = total length)

@@ -41,7 +41,7 @@ class ArtifactStreamTest : public ConnectedSidecarTest {
       if (!*piece) return bytes;
       EXPECT_EQ((*piece)->offset, bytes.size());
       EXPECT_LE((*piece)->content.size(), 262144u);
-      bytes.append((*piece)->content.begin(), (*piece)->content.end());
+      for (const auto run : (*piece)->content.runs()) bytes.append(run.begin(), run.end());
     }
   }
 

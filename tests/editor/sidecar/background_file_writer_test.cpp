@@ -27,7 +27,7 @@ TEST(BackgroundFileWriter, WritesEveryPieceInOrder) {
     for (int i = 0; i < 40; ++i) {
       std::vector<std::uint8_t> piece(262144, static_cast<std::uint8_t>(i));
       expected.append(piece.begin(), piece.end());
-      ASSERT_TRUE(writer.write(std::move(piece)));
+      ASSERT_TRUE(writer.write(calls::PieceBytes{std::move(piece)}));
     }
     ASSERT_TRUE(writer.wait_for_writes());
   }
@@ -41,9 +41,10 @@ TEST(BackgroundFileWriter, AFailedWriteIsReportedAtTheNextHandOverAndAtTheEnd) {
   ASSERT_TRUE(read_only);
   BackgroundFileWriter writer{read_only.get(), &pool};
   const std::vector<std::uint8_t> hand_over(kHandOverBytes, 7);
-  EXPECT_TRUE(writer.write({1, 2, 3})) << "a small piece is only gathered";
-  EXPECT_TRUE(writer.write(hand_over)) << "the first hand-over is only handed over";
-  EXPECT_FALSE(writer.write(hand_over));
+  EXPECT_TRUE(writer.write(calls::PieceBytes{{1, 2, 3}})) << "a small piece is only gathered";
+  EXPECT_TRUE(writer.write(calls::PieceBytes{hand_over}))
+      << "the first hand-over is only handed over";
+  EXPECT_FALSE(writer.write(calls::PieceBytes{hand_over}));
   EXPECT_FALSE(writer.wait_for_writes());
 }
 
