@@ -62,7 +62,6 @@ base::Result<std::optional<ArtifactPiece>> ArtifactStream::next_piece() {
   auto& data = std::get<Part::data>((*chunk)->part);
   if (!is_next_piece(received_, total_length_, data.offset, data.content.size()))
     return base::fail(kBytesSequenceInvalid);
-  for (const auto run : data.content.runs()) digest_.update(run);
   received_ += data.content.size();
   return ArtifactPiece{data.offset, std::move(data.content)};
 }
@@ -77,8 +76,12 @@ base::Result<std::optional<ArtifactStream::Chunk>> ArtifactStream::next_chunk() 
 
 base::Result<std::optional<ArtifactPiece>> ArtifactStream::finish() {
   if (received_ != total_length_) return base::fail(kBytesIncomplete);
-  if (digest_.finish() != expected_sha256_) return base::fail(kBytesDigestMismatch);
   return std::optional<ArtifactPiece>{};
+}
+
+base::Result<> matches_announced_digest(const ArtifactStream& stream, std::string_view sha256) {
+  if (sha256 != stream.expected_sha256()) return base::fail(kBytesDigestMismatch);
+  return {};
 }
 
 }  // namespace wendle::editor::sidecar

@@ -1,17 +1,18 @@
 // The whole document of one session revision, read from ArtifactService.ReadArtifact piece by
 // piece, each piece checked before it is handed over, for writers that put the document straight
-// into a file and never hold it whole (it draws nothing from the client's byte budget).
+// into a file and never hold it whole (it draws nothing from the client's byte budget). The
+// writer hashes the pieces where it writes them and holds the result against expected_sha256().
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/result.hpp"
-#include "base/sha256.hpp"
 #include "editor/calls/byte_chunk.hpp"
 #include "editor/calls/call_runner.hpp"
 #include "editor/calls/piece_bytes.hpp"
@@ -46,13 +47,16 @@ class ArtifactStream {
   // The size of the whole document, as the metadata announced it.
   [[nodiscard]] std::uint64_t total_length() const { return total_length_; }
 
-  // The next piece; none once the stream has ended with every byte received and their SHA-256,
-  // computed here as the pieces pass, equal to the announced digest in lower-case hexadecimal
-  // (the caller need not hash). Errors: "sidecar_instance_changed", the error code of a failed
-  // stream, "sidecar_bytes_sequence_invalid" (a message with neither part, a second metadata, a
-  // piece at another offset than the bytes so far, empty, over 262,144 bytes or past the end),
-  // "sidecar_bytes_incomplete", "sidecar_bytes_digest_mismatch". Call it no more after an error
-  // or the end. Blocks; worker threads only.
+  // The digest text as the metadata announced it, neither checked nor changed: the SHA-256 of all
+  // the pieces must be exactly this in lower-case hexadecimal (matches_announced_digest).
+  [[nodiscard]] const std::string& expected_sha256() const { return expected_sha256_; }
+
+  // The next piece; none once the stream has ended with every byte received. Errors:
+  // "sidecar_instance_changed", the error code of a failed stream,
+  // "sidecar_bytes_sequence_invalid" (a message with neither part, a second metadata, a piece at
+  // another offset than the bytes so far, empty, over 262,144 bytes or past the end),
+  // "sidecar_bytes_incomplete". Call it no more after an error or the end. Blocks; worker threads
+  // only.
   [[nodiscard]] base::Result<std::optional<ArtifactPiece>> next_piece();
 
  private:
@@ -70,7 +74,11 @@ class ArtifactStream {
   std::uint64_t total_length_ = 0;
   std::uint64_t received_ = 0;
   std::string expected_sha256_;
-  base::Sha256 digest_;
 };
+
+// Whether `sha256`, the lower-case hexadecimal digest of every piece of `stream`, is what its
+// metadata announced; "sidecar_bytes_digest_mismatch" if not.
+[[nodiscard]] base::Result<> matches_announced_digest(const ArtifactStream& stream,
+                                                      std::string_view sha256);
 
 }  // namespace wendle::editor::sidecar

@@ -54,11 +54,22 @@ base::Result<> BackgroundFileWriter::write(calls::PieceBytes piece) {
   return hand_over();
 }
 
-base::Result<> BackgroundFileWriter::wait_for_writes() {
-  if (!gathered_.empty()) {
-    if (auto handed = hand_over(); !handed) return handed;
+WrittenPieces BackgroundFileWriter::finish() {
+  base::Result<> written = gathered_.empty() ? wait_in_flight() : hand_over();
+  if (written) written = wait_in_flight();
+  // After a failed write the rest is hashed all the same: the digest is checked before the writes.
+  if (!gathered_.empty()) (void)take_gathered();
+  return {digest_.finish(), std::move(written)};
+}
+
+std::shared_ptr<const std::vector<calls::PieceBytes>> BackgroundFileWriter::take_gathered() {
+  auto pieces = std::make_shared<const std::vector<calls::PieceBytes>>(std::move(gathered_));
+  gathered_.clear();
+  gathered_bytes_ = 0;
+  for (const auto& piece : *pieces) {
+    for (const auto run : piece.runs()) digest_.add(run, pieces);
   }
-  return wait_in_flight();
+  return pieces;
 }
 
 base::Result<> BackgroundFileWriter::hand_over() {
@@ -75,11 +86,9 @@ base::Result<> BackgroundFileWriter::hand_over() {
     writeback_from_ = handed_;
   }
   // The job owns what it uses and touches nothing of the writer, which may be gone once `done`
-  // is set. The pieces are shared so that a job the pool cannot take is cheap to run here instead.
-  auto pieces = std::make_shared<const std::vector<calls::PieceBytes>>(std::move(gathered_));
-  gathered_.clear();
-  gathered_bytes_ = 0;
-  auto job = [fd = fd_, pieces, writeback_offset, writeback_length, done] {
+  // is set. The pieces are shared with the digest, and so that a job the pool cannot take is
+  // cheap to run here instead.
+  auto job = [fd = fd_, pieces = take_gathered(), writeback_offset, writeback_length, done] {
     base::Result<> written = write_pieces(fd, *pieces);
     if (written && writeback_length > 0)
       platform::start_writeback(fd, writeback_offset, writeback_length);

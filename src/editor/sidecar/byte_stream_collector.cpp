@@ -51,7 +51,7 @@ bool matches_identity(const Metadata& metadata, const ByteStreamIdentity& identi
 template <class Chunk>
 base::Result<std::vector<std::uint8_t>> check_chunks(
     const ChunkSource<Chunk>& next, const ByteStreamIdentity& identity,
-    const std::shared_ptr<base::ByteBudget>& budget) {
+    const std::shared_ptr<base::ByteBudget>& budget, base::WorkerPool* digest_pool) {
   using Parts = calls::ByteChunk<Chunk>;
   std::optional<SidecarByteStream> transfer;
   for (;;) {
@@ -67,7 +67,7 @@ base::Result<std::vector<std::uint8_t>> check_chunks(
       auto& metadata = std::get<Parts::metadata>(parts);
       if (!matches_identity(metadata, identity)) return base::fail(kBytesIdentityMismatch);
       auto opened = open_byte_stream(metadata.total_length, metadata.offset, metadata.length,
-                                     std::move(metadata.sha256), budget);
+                                     std::move(metadata.sha256), budget, digest_pool);
       if (!opened) return base::fail(opened.error());
       transfer.emplace(std::move(*opened));
     } else if (parts.index() == Parts::data) {
@@ -92,7 +92,7 @@ base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<calls::ByteCh
     if (auto current = check_sidecar_instance(client); !current) return base::fail(current.error());
     return std::move(**read);
   };
-  return check_chunks(next, identity, client.byte_budget);
+  return check_chunks(next, identity, client.byte_budget, client.background_pool);
 }
 
 }  // namespace
@@ -100,13 +100,13 @@ base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<calls::ByteCh
 base::Result<std::vector<std::uint8_t>> check_byte_chunks(
     const ChunkSource<v2::ResourceChunk>& next, const ByteStreamIdentity& identity,
     const std::shared_ptr<base::ByteBudget>& budget) {
-  return check_chunks(next, identity, budget);
+  return check_chunks(next, identity, budget, nullptr);
 }
 
 base::Result<std::vector<std::uint8_t>> check_byte_chunks(
     const ChunkSource<v2::ArtifactChunk>& next, const ByteStreamIdentity& identity,
     const std::shared_ptr<base::ByteBudget>& budget) {
-  return check_chunks(next, identity, budget);
+  return check_chunks(next, identity, budget, nullptr);
 }
 
 base::Result<std::vector<std::uint8_t>> collect_byte_stream(

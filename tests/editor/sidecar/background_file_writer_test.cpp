@@ -1,5 +1,5 @@
-// Pieces gathered and written on the pool in order, one hand-over at a time, and a failed write
-// reported at the next hand-over.
+// Pieces gathered and written on the pool in order, one hand-over at a time, with the digest of
+// all of them, and a failed write reported at the next hand-over.
 #include "editor/sidecar/background_file_writer.hpp"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/sha256.hpp"
 #include "platform/unique_fd.hpp"
 #include "tests/support/child_processes.hpp"
 
@@ -29,7 +30,9 @@ TEST(BackgroundFileWriter, WritesEveryPieceInOrder) {
       expected.append(piece.begin(), piece.end());
       ASSERT_TRUE(writer.write(calls::PieceBytes{std::move(piece)}));
     }
-    ASSERT_TRUE(writer.wait_for_writes());
+    auto finished = writer.finish();
+    ASSERT_TRUE(finished.written);
+    EXPECT_EQ(finished.sha256, base::sha256_hex(expected));
   }
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == expected);
@@ -45,7 +48,12 @@ TEST(BackgroundFileWriter, AFailedWriteIsReportedAtTheNextHandOverAndAtTheEnd) {
   EXPECT_TRUE(writer.write(calls::PieceBytes{hand_over}))
       << "the first hand-over is only handed over";
   EXPECT_FALSE(writer.write(calls::PieceBytes{hand_over}));
-  EXPECT_FALSE(writer.wait_for_writes());
+  auto finished = writer.finish();
+  EXPECT_FALSE(finished.written);
+  // Every piece given counts in the digest, also those that were never written.
+  std::string all{1, 2, 3};
+  for (int i = 0; i < 2; ++i) all.append(hand_over.begin(), hand_over.end());
+  EXPECT_EQ(finished.sha256, base::sha256_hex(all));
 }
 
 }  // namespace
