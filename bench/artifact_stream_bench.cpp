@@ -34,7 +34,7 @@ std::uint64_t read_ours(const sidecar::SidecarClient& client, const ours::Sessio
     if (!next) return 0;
     if (!*next) return bytes;
     using Chunk = wendle::editor::calls::ByteChunk<ours::ArtifactChunk>;
-    if (const auto* data = std::get_if<Chunk::data>(&(*next)->part)) bytes += data->content.size();
+    if (const auto* data = std::get_if<Chunk::kData>(&(*next)->part)) bytes += data->content.size();
   }
 }
 

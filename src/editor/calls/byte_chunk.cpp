@@ -76,11 +76,11 @@ std::expected<ByteChunk<Chunk>, CallStatus> decode_whole(const protocol::Receive
   using Parts = std::remove_reference_t<decltype(parts)>;
   ByteChunk<Chunk> chunk;
   if (parts.index() == Parts::metadata) {
-    chunk.part.template emplace<ByteChunk<Chunk>::metadata>(
+    chunk.part.template emplace<ByteChunk<Chunk>::kMetadata>(
         std::move(std::get<Parts::metadata>(parts)));
   } else if (parts.index() == Parts::data) {
     auto& data = std::get<Parts::data>(parts);
-    chunk.part.template emplace<ByteChunk<Chunk>::data>(
+    chunk.part.template emplace<ByteChunk<Chunk>::kData>(
         ChunkPiece{data.offset, PieceBytes{std::move(data.content)}});
   }
   return chunk;
@@ -95,7 +95,7 @@ std::expected<ByteChunk<Chunk>, CallStatus> ByteChunk<Chunk>::from_buffer(
   if (!slices)
     return base::fail(CallStatus{grpc::StatusCode::INTERNAL, std::move(slices.error().code), {}});
   if (auto piece = read_plain_piece(*slices))
-    return ByteChunk{Part{std::in_place_index<data>, std::move(*piece)}};
+    return ByteChunk{Part{std::in_place_index<kData>, std::move(*piece)}};
   return decode_whole<Chunk>(*slices);
 }
 

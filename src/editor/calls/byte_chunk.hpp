@@ -42,8 +42,8 @@ struct ByteChunk {
   using Metadata = typename ChunkMetadataOf<Chunk>::type;
   // Numbered as the message's own parts: neither (0), the metadata (1), a data piece (2).
   using Part = std::variant<std::monostate, Metadata, ChunkPiece>;
-  static constexpr std::size_t metadata = 1;
-  static constexpr std::size_t data = 2;
+  static constexpr std::size_t kMetadata = 1;
+  static constexpr std::size_t kData = 2;
 
   Part part;
 

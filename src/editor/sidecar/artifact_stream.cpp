@@ -40,14 +40,14 @@ base::Result<ArtifactStream> ArtifactStream::open(const SidecarClient& client,
   if (!first) return base::fail(first.error());
   if (!*first) return base::fail(kBytesMetadataMissing);
   switch ((*first)->part.index()) {
-    case Part::metadata:
+    case Part::kMetadata:
       break;
-    case Part::data:
+    case Part::kData:
       return base::fail(kBytesMetadataMissing);
     default:
       return base::fail(kBytesSequenceInvalid);
   }
-  auto& metadata = std::get<Part::metadata>((*first)->part);
+  auto& metadata = std::get<Part::kMetadata>((*first)->part);
   if (!names_whole_document(metadata, snapshot)) return base::fail(kBytesIdentityMismatch);
   reader.total_length_ = metadata.total_length;
   reader.expected_sha256_ = std::move(metadata.sha256);
@@ -58,8 +58,8 @@ base::Result<std::optional<ArtifactPiece>> ArtifactStream::next_piece() {
   auto chunk = next_chunk();
   if (!chunk) return base::fail(chunk.error());
   if (!*chunk) return finish();
-  if ((*chunk)->part.index() != Part::data) return base::fail(kBytesSequenceInvalid);
-  auto& data = std::get<Part::data>((*chunk)->part);
+  if ((*chunk)->part.index() != Part::kData) return base::fail(kBytesSequenceInvalid);
+  auto& data = std::get<Part::kData>((*chunk)->part);
   if (!is_next_piece(received_, total_length_, data.offset, data.content.size()))
     return base::fail(kBytesSequenceInvalid);
   received_ += data.content.size();

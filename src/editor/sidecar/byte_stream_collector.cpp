@@ -62,17 +62,17 @@ base::Result<std::vector<std::uint8_t>> check_chunks(
       return finish_byte_stream(std::move(*transfer));
     }
     auto& parts = (*read)->part;
-    if (parts.index() == Parts::metadata) {
+    if (parts.index() == Parts::kMetadata) {
       if (transfer) return base::fail(kBytesSequenceInvalid);
-      auto& metadata = std::get<Parts::metadata>(parts);
+      auto& metadata = std::get<Parts::kMetadata>(parts);
       if (!matches_identity(metadata, identity)) return base::fail(kBytesIdentityMismatch);
       auto opened = open_byte_stream(metadata.total_length, metadata.offset, metadata.length,
                                      std::move(metadata.sha256), budget, digest_pool);
       if (!opened) return base::fail(opened.error());
       transfer.emplace(std::move(*opened));
-    } else if (parts.index() == Parts::data) {
+    } else if (parts.index() == Parts::kData) {
       if (!transfer) return base::fail(kBytesMetadataMissing);
-      const auto& data = std::get<Parts::data>(parts);
+      const auto& data = std::get<Parts::kData>(parts);
       if (auto appended = append_byte_chunk(*transfer, data.offset, data.content); !appended)
         return base::fail(appended.error());
     } else {

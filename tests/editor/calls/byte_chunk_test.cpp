@@ -114,10 +114,10 @@ Meaning as_received(const Bytes& bytes, const std::vector<std::size_t>& cuts) {
   auto chunk = ByteChunk<Chunk>::from_buffer(buffer);
   if (!chunk) return {.failure = chunk.error().message};
   Meaning meaning{.part = chunk->part.index()};
-  if (chunk->part.index() == ByteChunk<Chunk>::metadata)
-    meaning.total_length = std::get<ByteChunk<Chunk>::metadata>(chunk->part).total_length;
-  if (chunk->part.index() == ByteChunk<Chunk>::data) {
-    const auto& piece = std::get<ByteChunk<Chunk>::data>(chunk->part);
+  if (chunk->part.index() == ByteChunk<Chunk>::kMetadata)
+    meaning.total_length = std::get<ByteChunk<Chunk>::kMetadata>(chunk->part).total_length;
+  if (chunk->part.index() == ByteChunk<Chunk>::kData) {
+    const auto& piece = std::get<ByteChunk<Chunk>::kData>(chunk->part);
     meaning.offset = piece.offset;
     meaning.content.resize(piece.content.size());
     piece.content.copy_to(meaning.content.data());
@@ -205,14 +205,14 @@ TEST(ByteChunk, APieceOfAQuarterMebibyteIsReadInPlaceAcrossSlices) {
   const Bytes bytes =
       delimited_record(2, concatenated({varint_record(1, 524288), delimited_record(2, content)}));
   expect_read_as_the_message_code_reads<v2::ArtifactChunk>("quarter mebibyte", bytes,
-                                                           ByteChunk<v2::ArtifactChunk>::data);
+                                                           ByteChunk<v2::ArtifactChunk>::kData);
   std::vector<grpc::Slice> slices;
   for (std::size_t at = 0; at < bytes.size(); at += 16384)
     slices.emplace_back(bytes.data() + at, std::min<std::size_t>(16384, bytes.size() - at));
   auto chunk =
       ByteChunk<v2::ArtifactChunk>::from_buffer(grpc::ByteBuffer(slices.data(), slices.size()));
   ASSERT_TRUE(chunk);
-  const auto& piece = std::get<ByteChunk<v2::ArtifactChunk>::data>(chunk->part);
+  const auto& piece = std::get<ByteChunk<v2::ArtifactChunk>::kData>(chunk->part);
   // Not copied: one run per slice the content lies in, pointing into the slices.
   EXPECT_EQ(piece.content.runs().size(), slices.size());
   EXPECT_EQ(piece.content.size(), content.size());
