@@ -48,12 +48,9 @@ struct ByteChunk {
   Part part;
 
   // One received message; one that does not decode fails with INTERNAL and the decoder's text,
-  // as every reply does (decode_message).
+  // as every reply does (decode_message). Defined for the two chunk types in byte_chunk.cpp.
   [[nodiscard]] static std::expected<ByteChunk, CallStatus> from_buffer(
       const grpc::ByteBuffer& buffer);
 };
-
-extern template struct ByteChunk<protocol::v2::ResourceChunk>;
-extern template struct ByteChunk<protocol::v2::ArtifactChunk>;
 
 }  // namespace wendle::editor::calls
