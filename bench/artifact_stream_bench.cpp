@@ -2,12 +2,16 @@
 // own call runner and once with a plain grpc++ generated-stub client on the same engine, and
 // prints
 //   RATIO artifact_stream <stub time / our time>
+// Each side reads the stream as its own code reads it: ours as the byte chunks the shell's readers
+// take (a piece's bytes left in the received slices), the stub as its generated message (each
+// piece parsed into a string).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "artifact_bench_engine.hpp"
+#include "editor/calls/stream_calls.hpp"
 
 namespace {
 
@@ -22,17 +26,15 @@ std::uint64_t read_ours(const sidecar::SidecarClient& client, const ours::Sessio
   request.snapshot = ours::SnapshotRef{session.session_id, session.artifact_revision_id};
   auto call = sidecar::prepare_sidecar_call(client, request, std::chrono::seconds(120));
   if (!call) return 0;
-  auto stream =
-      wendle::editor::calls::call_server_streaming<ours::rpc::ArtifactService::ReadArtifact>(
-          client.channel, *call);
+  auto stream = wendle::editor::calls::read_artifact(client.channel, *call);
   if (!stream) return 0;
   std::uint64_t bytes = 0;
   for (;;) {
     auto next = stream->next();
     if (!next) return 0;
     if (!*next) return bytes;
-    if (const auto* data = std::get_if<ours::ArtifactChunk::Part::data>(&(*next)->part))
-      bytes += data->content.size();
+    using Chunk = wendle::editor::calls::ByteChunk<ours::ArtifactChunk>;
+    if (const auto* data = std::get_if<Chunk::kData>(&(*next)->part)) bytes += data->content.size();
   }
 }
 

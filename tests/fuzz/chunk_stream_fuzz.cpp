@@ -1,7 +1,11 @@
 // The checks of the sidecar's byte streams (ReadResource and ReadArtifact). The first byte picks
 // the stream kind and the request (a range of at most 1024 bytes, or the whole object); the rest
 // is the stream: messages, each a 16-bit little-endian length and that many bytes of the chunk's
-// encoding. A message that does not decode ends the stream as a failed read would.
+// encoding, received as two slices split in the middle (as gRPC hands a message over in several).
+// A message that does not decode ends the stream as a failed read would.
+#include <grpcpp/support/byte_buffer.h>
+#include <grpcpp/support/slice.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +14,7 @@
 
 #include "base/byte_budget.hpp"
 #include "base/result.hpp"
+#include "editor/calls/byte_chunk.hpp"
 #include "editor/sidecar/byte_stream_collector.hpp"
 #include "fuzz_input.hpp"
 #include "protocol/messages/all.hpp"
@@ -23,11 +28,17 @@ using editor::sidecar::ChunkSource;
 
 template <class Chunk>
 ChunkSource<Chunk> chunks_of(std::span<const std::uint8_t>& stream) {
-  return [&stream]() -> base::Result<std::optional<Chunk>> {
-    const auto message = fuzz::take_message(stream);
-    if (!message) return std::nullopt;
-    protocol::MessageReader reader{*message};
-    auto chunk = Chunk::decode(reader);
+  return [&stream]() -> base::Result<std::optional<editor::calls::ByteChunk<Chunk>>> {
+    const auto taken = fuzz::take_message(stream);
+    if (!taken) return std::nullopt;
+    const auto message = *taken;
+    const auto half = message.size() / 2;
+    grpc::Slice slices[] = {
+        grpc::Slice(message.data(), half),
+        grpc::Slice(message.data() + half, message.size() - half),
+    };
+    const grpc::ByteBuffer buffer(slices, 2);
+    auto chunk = editor::calls::ByteChunk<Chunk>::from_buffer(buffer);
     if (!chunk) return base::fail("fuzz_stream_failed");
     return std::move(*chunk);
   };

@@ -12,7 +12,9 @@
 //    the deadline while it waits for the response head and at the deadline plus a short grace
 //    after it (a sidecar that stalls cannot hold the caller); the final status is normalised
 //    once in call_status.cpp. The streams of stream_calls.hpp are read message by
-//    message, or until a time point with the read kept in flight (ReplyStream::next_until).
+//    message, or until a time point with the read kept in flight (ReplyStream::next_until); the
+//    next read goes out as soon as a message has arrived. The byte streams' data pieces are read
+//    in place, their bytes left in the received slices (byte_chunk.hpp).
 // 4. completion: editor/sidecar/finish_call.hpp turns a failure into its error code
 //    (status_error_code.cpp), drops replies of a sidecar that is no longer current, and for a
 //    changing call whose reply was lost asks the operation log and re-sends it once
@@ -57,6 +59,17 @@ template <class Message>
   return std::move(*message);
 }
 
+// A reply as its type reads one received message: by its own from_buffer when it has one (the
+// byte chunks of byte_chunk.hpp), else by decode_message.
+template <class Reply>
+[[nodiscard]] std::expected<Reply, CallStatus> decode_reply(const grpc::ByteBuffer& buffer) {
+  if constexpr (requires { Reply::from_buffer(buffer); }) {
+    return Reply::from_buffer(buffer);
+  } else {
+    return decode_message<Reply>(buffer);
+  }
+}
+
 // The open reply stream of a server-streaming call. One reader at a time; dropping it cancels
 // the call.
 template <class Reply>
@@ -82,7 +95,7 @@ class ReplyStream {
   static Read decoded(RawRead read) {
     if (!read) return base::fail(std::move(read.error()));
     if (!*read) return std::optional<Reply>{};
-    auto message = decode_message<Reply>(**read);
+    auto message = decode_reply<Reply>(**read);
     if (!message) return base::fail(std::move(message.error()));
     return std::optional<Reply>{std::move(*message)};
   }
@@ -131,15 +144,16 @@ template <class Method>
 
 // A server-streaming method: the stream, handed over as soon as the response head has arrived;
 // no message has been read yet. Its reads end with "Timeout expired" once the deadline plus
-// kCallDeadlineGrace has passed since the call started.
-template <class Method>
-[[nodiscard]] std::expected<ReplyStream<typename Method::Reply>, CallStatus> call_server_streaming(
+// kCallDeadlineGrace has passed since the call started. `Reply` is the type each message is read
+// as: the method's reply, or a type with its own from_buffer that reads that reply's encoding.
+template <class Method, class Reply = typename Method::Reply>
+[[nodiscard]] std::expected<ReplyStream<Reply>, CallStatus> call_server_streaming(
     const ChannelHandle& channel, const PreparedCall<typename Method::Request>& call) {
   static_assert(Method::kind == protocol::MethodKind::server_streaming);
   auto raw = RawCall::start(channel, Method::path, call.metadata, call.deadline, call.in_flight,
                             encode_message(call.message));
   if (!raw) return base::fail(std::move(raw.error()));
-  return ReplyStream<typename Method::Reply>{std::move(*raw)};
+  return ReplyStream<Reply>{std::move(*raw)};
 }
 
 }  // namespace wendle::editor::calls

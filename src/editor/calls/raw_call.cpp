@@ -116,7 +116,13 @@ std::optional<RawRead> RawCall::read(std::optional<Clock::time_point> until) {
   if (!done) {
     give_up();
   } else if (*done) {
-    return RawRead{std::exchange(incoming_, grpc::ByteBuffer{})};
+    RawRead message{std::exchange(incoming_, grpc::ByteBuffer{})};
+    // The next read goes out at once, while the caller works on this message: gRPC opens the
+    // stream's receive window for a message only while a read waits for it, so a read posted
+    // only when the caller comes back would leave the sidecar idle for that time.
+    stream_->Read(&incoming_, this);
+    read_pending_ = true;
+    return message;
   }
   finish();
   return ended();

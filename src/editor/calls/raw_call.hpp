@@ -63,6 +63,8 @@ class RawCall {
 
   // The next reply message, waiting at most until the call's own bound (the deadline plus
   // kCallDeadlineGrace from the start), after which the call ends as CANCELLED "Timeout expired".
+  // Once a message has arrived, the read of the one after it is already under way when this
+  // returns (a stream's receive window opens only for a read that waits).
   [[nodiscard]] RawRead next();
 
   // The same, waiting only until `until` when that comes before the call's bound: none when it

@@ -12,7 +12,7 @@ namespace wendle::editor::sidecar {
 namespace {
 
 namespace v2 = protocol::v2;
-using Part = v2::ArtifactChunk::Part;
+using Part = calls::ByteChunk<v2::ArtifactChunk>;
 
 // The metadata of a whole-document read: this snapshot, from offset 0, every byte of a document
 // of 1 to 536,870,912 bytes.
@@ -40,14 +40,14 @@ base::Result<ArtifactStream> ArtifactStream::open(const SidecarClient& client,
   if (!first) return base::fail(first.error());
   if (!*first) return base::fail(kBytesMetadataMissing);
   switch ((*first)->part.index()) {
-    case Part::metadata:
+    case Part::kMetadata:
       break;
-    case Part::data:
+    case Part::kData:
       return base::fail(kBytesMetadataMissing);
     default:
       return base::fail(kBytesSequenceInvalid);
   }
-  auto& metadata = std::get<Part::metadata>((*first)->part);
+  auto& metadata = std::get<Part::kMetadata>((*first)->part);
   if (!names_whole_document(metadata, snapshot)) return base::fail(kBytesIdentityMismatch);
   reader.total_length_ = metadata.total_length;
   reader.expected_sha256_ = std::move(metadata.sha256);
@@ -58,27 +58,30 @@ base::Result<std::optional<ArtifactPiece>> ArtifactStream::next_piece() {
   auto chunk = next_chunk();
   if (!chunk) return base::fail(chunk.error());
   if (!*chunk) return finish();
-  if ((*chunk)->part.index() != Part::data) return base::fail(kBytesSequenceInvalid);
-  auto& data = std::get<Part::data>((*chunk)->part);
+  if ((*chunk)->part.index() != Part::kData) return base::fail(kBytesSequenceInvalid);
+  auto& data = std::get<Part::kData>((*chunk)->part);
   if (!is_next_piece(received_, total_length_, data.offset, data.content.size()))
     return base::fail(kBytesSequenceInvalid);
-  digest_.update(data.content);
   received_ += data.content.size();
   return ArtifactPiece{data.offset, std::move(data.content)};
 }
 
-base::Result<std::optional<v2::ArtifactChunk>> ArtifactStream::next_chunk() {
+base::Result<std::optional<ArtifactStream::Chunk>> ArtifactStream::next_chunk() {
   auto read = stream_.next();
   if (!read) return base::fail(failed_call_error(client_, read.error(), std::nullopt));
-  if (!*read) return std::optional<v2::ArtifactChunk>{};
+  if (!*read) return std::optional<Chunk>{};
   if (auto current = check_sidecar_instance(client_); !current) return base::fail(current.error());
   return std::move(*read);
 }
 
 base::Result<std::optional<ArtifactPiece>> ArtifactStream::finish() {
   if (received_ != total_length_) return base::fail(kBytesIncomplete);
-  if (digest_.finish() != expected_sha256_) return base::fail(kBytesDigestMismatch);
   return std::optional<ArtifactPiece>{};
+}
+
+base::Result<> matches_announced_digest(const ArtifactStream& stream, std::string_view sha256) {
+  if (sha256 != stream.expected_sha256()) return base::fail(kBytesDigestMismatch);
+  return {};
 }
 
 }  // namespace wendle::editor::sidecar

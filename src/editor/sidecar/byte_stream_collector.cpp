@@ -48,13 +48,11 @@ bool matches_identity(const Metadata& metadata, const ByteStreamIdentity& identi
          metadata.length == metadata.total_length - metadata.offset;
 }
 
-auto& parts_of(v2::ResourceChunk& chunk) { return chunk.chunk; }
-auto& parts_of(v2::ArtifactChunk& chunk) { return chunk.part; }
-
 template <class Chunk>
 base::Result<std::vector<std::uint8_t>> check_chunks(
     const ChunkSource<Chunk>& next, const ByteStreamIdentity& identity,
-    const std::shared_ptr<base::ByteBudget>& budget) {
+    const std::shared_ptr<base::ByteBudget>& budget, base::WorkerPool* digest_pool) {
+  using Parts = calls::ByteChunk<Chunk>;
   std::optional<SidecarByteStream> transfer;
   for (;;) {
     auto read = next();
@@ -63,19 +61,18 @@ base::Result<std::vector<std::uint8_t>> check_chunks(
       if (!transfer) return base::fail(kBytesMetadataMissing);
       return finish_byte_stream(std::move(*transfer));
     }
-    auto& parts = parts_of(**read);
-    using Parts = std::remove_reference_t<decltype(parts)>;
-    if (parts.index() == Parts::metadata) {
+    auto& parts = (*read)->part;
+    if (parts.index() == Parts::kMetadata) {
       if (transfer) return base::fail(kBytesSequenceInvalid);
-      auto& metadata = std::get<Parts::metadata>(parts);
+      auto& metadata = std::get<Parts::kMetadata>(parts);
       if (!matches_identity(metadata, identity)) return base::fail(kBytesIdentityMismatch);
       auto opened = open_byte_stream(metadata.total_length, metadata.offset, metadata.length,
-                                     std::move(metadata.sha256), budget);
+                                     std::move(metadata.sha256), budget, digest_pool);
       if (!opened) return base::fail(opened.error());
       transfer.emplace(std::move(*opened));
-    } else if (parts.index() == Parts::data) {
+    } else if (parts.index() == Parts::kData) {
       if (!transfer) return base::fail(kBytesMetadataMissing);
-      const auto& data = std::get<Parts::data>(parts);
+      const auto& data = std::get<Parts::kData>(parts);
       if (auto appended = append_byte_chunk(*transfer, data.offset, data.content); !appended)
         return base::fail(appended.error());
     } else {
@@ -85,17 +82,17 @@ base::Result<std::vector<std::uint8_t>> check_chunks(
 }
 
 template <class Chunk>
-base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<Chunk> stream,
+base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<calls::ByteChunk<Chunk>> stream,
                                                 const ByteStreamIdentity& identity,
                                                 const SidecarClient& client) {
-  const ChunkSource<Chunk> next = [&]() -> base::Result<std::optional<Chunk>> {
+  const ChunkSource<Chunk> next = [&]() -> base::Result<std::optional<calls::ByteChunk<Chunk>>> {
     auto read = stream.next();
     if (!read) return base::fail(failed_call_error(client, read.error(), std::nullopt));
     if (!*read) return std::nullopt;
     if (auto current = check_sidecar_instance(client); !current) return base::fail(current.error());
     return std::move(**read);
   };
-  return check_chunks(next, identity, client.byte_budget);
+  return check_chunks(next, identity, client.byte_budget, client.background_pool);
 }
 
 }  // namespace
@@ -103,25 +100,25 @@ base::Result<std::vector<std::uint8_t>> collect(calls::ReplyStream<Chunk> stream
 base::Result<std::vector<std::uint8_t>> check_byte_chunks(
     const ChunkSource<v2::ResourceChunk>& next, const ByteStreamIdentity& identity,
     const std::shared_ptr<base::ByteBudget>& budget) {
-  return check_chunks(next, identity, budget);
+  return check_chunks(next, identity, budget, nullptr);
 }
 
 base::Result<std::vector<std::uint8_t>> check_byte_chunks(
     const ChunkSource<v2::ArtifactChunk>& next, const ByteStreamIdentity& identity,
     const std::shared_ptr<base::ByteBudget>& budget) {
-  return check_chunks(next, identity, budget);
+  return check_chunks(next, identity, budget, nullptr);
 }
 
 base::Result<std::vector<std::uint8_t>> collect_byte_stream(
-    calls::ReplyStream<v2::ResourceChunk> stream, const ByteStreamIdentity& identity,
-    const SidecarClient& client) {
-  return collect(std::move(stream), identity, client);
+    calls::ReplyStream<calls::ByteChunk<v2::ResourceChunk>> stream,
+    const ByteStreamIdentity& identity, const SidecarClient& client) {
+  return collect<v2::ResourceChunk>(std::move(stream), identity, client);
 }
 
 base::Result<std::vector<std::uint8_t>> collect_byte_stream(
-    calls::ReplyStream<v2::ArtifactChunk> stream, const ByteStreamIdentity& identity,
-    const SidecarClient& client) {
-  return collect(std::move(stream), identity, client);
+    calls::ReplyStream<calls::ByteChunk<v2::ArtifactChunk>> stream,
+    const ByteStreamIdentity& identity, const SidecarClient& client) {
+  return collect<v2::ArtifactChunk>(std::move(stream), identity, client);
 }
 
 }  // namespace wendle::editor::sidecar

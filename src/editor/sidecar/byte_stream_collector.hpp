@@ -13,6 +13,7 @@
 
 #include "base/byte_budget.hpp"
 #include "base/result.hpp"
+#include "editor/calls/byte_chunk.hpp"
 #include "editor/calls/call_runner.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 #include "protocol/messages/all.hpp"
@@ -40,16 +41,16 @@ struct ByteStreamIdentity {
 // ByteStreamIdentity), and the failures of open_byte_stream and finish_byte_stream. No partial
 // bytes are ever returned; the budget bytes are back when it returns. Blocks; worker threads only.
 [[nodiscard]] base::Result<std::vector<std::uint8_t>> collect_byte_stream(
-    calls::ReplyStream<protocol::v2::ResourceChunk> stream, const ByteStreamIdentity& identity,
-    const SidecarClient& client);
+    calls::ReplyStream<calls::ByteChunk<protocol::v2::ResourceChunk>> stream,
+    const ByteStreamIdentity& identity, const SidecarClient& client);
 [[nodiscard]] base::Result<std::vector<std::uint8_t>> collect_byte_stream(
-    calls::ReplyStream<protocol::v2::ArtifactChunk> stream, const ByteStreamIdentity& identity,
-    const SidecarClient& client);
+    calls::ReplyStream<calls::ByteChunk<protocol::v2::ArtifactChunk>> stream,
+    const ByteStreamIdentity& identity, const SidecarClient& client);
 
 // Where the checks take a stream's messages from: the next message, none at the stream's end, or
 // the failure that ends the read as it is.
 template <class Chunk>
-using ChunkSource = std::function<base::Result<std::optional<Chunk>>()>;
+using ChunkSource = std::function<base::Result<std::optional<calls::ByteChunk<Chunk>>>()>;
 
 // The checks of collect_byte_stream over the messages `next` gives, drawing on `budget`;
 // collect_byte_stream is these over a call's stream, each message checked for the instance first.

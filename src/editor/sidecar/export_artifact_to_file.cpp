@@ -17,7 +17,8 @@ namespace wendle::editor::sidecar {
 namespace {
 
 // Streams the revision into the open file; the number of bytes once the stream ended complete
-// with its digest matched and every write finished. The file is neither synced nor closed here.
+// with its digest matched and every write finished (a digest that does not match is told before a
+// failed last write). The file is neither synced nor closed here.
 [[nodiscard]] base::Result<std::uint64_t> download_artifact(const SidecarClient& client,
                                                             const SnapshotReference& snapshot,
                                                             std::chrono::nanoseconds deadline,
@@ -37,8 +38,10 @@ namespace {
       return base::fail(kExportWriteFailed, handed.error().code);
     written += size;
   }
-  if (auto last = writer.wait_for_writes(); !last)
-    return base::fail(kExportWriteFailed, last.error().code);
+  auto finished = writer.finish();
+  if (auto digest = matches_announced_digest(*stream, finished.sha256); !digest)
+    return base::fail(digest.error());
+  if (!finished.written) return base::fail(kExportWriteFailed, finished.written.error().code);
   return written;
 }
 

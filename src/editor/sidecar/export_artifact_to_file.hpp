@@ -20,15 +20,15 @@ inline constexpr std::chrono::seconds kArtifactReadDeadline{120};
 // Writes the session's document (the revision the checked session fetch gives) to `target`,
 // replacing a file there (whose permissions it keeps, platform::FileReplacement), through
 // ".pdf-export-<32 hex>.tmp" in the target's folder: each piece
-// is checked and hashed as it arrives (ArtifactStream) and written while the next ones are
-// received (one write in flight, on the setup's blocking pool); the whole document is never
-// held. The file is renamed over the target only after the stream ended complete, the digest
-// matched, the file was synced and a second checked fetch still gives the same session and
-// revision; on every other way out the temporary file is removed and the target keeps its content.
-// The number of bytes written (the document's size), or the errors of ensure_sidecar_client and
-// fetch_checked_session, "editor_export_directory_missing" (no parent folder),
-// "editor_export_temp_create_failed", the call's status_error_code, "sidecar_instance_changed",
-// "sidecar_bytes_sequence_invalid", "sidecar_bytes_identity_mismatch",
+// is checked as it arrives (ArtifactStream), then written and hashed on the setup's blocking pool
+// while the next ones are received (BackgroundFileWriter, one write in flight); the whole
+// document is never held. The file is renamed over the target only after the stream ended complete,
+// the digest matched, the file was synced and a second checked fetch still gives the same session
+// and revision; on every other way out the temporary file is removed and the target keeps its
+// content. The number of bytes written (the document's size), or the errors of
+// ensure_sidecar_client and fetch_checked_session, "editor_export_directory_missing" (no parent
+// folder), "editor_export_temp_create_failed", the call's status_error_code,
+// "sidecar_instance_changed", "sidecar_bytes_sequence_invalid", "sidecar_bytes_identity_mismatch",
 // "sidecar_bytes_metadata_missing", "sidecar_bytes_incomplete", "sidecar_bytes_digest_mismatch",
 // "editor_export_write_failed", "editor_response_stale" (the session moved on meanwhile),
 // "editor_export_replace_failed". A stream that stalls ends at `read_deadline` plus the call

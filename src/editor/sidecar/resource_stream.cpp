@@ -23,7 +23,7 @@ ByteStreamIdentity identity_of(const v2::ResourceRequest& request) {
 }
 
 base::Result<std::vector<std::uint8_t>> collect_resource_stream(
-    calls::ReplyStream<v2::ResourceChunk> stream, ByteStreamIdentity identity,
+    calls::ReplyStream<calls::ByteChunk<v2::ResourceChunk>> stream, ByteStreamIdentity identity,
     const SidecarClient& client) {
   return collect_byte_stream(std::move(stream), identity, client);
 }

@@ -22,8 +22,8 @@ namespace wendle::editor::sidecar {
 
 // Reads an opened ReadResource stream by collect_byte_stream. Blocks; worker threads only.
 [[nodiscard]] base::Result<std::vector<std::uint8_t>> collect_resource_stream(
-    calls::ReplyStream<protocol::v2::ResourceChunk> stream, ByteStreamIdentity identity,
-    const SidecarClient& client);
+    calls::ReplyStream<calls::ByteChunk<protocol::v2::ResourceChunk>> stream,
+    ByteStreamIdentity identity, const SidecarClient& client);
 
 // ResourceService.ReadResource for a request a route built, with the route's deadline: its
 // preparation error ("sidecar_instance_changed"), the error code of a failed call, or what

@@ -31,7 +31,8 @@ class SidecarCallLayer : public ConnectedSidecarTest {
 
   std::expected<calls::ReplyStream<v2::ArtifactChunk>, calls::CallStatus> read(
       const v2::SessionSummary& session, std::chrono::nanoseconds deadline = 10s) {
-    return calls::read_artifact(client_->channel, prepared(whole(session), deadline));
+    return calls::call_server_streaming<v2::rpc::ArtifactService::ReadArtifact>(
+        client_->channel, prepared(whole(session), deadline));
   }
 
   v2::ReadArtifactRequest whole(const v2::SessionSummary& session) {

@@ -29,7 +29,8 @@ class ArtifactStreamTest : public ConnectedSidecarTest {
     snapshot_ = SnapshotReference{session.session_id, session.artifact_revision_id};
   }
 
-  // Every piece of the whole document, or the first error, whether at the open or later.
+  // Every piece of the whole document, or the first error, whether at the open, later or in the
+  // digest of the whole.
   base::Result<std::string> read_all(const SnapshotReference& snapshot) {
     auto stream = ArtifactStream::open(*client_, snapshot, 120s);
     if (!stream) return base::fail(stream.error());
@@ -38,10 +39,14 @@ class ArtifactStreamTest : public ConnectedSidecarTest {
     for (;;) {
       auto piece = stream->next_piece();
       if (!piece) return base::fail(piece.error());
-      if (!*piece) return bytes;
+      if (!*piece) {
+        auto digest = matches_announced_digest(*stream, base::sha256_hex(bytes));
+        if (!digest) return base::fail(digest.error());
+        return bytes;
+      }
       EXPECT_EQ((*piece)->offset, bytes.size());
       EXPECT_LE((*piece)->content.size(), 262144u);
-      bytes.append((*piece)->content.begin(), (*piece)->content.end());
+      for (const auto run : (*piece)->content.runs()) bytes.append(run.begin(), run.end());
     }
   }
 

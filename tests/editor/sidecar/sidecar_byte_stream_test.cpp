@@ -160,5 +160,30 @@ TEST_F(SidecarByteStreamTest, AWholeObjectMustMatchItsLowerCaseDigestAndARangeIs
   EXPECT_EQ(budget_->available(), budget_->capacity());
 }
 
+// A whole object larger than a digest hand-over is hashed on the pool while its pieces arrive;
+// a transfer dropped with a hand-over in flight waits for it and gives its budget back.
+TEST_F(SidecarByteStreamTest, ALargeObjectIsHashedOnThePoolAsItsPiecesArrive) {
+  base::WorkerPool pool;
+  const auto bytes = bytes_of(5 * kStreamMiB + 1000);
+  auto fed = [&](std::string announced, std::size_t up_to) {
+    auto stream =
+        open_byte_stream(bytes.size(), 0, bytes.size(), std::move(announced), budget_, &pool);
+    EXPECT_TRUE(stream);
+    for (std::size_t at = 0; at < up_to; at += 262144) {
+      const auto piece = std::span{bytes}.subspan(at, std::min<std::size_t>(262144, up_to - at));
+      EXPECT_TRUE(append_byte_chunk(*stream, at, piece));
+    }
+    return std::move(*stream);
+  };
+  auto matched = finish_byte_stream(fed(digest_of(bytes), bytes.size()));
+  ASSERT_TRUE(matched) << matched.error().code;
+  EXPECT_EQ(*matched, bytes);
+  auto mismatched = finish_byte_stream(fed(std::string(64, '0'), bytes.size()));
+  ASSERT_FALSE(mismatched);
+  EXPECT_EQ(mismatched.error().code, "sidecar_bytes_digest_mismatch");
+  { auto dropped = fed(digest_of(bytes), 3 * kStreamMiB); }
+  EXPECT_EQ(budget_->available(), budget_->capacity());
+}
+
 }  // namespace
 }  // namespace wendle::editor::sidecar

@@ -10,6 +10,7 @@
 #include "base/json_value.hpp"
 #include "base/result.hpp"
 #include "editor/calls/call_runner.hpp"
+#include "editor/calls/stream_calls.hpp"
 #include "editor/router/route_request.hpp"
 #include "editor/sidecar/finish_call.hpp"
 #include "editor/sidecar/resource_stream.hpp"
@@ -58,7 +59,7 @@ template <class Method>
                                                std::chrono::nanoseconds deadline) {
   auto prepared = sidecar::prepare_sidecar_call(client, std::move(request), deadline);
   if (!prepared) return base::fail(std::move(prepared.error()));
-  auto stream = calls::call_server_streaming<Method>(client.channel, *prepared);
+  auto stream = calls::call_byte_stream<Method>(client.channel, *prepared);
   if (!stream) return base::fail(sidecar::failed_call_error(client, stream.error(), std::nullopt));
   auto bytes = sidecar::collect_resource_stream(
       std::move(*stream), sidecar::ByteStreamIdentity{.snapshot = snapshot}, client);
