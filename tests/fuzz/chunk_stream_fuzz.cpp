@@ -1,11 +1,8 @@
 // The checks of the sidecar's byte streams (ReadResource and ReadArtifact). The first byte picks
 // the stream kind and the request (a range of at most 1024 bytes, or the whole object); the rest
 // is the stream: messages, each a 16-bit little-endian length and that many bytes of the chunk's
-// encoding, received as two slices split in the middle (as gRPC hands a message over in several).
-// A message that does not decode ends the stream as a failed read would.
-#include <grpcpp/support/byte_buffer.h>
-#include <grpcpp/support/slice.h>
-
+// encoding, received as gRPC hands it over (received_chunk.hpp). A message that does not decode
+// ends the stream as a failed read would.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +15,7 @@
 #include "editor/sidecar/byte_stream_collector.hpp"
 #include "fuzz_input.hpp"
 #include "protocol/messages/all.hpp"
+#include "received_chunk.hpp"
 
 namespace {
 
@@ -29,18 +27,9 @@ using editor::sidecar::ChunkSource;
 template <class Chunk>
 ChunkSource<Chunk> chunks_of(std::span<const std::uint8_t>& stream) {
   return [&stream]() -> base::Result<std::optional<editor::calls::ByteChunk<Chunk>>> {
-    const auto taken = fuzz::take_message(stream);
-    if (!taken) return std::nullopt;
-    const auto message = *taken;
-    const auto half = message.size() / 2;
-    grpc::Slice slices[] = {
-        grpc::Slice(message.data(), half),
-        grpc::Slice(message.data() + half, message.size() - half),
-    };
-    const grpc::ByteBuffer buffer(slices, 2);
-    auto chunk = editor::calls::ByteChunk<Chunk>::from_buffer(buffer);
-    if (!chunk) return base::fail("fuzz_stream_failed");
-    return std::move(*chunk);
+    const auto message = fuzz::take_message(stream);
+    if (!message) return std::nullopt;
+    return fuzz::received_chunk<Chunk>(*message);
   };
 }
 

@@ -23,13 +23,13 @@
 #include "editor/sidecar/export_files.hpp"
 #include "fuzz_input.hpp"
 #include "protocol/messages/all.hpp"
+#include "received_chunk.hpp"
 
 namespace {
 
 using namespace wendle;
 namespace fs = std::filesystem;
 namespace v2 = protocol::v2;
-using Chunk = v2::ResourceChunk::Chunk;
 
 // The folder the files are written in, made once for the run and removed at its end.
 struct WriteFolder {
@@ -53,14 +53,14 @@ const fs::path& write_folder() {
 // The messages of `stream`; the digest the first metadata announces is kept in `announced`.
 editor::sidecar::ChunkSource<v2::ResourceChunk> chunks_of(std::span<const std::uint8_t>& stream,
                                                           std::optional<std::string>& announced) {
-  return [&]() -> base::Result<std::optional<v2::ResourceChunk>> {
+  using Received = editor::calls::ByteChunk<v2::ResourceChunk>;
+  return [&]() -> base::Result<std::optional<Received>> {
     const auto message = fuzz::take_message(stream);
     if (!message) return std::nullopt;
-    protocol::MessageReader reader{*message};
-    auto chunk = v2::ResourceChunk::decode(reader);
-    if (!chunk) return base::fail("fuzz_stream_failed");
-    if (chunk->chunk.index() == Chunk::metadata && !announced)
-      announced = std::get<Chunk::metadata>(chunk->chunk).sha256;
+    auto chunk = fuzz::received_chunk<v2::ResourceChunk>(*message);
+    if (!chunk) return base::fail(std::move(chunk.error()));
+    if (chunk->part.index() == Received::kMetadata && !announced)
+      announced = std::get<Received::kMetadata>(chunk->part).sha256;
     return std::move(*chunk);
   };
 }
