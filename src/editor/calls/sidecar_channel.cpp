@@ -21,12 +21,11 @@ ChannelHandle make_sidecar_channel(std::uint16_t port) {
   // A refused or silent sidecar must not keep the connection step waiting past its 2 s.
   arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 100);
   arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 100);
-  // A fixed receive window instead of the one grpc sizes by probing the bandwidth-delay product:
-  // on loopback the probe now and then settles on a small window for the connection's whole life,
-  // and a 64 MiB document then streams two to four times slower. One window holds a largest reply
-  // message, so the sidecar never waits for a window update in the middle of one.
-  arguments.SetInt(GRPC_ARG_HTTP2_BDP_PROBE, 0);
-  arguments.SetInt(GRPC_ARG_HTTP2_STREAM_LOOKAHEAD_BYTES, kReplySizeLimit);
+  // The receive window is the one grpc sizes by probing the bandwidth-delay product. With the
+  // probe off, grpc 1.51 keeps a stream's window at 64 KiB (the look-ahead setting does not widen
+  // it) and opens it only for the message a read waits for: every 256 KiB piece of a byte stream
+  // then waits for a window update, and a 64 MiB document streamed at about half the speed of a
+  // plain client.
   const std::string target = "ipv4:127.0.0.1:" + std::to_string(port);
   return grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), arguments);
 }

@@ -15,7 +15,7 @@ inline constexpr int kReplySizeLimit = 4 * 1024 * 1024;
 using ChannelHandle = std::shared_ptr<grpc::Channel>;
 
 // A clear-text HTTP/2 channel to 127.0.0.1:`port` of its own (no subchannel shared with another
-// sidecar's channel): replies limited to 4 MiB, a fixed 4 MiB receive window per stream, no proxy
+// sidecar's channel): replies limited to 4 MiB, the receive window grpc sizes itself, no proxy
 // (the bearer secret must never pass one), no retries (a changing call is re-sent only by the
 // lost-response recovery), identity compression only. Connects nothing yet.
 [[nodiscard]] ChannelHandle make_sidecar_channel(std::uint16_t port);
