@@ -5,7 +5,6 @@
 // is killed, and the page loaded anew offers every one of them and restores each with what it was
 // made with, the image (gone from the library meanwhile) only once its own file is picked again.
 // What the restored drafts committed is read back from the committed revision itself.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -32,20 +31,6 @@ namespace wendle::ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A PNG picture of `width` x `height` pixels of one colour (0xRRGGBBAA).
-void write_png(const fs::path& file, int width, int height, guint32 colour) {
-  GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-  ASSERT_NE(picture, nullptr);
-  gdk_pixbuf_fill(picture, colour);
-  gchar* bytes = nullptr;
-  gsize size = 0;
-  const bool saved = gdk_pixbuf_save_to_buffer(picture, &bytes, &size, "png", nullptr, nullptr);
-  g_object_unref(picture);
-  ASSERT_TRUE(saved);
-  std::ofstream(file, std::ios::binary).write(bytes, static_cast<std::streamsize>(size));
-  g_free(bytes);
-}
 
 // The images of the program's image library (one folder per running program) under `data`.
 std::vector<fs::path> library_images(const fs::path& data) {
@@ -76,22 +61,6 @@ std::string first_page_text(const fs::path& pdf) {
   if (std::system(command.c_str()) != 0) return {};
   std::ifstream in(out);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The image XObjects page `page` of `pdf` draws, by their width in pixels.
-std::vector<long long> image_widths(const fs::path& pdf, int page) {
-  QPDF read;
-  read.processFile(pdf.c_str());
-  std::vector<long long> widths;
-  auto pages = read.getAllPages();
-  auto objects = pages.at(page).getKey("/Resources").getKey("/XObject");
-  if (!objects.isDictionary()) return widths;
-  for (const auto& key : objects.getKeys()) {
-    auto object = objects.getKey(key);
-    if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
-      widths.push_back(object.getDict().getKey("/Width").getIntValue());
-  }
-  return widths;
 }
 
 // The first three pages of the gnuplot manual, written to `file`.
@@ -204,20 +173,16 @@ class DraftsWorkbench : public WorkbenchTest {
     if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
     ASSERT_NO_FATAL_FAILURE(cut_manual(manual_));
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(write_png(logo_, 36, 18, 0x2f6fedff));
-    ASSERT_NO_FATAL_FAILURE(write_png(other_, 20, 20, 0xc03030ff));
+    WORKBENCH_ASSERT_OK(write_plain_png(logo_, 36, 18, 0x2f6fedff));
+    WORKBENCH_ASSERT_OK(write_plain_png(other_, 20, 20, 0xc03030ff));
   }
 
   void click(WebDriverElements& page, const std::string& css) {
-    auto element = page.wait_for(css);
-    WORKBENCH_ASSERT_OK(element);
-    WORKBENCH_ASSERT_OK(page.click(*element));
+    WORKBENCH_ASSERT_OK(click_element(page, css));
   }
 
   void type(WebDriverElements& page, const std::string& css, const std::string& text) {
-    auto element = page.wait_for(css);
-    WORKBENCH_ASSERT_OK(element);
-    WORKBENCH_ASSERT_OK(page.replace_text(*element, text));
+    WORKBENCH_ASSERT_OK(type_into(page, css, text));
   }
 
   std::string evaluate_text(WebDriverElements& page, const std::string& script) {
@@ -236,23 +201,6 @@ class DraftsWorkbench : public WorkbenchTest {
     WORKBENCH_ASSERT_OK(before);
     click(page, css);
     WORKBENCH_ASSERT_OK(answer_open_dialog(program_->pid(), *before, file));
-  }
-
-  // The restore bar on the draft of `kind` at `step`.
-  static std::string bar(const std::string& kind, const std::string& step) {
-    return R"([data-draft-restore=")" + kind + R"("][data-draft-step=")" + step + R"("])";
-  }
-
-  // Applies the restored candidate of `kind` shown and waits for the restore to go on.
-  void apply_restored(WebDriverElements& page, const std::string& kind, int index) {
-    auto shown = page.wait_for(bar(kind, "shown"));
-    ASSERT_TRUE(shown) << "the restore of the " << kind << " draft stands at: "
-                       << evaluate_text(page, R"(const b = document.querySelector(
-                            '[data-draft-restore]');
-                            return b ? b.dataset.draftStep + ': ' + b.textContent : 'no bar';)");
-    WORKBENCH_ASSERT_OK(page.wait_for(R"([data-preview-shown="true"])"));
-    click(page, R"([data-action="draft-apply"])");
-    WORKBENCH_ASSERT_OK(page.wait_gone(R"([data-draft-index=")" + std::to_string(index) + R"("])"));
   }
 
   // Makes the pending edits, one of each kind, in the window of a first driver that goes before
@@ -299,25 +247,13 @@ void DraftsWorkbench::make_pending_edits(std::string& font) {
   WORKBENCH_ASSERT_OK(page.wait_for("[data-page-preview]"));
 
   // An image imported into the library and placed on the first page.
-  click(page, R"([data-panel="objects"])");
-  ASSERT_NO_FATAL_FAILURE(pick_file(page, R"([data-action="image-import"])", logo_));
-  WORKBENCH_ASSERT_OK(page.wait_for(R"([data-image-asset^="image-local-"])"));
-  click(page, R"([data-action="image-place"]:not([disabled]))");
-  click(page, R"(.PlacementLayer[data-placement-page="0"])");
-  WORKBENCH_ASSERT_OK(page.wait_for("[data-candidate]"));
+  WORKBENCH_ASSERT_OK(preview_imported_image(page, program_->pid(), logo_, 0));
 
   // A rectangle with a note's text on the first page.
-  click(page, R"([data-panel="annotations"])");
-  type(page, "[data-annotation-text]", "请核对草稿");
-  click(page, R"([data-annotation-tool="Square"]:not([disabled]))");
-  click(page, R"(.PlacementLayer[data-placement-page="0"])");
-  WORKBENCH_ASSERT_OK(page.wait_for("[data-candidate]"));
+  WORKBENCH_ASSERT_OK(preview_annotation(page, "Square", "请核对草稿", 0));
 
   // A watermark on every page.
-  click(page, R"([data-action="watermarks"])");
-  type(page, R"([data-wm-field="text"])", "DRAFTMARK");
-  click(page, R"([data-action="watermark-preview"]:not([disabled]))");
-  WORKBENCH_ASSERT_OK(page.wait_for("[data-watermark-preview]"));
+  WORKBENCH_ASSERT_OK(preview_watermark(page, "DRAFTMARK"));
 }
 
 TEST_F(DraftsWorkbench, EveryKindOfPendingEditIsOfferedAndRestoredAfterThePageProcessIsKilled) {
@@ -386,7 +322,7 @@ TEST_F(DraftsWorkbench, EveryKindOfPendingEditIsOfferedAndRestoredAfterThePagePr
   click(page, R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
 
   // The text comes back in its editor with its font and its undo history, and is applied there.
-  WORKBENCH_ASSERT_OK(page.wait_for(bar("text", "editing")));
+  WORKBENCH_ASSERT_OK(page.wait_for(draft_restore_bar("text", "editing")));
   WORKBENCH_ASSERT_OK(page.wait_for("textarea[data-text-editor]"));
   EXPECT_EQ(editor_text(page), "Drafted twice");
   EXPECT_EQ(evaluate_text(page, "return document.querySelector('.editbar-font select').value;"),
@@ -400,10 +336,10 @@ TEST_F(DraftsWorkbench, EveryKindOfPendingEditIsOfferedAndRestoredAfterThePagePr
   click(page, R"([data-action="text-commit"]:not([disabled]))");
 
   // The rotation is made again and applied.
-  ASSERT_NO_FATAL_FAILURE(apply_restored(page, "page", 1));
+  WORKBENCH_ASSERT_OK(apply_restored_draft(page, "page", 1));
 
   // The image is gone from the library: it is named, and taken back only from its own file.
-  WORKBENCH_ASSERT_OK(page.wait_for(bar("image", "images-missing")));
+  WORKBENCH_ASSERT_OK(page.wait_for(draft_restore_bar("image", "images-missing")));
   EXPECT_NE(evaluate_text(page, "return document.querySelector('[data-draft-note]').textContent;")
                 .find("logo.png"),
             std::string::npos);
@@ -419,12 +355,12 @@ TEST_F(DraftsWorkbench, EveryKindOfPendingEditIsOfferedAndRestoredAfterThePagePr
                 .find("不是草稿中的图片"),
             std::string::npos);
   ASSERT_NO_FATAL_FAILURE(pick_file(page, R"([data-action="draft-reattach"])", logo_));
-  ASSERT_NO_FATAL_FAILURE(apply_restored(page, "image", 2));
+  WORKBENCH_ASSERT_OK(apply_restored_draft(page, "image", 2));
 
-  ASSERT_NO_FATAL_FAILURE(apply_restored(page, "annotation", 3));
-  WORKBENCH_ASSERT_OK(page.wait_for(bar("watermark", "shown")));
+  WORKBENCH_ASSERT_OK(apply_restored_draft(page, "annotation", 3));
+  WORKBENCH_ASSERT_OK(page.wait_for(draft_restore_bar("watermark", "shown")));
   WORKBENCH_ASSERT_OK(keep_window_picture(page, "draft-watermark-restored"));
-  ASSERT_NO_FATAL_FAILURE(apply_restored(page, "watermark", 4));
+  WORKBENCH_ASSERT_OK(apply_restored_draft(page, "watermark", 4));
   WORKBENCH_ASSERT_OK(page.wait_for(R"([data-status="草稿恢复完毕：已应用 5 处，共 5 处。"])"));
 
   // Every restored edit is in the committed revision, and no draft is left.
@@ -434,7 +370,7 @@ TEST_F(DraftsWorkbench, EveryKindOfPendingEditIsOfferedAndRestoredAfterThePagePr
   ASSERT_EQ(contents.size(), 3u);
   EXPECT_NE(first_page_text(pdf).find("Drafted twice"), std::string::npos);
   for (const auto& content : contents) EXPECT_NE(content.find("(DRAFTMARK)"), std::string::npos);
-  EXPECT_EQ(image_widths(pdf, 0), std::vector<long long>{36});
+  EXPECT_EQ(workbench_image_widths(pdf, 0), std::vector<long long>{36});
   QPDF read;
   read.processFile(pdf.c_str());
   auto first = read.getAllPages().front();

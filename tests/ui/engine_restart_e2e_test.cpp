@@ -4,13 +4,18 @@
 // Word conversion running, the engine process is killed. Each tab comes back with its edits,
 // still unsaved, the status line says what happened, the dead conversion leaves the task strip,
 // and saving writes the edits, as pdftotext, pdfinfo and qpdf --check read the files. A blank
-// document gets its edits back too, and one the new engine refuses is named on its tab.
+// document gets its edits back too, and one the new engine refuses is named on its tab. Edits of
+// every kind (text, page, picture, note, stamp, watermark in pages cut from the manual, a layer
+// display kept as the default of a document with layers) come back in both their tabs and are
+// saved; and the same kinds, previewed and not applied when the engine dies, are offered as
+// drafts on each document opened again and restored there.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <qpdf/QPDF.hh>
 #include <regex>
 #include <string>
 #include <thread>
@@ -19,6 +24,7 @@
 #include "driven_program.hpp"
 #include "long_pdf.hpp"
 #include "shipped_pdf.hpp"
+#include "tests/editor/test_pdf.hpp"
 #include "tests/support/build_paths.hpp"
 #include "workbench_fixture.hpp"
 
@@ -131,6 +137,191 @@ class RefusingEngineRestart : public EngineRestart {
     std::ofstream(script_) << base::JsonValue{{"methods", methods}}.dump();
   }
 };
+
+// Committed edits of every kind, in pages cut from the gnuplot manual and in a document with
+// layers, on an engine that runs as it would without a script.
+class EveryKindOfEditRestart : public EngineRestart {
+ protected:
+  WorkbenchOptions options() override { return {}; }
+
+  void SetUp() override {
+    EngineRestart::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
+    const auto shipped = shipped_pdf(kGnuplotManual);
+    WORKBENCH_ASSERT_OK(shipped);
+    WORKBENCH_ASSERT_OK(write_long_pdf(*shipped, 4, chapter_, false));
+    std::ofstream(layered_, std::ios::binary) << editor::test_pdf::make_layered_pdf(2);
+    WORKBENCH_ASSERT_OK(write_plain_png(logo_, 36, 18, 0x2f6fedff));
+  }
+
+  // What qpdf --check says of `file`.
+  static std::string checked(const fs::path& file) {
+    return output_of("qpdf --check " + quoted(file) + " 2>&1");
+  }
+
+  const fs::path chapter_ = root_ / "chapter.pdf";
+  const fs::path layered_ = root_ / "layers.pdf";
+  const fs::path logo_ = root_ / "logo.png";
+};
+
+TEST_F(EveryKindOfEditRestart, EditsOfEveryKindInTwoTabsComeBackAfterTheEngineIsKilledAndAreSaved) {
+  const DisplayKeyboard keyboard;
+  const auto links = workbench_page_annotations(chapter_, 1);
+  ASSERT_NO_FATAL_FAILURE(
+      start(wendle::build_paths::wendle_program(), {chapter_.string(), layered_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([role="tab"] ~ [role="tab"])", std::chrono::seconds(60)));
+
+  // The document with layers: its Notes layer switched on and kept as the document's default.
+  ASSERT_NO_FATAL_FAILURE(select_tab(layered_));
+  WORKBENCH_ASSERT_OK(preview_layer_default(*page_, "layer-2"));
+  WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+
+  // The chapter: a text edited, a page turned, a picture placed, a note and a stamp added and a
+  // watermark put on every page.
+  ASSERT_NO_FATAL_FAILURE(select_tab(chapter_));
+  ASSERT_NO_FATAL_FAILURE(edit_first_text(kEditedText));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kEditedUnit));
+  ASSERT_NO_FATAL_FAILURE(edit_page(3, "page-rotate"));
+  WORKBENCH_ASSERT_OK(preview_imported_image(*page_, program_, logo_, 0));
+  WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+  WORKBENCH_ASSERT_OK(preview_annotation(*page_, "Square", "请核对这一段", 1));
+  WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+  WORKBENCH_ASSERT_OK(preview_new_stamp(*page_, "审核", "已审核", 1));
+  WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+  WORKBENCH_ASSERT_OK(preview_watermark(*page_, "EVERYKIND"));
+  WORKBENCH_ASSERT_OK(apply_watermark(*page_));
+
+  // The engine dies; the user's next edit finds it gone (its preview fails with it).
+  const auto engine = engine_process_of(program_);
+  ASSERT_TRUE(engine) << "the program's engine is not found";
+  ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+  click(R"([data-thumbnail-page="4"])");
+  click(R"([data-action="page-rotate"]:not([disabled]))");
+
+  // Every edit of both tabs is made again, and both tabs are still unsaved.
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-status="PDF 引擎已重新启动，已恢复 7 处未保存的修改。"])",
+                      std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kEditedUnit, std::chrono::seconds(30)));
+  auto dirty = page_->evaluate("return document.querySelectorAll('.tabbar-dirty').length;");
+  WORKBENCH_ASSERT_OK(dirty);
+  EXPECT_EQ(*dirty, 2) << "a tab whose edits came back is no longer marked unsaved";
+  EXPECT_FALSE(page_->find("[data-document-notice]")) << text_of("[data-document-notice]");
+
+  // Saved, each file holds its edits.
+  const fs::path saved_chapter = root_ / "out" / "chapter saved.pdf";
+  auto before = visible_windows(program_);
+  WORKBENCH_ASSERT_OK(before);
+  click(R"([data-action="save-as"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved_chapter));
+  ASSERT_NO_FATAL_FAILURE(wait_saved(saved_chapter));
+  ASSERT_NO_FATAL_FAILURE(select_tab(layered_));
+  const fs::path saved_layers = root_ / "out" / "layers saved.pdf";
+  ASSERT_NO_FATAL_FAILURE(save_as(saved_layers));
+
+  for (const auto& file : {saved_chapter, saved_layers})
+    EXPECT_NE(checked(file).find("No syntax or stream"), std::string::npos) << checked(file);
+  EXPECT_NE(output_of("pdftotext -q -f 1 -l 1 " + quoted(saved_chapter) + " -").find(kEditedText),
+            std::string::npos);
+  const auto contents = workbench_page_contents(saved_chapter);
+  ASSERT_EQ(contents.size(), 4u);
+  for (const auto& content : contents) EXPECT_NE(content.find("(EVERYKIND)"), std::string::npos);
+  EXPECT_EQ(workbench_image_widths(saved_chapter, 0), std::vector<long long>{36});
+  auto annotations = links;
+  annotations.insert(annotations.end(), {{"/Square", "请核对这一段"}, {"/Stamp", "已审核"}});
+  EXPECT_EQ(workbench_page_annotations(saved_chapter, 1), annotations);
+  const std::string turned = output_of("pdfinfo -f 1 -l 4 " + quoted(saved_chapter));
+  EXPECT_TRUE(std::regex_search(turned, std::regex(R"(Page +3 rot: +90\n)"))) << turned;
+  EXPECT_TRUE(std::regex_search(turned, std::regex(R"(Page +2 rot: +0\n)"))) << turned;
+
+  QPDF layers;
+  layers.processFile(saved_layers.c_str());
+  auto defaults = layers.getRoot().getKey("/OCProperties").getKey("/D");
+  EXPECT_EQ(defaults.getKey("/OFF").getArrayNItems(), 0) << defaults.unparse();
+  EXPECT_EQ(defaults.getKey("/ON").getArrayNItems(), 2) << defaults.unparse();
+}
+
+// Edits previewed and not applied when the engine dies: in the chapter a text typed in its
+// editor, a page turned, a note placed and a watermark previewed, in the document with layers
+// its display previewed as the default. Each tab offers its drafts on the document opened again,
+// and each draft is made again and applied there.
+TEST_F(EveryKindOfEditRestart, PendingEditsOfEveryKindAreOfferedAndRestoredAfterTheEngineIsKilled) {
+  ASSERT_NO_FATAL_FAILURE(
+      start(wendle::build_paths::wendle_program(), {chapter_.string(), layered_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([role="tab"] ~ [role="tab"])", std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(select_tab(layered_));
+  WORKBENCH_ASSERT_OK(preview_layer_default(*page_, "layer-2"));
+  ASSERT_NO_FATAL_FAILURE(select_tab(chapter_));
+  auto editor = open_editor_on("[data-text-unit-id]");
+  WORKBENCH_ASSERT_OK(editor);
+  WORKBENCH_ASSERT_OK(page_->replace_text(*editor, "Typed before the engine died"));
+  click(R"([data-action="page-rotate"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-page-preview]"));
+  WORKBENCH_ASSERT_OK(preview_annotation(*page_, "Square", "请核对草稿", 0));
+  WORKBENCH_ASSERT_OK(preview_watermark(*page_, "PENDINGMARK"));
+
+  // The engine dies; applying the watermark finds it gone.
+  const auto engine = engine_process_of(program_);
+  ASSERT_TRUE(engine) << "the program's engine is not found";
+  ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+  click(R"([data-action="watermark-apply"]:not([disabled]))");
+
+  // The chapter, opened again, offers its four drafts, oldest first, and restores each.
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="draft-restore"] [data-draft-offer="4"])",
+                                      std::chrono::seconds(60)));
+  auto kinds = page_->evaluate(
+      "return [...document.querySelectorAll('[data-draft-kind]')].map(e => e.dataset.draftKind);");
+  WORKBENCH_ASSERT_OK(kinds);
+  EXPECT_EQ(*kinds, base::JsonValue::parse(R"(["text","page","annotation","watermark"])"));
+  click(R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(draft_restore_bar("text", "editing")));
+  auto restored_editor = page_->wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(restored_editor);
+  auto typed = page_->property(*restored_editor, "value");
+  WORKBENCH_ASSERT_OK(typed);
+  EXPECT_EQ(*typed, "Typed before the engine died");
+  click(R"([data-action="text-preview"]:not([disabled]))");
+  click(R"([data-action="text-commit"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(apply_restored_draft(*page_, "page", 1));
+  WORKBENCH_ASSERT_OK(apply_restored_draft(*page_, "annotation", 2));
+  WORKBENCH_ASSERT_OK(apply_restored_draft(*page_, "watermark", 3));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status="草稿恢复完毕：已应用 4 处，共 4 处。"])"));
+
+  const fs::path chapter = root_ / "chapter restored.pdf";
+  WORKBENCH_ASSERT_OK(write_committed_pdf(*session_, chapter));
+  EXPECT_NE(output_of("pdftotext -q -f 1 -l 1 " + quoted(chapter) + " -")
+                .find("Typed before the engine died"),
+            std::string::npos);
+  const auto contents = workbench_page_contents(chapter);
+  ASSERT_EQ(contents.size(), 4u);
+  for (const auto& content : contents) EXPECT_NE(content.find("(PENDINGMARK)"), std::string::npos);
+  const auto annotations = workbench_page_annotations(chapter, 0);
+  ASSERT_FALSE(annotations.empty());
+  EXPECT_EQ(annotations.back(), std::make_pair(std::string("/Square"), std::string("请核对草稿")));
+  const std::string turned = output_of("pdfinfo -f 1 -l 2 " + quoted(chapter));
+  EXPECT_TRUE(std::regex_search(turned, std::regex(R"(Page +1 rot: +90\n)"))) << turned;
+
+  // The document with layers offers its draft once it is shown.
+  ASSERT_NO_FATAL_FAILURE(select_tab(layered_));
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-dialog="draft-restore"] [data-draft-kind="layer"])"));
+  click(R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
+  WORKBENCH_ASSERT_OK(apply_restored_draft(*page_, "layer", 0));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status="草稿恢复完毕：已应用 1 处，共 1 处。"])"));
+  const fs::path layers = root_ / "layers restored.pdf";
+  WORKBENCH_ASSERT_OK(write_committed_pdf(*session_, layers));
+  QPDF read;
+  read.processFile(layers.c_str());
+  auto defaults = read.getRoot().getKey("/OCProperties").getKey("/D");
+  EXPECT_EQ(defaults.getKey("/OFF").getArrayNItems(), 0) << defaults.unparse();
+
+  auto left = page_->evaluate(
+      "return Object.keys(localStorage).filter(k => k.startsWith('wendle.drafts')).length;");
+  WORKBENCH_ASSERT_OK(left);
+  EXPECT_EQ(*left, 0);
+}
 
 TEST_F(EngineRestart, EditsOfTwoTabsComeBackUnsavedAfterTheEngineIsKilledAndAreSaved) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";

@@ -50,16 +50,10 @@ class ObjectScreens : public WorkbenchTest {
     WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
   }
 
-  void click(const std::string& css) {
-    auto element = page_->wait_for(css);
-    WORKBENCH_ASSERT_OK(element);
-    WORKBENCH_ASSERT_OK(page_->click(*element));
-  }
+  void click(const std::string& css) { WORKBENCH_ASSERT_OK(click_element(*page_, css)); }
 
   void type(const std::string& css, const std::string& text) {
-    auto element = page_->wait_for(css);
-    WORKBENCH_ASSERT_OK(element);
-    WORKBENCH_ASSERT_OK(page_->replace_text(*element, text));
+    WORKBENCH_ASSERT_OK(type_into(*page_, css, text));
   }
 
   std::string evaluate_text(const std::string& script) {
@@ -67,18 +61,7 @@ class ObjectScreens : public WorkbenchTest {
     return value && value->is_string() ? value->get<std::string>() : std::string();
   }
 
-  std::string revision() {
-    return evaluate_text(
-        "return document.querySelector('.workspace-document')?.dataset.revision ?? '';");
-  }
-
-  // Waits until the document stands at a revision other than `before`.
-  void wait_for_commit(const std::string& before) {
-    for (int i = 0; i < 300 && revision() == before; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_NE(revision(), before) << "the commit did not move the document";
-    WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-preview-shown="true"])"));
-  }
+  std::string revision() { return shown_revision(*page_); }
 
   // The committed revision's bytes, written to `name` in the test folder.
   fs::path committed_pdf(const std::string& name) {
@@ -162,7 +145,7 @@ TEST_F(ObjectScreens, ImportsAnInstalledFontAndWritesTextInIt) {
   WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "font-preview"));
   click(R"([data-action="text-commit"]:not([disabled]))");
-  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+  WORKBENCH_ASSERT_OK(wait_for_commit(*page_, before));
 
   const fs::path pdf = committed_pdf("font edit.pdf");
   const std::string text = pdf_text(pdf);
@@ -199,7 +182,7 @@ TEST_F(ObjectScreens, SwitchesALayerAndSavesTheDisplayAsTheDocumentsDefault) {
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "layers-preview"));
   click(R"([data-action="candidate-commit"]:not([disabled]))");
-  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+  WORKBENCH_ASSERT_OK(wait_for_commit(*page_, before));
 
   const fs::path pdf = committed_pdf("layers committed.pdf");
   QPDF read;
@@ -209,30 +192,12 @@ TEST_F(ObjectScreens, SwitchesALayerAndSavesTheDisplayAsTheDocumentsDefault) {
   EXPECT_EQ(read.getRoot().getKey("/OCProperties").getKey("/D").getKey("/ON").getArrayNItems(), 2);
 }
 
-// The annotations of a page (0-based) of a document, as qpdf reads them: subtype and the stamp
-// text or contents.
-std::vector<std::pair<std::string, std::string>> page_annotations(const fs::path& pdf,
-                                                                  std::size_t page) {
-  QPDF read;
-  read.processFile(pdf.c_str());
-  std::vector<std::pair<std::string, std::string>> found;
-  auto pages = read.getAllPages();
-  auto annots = pages.at(page).getKey("/Annots");
-  if (!annots.isArray()) return found;
-  for (auto& annotation : annots.getArrayAsVector()) {
-    const std::string subtype = annotation.getKey("/Subtype").getName();
-    auto text = annotation.getKey(subtype == "/Stamp" ? "/KelvorStampText" : "/Contents");
-    found.emplace_back(subtype, text.isString() ? text.getUTF8Value() : "");
-  }
-  return found;
-}
-
 // On the second page of a real document, whose table of contents already holds link annotations:
 // the new ones go after them.
 TEST_F(ObjectScreens, AddsANoteAndAStampReadBackFromTheCommittedDocument) {
   auto manual = copy_of_shipped_pdf(kGnuplotManual, root_);
   WORKBENCH_ASSERT_OK(manual);
-  auto expected = page_annotations(*manual, 1);
+  auto expected = workbench_page_annotations(*manual, 1);
   ASSERT_FALSE(expected.empty()) << "the page has no links of its own";
   expected.insert(expected.end(), {{"/Square", "请核对这一段"}, {"/Stamp", "已审核"}});
   ASSERT_NO_FATAL_FAILURE(start(*manual));
@@ -251,7 +216,7 @@ TEST_F(ObjectScreens, AddsANoteAndAStampReadBackFromTheCommittedDocument) {
   WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "annotation-preview"));
   click(R"([data-action="candidate-commit"]:not([disabled]))");
-  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+  WORKBENCH_ASSERT_OK(wait_for_commit(*page_, before));
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-annotation-list] [data-annotation]"));
 
   // A text stamp saved to the library, then placed.
@@ -265,11 +230,11 @@ TEST_F(ObjectScreens, AddsANoteAndAStampReadBackFromTheCommittedDocument) {
   click(R"(.PlacementLayer[data-placement-page="1"])");
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
   click(R"([data-action="candidate-commit"]:not([disabled]))");
-  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+  WORKBENCH_ASSERT_OK(wait_for_commit(*page_, before));
 
   WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "stamp-placed"));
-  EXPECT_EQ(page_annotations(committed_pdf("annotated.pdf"), 1), expected);
+  EXPECT_EQ(workbench_page_annotations(committed_pdf("annotated.pdf"), 1), expected);
 
   // Hiding the annotations draws the page without them, from the annotation view.
   click(R"([data-action="annotations-hide"])");
@@ -291,7 +256,7 @@ TEST_F(ObjectScreens, FindsAnIconAndPlacesItOnThePage) {
   click(R"(.PlacementLayer[data-placement-page="0"])");
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
   click(R"([data-action="candidate-commit"]:not([disabled]))");
-  ASSERT_NO_FATAL_FAILURE(wait_for_commit(before));
+  WORKBENCH_ASSERT_OK(wait_for_commit(*page_, before));
   QPDF read;
   const fs::path pdf = committed_pdf("icon.pdf");
   read.processFile(pdf.c_str());

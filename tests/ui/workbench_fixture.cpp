@@ -272,6 +272,214 @@ base::Result<> keep_window_picture(WebDriverElements& page, const std::string& n
   return base::fail("layout_faults", name + ":" + listed);
 }
 
+base::Result<> click_element(WebDriverElements& page, const std::string& css) {
+  base::Result<> clicked;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto element = page.wait_for(css);
+    if (!element) return base::fail(element.error().code, css + ": " + element.error().detail);
+    clicked = page.click(*element);
+    if (clicked || clicked.error().code != "stale element reference") break;
+  }
+  return clicked;
+}
+
+base::Result<> type_into(WebDriverElements& page, const std::string& css, std::string_view text) {
+  auto element = page.wait_for(css);
+  if (!element) return base::fail(element.error().code, css + ": " + element.error().detail);
+  return page.replace_text(*element, text);
+}
+
+namespace {
+
+// The text `script` answers; empty when it answers anything else.
+std::string evaluated_text(WebDriverElements& page, const std::string& script) {
+  auto value = page.evaluate(script);
+  return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+// Clicks `css`, which makes a candidate that the element `shown` ("[data-candidate]") names by
+// its preview id, and waits for a candidate other than the one shown before, drawn on the page.
+base::Result<> click_for_candidate(WebDriverElements& page, const std::string& css,
+                                   const std::string& shown) {
+  const std::string attribute = shown.substr(1, shown.size() - 2);
+  const std::string before =
+      evaluated_text(page, "return document.querySelector('" + shown + "')?.getAttribute('" +
+                               attribute + "') ?? '';");
+  if (auto clicked = click_element(page, css); !clicked) return clicked;
+  const std::string other =
+      before.empty() ? shown : shown + ":not([" + attribute + "=\"" + before + "\"])";
+  if (auto made = page.wait_for(other); !made) return base::fail(made.error());
+  if (auto drawn = page.wait_for(R"([data-preview-shown="true"])"); !drawn)
+    return base::fail(drawn.error());
+  return {};
+}
+
+}  // namespace
+
+std::string shown_revision(WebDriverElements& page) {
+  return evaluated_text(
+      page, "return document.querySelector('.workspace-document')?.dataset.revision ?? '';");
+}
+
+base::Result<> wait_for_commit(WebDriverElements& page, const std::string& before) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (shown_revision(page) == before) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return base::fail("timeout", "the document stays at " + before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return page.wait_gone(R"([data-preview-shown="true"])");
+}
+
+base::Result<> commit_candidate(WebDriverElements& page) {
+  const std::string before = shown_revision(page);
+  if (auto clicked = click_element(page, R"([data-action="candidate-commit"]:not([disabled]))");
+      !clicked)
+    return clicked;
+  return wait_for_commit(page, before);
+}
+
+base::Result<> preview_annotation(WebDriverElements& page, const std::string& tool,
+                                  std::string_view text, int page_index) {
+  if (auto opened = click_element(page, R"([data-panel="annotations"])"); !opened) return opened;
+  if (auto typed = type_into(page, "[data-annotation-text]", text); !typed) return typed;
+  const std::string shape = R"([data-annotation-tool=")" + tool + R"("]:not([disabled]))";
+  if (auto chosen = click_element(page, shape); !chosen) return chosen;
+  const std::string place =
+      R"(.PlacementLayer[data-placement-page=")" + std::to_string(page_index) + R"("])";
+  return click_for_candidate(page, place, "[data-candidate]");
+}
+
+base::Result<> preview_new_stamp(WebDriverElements& page, std::string_view name,
+                                 std::string_view text, int page_index) {
+  if (auto opened = click_element(page, R"([data-panel="annotations"])"); !opened) return opened;
+  if (auto typed = type_into(page, "[data-stamp-name]", name); !typed) return typed;
+  if (auto typed = type_into(page, "[data-stamp-text]", text); !typed) return typed;
+  if (auto saved = click_element(page, R"([data-action="stamp-save"]:not([disabled]))"); !saved)
+    return saved;
+  if (auto listed = page.wait_for("[data-stamp-library] [data-stamp]"); !listed)
+    return base::fail(listed.error());
+  const std::string stamp = R"([data-stamp] [data-action="stamp-place"]:not([disabled]))";
+  if (auto chosen = click_element(page, stamp); !chosen) return chosen;
+  const std::string place =
+      R"(.PlacementLayer[data-placement-page=")" + std::to_string(page_index) + R"("])";
+  return click_for_candidate(page, place, "[data-candidate]");
+}
+
+base::Result<> preview_imported_image(WebDriverElements& page, pid_t program, const fs::path& file,
+                                      int page_index) {
+  if (auto opened = click_element(page, R"([data-panel="objects"])"); !opened) return opened;
+  auto before = visible_windows(program);
+  if (!before) return base::fail(before.error());
+  if (auto clicked = click_element(page, R"([data-action="image-import"])"); !clicked)
+    return clicked;
+  if (auto answered = answer_open_dialog(program, *before, file); !answered) return answered;
+  if (auto imported = page.wait_for(R"([data-image-asset^="image-local-"])"); !imported)
+    return base::fail(imported.error());
+  if (auto chosen = click_element(page, R"([data-action="image-place"]:not([disabled]))"); !chosen)
+    return chosen;
+  const std::string place =
+      R"(.PlacementLayer[data-placement-page=")" + std::to_string(page_index) + R"("])";
+  return click_for_candidate(page, place, "[data-candidate]");
+}
+
+base::Result<> preview_watermark(WebDriverElements& page, std::string_view text) {
+  if (!page.find("[data-watermark-pane]")) {
+    if (auto opened = click_element(page, R"([data-action="watermarks"])"); !opened) return opened;
+  }
+  if (auto typed = type_into(page, R"([data-wm-field="text"])", text); !typed) return typed;
+  return click_for_candidate(page, R"([data-action="watermark-preview"]:not([disabled]))",
+                             "[data-watermark-preview]");
+}
+
+base::Result<> apply_watermark(WebDriverElements& page) {
+  const std::string before = shown_revision(page);
+  if (auto clicked = click_element(page, R"([data-action="watermark-apply"]:not([disabled]))");
+      !clicked)
+    return clicked;
+  if (auto closed = page.wait_gone("[data-watermark-pane]"); !closed) return closed;
+  return wait_for_commit(page, before);
+}
+
+base::Result<> preview_layer_default(WebDriverElements& page, const std::string& layer) {
+  if (auto opened = click_element(page, R"([data-panel="layers"])"); !opened) return opened;
+  const std::string box = R"(input[data-layer=")" + layer + R"("])";
+  auto element = page.wait_for(box);
+  if (!element) return base::fail(element.error());
+  auto was_on = page.property(*element, "checked");
+  if (!was_on) return base::fail(was_on.error());
+  if (auto switched = click_element(page, box); !switched) return switched;
+  const std::string now = box + (*was_on == true ? ":not(:checked)" : ":checked");
+  if (auto shown = page.wait_for(now); !shown) return base::fail(shown.error());
+  if (auto viewed = page.wait_for(R"([data-view-shown^="layers|"])"); !viewed)
+    return base::fail(viewed.error());
+  return click_for_candidate(page, R"([data-action="layers-save-default"]:not([disabled]))",
+                             "[data-candidate]");
+}
+
+std::string draft_restore_bar(const std::string& kind, const std::string& step) {
+  return R"([data-draft-restore=")" + kind + R"("][data-draft-step=")" + step + R"("])";
+}
+
+base::Result<> apply_restored_draft(WebDriverElements& page, const std::string& kind, int index) {
+  if (auto shown = page.wait_for(draft_restore_bar(kind, "shown")); !shown) {
+    const std::string at = evaluated_text(page, R"(const b = document.querySelector(
+        '[data-draft-restore]');
+        return b ? b.dataset.draftStep + ': ' + b.textContent : 'no bar';)");
+    return base::fail(shown.error().code, "the restore of the " + kind + " draft stands at " + at);
+  }
+  if (auto drawn = page.wait_for(R"([data-preview-shown="true"])"); !drawn)
+    return base::fail(drawn.error());
+  if (auto applied = click_element(page, R"([data-action="draft-apply"])"); !applied)
+    return applied;
+  return page.wait_gone(R"([data-draft-index=")" + std::to_string(index) + R"("])");
+}
+
+std::vector<std::pair<std::string, std::string>> workbench_page_annotations(const fs::path& pdf,
+                                                                            std::size_t page) {
+  QPDF read;
+  read.processFile(pdf.c_str());
+  std::vector<std::pair<std::string, std::string>> found;
+  auto pages = read.getAllPages();
+  auto annots = pages.at(page).getKey("/Annots");
+  if (!annots.isArray()) return found;
+  for (auto& annotation : annots.getArrayAsVector()) {
+    const std::string subtype = annotation.getKey("/Subtype").getName();
+    auto text = annotation.getKey(subtype == "/Stamp" ? "/KelvorStampText" : "/Contents");
+    found.emplace_back(subtype, text.isString() ? text.getUTF8Value() : "");
+  }
+  return found;
+}
+
+std::vector<long long> workbench_image_widths(const fs::path& pdf, std::size_t page) {
+  QPDF read;
+  read.processFile(pdf.c_str());
+  std::vector<long long> widths;
+  auto pages = read.getAllPages();
+  auto objects = pages.at(page).getKey("/Resources").getKey("/XObject");
+  if (!objects.isDictionary()) return widths;
+  for (const auto& key : objects.getKeys()) {
+    auto object = objects.getKey(key);
+    if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
+      widths.push_back(object.getDict().getKey("/Width").getIntValue());
+  }
+  return widths;
+}
+
+base::Result<> write_plain_png(const fs::path& file, int width, int height, unsigned colour) {
+  GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+  if (!picture) return base::fail("no_picture", "the picture could not be made");
+  gdk_pixbuf_fill(picture, colour);
+  gchar* bytes = nullptr;
+  gsize size = 0;
+  const bool saved = gdk_pixbuf_save_to_buffer(picture, &bytes, &size, "png", nullptr, nullptr);
+  g_object_unref(picture);
+  if (!saved) return base::fail("no_picture", "the picture could not be written as PNG");
+  std::ofstream(file, std::ios::binary).write(bytes, static_cast<std::streamsize>(size));
+  g_free(bytes);
+  return {};
+}
+
 void WorkbenchTest::SetUp() {
   if (!::getenv("DISPLAY"))
     GTEST_SKIP() << "no display: the window tests need one (./dev test runs Xvfb)";
@@ -346,16 +554,7 @@ void WindowedWorkbenchTest::start(const fs::path& program, const std::vector<std
 }
 
 void WindowedWorkbenchTest::click(const std::string& css) {
-  // The page may draw the control anew between finding it and the click (React replaces an
-  // element whose key changed): the control is then found again, as a person's next look would.
-  base::Result<> clicked;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    auto element = page_->wait_for(css);
-    WORKBENCH_ASSERT_OK(element);
-    clicked = page_->click(*element);
-    if (clicked || clicked.error().code != "stale element reference") break;
-  }
-  WORKBENCH_ASSERT_OK(clicked);
+  WORKBENCH_ASSERT_OK(click_element(*page_, css));
 }
 
 std::string WindowedWorkbenchTest::text_of(const std::string& css) {

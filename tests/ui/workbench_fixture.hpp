@@ -75,6 +75,78 @@ base::Result<std::vector<std::string>> workbench_layout_faults(WebDriverElements
 // a person to look at; fails when the layout has faults (listed).
 base::Result<> keep_window_picture(WebDriverElements& page, const std::string& name);
 
+// What a user does on the editing screens, played on the page of whichever window a test drives
+// (its own, or one a driver attached to later). Each waits for the state it leads to and fails
+// with what did not come.
+
+// Clicks the element `css`, found again should the page draw it anew between finding it and the
+// click (React replaces an element whose key changed), as a person's next look would.
+[[nodiscard]] base::Result<> click_element(WebDriverElements& page, const std::string& css);
+
+// Types `text` over what the field `css` holds.
+[[nodiscard]] base::Result<> type_into(WebDriverElements& page, const std::string& css,
+                                       std::string_view text);
+
+// The revision the document shown stands at; empty while none is shown.
+std::string shown_revision(WebDriverElements& page);
+
+// Waits until the document shown stands at a revision other than `before`, its candidate gone.
+[[nodiscard]] base::Result<> wait_for_commit(WebDriverElements& page, const std::string& before);
+
+// Applies the candidate a panel shows (the commit of its candidate bar), and waits for the
+// document to move on.
+[[nodiscard]] base::Result<> commit_candidate(WebDriverElements& page);
+
+// In the annotations panel: the shape `tool` ("Square") with the note `text`, placed by a click on
+// page `page_index` (0-based), shown as a candidate.
+[[nodiscard]] base::Result<> preview_annotation(WebDriverElements& page, const std::string& tool,
+                                                std::string_view text, int page_index);
+
+// In the annotations panel: a text stamp `text` saved to the library as `name`, then placed on
+// page `page_index` (0-based), shown as a candidate.
+[[nodiscard]] base::Result<> preview_new_stamp(WebDriverElements& page, std::string_view name,
+                                               std::string_view text, int page_index);
+
+// In the objects panel: the picture `file` imported into the image library through `program`'s
+// native open dialog (the test holds the DisplayKeyboard), then placed on page `page_index`
+// (0-based), shown as a candidate.
+[[nodiscard]] base::Result<> preview_imported_image(WebDriverElements& page, pid_t program,
+                                                    const std::filesystem::path& file,
+                                                    int page_index);
+
+// In the watermark pane, opened for it: the text watermark `text` on every page, previewed; the
+// pane stays open with its preview shown.
+[[nodiscard]] base::Result<> preview_watermark(WebDriverElements& page, std::string_view text);
+
+// Applies the watermark pane's preview; the pane closes and the document moves on.
+[[nodiscard]] base::Result<> apply_watermark(WebDriverElements& page);
+
+// In the layers panel: the layer `layer` ("layer-2") switched on or off in the view, and that
+// display previewed as the document's default, shown as a candidate.
+[[nodiscard]] base::Result<> preview_layer_default(WebDriverElements& page,
+                                                   const std::string& layer);
+
+// The bar of the draft restore on the draft of `kind` ("page") at `step` ("shown").
+std::string draft_restore_bar(const std::string& kind, const std::string& step);
+
+// Applies the candidate the draft restore made again of the draft of `kind`, the `index`-th
+// (0-based) of those offered, and waits for the restore to go on past it.
+[[nodiscard]] base::Result<> apply_restored_draft(WebDriverElements& page, const std::string& kind,
+                                                  int index);
+
+// What the tests read back from a PDF with libqpdf, independently of the engine.
+
+// The annotations of page `page` (0-based) of `pdf`: subtype and the stamp's text or contents.
+std::vector<std::pair<std::string, std::string>> workbench_page_annotations(
+    const std::filesystem::path& pdf, std::size_t page);
+
+// The widths in pixels of the image XObjects page `page` (0-based) of `pdf` draws.
+std::vector<long long> workbench_image_widths(const std::filesystem::path& pdf, std::size_t page);
+
+// A PNG picture of `width` x `height` pixels of one colour (0xRRGGBBAA), written to `file`.
+[[nodiscard]] base::Result<> write_plain_png(const std::filesystem::path& file, int width,
+                                             int height, unsigned colour);
+
 struct WorkbenchOptions {
   test::MakerStandinOptions maker;
   // Added to the program's environment (after the private folders, which it may not replace).

@@ -74,13 +74,17 @@ export function useDraftRestore(deps: DraftRestoreDeps) {
     });
   }, [tabKey, docKey, sessionId, revisionId, store]);
 
-  // Drafts carried to the revision shown (after the engine restarted) are offered there.
+  // Drafts carried to the revision shown (after the engine restarted) are offered there; those
+  // carried to a document in the background, when its tab is shown.
   useEffect(() => {
     const onMoved = (event: Event) => {
       const moved = (event as CustomEvent<DraftsMoved>).detail;
       const { tabKey: shownTab, doc: shown } = latest.current;
-      if (!store || !shownTab || !shown) return;
-      if (moved.docKey !== shown.key || moved.revisionId !== shown.revisionId) return;
+      if (!store) return;
+      if (!shownTab || moved.docKey !== shown?.key || moved.revisionId !== shown.revisionId) {
+        dispatch({ type: 'drafts-kept', docKey: moved.docKey, revisionId: moved.revisionId });
+        return;
+      }
       const at = { tabKey: shownTab, docKey: shown.key, revisionId: shown.revisionId };
       dispatch({ type: 'drafts-arrived', at, drafts: store.list(at.docKey, at.revisionId) });
     };

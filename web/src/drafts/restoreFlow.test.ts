@@ -84,6 +84,18 @@ describe('restoring drafts', () => {
     expect(run({ type: 'left', tabKey: 't2' })).toBe(noDraftRestore);
   });
 
+  it('offers drafts carried to a document in the background once its tab is shown again', () => {
+    // The engine restarted while the first tab was in the background: it never showed no
+    // document, and the new engine gave the reopened session and revision the ids it showed.
+    const before = run(arrived('r1', []), arrived('r9', [], 't2'));
+    const keep = { type: 'drafts-kept', docKey: 'file:/a.pdf', revisionId: 'r1' } as const;
+    const kept = reduceDraftRestore(before, keep);
+    expect(reduceDraftRestore(kept, arrived('r1')).offer?.drafts).toHaveLength(3);
+    // The tab at another revision had its arrival there already.
+    expect(reduceDraftRestore(kept, arrived('r9', drafts, 't2')).offer).toBeNull();
+    expect(reduceDraftRestore(before, { ...keep, revisionId: 'r5' })).toBe(before);
+  });
+
   it('offers drafts carried to the revision a tab already shows', () => {
     const shown = run(arrived('r2', []));
     const carried = reduceDraftRestore(shown, {

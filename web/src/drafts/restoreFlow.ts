@@ -44,11 +44,19 @@ export interface Restoring extends DraftsAt {
   applied: number;
 }
 
+// Where a tab last arrived: its session, document and revision told apart by `mark`, and the
+// document and revision by themselves.
+interface Arrival {
+  mark: string;
+  docKey: string;
+  revisionId: string;
+}
+
 export interface DraftRestoreState {
   offer: DraftOffer | null;
   restoring: Restoring | null;
-  // Where each tab last arrived (its session, document and revision): only a change is an arrival.
-  arrivals: Record<string, string>;
+  // Where each tab last arrived: only a change is an arrival.
+  arrivals: Record<string, Arrival>;
   // How the last restore that went through every draft ended.
   finished: { applied: number; total: number } | null;
 }
@@ -62,6 +70,10 @@ export type DraftRestoreAction =
   | { type: 'tab-shown'; tabKey: string | null }
   // Drafts were carried to the revision a tab already shows.
   | { type: 'drafts-arrived'; at: DraftsAt; drafts: Draft[] }
+  // Drafts were carried to a revision of a document not shown (its tab is in the background while
+  // the engine restarts): a tab that last showed that revision offers them when it is shown next,
+  // also at the ids it showed before (a new engine may number its sessions as the old one did).
+  | { type: 'drafts-kept'; docKey: string; revisionId: string }
   | { type: 'offer-accepted' }
   | { type: 'offer-closed' }
   | { type: 'step'; index: number; attempt: number; step: RestoreStep }
@@ -116,8 +128,9 @@ function arrive(
   mark: string,
   drafts: Draft[],
 ): DraftRestoreState {
-  if (state.arrivals[at.tabKey] === mark) return state;
-  const arrivals = { ...state.arrivals, [at.tabKey]: mark };
+  if (state.arrivals[at.tabKey]?.mark === mark) return state;
+  const arrival = { mark, docKey: at.docKey, revisionId: at.revisionId };
+  const arrivals = { ...state.arrivals, [at.tabKey]: arrival };
   const r = state.restoring;
   if (r?.tabKey === at.tabKey && r.docKey === at.docKey && r.revisionId === at.revisionId) {
     // The restore's own commit led here: it goes on.
@@ -151,6 +164,13 @@ export function reduceDraftRestore(
     case 'drafts-arrived':
       if (state.restoring?.tabKey === action.at.tabKey) return state;
       return { ...state, offer: offerOf(action.at, action.drafts) ?? state.offer };
+    case 'drafts-kept': {
+      const kept = Object.entries(state.arrivals).filter(
+        ([, a]) => a.docKey !== action.docKey || a.revisionId !== action.revisionId,
+      );
+      if (kept.length === Object.keys(state.arrivals).length) return state;
+      return { ...state, arrivals: Object.fromEntries(kept) };
+    }
     case 'offer-accepted': {
       const offer = state.offer;
       if (!offer) return state;
