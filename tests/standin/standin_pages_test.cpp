@@ -72,10 +72,16 @@ class StandInPages : public test_support::StandInClientTest {
   // Starts the engine (with `script` when given) and opens a session on a numbered PDF.
   void open_document(int pages, const std::string& script = {},
                      std::vector<test_pdf::TestBookmark> bookmarks = {}) {
+    ASSERT_NO_FATAL_FAILURE(
+        open_bytes(test_pdf::make_test_pdf(
+                       pages, {.numbered_widths = true, .bookmarks = std::move(bookmarks)}),
+                   script));
+  }
+
+  // Starts the engine (with `script` when given) and opens a session on `bytes`.
+  void open_bytes(const std::string& bytes, const std::string& script = {}) {
     ASSERT_NO_FATAL_FAILURE(start_engine(script));
-    const auto path = write_file(
-        "document.pdf", test_pdf::make_test_pdf(
-                            pages, {.numbered_widths = true, .bookmarks = std::move(bookmarks)}));
+    const auto path = write_file("document.pdf", bytes);
     pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path(path);
@@ -300,6 +306,43 @@ TEST_F(StandInPages, PreviewAndCommitMakeRealRevisionsThatUndoAndRedoWalkBack) {
   EXPECT_FALSE(after.can_redo());
   EXPECT_EQ(history("redo-2", "redo", restored).error_code(),
             grpc::StatusCode::FAILED_PRECONDITION);
+}
+
+// A page edit changes the pages and nothing else of the document: its outline and its layers stay,
+// and a deleted page leaves the file, so that a bookmark to it leads nowhere and its content is
+// not written.
+TEST_F(StandInPages, APageEditKeepsTheOutlineAndADeletedPageGoesWhole) {
+  ASSERT_NO_FATAL_FAILURE(open_document(3, {}, {{1, "One", 1}, {1, "Two", 2}, {1, "Three", 3}}));
+  preview_and_commit(rotate("rotate-1", {2}));
+  preview_and_commit(remove("delete-1", {1}));
+  const std::string edited = read_artifact(session_);
+  QPDF pdf;
+  pdf.processMemoryFile("edited", edited.data(), edited.size());
+  EXPECT_EQ(read_pages(edited), (std::vector<ReadPage>{{200, 90}, {300, 0}}));
+  auto first = pdf.getRoot().getKey("/Outlines").getKey("/First");
+  std::vector<std::string> titles;
+  std::vector<bool> leads_somewhere;
+  for (auto item = first; item.isDictionary(); item = item.getKey("/Next")) {
+    titles.push_back(item.getKey("/Title").getUTF8Value());
+    leads_somewhere.push_back(item.getKey("/Dest").getArrayItem(0).isDictionary());
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"One", "Two", "Three"}));
+  EXPECT_EQ(leads_somewhere, (std::vector<bool>{false, true, true}));
+  for (auto& object : pdf.getAllObjects()) {
+    if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page"))
+      EXPECT_NE(object.getKey("/MediaBox").getArrayItem(2).getIntValueAsInt(), 100)
+          << "the deleted page is still in the file";
+  }
+}
+
+TEST_F(StandInPages, APageEditKeepsTheLayers) {
+  ASSERT_NO_FATAL_FAILURE(open_bytes(test_pdf::make_layered_pdf(2)));
+  preview_and_commit(rotate("rotate-2", {1}));
+  const std::string layered = read_artifact(session_);
+  QPDF layers;
+  layers.processMemoryFile("layered", layered.data(), layered.size());
+  EXPECT_EQ(layers.getRoot().getKey("/OCProperties").getKey("/OCGs").getArrayNItems(), 2);
+  EXPECT_EQ(read_pages(layered), (std::vector<ReadPage>{{200, 90}, {200, 0}}));
 }
 
 TEST_F(StandInPages, BlankPagesAndCopiesGoAfterTheNamedPage) {

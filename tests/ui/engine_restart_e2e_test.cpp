@@ -102,6 +102,18 @@ class EngineRestart : public WindowedWorkbenchTest {
     WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-preview-shown="true"])"));
   }
 
+  // After the engine was killed: the user turns page `page`, which finds the engine gone, unless
+  // the page's own next read has found it first and the tab is being opened again already (then
+  // the page and its button may be gone, or go, under the click).
+  void edit_unless_restoring(int page) {
+    for (const std::string css : {R"([data-thumbnail-page=")" + std::to_string(page) + R"("])",
+                                  std::string(R"([data-action="page-rotate"]:not([disabled]))")}) {
+      if (page_->find("[data-restoring]")) return;
+      auto control = page_->wait_for(css, std::chrono::seconds(5));
+      if (control) (void)page_->click(*control);
+    }
+  }
+
   // Saves the tab shown as `target` through the native dialog (signed in already).
   void save_as(const fs::path& target) {
     ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="save-as"]:not([disabled]))", target));
@@ -133,7 +145,7 @@ class RefusingEngineRestart : public EngineRestart {
         {"errorDetail", {{"reasonCode", "editor_request_invalid"}, {"field", "command.pages"}}}};
     const base::JsonValue methods = {
         {"/kelvor.sidecar.v2.PageService/Preview",
-         {{{"calls", 1}, {"delayMs", 1500}}, {{"calls", 1}, {"status", refusal}}}}};
+         {{{"calls", 1}, {"delayMs", 3000}}, {{"calls", 1}, {"status", refusal}}}}};
     std::ofstream(script_) << base::JsonValue{{"methods", methods}}.dump();
   }
 };
@@ -196,13 +208,14 @@ TEST_F(EveryKindOfEditRestart, EditsOfEveryKindInTwoTabsComeBackAfterTheEngineIs
   const auto engine = engine_process_of(program_);
   ASSERT_TRUE(engine) << "the program's engine is not found";
   ASSERT_EQ(::kill(*engine, SIGKILL), 0);
-  click(R"([data-thumbnail-page="4"])");
-  click(R"([data-action="page-rotate"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(edit_unless_restoring(4));
 
   // Every edit of both tabs is made again, and both tabs are still unsaved.
   WORKBENCH_ASSERT_OK(
       page_->wait_for(R"([data-status="PDF 引擎已重新启动，已恢复 7 处未保存的修改。"])",
                       std::chrono::seconds(60)));
+  // The edited text is on the first page; the view may stand where the user last turned a page.
+  click(R"([data-thumbnail-page="1"])");
   WORKBENCH_ASSERT_OK(page_->wait_for(kEditedUnit, std::chrono::seconds(30)));
   auto dirty = page_->evaluate("return document.querySelectorAll('.tabbar-dirty').length;");
   WORKBENCH_ASSERT_OK(dirty);
@@ -433,8 +446,7 @@ TEST_F(RefusingEngineRestart, ABlankDocumentGetsItsEditsBackAndNamesTheOneRefuse
   const auto engine = engine_process_of(program_);
   ASSERT_TRUE(engine) << "the program's engine is not found";
   ASSERT_EQ(::kill(*engine, SIGKILL), 0);
-  click(R"([data-thumbnail-page="2"])");
-  click(R"([data-action="page-rotate"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(edit_unless_restoring(2));
 
   // While its edits are made again the tab says so and offers no document to edit.
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-restoring]", std::chrono::seconds(30)));

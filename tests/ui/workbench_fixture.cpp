@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -272,21 +273,35 @@ base::Result<> keep_window_picture(WebDriverElements& page, const std::string& n
   return base::fail("layout_faults", name + ":" + listed);
 }
 
-base::Result<> click_element(WebDriverElements& page, const std::string& css) {
-  base::Result<> clicked;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+namespace {
+
+// Does `act` on the element `css` names, finding it again while the page has just drawn it anew
+// (React replaces an element whose key changed) or has not yet made it usable (a panel that
+// opens, a field not yet focusable), as a person's next look would: for a few seconds at most.
+base::Result<> on_element(WebDriverElements& page, const std::string& css,
+                          const std::function<base::Result<>(const std::string&)>& act) {
+  base::Result<> done;
+  for (int attempt = 0; attempt < 30; ++attempt) {
     auto element = page.wait_for(css);
     if (!element) return base::fail(element.error().code, css + ": " + element.error().detail);
-    clicked = page.click(*element);
-    if (clicked || clicked.error().code != "stale element reference") break;
+    done = act(*element);
+    if (done || (done.error().code != "stale element reference" &&
+                 done.error().code != "element not interactable"))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return clicked;
+  return done;
+}
+
+}  // namespace
+
+base::Result<> click_element(WebDriverElements& page, const std::string& css) {
+  return on_element(page, css, [&](const std::string& element) { return page.click(element); });
 }
 
 base::Result<> type_into(WebDriverElements& page, const std::string& css, std::string_view text) {
-  auto element = page.wait_for(css);
-  if (!element) return base::fail(element.error().code, css + ": " + element.error().detail);
-  return page.replace_text(*element, text);
+  return on_element(page, css,
+                    [&](const std::string& element) { return page.replace_text(element, text); });
 }
 
 namespace {

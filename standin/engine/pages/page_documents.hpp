@@ -22,4 +22,10 @@ std::expected<KeptRevision, DetailedRefusal> assemble_document(
     std::span<const SharedContent> documents, std::span<const PagePick> picks,
     const std::string& request_id);
 
+// `document` with its pages made the picked ones of its own (edited_pdf): a page edit keeps the
+// rest of the document. Refused as assemble_document refuses.
+std::expected<KeptRevision, DetailedRefusal> edit_document(const SharedContent& document,
+                                                           std::span<const PagePick> picks,
+                                                           const std::string& request_id);
+
 }  // namespace wendle::standin

@@ -28,7 +28,7 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const PageStores& stores,
   if (!base) return std::unexpected(base.error());
   auto edit = page_edit(request.command(), base->page_count, context.request_id());
   if (!edit) return std::unexpected(edit.error());
-  auto made = assemble_document(std::span(&base->content, 1), edit->picks, context.request_id());
+  auto made = edit_document(base->content, edit->picks, context.request_id());
   if (!made) return std::unexpected(made.error());
 
   Candidate candidate = stores.candidates->add(Candidate{{},

@@ -27,6 +27,15 @@ QPDFObjectHandle blank_page_like(QPDF& out, QPDFPageObjectHelper& model) {
   return out.makeIndirectObject(page);
 }
 
+std::string written(QPDF& pdf) {
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.setDeterministicID(true);
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
 }  // namespace
 
 std::optional<std::string> assemble_pdf(std::span<const std::string_view> documents,
@@ -76,12 +85,48 @@ std::optional<std::string> assemble_pdf(std::span<const std::string_view> docume
       }
     }
 
-    QPDFWriter writer(out);
-    writer.setOutputMemory();
-    writer.setDeterministicID(true);
-    writer.write();
-    auto buffer = writer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    return written(out);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> edited_pdf(std::string_view document, std::span<const PagePick> picks) {
+  // qpdf reports unreadable input by throwing; nothing of it leaves this function.
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("document", document.data(), document.size());
+    QPDFPageDocumentHelper helper(pdf);
+    helper.pushInheritedAttributesToPage();
+    std::vector<QPDFPageObjectHelper> pages = helper.getAllPages();
+
+    // The new page list: a page picked again is a copy of it, since a page object may stand in a
+    // page tree only once.
+    std::vector<QPDFObjectHandle> picked;
+    std::vector<bool> kept(pages.size(), false);
+    for (const PagePick& pick : picks) {
+      if (pick.document != 0 || pick.index >= pages.size()) return std::nullopt;
+      QPDFPageObjectHelper& page = pages[pick.index];
+      if (pick.blank) {
+        picked.push_back(blank_page_like(pdf, page));
+      } else if (kept[pick.index]) {
+        picked.push_back(page.shallowCopyPage().getObjectHandle());
+      } else {
+        picked.push_back(page.getObjectHandle());
+        kept[pick.index] = true;
+      }
+    }
+    for (auto& page : pages) helper.removePage(page);
+    for (std::size_t i = 0; i < picks.size(); ++i) {
+      helper.addPage(QPDFPageObjectHelper(picked[i]), false);
+      if (picks[i].rotate != 0) QPDFPageObjectHelper(picked[i]).rotatePage(picks[i].rotate, true);
+    }
+    // A page no pick kept becomes nothing, so that no reference to it writes it out again.
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      if (!kept[i])
+        pdf.replaceObject(pages[i].getObjectHandle().getObjGen(), QPDFObjectHandle::newNull());
+    return written(pdf);
   } catch (const std::exception&) {
     return std::nullopt;
   }
