@@ -413,13 +413,13 @@ bool GtkShell::Impl::page_takes_close() {
   close_question_open = true;
   close_question = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   auto on_answer = +[](GObject* source, GAsyncResult* result, gpointer self) {
-    GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    const bool taken = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-    if (value) g_object_unref(value);
-    if (error) g_error_free(error);
+    GError* raw_error = nullptr;
+    const auto value = GObjectPtr<JSCValue>::adopt(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+    const GErrorPtr error(raw_error);
+    const bool cancelled = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool taken =
+        value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
     if (cancelled) return;  // the shell has let go of the window (and may be gone)
     guarded("close answer", [&] {
       auto* impl = static_cast<Impl*>(self);
