@@ -7,10 +7,9 @@
 
 #include "app/application.hpp"
 #include "app/dispatch/run_in_own_job.hpp"
-#include "base/json_text_reader.hpp"
-#include "base/json_writer.hpp"
 #include "base/path_safe_id.hpp"
 #include "commands/command_frame.hpp"
+#include "editor/router/session_route_path.hpp"
 #include "services/paid_model/paid_model_errors.hpp"
 
 namespace wendle::commands {
@@ -30,14 +29,12 @@ base::Result<base::JsonValue> post_stage(Application& app, const std::string& se
     return base::fail(paid::kWatermarkAiRequestInvalid, "no such stage");
   auto client = sidecar_client(borrow_sidecar(app, app.states().editor_sidecar));
   if (!client) return base::fail(std::move(client.error()));
-  const std::string text = base::write_json(body);
-  const std::string path = "/v1/editor/sessions/" + session_id + "/watermarks/" + stage;
-  auto answer = send_route(
-      *client, {.method = "POST", .path = path, .body = text, .deadline = kStageDeadline});
-  if (!answer) return base::fail(std::move(answer.error()));
-  auto reply = base::parse_json_value(reply_text(std::move(*answer)));
-  if (!reply) return base::fail(paid::kWatermarkResponseInvalid, "the reply is not JSON");
-  return std::move(*reply);
+  auto path = editor::router::session_route_path(session_id, {"watermarks", stage});
+  if (!path) return base::fail(paid::kWatermarkAiRequestInvalid, "the stage is no path segment");
+  return value_reply(
+      send_route(*client,
+                 {.method = "POST", .path = *path, .body = &body, .deadline = kStageDeadline}),
+      paid::kWatermarkResponseInvalid);
 }
 
 }  // namespace
