@@ -81,12 +81,6 @@ BytesResult bytes_reply(editor::router::RouteAnswer answer, std::string_view res
   return std::move(*bytes);
 }
 
-std::string reply_text(editor::router::RouteReply reply) {
-  if (auto* json = std::get_if<editor::router::JsonReply>(&reply)) return std::move(json->text);
-  const auto& bytes = std::get<editor::router::ByteReply>(reply);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 std::vector<std::uint8_t> reply_bytes(editor::router::RouteReply reply) {
   if (auto* bytes = std::get_if<editor::router::ByteReply>(&reply)) return std::move(*bytes);
   const auto& text = std::get<editor::router::JsonReply>(reply).text;

@@ -45,7 +45,7 @@ inline constexpr std::chrono::seconds kGetDeadline{15};
 struct RouteCall {
   std::string_view method;
   std::string_view path;
-  std::optional<std::string_view> body = std::nullopt;   // JSON text for POST routes
+  const base::JsonValue* body = nullptr;                 // the JSON body of POST routes
   std::optional<std::string_view> range = std::nullopt;  // "bytes=START-END"
   std::chrono::nanoseconds deadline{};
 };
@@ -81,13 +81,19 @@ struct SidecarAccess {
 [[nodiscard]] BytesResult bytes_reply(editor::router::RouteAnswer answer,
                                       std::string_view response_invalid);
 
-// The reply as it came: as text (a byte route's bytes read as text) or as bytes (a JSON route's
-// text as bytes).
-[[nodiscard]] std::string reply_text(editor::router::RouteReply reply);
+// The reply as it came, as bytes (a JSON route's text as bytes).
 [[nodiscard]] std::vector<std::uint8_t> reply_bytes(editor::router::RouteReply reply);
 
-// A typed reply is read with editor::router::record_reply (one rule for every record).
+// A body member that may be absent: its value, or null.
+template <class T>
+base::JsonValue json_or_null(const std::optional<T>& value) {
+  return value ? base::JsonValue(*value) : base::JsonValue();
+}
+
+// A typed reply is read with editor::router::record_reply (one rule for every record), a reply
+// the body looks into itself with editor::router::value_reply.
 using editor::router::record_reply;
+using editor::router::value_reply;
 
 // A record as the command's JSON result.
 template <base::JsonRecordType Record>

@@ -94,9 +94,9 @@ constexpr CommandEntry kCommands[] = {
             Arg<"id", Text>>(),
 
     // The AI agent.
-    command<"editor_agent_chat", task, json, &commands::editor_agent_chat, States<Auth, Sidecar>,
-            Arg<"sessionId", Text>, Arg<"question", Text>, Arg<"configId", Signed>,
-            Arg<"history", base::ListCodec<RecordIo<types::ChatTurn>>>,
+    command<"editor_agent_chat", task, json, &commands::editor_agent_chat,
+            States<Auth, Grants, Sidecar>, Arg<"sessionId", Text>, Arg<"question", Text>,
+            Arg<"configId", Signed>, Arg<"history", base::ListCodec<RecordIo<types::ChatTurn>>>,
             Arg<"conversationId", OptionalText>,
             Arg<"selection", base::OptionalCodec<RecordIo<types::AgentSelection>>>>(),
     command<"editor_agent_extract_cancel", task, json, &commands::editor_agent_extract_cancel,
@@ -285,14 +285,15 @@ constexpr CommandEntry kCommands[] = {
     command<"update_open_download", task, json, &update_open_download, States<Update>>(),
 
     // The metered AI model service.
-    command<"watermark_ai_agent_grant", task, json, &watermark_ai_agent_grant, States<Grants, Auth>,
-            Arg<"sessionId", Text>, Arg<"request", RecordIo<types::GrantRequest>>>(),
+    command<"watermark_ai_agent_grant", task, json, &watermark_ai_agent_grant,
+            States<Grants, Auth, Sidecar>, Arg<"sessionId", Text>,
+            Arg<"request", RecordIo<types::GrantRequest>>>(),
     command<"watermark_ai_agent_grant_status", main_thread, json, &watermark_ai_agent_grant_status,
             States<Grants, Auth>, Arg<"sessionId", Text>, Arg<"grantId", Text>,
             Arg<"revoke", Boolean>>(),
-    command<"watermark_ai_prepare", task, json, &watermark_ai_prepare, States<Auth>,
+    command<"watermark_ai_prepare", task, json, &watermark_ai_prepare, States<Auth, Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::AiPreparation>>>(),
-    command<"watermark_ai_send", task, json, &watermark_ai_send, States<Auth>,
+    command<"watermark_ai_send", task, json, &watermark_ai_send, States<Auth, Sidecar>,
             Arg<"sessionId", Text>, Arg<"request", RecordIo<types::AiSend>>>(),
     command<"watermark_paid_authorize", task, json, &watermark_paid_authorize, States<Auth>,
             Arg<"request", RecordIo<types::FeeAuthorization>>>(),

@@ -100,10 +100,9 @@ void install_asset_scheme(WebKitWebContext* context, std::span<const EmbeddedAss
         });
         // Every request is finished, also when serving it failed on the way.
         if (!served) {
-          GError* error =
-              g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request could not be served");
-          webkit_uri_scheme_request_finish_error(request, error);
-          g_error_free(error);
+          const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED,
+                                                    "the request could not be served"));
+          webkit_uri_scheme_request_finish_error(request, error.get());
         }
       },
       state, +[](gpointer data) { delete static_cast<SchemeState*>(data); });

@@ -1,9 +1,11 @@
-// RAII holders for GLib objects: a strong reference to a GObject, and a signal connection that is
-// disconnected when its holder goes. Main thread, like the objects they hold.
+// RAII holders for GLib objects: a strong reference to a GObject, an error a GLib call handed over,
+// and a signal connection that is disconnected when its holder goes. Main thread, like the objects
+// they hold.
 #pragma once
 
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
 namespace wendle::ui {
@@ -42,6 +44,12 @@ class GObjectPtr {
   explicit GObjectPtr(T* object) : object_(object) {}
   T* object_ = nullptr;
 };
+
+// A GError the caller owns (what a call with a GError** out parameter leaves there).
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 // A connected signal handler. Holds a reference to the instance, so the disconnect in the
 // destructor always finds it.

@@ -32,6 +32,7 @@
 #include "ui/page_restart_budget.hpp"
 #include "ui/render_policy.hpp"
 #include "ui/ui_errors.hpp"
+#include "ui/window_fit.hpp"
 
 namespace wendle::ui {
 namespace {
@@ -54,6 +55,21 @@ std::string not_allowed_text(std::string_view command, std::string_view label) {
 // that ends more often than this is given up.
 constexpr std::size_t kPageRestartLimit = 3;
 constexpr auto kPageRestartWindow = std::chrono::minutes(5);
+
+// The work area of the screen the window opens on (the primary monitor, else the first), or none
+// when the display names no monitor.
+std::optional<WindowSize> screen_work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  return WindowSize{.width = area.width, .height = area.height};
+}
 
 // A worker's wait for a dialog that runs on the main thread.
 using DialogWait = base::Latch<app::FileDialogResult>;
@@ -149,7 +165,10 @@ void GtkShell::Impl::create_window() {
 void GtkShell::Impl::make_window(const WindowConfig& config) {
   window = GObjectPtr<GtkWindow>::hold(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
   gtk_window_set_title(window.get(), std::string(config.title).c_str());
-  gtk_window_set_default_size(window.get(), config.width, config.height);
+  const auto area = screen_work_area();
+  const WindowSize size = area ? fit_window_size(config, *area)
+                               : WindowSize{.width = config.width, .height = config.height};
+  gtk_window_set_default_size(window.get(), size.width, size.height);
   GdkGeometry limits{};
   limits.min_width = config.min_width;
   limits.min_height = config.min_height;
@@ -394,13 +413,13 @@ bool GtkShell::Impl::page_takes_close() {
   close_question_open = true;
   close_question = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   auto on_answer = +[](GObject* source, GAsyncResult* result, gpointer self) {
-    GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    const bool taken = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-    if (value) g_object_unref(value);
-    if (error) g_error_free(error);
+    GError* raw_error = nullptr;
+    const auto value = GObjectPtr<JSCValue>::adopt(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+    const GErrorPtr error(raw_error);
+    const bool cancelled = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool taken =
+        value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
     if (cancelled) return;  // the shell has let go of the window (and may be gone)
     guarded("close answer", [&] {
       auto* impl = static_cast<Impl*>(self);

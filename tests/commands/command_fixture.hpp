@@ -126,11 +126,11 @@ class CommandFixture : public ::testing::Test {
     auto client = app::ensure_sidecar_client(app());
     EXPECT_TRUE(client) << client.error().code;
     if (!client) return {};
-    const std::string body = nlohmann::json{{"pdfPath", pdf.string()}}.dump();
+    const nlohmann::json body{{"pdfPath", pdf.string()}};
     auto answer = editor::router::route_sidecar_request({.client = *client,
                                                          .method = "POST",
                                                          .path = "/v1/editor/sessions",
-                                                         .body = body,
+                                                         .body = &body,
                                                          .deadline = std::chrono::seconds(30)});
     EXPECT_TRUE(answer) << answer.error().code;
     if (!answer) return {};

@@ -11,17 +11,18 @@
 
 #include "editor/router/route_request.hpp"
 #include "editor/router/route_sidecar_request.hpp"
+#include "tests/editor/route_body.hpp"
 
 namespace wendle::editor::router::route_steps {
 
 // Opens the PDF at `pdf` through POST "/v1/editor/sessions".
 inline RouteAnswer open_session_route(const sidecar::SidecarClient& client,
                                       const std::filesystem::path& pdf) {
-  const std::string body = nlohmann::json{{"pdfPath", pdf.string()}}.dump();
+  const nlohmann::json body{{"pdfPath", pdf.string()}};
   return route_sidecar_request({.client = client,
                                 .method = "POST",
                                 .path = "/v1/editor/sessions",
-                                .body = body,
+                                .body = &body,
                                 .deadline = std::chrono::seconds(10)});
 }
 
@@ -33,10 +34,11 @@ inline RouteAnswer session_route(const sidecar::SidecarClient& client, std::stri
                                  std::optional<std::string_view> range = std::nullopt) {
   std::string path = "/v1/editor/sessions/" + std::string(session);
   if (!rest.empty()) path += "/" + std::string(rest);
+  const auto value = route_body(body);
   return route_sidecar_request({.client = client,
                                 .method = verb,
                                 .path = path,
-                                .body = body,
+                                .body = body_of(value),
                                 .range = range,
                                 .deadline = std::chrono::seconds(10)});
 }

@@ -1,8 +1,7 @@
 // The check of a link from an agent answer before the browser is asked to open it. What passes
 // must be a plain web address: "http://" or "https://" and a host, no white space or control
-// character, and a link that passes the check again. (It need not come back unchanged: a host
-// given in escapes, "%32", is written decoded, "2", which the parser then reads as the address
-// 0.0.0.2, as a browser does.)
+// character, and a link that passes the check again unchanged (the standard's form of a link is
+// its own form, so what the browser is handed is what it will read).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = *link;
   const bool web = text.starts_with("http://") || text.starts_with("https://");
   if (!web || !is_plain_text(text)) __builtin_trap();
-  if (!services::agent::check_agent_link(text)) __builtin_trap();
+  const auto again = services::agent::check_agent_link(text);
+  if (!again || *again != text) __builtin_trap();
   return 0;
 }

@@ -66,7 +66,7 @@ base::Result<std::string> read_display_number(int fd) {
 
 }  // namespace
 
-base::Result<PrivateDisplay> PrivateDisplay::start() {
+base::Result<PrivateDisplay> PrivateDisplay::start(int width, int height) {
   if (::access(kXvfb, X_OK) != 0) return base::fail("display_not_started", "no Xvfb");
   PrivateDisplay display;
   display.folder_ = std::make_unique<test::TempDir>();
@@ -83,12 +83,11 @@ base::Result<PrivateDisplay> PrivateDisplay::start() {
   // takes connections. -noreset: the last client to go does not reset the server under the next.
   platform::SpawnRequest request;
   request.program = kXvfb;
-  request.arguments = {
-      "-displayfd", "1",
-      "-auth",      display.authority(),
-      "-nolisten",  "tcp",
-      "-noreset",   "-screen",
-      "0",          std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) + "x24"};
+  request.arguments = {"-displayfd", "1",
+                       "-auth",      display.authority(),
+                       "-nolisten",  "tcp",
+                       "-noreset",   "-screen",
+                       "0",          std::to_string(width) + "x" + std::to_string(height) + "x24"};
   request.stdin_mode = platform::StdioMode::null;
   request.stderr_mode = platform::StdioMode::null;
   auto spawned = platform::spawn_process(request);

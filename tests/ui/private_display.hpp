@@ -20,10 +20,11 @@ inline constexpr int kDisplayHeight = 1000;
 
 class PrivateDisplay {
  public:
-  // Starts Xvfb on a free display number (a screen of kDisplayWidth x kDisplayHeight, 24 bits)
-  // with a fresh authorization cookie, and waits until it takes connections.
-  // "display_not_started" when Xvfb is not installed, fails, or names no display within 15 s.
-  [[nodiscard]] static base::Result<PrivateDisplay> start();
+  // Starts Xvfb on a free display number (a screen of `width` x `height`, 24 bits) with a fresh
+  // authorization cookie, and waits until it takes connections. "display_not_started" when Xvfb
+  // is not installed, fails, or names no display within 15 s.
+  [[nodiscard]] static base::Result<PrivateDisplay> start(int width = kDisplayWidth,
+                                                          int height = kDisplayHeight);
 
   // DISPLAY and XAUTHORITY for the programs shown on it.
   const std::string& name() const { return name_; }

@@ -4,8 +4,7 @@
 // the arguments in that order, calls the body and answers the call once.
 //
 // A body is called as body(app, states..., arguments...) and returns JsonResult, or BytesResult for
-// a byte command. A row whose body is `kNotYet` still takes and checks all its arguments, then
-// answers "command_unavailable". A body that throws answers "command_failed".
+// a byte command. A body that throws answers "command_failed".
 #pragma once
 
 #include <array>
@@ -38,9 +37,6 @@ enum class Runs {
 
 enum class Answers { json, bytes };
 
-// The body of a command that later work provides.
-inline constexpr std::nullptr_t kNotYet = nullptr;
-
 // A payload argument: the member `Key` of the payload, read with Codec.
 template <FixedString Key, class Codec>
 struct Arg {
@@ -57,7 +53,6 @@ struct CommandEntry {
   std::string_view name;
   Runs runs;
   Answers answers;
-  bool available;                                   // false while the body is kNotYet
   std::span<const std::string_view> argument_keys;  // payload arguments in order
   // Takes the arguments, runs the body and answers, on the calling thread.
   void (*run)(Application& app, Invocation& call);
@@ -80,7 +75,6 @@ template <FixedString Name, Answers A, auto Body, class... S, class... ArgTs>
 struct CommandRunner<Name, A, Body, States<S...>, ArgTs...> {
   using Result = std::conditional_t<A == Answers::bytes, BytesResult, JsonResult>;
   using Values = std::tuple<std::optional<typename ArgTs::value_type>...>;
-  static constexpr bool kAvailable = !std::is_null_pointer_v<decltype(Body)>;
 
   static base::Result<> take_arguments(const base::InvokePayload& payload) {
     Values values;
@@ -106,20 +100,16 @@ struct CommandRunner<Name, A, Body, States<S...>, ArgTs...> {
     std::optional<base::Error> failure;
     take_all(call.payload, values, failure, std::index_sequence_for<ArgTs...>());
     if (failure) return call.responder.answer(base::fail(std::move(*failure)));
-    if constexpr (!kAvailable) {
-      call.responder.answer(base::fail(kCommandUnavailable));
-    } else {
-      static_assert(std::is_invocable_r_v<Result, decltype(Body), Application&, S&...,
-                                          typename ArgTs::value_type...>,
-                    "the body's parameters and result must match the row");
-      Result result = std::apply(
-          [&](auto&... value) -> Result {
-            return Body(app, app.states().template get<S>()..., std::move(*value)...);
-          },
-          values);
-      if (!result) return call.responder.answer(base::fail(std::move(result.error())));
-      call.responder.answer(CommandSuccess(std::move(*result)));
-    }
+    static_assert(std::is_invocable_r_v<Result, decltype(Body), Application&, S&...,
+                                        typename ArgTs::value_type...>,
+                  "the body's parameters and result must match the row");
+    Result result = std::apply(
+        [&](auto&... value) -> Result {
+          return Body(app, app.states().template get<S>()..., std::move(*value)...);
+        },
+        values);
+    if (!result) return call.responder.answer(base::fail(std::move(result.error())));
+    call.responder.answer(CommandSuccess(std::move(*result)));
   }
 
   // In table order; the first argument that fails ends the taking.
@@ -147,13 +137,8 @@ struct CommandRunner<Name, A, Body, States<S...>, ArgTs...> {
 template <FixedString Name, Runs R, Answers A, auto Body, class StateList, class... ArgTs>
 constexpr CommandEntry command() {
   using Runner = detail::CommandRunner<Name, A, Body, StateList, ArgTs...>;
-  return CommandEntry{Name.view(),
-                      R,
-                      A,
-                      Runner::kAvailable,
-                      detail::kArgumentKeys<ArgTs...>,
-                      &Runner::run,
-                      &Runner::take_arguments};
+  return CommandEntry{
+      Name.view(), R, A, detail::kArgumentKeys<ArgTs...>, &Runner::run, &Runner::take_arguments};
 }
 
 // A read row: `entry`, made with Runs::page_read or byte_read, whose sidecar call has `deadline`.

@@ -7,7 +7,6 @@
 #include "app/application.hpp"
 #include "app/document_open/open_session_errors.hpp"
 #include "app/sidecar/editor_sidecar_client.hpp"
-#include "base/json_writer.hpp"
 #include "base/utf8.hpp"
 #include "editor/router/record_reply.hpp"
 #include "editor/router/route_sidecar_request.hpp"
@@ -53,16 +52,12 @@ base::Result<types::EditorSession> open_new_session(Application& app,
   auto client = ensure_sidecar_client(app);
   if (!client) return base::fail(std::move(client.error()));
 
-  base::JsonWriter body;
-  body.begin_object();
-  body.key("pdfPath");
-  body.string_value(path_text);
-  body.end_object();
+  const base::JsonValue body{{"pdfPath", path_text}};
   auto session = session_from_answer(
       editor::router::route_sidecar_request(SidecarRouteRequest{.client = *client,
                                                                 .method = "POST",
                                                                 .path = "/v1/editor/sessions",
-                                                                .body = body.text(),
+                                                                .body = &body,
                                                                 .deadline = kOpenDeadline}));
   if (!session) return session;
   // A broken table drops the session just opened; the sidecar keeps it until it ends.

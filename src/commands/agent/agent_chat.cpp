@@ -54,8 +54,8 @@ void start_agent_run(app::Application& app, app::EditorSidecarState& sidecar,
 }  // namespace
 
 app::JsonResult run_agent_chat(app::Application& app, app::AuthState& auth,
-                               app::EditorSidecarState& sidecar, AgentChatRequest request,
-                               std::chrono::milliseconds lease_period) {
+                               app::AgentAiGrants& grants, app::EditorSidecarState& sidecar,
+                               AgentChatRequest request, std::chrono::milliseconds lease_period) {
   if (auto checked = agent::check_agent_chat_request(request.question, request.config_id,
                                                      request.history, request.session_id);
       !checked) {
@@ -80,7 +80,7 @@ app::JsonResult run_agent_chat(app::Application& app, app::AuthState& auth,
   // Held until the run has ended, whatever its outcome; its end releases the grant, also when an
   // exception leaves the chat. Without a grant the run goes on without one.
   std::optional<agent::BoundAgentAiGrant> grant =
-      bind_agent_ai_grant(app, auth, request.session_id, run_id);
+      bind_agent_ai_grant(app, auth, grants, sidecar, request.session_id, run_id);
   (void)app.shell().emit(kAgentRunStartedEvent,
                          base::JsonValue{{"runId", run_id}, {"sessionId", request.session_id}});
   auto run = std::make_shared<agent::AgentRunState>();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/dispatch/invocation.hpp"
+#include "app/states/agent_ai_grants.hpp"
 #include "services/agent/agent_lease.hpp"
 #include "types/agent_records.hpp"
 
@@ -45,8 +46,8 @@ struct AgentChatRequest {
 // "agent_response_invalid" (the reply fails its checks). `lease_period` is the renewal period,
 // which only tests shorten. Blocks for the whole run: worker threads only.
 [[nodiscard]] app::JsonResult run_agent_chat(
-    app::Application& app, app::AuthState& auth, app::EditorSidecarState& sidecar,
-    AgentChatRequest request,
+    app::Application& app, app::AuthState& auth, app::AgentAiGrants& grants,
+    app::EditorSidecarState& sidecar, AgentChatRequest request,
     std::chrono::milliseconds lease_period = services::agent::kLeaseRenewalPeriod);
 
 }  // namespace wendle::commands

@@ -35,12 +35,13 @@ JsonResult run_agent_body(Application& app, std::move_only_function<JsonResult()
 
 }  // namespace
 
-JsonResult editor_agent_chat(Application& app, app::AuthState& auth, app::EditorSidecarState& state,
-                             std::string session_id, std::string question, std::int64_t config_id,
+JsonResult editor_agent_chat(Application& app, app::AuthState& auth, app::AgentAiGrants& grants,
+                             app::EditorSidecarState& state, std::string session_id,
+                             std::string question, std::int64_t config_id,
                              std::vector<types::ChatTurn> history,
                              std::optional<std::string> conversation_id,
                              std::optional<types::AgentSelection> selection) {
-  return run_agent_chat(app, auth, state,
+  return run_agent_chat(app, auth, grants, state,
                         AgentChatRequest{.session_id = std::move(session_id),
                                          .question = std::move(question),
                                          .config_id = config_id,

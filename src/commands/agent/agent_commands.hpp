@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/dispatch/invocation.hpp"
+#include "app/states/agent_ai_grants.hpp"
 #include "types/agent_records.hpp"
 
 namespace wendle::app {
@@ -22,13 +23,11 @@ struct EditorSidecarState;
 namespace wendle::commands {
 
 // The run's final reply (see run_agent_chat).
-[[nodiscard]] app::JsonResult editor_agent_chat(app::Application& app, app::AuthState& auth,
-                                                app::EditorSidecarState& state,
-                                                std::string session_id, std::string question,
-                                                std::int64_t config_id,
-                                                std::vector<types::ChatTurn> history,
-                                                std::optional<std::string> conversation_id,
-                                                std::optional<types::AgentSelection> selection);
+[[nodiscard]] app::JsonResult editor_agent_chat(
+    app::Application& app, app::AuthState& auth, app::AgentAiGrants& grants,
+    app::EditorSidecarState& state, std::string session_id, std::string question,
+    std::int64_t config_id, std::vector<types::ChatTurn> history,
+    std::optional<std::string> conversation_id, std::optional<types::AgentSelection> selection);
 
 // The account's agent models, [{"id","provider","model"}, ...] in the maker's order.
 [[nodiscard]] app::JsonResult editor_agent_models(app::Application& app, app::AuthState& auth);

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
-#include "base/json_text_reader.hpp"
 #include "base/path_safe_id.hpp"
+#include "editor/router/session_route_path.hpp"
 #include "services/agent/agent_errors.hpp"
 
 namespace wendle::commands {
@@ -36,21 +37,13 @@ const AgentAction* find_action(std::string_view name) {
   return nullptr;
 }
 
-// The ids are path-safe by now, so they go into the path as they are.
-std::string action_path(std::string_view session_id, const AgentAction& action,
-                        std::string_view item) {
-  std::string path = "/v1/editor/sessions/";
-  path += session_id;
-  path += "/agent/";
-  path += action.collection;
-  if (action.needs_item) {
-    path += '/';
-    path += item;
-  }
-  if (!action.after_item.empty()) {
-    path += '/';
-    path += action.after_item;
-  }
+base::Result<std::string> action_path(std::string_view session_id, const AgentAction& action,
+                                      std::string_view item) {
+  std::vector<std::string_view> rest{"agent", action.collection};
+  if (action.needs_item) rest.push_back(item);
+  if (!action.after_item.empty()) rest.push_back(action.after_item);
+  auto path = editor::router::session_route_path(session_id, rest);
+  if (!path) return base::fail(agent::kAgentSessionInvalid);
   return path;
 }
 
@@ -59,10 +52,11 @@ std::string action_path(std::string_view session_id, const AgentAction& action,
 base::Result<types::ConversationHistory> fetch_current_agent_conversation(
     const SidecarAccess& sidecar, std::string_view session_id) {
   if (!base::is_path_safe_id(session_id)) return base::fail(agent::kAgentSessionInvalid);
-  const std::string path = "/v1/editor/sessions/" + std::string(session_id) + "/agent/current";
+  auto path = editor::router::session_route_path(session_id, {"agent", "current"});
+  if (!path) return base::fail(agent::kAgentSessionInvalid);
   return record_reply(
       route_to_sidecar(sidecar,
-                       {.method = "GET", .path = path, .deadline = kAgentConversationDeadline}),
+                       {.method = "GET", .path = *path, .deadline = kAgentConversationDeadline}),
       &types::parse_conversation_history, agent::kAgentResponseInvalid);
 }
 
@@ -75,17 +69,15 @@ base::Result<base::JsonValue> request_agent_item(const SidecarAccess& sidecar,
   const AgentAction* action = find_action(action_name);
   if (action == nullptr) return base::fail(agent::kAgentRequestInvalid);
   if (action->needs_item && !item_id) return base::fail(agent::kAgentSessionInvalid);
-  const std::string path = action_path(session_id, *action, item_id.value_or(""));
+  auto path = action_path(session_id, *action, item_id.value_or(""));
+  if (!path) return base::fail(std::move(path.error()));
   const bool posts = action->method == "POST";
-  auto answer = route_to_sidecar(
-      sidecar, {.method = action->method,
-                .path = path,
-                .body = posts ? std::optional<std::string_view>("{}") : std::nullopt,
-                .deadline = kAgentConversationDeadline});
-  if (!answer) return base::fail(std::move(answer.error()));
-  auto reply = base::parse_json_value(reply_text(std::move(*answer)));
-  if (!reply) return base::fail(agent::kAgentResponseInvalid);
-  return std::move(*reply);
+  const base::JsonValue empty = base::JsonValue::object();
+  return value_reply(route_to_sidecar(sidecar, {.method = action->method,
+                                                .path = *path,
+                                                .body = posts ? &empty : nullptr,
+                                                .deadline = kAgentConversationDeadline}),
+                     agent::kAgentResponseInvalid);
 }
 
 }  // namespace wendle::commands

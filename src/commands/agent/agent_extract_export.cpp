@@ -1,6 +1,7 @@
 #include "commands/agent/agent_extract_export.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -9,10 +10,10 @@
 #include "app/document_open/open_session_errors.hpp"
 #include "app/shell/file_pickers.hpp"
 #include "base/hex.hpp"
-#include "base/json_writer.hpp"
 #include "base/path_safe_id.hpp"
 #include "base/sha256.hpp"
 #include "base/utf8.hpp"
+#include "editor/router/session_route_path.hpp"
 #include "editor/sidecar/export_files.hpp"
 #include "editor/sidecar/export_path_checks.hpp"
 #include "editor/sidecar/output_ids.hpp"
@@ -48,34 +49,31 @@ base::Result<bool> is_session_document(editor::sidecar::SidecarManagerState& sta
   return resolved(fs::path(entry->second)) == resolved(target);
 }
 
-std::string extract_path(std::string_view session_id, std::string_view output_id,
-                         std::string_view action) {
-  return "/v1/editor/sessions/" + std::string(session_id) + "/agent/extract/" +
-         std::string(output_id) + "/" + std::string(action);
+// A POST to the extract's route `action`.
+editor::router::RouteAnswer post_extract(const SidecarAccess& sidecar, std::string_view session_id,
+                                         std::string_view output_id, std::string_view action,
+                                         const base::JsonValue& body,
+                                         std::chrono::seconds deadline) {
+  auto path =
+      editor::router::session_route_path(session_id, {"agent", "extract", output_id, action});
+  if (!path) return base::fail(std::move(path.error()));
+  return route_to_sidecar(sidecar,
+                          {.method = "POST", .path = *path, .body = &body, .deadline = deadline});
 }
 
-// {"sha256"} and, for the report, "status": the keys in their byte order.
-std::string digest_body(std::string_view sha256, std::optional<std::string_view> status) {
-  base::JsonWriter writer;
-  writer.begin_object();
-  writer.key("sha256");
-  writer.string_value(sha256);
-  if (status) {
-    writer.key("status");
-    writer.string_value(*status);
-  }
-  writer.end_object();
-  return std::move(writer).take();
+// {"sha256"} and, for the report, "status".
+base::JsonValue digest_body(std::string_view sha256, std::optional<std::string_view> status) {
+  base::JsonValue body{{"sha256", sha256}};
+  if (status) body["status"] = *status;
+  return body;
 }
 
 // Whether the sidecar took the report; its reply is not read.
 bool report_export(const SidecarAccess& sidecar, std::string_view session_id,
                    std::string_view output_id, std::string_view sha256, bool written) {
-  const std::string body = digest_body(sha256, written ? "succeeded" : "failed");
-  return route_to_sidecar(sidecar, {.method = "POST",
-                                    .path = extract_path(session_id, output_id, "export-result"),
-                                    .body = body,
-                                    .deadline = kAgentExtractReportDeadline})
+  return post_extract(sidecar, session_id, output_id, "export-result",
+                      digest_body(sha256, written ? "succeeded" : "failed"),
+                      kAgentExtractReportDeadline)
       .has_value();
 }
 
@@ -100,11 +98,8 @@ base::Result<std::optional<types::AgentExtractExportResult>> export_agent_extrac
   if (*own_document) return base::fail(agent::kAgentExtractSourcePathForbidden);
   if (!is_candidate_output_id(output_id)) return base::fail(agent::kAgentExtractIdInvalid);
 
-  const std::string body = digest_body(sha256, std::nullopt);
-  auto answer = route_to_sidecar(sidecar, {.method = "POST",
-                                           .path = extract_path(session_id, output_id, "confirm"),
-                                           .body = body,
-                                           .deadline = kAgentExtractConfirmDeadline});
+  auto answer = post_extract(sidecar, session_id, output_id, "confirm",
+                             digest_body(sha256, std::nullopt), kAgentExtractConfirmDeadline);
   if (!answer) return base::fail(std::move(answer.error()));
   const std::vector<std::uint8_t> bytes = reply_bytes(std::move(*answer));
   if (base::sha256_hex(bytes) != sha256) return base::fail(agent::kAgentExtractDigestMismatch);
@@ -120,10 +115,8 @@ base::Result<> cancel_agent_extract(const SidecarAccess& sidecar, std::string_vi
   if (auto ids = editor::sidecar::validate_output_ids(session_id, output_id); !ids)
     return base::fail(std::move(ids.error()));
   if (!is_candidate_output_id(output_id)) return base::fail(agent::kAgentExtractIdInvalid);
-  auto answer = route_to_sidecar(sidecar, {.method = "POST",
-                                           .path = extract_path(session_id, output_id, "cancel"),
-                                           .body = "{}",
-                                           .deadline = kAgentExtractReportDeadline});
+  auto answer = post_extract(sidecar, session_id, output_id, "cancel", base::JsonValue::object(),
+                             kAgentExtractReportDeadline);
   if (!answer) return base::fail(std::move(answer.error()));
   return {};
 }

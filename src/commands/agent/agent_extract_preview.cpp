@@ -1,10 +1,12 @@
 #include "commands/agent/agent_extract_preview.hpp"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "base/base64.hpp"
 #include "base/image_signatures.hpp"
+#include "editor/router/session_route_path.hpp"
 #include "editor/sidecar/output_ids.hpp"
 #include "services/agent/agent_errors.hpp"
 
@@ -33,10 +35,12 @@ base::Result<std::string> fetch_agent_extract_preview(const SidecarAccess& sidec
     return base::fail(std::move(ids.error()));
   if (page_number == 0 || page_number > kMaxExtractPreviewPage)
     return base::fail(agent::kAgentExtractPreviewPageInvalid);
-  const std::string path = "/v1/editor/sessions/" + std::string(session_id) + "/agent/extract/" +
-                           std::string(output_id) + "/preview/" + std::to_string(page_number);
+  const std::string page = std::to_string(page_number);
+  auto path = editor::router::session_route_path(session_id,
+                                                 {"agent", "extract", output_id, "preview", page});
+  if (!path) return base::fail(std::move(path.error()));
   auto answer =
-      route_to_sidecar(sidecar, {.method = "GET", .path = path, .deadline = kPreviewDeadline});
+      route_to_sidecar(sidecar, {.method = "GET", .path = *path, .deadline = kPreviewDeadline});
   if (!answer) return base::fail(std::move(answer.error()));
   const std::vector<std::uint8_t> bytes = reply_bytes(std::move(*answer));
   if (!is_png_preview(bytes)) return base::fail(agent::kAgentExtractPreviewInvalid);

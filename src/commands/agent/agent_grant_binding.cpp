@@ -10,28 +10,27 @@
 
 namespace wendle::commands {
 
-std::optional<services::agent::BoundAgentAiGrant> bind_agent_ai_grant(app::Application& app,
-                                                                      app::AuthState& auth,
-                                                                      std::string_view session_id,
-                                                                      std::string_view run_id) {
+std::optional<services::agent::BoundAgentAiGrant> bind_agent_ai_grant(
+    app::Application& app, app::AuthState& auth, app::AgentAiGrants& grants,
+    app::EditorSidecarState& sidecar, std::string_view session_id, std::string_view run_id) {
   namespace paid = services::paid_model;
   // The claim service outlives the chat: what it uses of the account store is its own copy.
   const services::account::AuthTokenStorage storage = app::auth_token_storage(app, auth);
   const services::agent::GrantBindingContext context{
-      .grants = app.states().agent_ai_grants,
+      .grants = grants,
       .read_login_token = [storage] { return services::account::read_auth_token(storage); },
       .inspect =
-          [&app](std::string_view session, base::JsonValue body) {
-            return post_watermark_ai_stage(app, session, kAiInspectStage, std::move(body));
+          [&app, &sidecar](std::string_view session, base::JsonValue body) {
+            return post_watermark_ai_stage(app, sidecar, session, kAiInspectStage, std::move(body));
           },
       .call_paid_model =
-          [&app, storage](const std::string& session, const types::AiSend& request,
-                          const std::atomic<bool>& revoked) {
+          [&app, &sidecar, storage](const std::string& session, const types::AiSend& request,
+                                    const std::atomic<bool>& revoked) {
             const paid::MeteredCallContext call{.storage = storage,
-                                                .post_stage = ai_stage_poster(app)};
+                                                .post_stage = ai_stage_poster(app, sidecar)};
             return paid::call_paid_model(call, session, request, &revoked);
           },
-      .program_ending = [&app] { return app.states().editor_sidecar.shutting_down.is_set(); },
+      .program_ending = [&sidecar] { return sidecar.shutting_down.is_set(); },
       .start_detached =
           [&app](std::move_only_function<void()> job) {
             return app.workers().submit(std::move(job));

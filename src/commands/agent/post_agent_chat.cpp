@@ -2,29 +2,18 @@
 
 #include <utility>
 
-#include "base/json_text_reader.hpp"
-#include "base/json_writer.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "services/agent/agent_errors.hpp"
 
 namespace wendle::commands {
-namespace {
-
-template <class T>
-base::JsonValue value_or_null(const std::optional<T>& value) {
-  return value ? base::JsonValue(*value) : base::JsonValue();
-}
-
-}  // namespace
-
-std::string agent_chat_body(const AgentRunInput& input) {
+base::JsonValue agent_chat_body(const AgentRunInput& input) {
   base::JsonValue history = base::JsonValue::array();
   for (const types::ChatTurn& turn : input.history)
     history.push_back(types::RecordIo<types::ChatTurn>::to_value(turn));
   base::JsonValue body = base::JsonValue::object();
   body["question"] = input.question;
   body["history"] = std::move(history);
-  body["conversationId"] = value_or_null(input.conversation_id);
+  body["conversationId"] = json_or_null(input.conversation_id);
   body["selection"] = input.selection
                           ? types::RecordIo<types::AgentSelection>::to_value(*input.selection)
                           : base::JsonValue();
@@ -34,8 +23,8 @@ std::string agent_chat_body(const AgentRunInput& input) {
   body["maxInputTokens"] = input.max_input_tokens;
   body["maxOutputTokens"] = input.max_output_tokens;
   body["gatewayBaseUrl"] = input.gateway_base_url;
-  body["watermarkAiGrant"] = value_or_null(input.watermark_ai_grant);
-  return base::write_json(body);
+  body["watermarkAiGrant"] = json_or_null(input.watermark_ai_grant);
+  return body;
 }
 
 services::agent::AgentRunOutcome post_agent_chat(const SidecarAccess& sidecar,
@@ -44,13 +33,11 @@ services::agent::AgentRunOutcome post_agent_chat(const SidecarAccess& sidecar,
   if (!client) return base::fail(std::move(client.error()));
   auto path = editor::router::session_route_path(input.session_id, {"agent", "chat"});
   if (!path) return base::fail(std::move(path.error()));
-  const std::string body = agent_chat_body(input);
-  auto answer = send_route(
-      *client, {.method = "POST", .path = *path, .body = body, .deadline = kAgentChatDeadline});
-  if (!answer) return base::fail(std::move(answer.error()));
-  auto reply = base::parse_json_value(reply_text(std::move(*answer)));
-  if (!reply) return base::fail(services::agent::kAgentResponseInvalid);
-  return std::move(*reply);
+  const base::JsonValue body = agent_chat_body(input);
+  return value_reply(
+      send_route(*client,
+                 {.method = "POST", .path = *path, .body = &body, .deadline = kAgentChatDeadline}),
+      services::agent::kAgentResponseInvalid);
 }
 
 }  // namespace wendle::commands

@@ -36,9 +36,8 @@ struct AgentRunInput {
   std::optional<base::JsonValue> watermark_ai_grant;
 };
 
-// The route's body: exactly the eleven members, an absent optional one written as null, in the
-// byte order of their keys ("conversationId" first, "watermarkAiGrant" last).
-std::string agent_chat_body(const AgentRunInput& input);
+// The route's body: exactly the eleven members, an absent optional one as null.
+base::JsonValue agent_chat_body(const AgentRunInput& input);
 
 // The sidecar's final reply as one JSON value, unexamined. The codes of the sidecar start and of
 // the router pass through unchanged; a reply that is not one JSON value is

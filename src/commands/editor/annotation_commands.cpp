@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/application.hpp"
-#include "base/json_writer.hpp"
 #include "commands/command_frame.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "types/stamp_library_request.hpp"
@@ -28,49 +27,17 @@ constexpr std::chrono::seconds kAnnotationDeadline = kGetDeadline;
 
 // Null, not an absent member: the route tells "no page" (the whole document) and "no list" (hide
 // every review annotation) from a value by it.
-void write_optional_text(base::JsonWriter& writer, const std::optional<std::string>& text) {
-  if (text) {
-    writer.string_value(*text);
-  } else {
-    writer.null_value();
-  }
+base::JsonValue annotations_body(std::string_view expected_revision,
+                                 std::optional<std::uint32_t> page) {
+  return base::JsonValue{{"expectedRevision", expected_revision}, {"page", json_or_null(page)}};
 }
 
-std::string annotations_body(std::string_view expected_revision,
-                             std::optional<std::uint32_t> page) {
-  base::JsonWriter writer;
-  writer.begin_object();
-  writer.key("expectedRevision");
-  writer.string_value(expected_revision);
-  writer.key("page");
-  if (page) {
-    writer.unsigned_value(*page);
-  } else {
-    writer.null_value();
-  }
-  writer.end_object();
-  return std::move(writer).take();
-}
-
-std::string annotations_view_body(std::string_view expected_revision,
-                                  const std::optional<std::string>& preview_id,
-                                  const std::optional<std::vector<std::string>>& hidden_ids) {
-  base::JsonWriter writer;
-  writer.begin_object();
-  writer.key("expectedRevision");
-  writer.string_value(expected_revision);
-  writer.key("previewId");
-  write_optional_text(writer, preview_id);
-  writer.key("hiddenIds");
-  if (hidden_ids) {
-    writer.begin_array();
-    for (const auto& id : *hidden_ids) writer.string_value(id);
-    writer.end_array();
-  } else {
-    writer.null_value();
-  }
-  writer.end_object();
-  return std::move(writer).take();
+base::JsonValue annotations_view_body(std::string_view expected_revision,
+                                      const std::optional<std::string>& preview_id,
+                                      const std::optional<std::vector<std::string>>& hidden_ids) {
+  return base::JsonValue{{"expectedRevision", expected_revision},
+                         {"previewId", json_or_null(preview_id)},
+                         {"hiddenIds", json_or_null(hidden_ids)}};
 }
 
 // The session's annotation route `rest`, or `request_invalid` for a malformed session id.
@@ -83,9 +50,10 @@ base::Result<std::string> annotation_path(std::string_view session_id,
 }
 
 editor::router::RouteAnswer post_annotation_route(const SidecarAccess& sidecar,
-                                                  std::string_view path, std::string_view body) {
+                                                  std::string_view path,
+                                                  const base::JsonValue& body) {
   return route_to_sidecar(
-      sidecar, {.method = "POST", .path = path, .body = body, .deadline = kAnnotationDeadline});
+      sidecar, {.method = "POST", .path = path, .body = &body, .deadline = kAnnotationDeadline});
 }
 
 app::JsonResult annotations_sidecar_call(const SidecarAccess& sidecar, std::string_view session_id,
@@ -118,7 +86,7 @@ app::JsonResult stamp_library_sidecar_call(const SidecarAccess& sidecar,
   if (std::ranges::find(kStampActions, request.action) == kStampActions.end()) {
     return base::fail(kStampRequestInvalid);
   }
-  const std::string body = types::RecordIo<types::StampLibraryRequest>::to_text(request);
+  const base::JsonValue body = types::RecordIo<types::StampLibraryRequest>::to_value(request);
   return json_reply(post_annotation_route(sidecar, *path, body), kStampResponseInvalid);
 }
 

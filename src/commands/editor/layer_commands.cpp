@@ -70,11 +70,11 @@ app::JsonResult drag_layers_sidecar_call(const SidecarAccess& sidecar, std::stri
                                          const types::DragLayersRequest& request) {
   auto path = editor::router::session_route_path(session_id, {"drag-layers"});
   if (!path || !drag_request_in_bounds(request)) return base::fail(kDragRequestInvalid);
-  const std::string body = types::RecordIo<types::DragLayersRequest>::to_text(request);
+  const base::JsonValue body = types::RecordIo<types::DragLayersRequest>::to_value(request);
   return json_reply(
       route_to_sidecar(
           sidecar,
-          {.method = "POST", .path = *path, .body = body, .deadline = kOptionalContentDeadline}),
+          {.method = "POST", .path = *path, .body = &body, .deadline = kOptionalContentDeadline}),
       kDragResponseInvalid);
 }
 

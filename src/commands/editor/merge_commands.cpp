@@ -49,17 +49,8 @@ constexpr std::chrono::seconds kThumbnailDeadline{15};
 }
 
 // The paths as the caller gave them, in order: duplicates are the sidecar's to report.
-[[nodiscard]] std::string import_body(const std::vector<std::string>& paths, bool reset) {
-  base::JsonWriter body;
-  body.begin_object();
-  body.key("pdfPaths");
-  body.begin_array();
-  for (const std::string& path : paths) body.string_value(path);
-  body.end_array();
-  body.key("reset");
-  body.bool_value(reset);
-  body.end_object();
-  return std::move(body).take();
+[[nodiscard]] base::JsonValue import_body(const std::vector<std::string>& paths, bool reset) {
+  return base::JsonValue{{"pdfPaths", paths}, {"reset", reset}};
 }
 
 [[nodiscard]] base::Result<> verify_merge(const types::PreparedPageOutputResponse& reply) {
@@ -80,10 +71,10 @@ JsonResult editor_merge_import(Application& app, app::AuthState& auth,
   if (auto paths = check_import_paths(pdf_paths); !paths) return base::fail(paths.error());
   auto path = session_route_path(session_id, {"pages", "merge", "import"});
   if (!path) return base::fail(kImportRequestInvalid);
-  const std::string body = import_body(pdf_paths, reset);
+  const base::JsonValue body = import_body(pdf_paths, reset);
   auto imported = record_reply(
       route_to_sidecar(borrow_sidecar(app, state),
-                       {.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline}),
+                       {.method = "POST", .path = *path, .body = &body, .deadline = kPostDeadline}),
       &types::parse_editor_merge_import_result, types::kMergeImportResponseInvalid);
   if (!imported) return base::fail(std::move(imported.error()));
   return record_json(*imported);
@@ -101,10 +92,10 @@ JsonResult editor_merge_output(Application& app, app::AuthState& auth,
   if (!client) return base::fail(std::move(client.error()));
   auto path = session_route_path(session_id, {"pages", "merge", "output"});
   if (!path) return base::fail(kOutputRequestInvalid);
-  const std::string body = types::RecordIo<types::EditorMergeOutputRequest>::to_text(request);
+  const base::JsonValue body = types::RecordIo<types::EditorMergeOutputRequest>::to_value(request);
   auto reply = prepared_output_reply(
       send_route(*client,
-                 {.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline}),
+                 {.method = "POST", .path = *path, .body = &body, .deadline = kPostDeadline}),
       types::kMergeOutputResponseInvalid);
   if (!reply) return base::fail(std::move(reply.error()));
   if (auto verified = verify_merge(*reply); !verified) return base::fail(verified.error());
@@ -131,14 +122,10 @@ JsonResult editor_merge_remove(Application& app, app::AuthState& auth,
   if (auto id = check_route_id(source_id, kSourceIdInvalid); !id) return base::fail(id.error());
   auto path = session_route_path(session_id, {"pages", "merge", "remove"});
   if (!path) return base::fail(kRemoveRequestInvalid);
-  base::JsonWriter body;
-  body.begin_object();
-  body.key("sourceId");
-  body.string_value(source_id);
-  body.end_object();
+  const base::JsonValue body{{"sourceId", source_id}};
   // What the sidecar answers besides success says nothing the dialog needs.
   auto answer = send_route(
-      *client, {.method = "POST", .path = *path, .body = body.text(), .deadline = kRemoveDeadline});
+      *client, {.method = "POST", .path = *path, .body = &body, .deadline = kRemoveDeadline});
   if (!answer) return base::fail(std::move(answer.error()));
   return app::json_null();
 }

@@ -4,7 +4,6 @@
 #include <utility>
 #include <variant>
 
-#include "base/json_text_reader.hpp"
 #include "editor/router/session_route_path.hpp"
 #include "types/optional_content_request.hpp"
 
@@ -36,23 +35,17 @@ base::Result<base::JsonValue> optional_content_request(
     return base::fail(std::move(checked.error()));
   auto client = sidecar_client(sidecar);
   if (!client) return base::fail(std::move(client.error()));
-  std::string body_text;
-  std::optional<std::string_view> body;
-  if (request) {
-    body_text = types::RecordIo<types::OptionalContentRequest>::to_text(*request);
-    body = body_text;
-  }
+  std::optional<base::JsonValue> body;
+  if (request) body = types::RecordIo<types::OptionalContentRequest>::to_value(*request);
   auto path = optional_content_path(session_id, action, page);
   if (!path) return base::fail(std::move(path.error()));
 
   const std::string_view method = action == "list" ? "GET" : "POST";
-  auto answer = send_route(
-      *client,
-      {.method = method, .path = *path, .body = body, .deadline = kOptionalContentDeadline});
-  if (!answer) return base::fail(std::move(answer.error()));
-  auto value = base::parse_json_value(reply_text(std::move(*answer)));
-  if (!value) return base::fail(kOptionalContentResponseInvalid, value.error().message);
-  return std::move(*value);
+  return value_reply(send_route(*client, {.method = method,
+                                          .path = *path,
+                                          .body = body ? &*body : nullptr,
+                                          .deadline = kOptionalContentDeadline}),
+                     kOptionalContentResponseInvalid);
 }
 
 }  // namespace wendle::commands

@@ -174,12 +174,12 @@ JsonText page_output_summary_json(const types::PageOutputSummary& summary) {
 JsonResult run_page_output(const sidecar::SidecarClient& client, std::string_view session_id,
                            const types::PageOutputRequest& request,
                            const PageOutputTargets& targets) {
-  const std::string body = types::RecordIo<types::PageOutputRequest>::to_text(request);
+  const base::JsonValue body = types::RecordIo<types::PageOutputRequest>::to_value(request);
   auto path = editor::router::session_route_path(session_id, {"pages", "output"});
   if (!path) return base::fail(kRequestInvalid);
   auto reply = prepared_output_reply(
       send_route(client,
-                 {.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline}),
+                 {.method = "POST", .path = *path, .body = &body, .deadline = kPostDeadline}),
       types::kPageOutputResponseInvalid);
   if (!reply) return base::fail(std::move(reply.error()));
   // The verdict on the reply and the targets is settled before the fetches, so that a split can

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "app/application.hpp"
-#include "base/json_writer.hpp"
 #include "base/utf8.hpp"
 #include "commands/command_frame.hpp"
 #include "editor/router/session_route_path.hpp"
@@ -53,36 +52,13 @@ bool is_property_id(std::string_view id) {
          !std::ranges::all_of(id, [](char c) { return c == '.'; });
 }
 
-void write_pages(base::JsonWriter& writer, const std::vector<std::uint64_t>& pages) {
-  writer.key("pages");
-  writer.begin_array();
-  for (std::uint64_t page : pages) writer.unsigned_value(page);
-  writer.end_array();
+base::JsonValue pages_body(const std::vector<std::uint64_t>& pages) {
+  return base::JsonValue{{"pages", pages}};
 }
 
-std::string pages_body(const std::vector<std::uint64_t>& pages) {
-  base::JsonWriter writer;
-  writer.begin_object();
-  write_pages(writer, pages);
-  writer.end_object();
-  return std::move(writer).take();
-}
-
-std::string search_body(const std::vector<std::uint64_t>& pages, std::string_view query,
-                        const std::optional<std::string>& revision) {
-  base::JsonWriter writer;
-  writer.begin_object();
-  write_pages(writer, pages);
-  writer.key("query");
-  writer.string_value(query);
-  writer.key("revision");
-  if (revision) {
-    writer.string_value(*revision);
-  } else {
-    writer.null_value();
-  }
-  writer.end_object();
-  return std::move(writer).take();
+base::JsonValue search_body(const std::vector<std::uint64_t>& pages, std::string_view query,
+                            const std::optional<std::string>& revision) {
+  return base::JsonValue{{"pages", pages}, {"query", query}, {"revision", json_or_null(revision)}};
 }
 
 // The query travels in the body, so only its size is bounded; blank queries would match
@@ -93,12 +69,12 @@ bool is_search_query(std::string_view query) {
 }
 
 app::JsonResult post_json(const SidecarAccess& sidecar, const base::Result<std::string>& path,
-                          const std::string& body, std::string_view request_invalid,
+                          const base::JsonValue& body, std::string_view request_invalid,
                           std::string_view response_invalid) {
   if (!path) return base::fail(request_invalid);
   return json_reply(
       route_to_sidecar(sidecar,
-                       {.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline}),
+                       {.method = "POST", .path = *path, .body = &body, .deadline = kPostDeadline}),
       response_invalid);
 }
 

@@ -44,11 +44,10 @@ JsonResult post_typed(const SidecarAccess& sidecar, std::string_view session_id,
                       std::string_view response_invalid) {
   auto path = editor::router::session_route_path(session_id, rest);
   if (!path) return base::fail(std::move(path.error()));
-  const std::string text = body.dump();
   return typed_reply(
       route_to_sidecar(
           sidecar,
-          RouteCall{.method = "POST", .path = *path, .body = text, .deadline = kPostDeadline}),
+          RouteCall{.method = "POST", .path = *path, .body = &body, .deadline = kPostDeadline}),
       parse, response_invalid);
 }
 

@@ -47,11 +47,11 @@ JsonResult post_edit(const SidecarAccess& sidecar, std::string_view session_id,
   }
   auto path = editor::router::session_route_path(session_id, rest);
   if (!path) return base::fail(codes.request_invalid);
-  const std::string body = types::RecordIo<Request>::to_text(request);
+  const base::JsonValue body = types::RecordIo<Request>::to_value(request);
   return json_reply(
       route_to_sidecar(
           sidecar,
-          RouteCall{.method = "POST", .path = *path, .body = body, .deadline = kPostDeadline}),
+          RouteCall{.method = "POST", .path = *path, .body = &body, .deadline = kPostDeadline}),
       codes.response_invalid);
 }
 

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "base/json_writer.hpp"
 #include "commands/command_frame.hpp"
 #include "types/watermark_addition_request.hpp"
 #include "types/watermark_request.hpp"
@@ -40,8 +39,8 @@ bool is_step_session_id(std::string_view id) {
 // The request value without its "action" member, which goes into the path; `drop_nulls` removes
 // the top-level members whose value is null (nested nulls stay). Fails when the value is not an
 // object or holds no string "action".
-base::Result<std::pair<std::string, std::string>> split_action(base::JsonValue value,
-                                                               bool drop_nulls) {
+base::Result<std::pair<std::string, base::JsonValue>> split_action(base::JsonValue value,
+                                                                   bool drop_nulls) {
   if (!value.is_object()) return base::fail(kWatermarkRequestInvalid);
   const auto found = value.find("action");
   if (found == value.end() || !found->is_string()) return base::fail(kWatermarkRequestInvalid);
@@ -52,17 +51,20 @@ base::Result<std::pair<std::string, std::string>> split_action(base::JsonValue v
       member = member->is_null() ? value.erase(member) : std::next(member);
     }
   }
-  return std::pair{std::move(action), base::write_json(value)};
+  return std::pair{std::move(action), std::move(value)};
 }
 
 app::JsonResult post_step(const SidecarAccess& sidecar, std::string_view session_id,
-                          std::string_view area, const std::pair<std::string, std::string>& step,
+                          std::string_view area,
+                          const std::pair<std::string, base::JsonValue>& step,
                           std::chrono::seconds deadline) {
+  // Not session_route_path: a watermark step's session id has no upper bound on its length. The
+  // id's characters and the fixed action names keep each to one path segment.
   const std::string path =
       "/v1/editor/sessions/" + std::string{session_id} + "/" + std::string{area} + "/" + step.first;
   return json_reply(
-      route_to_sidecar(sidecar,
-                       {.method = "POST", .path = path, .body = step.second, .deadline = deadline}),
+      route_to_sidecar(
+          sidecar, {.method = "POST", .path = path, .body = &step.second, .deadline = deadline}),
       kResponseInvalid);
 }
 

@@ -10,14 +10,14 @@ namespace wendle::commands {
 namespace grants_service = services::paid_ai_grants;
 
 JsonResult watermark_ai_agent_grant(Application& app, grants_service::AgentAiGrants& grants,
-                                    app::AuthState& auth, std::string session_id,
-                                    types::GrantRequest request) {
+                                    app::AuthState& auth, app::EditorSidecarState& sidecar,
+                                    std::string session_id, types::GrantRequest request) {
   const services::account::AuthTokenStorage storage = app::auth_token_storage(app, auth);
   const grants_service::GrantCommandContext context{
       .grants = grants,
       .storage = storage,
-      .inspect = [&app](const std::string& session, base::JsonValue body) {
-        return post_watermark_ai_stage(app, session, kAiInspectStage, std::move(body));
+      .inspect = [&app, &sidecar](const std::string& session, base::JsonValue body) {
+        return post_watermark_ai_stage(app, sidecar, session, kAiInspectStage, std::move(body));
       }};
   return json_value_answer(grants_service::grant_agent_ai(context, session_id, request));
 }

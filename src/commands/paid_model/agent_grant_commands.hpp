@@ -14,6 +14,7 @@ class AgentAiGrants;
 
 namespace wendle::app {
 struct AuthState;
+struct EditorSidecarState;
 }  // namespace wendle::app
 
 namespace wendle::commands {
@@ -22,8 +23,8 @@ namespace wendle::commands {
 // inspection's being those of post_watermark_ai_stage.
 JsonResult watermark_ai_agent_grant(Application& app,
                                     services::paid_ai_grants::AgentAiGrants& grants,
-                                    app::AuthState& auth, std::string session_id,
-                                    types::GrantRequest request);
+                                    app::AuthState& auth, app::EditorSidecarState& sidecar,
+                                    std::string session_id, types::GrantRequest request);
 
 // The grant's status object. Errors: those of query_agent_ai_grant.
 JsonResult watermark_ai_agent_grant_status(Application& app,

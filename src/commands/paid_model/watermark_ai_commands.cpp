@@ -10,16 +10,19 @@ namespace wendle::commands {
 
 namespace paid = services::paid_model;
 
-JsonResult watermark_ai_prepare(Application& app, app::AuthState& auth, std::string session_id,
+JsonResult watermark_ai_prepare(Application& app, app::AuthState& auth,
+                                app::EditorSidecarState& sidecar, std::string session_id,
                                 types::AiPreparation request) {
   return json_value_answer(paid::prepare_watermark_ai_plan(
-      app::auth_token_storage(app, auth), ai_stage_poster(app), session_id, request));
+      app::auth_token_storage(app, auth), ai_stage_poster(app, sidecar), session_id, request));
 }
 
-JsonResult watermark_ai_send(Application& app, app::AuthState& auth, std::string session_id,
+JsonResult watermark_ai_send(Application& app, app::AuthState& auth,
+                             app::EditorSidecarState& sidecar, std::string session_id,
                              types::AiSend request) {
   const services::account::AuthTokenStorage storage = app::auth_token_storage(app, auth);
-  const paid::MeteredCallContext context{.storage = storage, .post_stage = ai_stage_poster(app)};
+  const paid::MeteredCallContext context{.storage = storage,
+                                         .post_stage = ai_stage_poster(app, sidecar)};
   return json_value_answer(paid::call_paid_model(context, session_id, request, nullptr));
 }
 

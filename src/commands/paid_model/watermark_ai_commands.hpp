@@ -10,18 +10,21 @@
 
 namespace wendle::app {
 struct AuthState;
+struct EditorSidecarState;
 }  // namespace wendle::app
 
 namespace wendle::commands {
 
 // The plan's manifest as the sidecar answered it. Errors: those of
 // services::paid_model::prepare_watermark_ai_plan.
-JsonResult watermark_ai_prepare(Application& app, app::AuthState& auth, std::string session_id,
+JsonResult watermark_ai_prepare(Application& app, app::AuthState& auth,
+                                app::EditorSidecarState& sidecar, std::string session_id,
                                 types::AiPreparation request);
 
 // The call's result object. Errors: those of services::paid_model::call_paid_model, called
 // without a grant.
-JsonResult watermark_ai_send(Application& app, app::AuthState& auth, std::string session_id,
+JsonResult watermark_ai_send(Application& app, app::AuthState& auth,
+                             app::EditorSidecarState& sidecar, std::string session_id,
                              types::AiSend request);
 
 }  // namespace wendle::commands

@@ -43,15 +43,15 @@ base::Result<types::WordTask> request_word_conversion(const SidecarAccess& sidec
   auto path = conversion_path(session_id, task_id, action);
   if (!path) return base::fail(std::move(path.error()));
 
-  std::string body = "{}";
+  base::JsonValue body = base::JsonValue::object();
   if (action == "start") {
     if (request == nullptr) return base::fail(kConversionRequestInvalid);
-    body = types::RecordIo<types::WordRequest>::to_text(*request);
+    body = types::RecordIo<types::WordRequest>::to_value(*request);
   }
   const bool status = action == "status";
   const RouteCall call{.method = status ? "GET" : "POST",
                        .path = *path,
-                       .body = status ? std::nullopt : std::optional<std::string_view>(body),
+                       .body = status ? nullptr : &body,
                        .deadline = kWordDeadline};
   auto task = record_reply(send_route(*client, call), &types::parse_word_task,
                            types::kConversionResponseInvalid);

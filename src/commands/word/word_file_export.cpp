@@ -5,7 +5,6 @@
 
 #include "base/ascii_case.hpp"
 #include "base/hex.hpp"
-#include "base/json_writer.hpp"
 #include "base/sha256.hpp"
 #include "commands/word/word_conversion_request.hpp"
 #include "commands/word/word_errors.hpp"
@@ -30,29 +29,20 @@ base::Result<> check_export(const WordFileExport& file) {
 }
 
 // {"fileId", "sha256"} and, for the export record, "status".
-std::string file_body(const WordFileExport& file, std::optional<std::string_view> status) {
-  base::JsonWriter writer;
-  writer.begin_object();
-  writer.key("fileId");
-  writer.string_value(file.file_id);
-  writer.key("sha256");
-  writer.string_value(file.sha256);
-  if (status) {
-    writer.key("status");
-    writer.string_value(*status);
-  }
-  writer.end_object();
-  return std::move(writer).take();
+base::JsonValue file_body(const WordFileExport& file, std::optional<std::string_view> status) {
+  base::JsonValue body{{"fileId", file.file_id}, {"sha256", file.sha256}};
+  if (status) body["status"] = *status;
+  return body;
 }
 
 editor::router::RouteAnswer post_task_route(const SidecarAccess& sidecar,
                                             const WordFileExport& file, std::string_view segment,
-                                            std::string_view body) {
+                                            const base::JsonValue& body) {
   auto path =
       editor::router::session_route_path(file.session_id, {"conversions", file.task_id, segment});
   if (!path) return base::fail(std::move(path.error()));
   return route_to_sidecar(
-      sidecar, {.method = "POST", .path = *path, .body = body, .deadline = kWordDeadline});
+      sidecar, {.method = "POST", .path = *path, .body = &body, .deadline = kWordDeadline});
 }
 
 base::Result<std::vector<std::uint8_t>> download(const SidecarAccess& sidecar,
@@ -64,7 +54,7 @@ base::Result<std::vector<std::uint8_t>> download(const SidecarAccess& sidecar,
 
 // Whether the sidecar took the record; its reply is not read.
 bool record_export(const SidecarAccess& sidecar, const WordFileExport& file, bool written) {
-  const std::string body = file_body(file, written ? "succeeded" : "failed");
+  const base::JsonValue body = file_body(file, written ? "succeeded" : "failed");
   return post_task_route(sidecar, file, "export-result", body).has_value();
 }
 

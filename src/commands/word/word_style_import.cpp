@@ -6,7 +6,6 @@
 
 #include "app/shell/file_pickers.hpp"
 #include "base/base64.hpp"
-#include "base/json_writer.hpp"
 #include "commands/word/word_conversion_request.hpp"
 #include "commands/word/word_errors.hpp"
 #include "editor/router/session_route_path.hpp"
@@ -38,13 +37,8 @@ base::Result<std::string> read_style_file(const std::filesystem::path& path) {
   return std::move(**read);
 }
 
-std::string style_body(std::string_view bytes) {
-  base::JsonWriter writer(bytes.size() / 3 * 4 + 16);
-  writer.begin_object();
-  writer.key("data");
-  writer.string_value(base::base64_encode(bytes));
-  writer.end_object();
-  return std::move(writer).take();
+base::JsonValue style_body(std::string_view bytes) {
+  return base::JsonValue{{"data", base::base64_encode(bytes)}};
 }
 
 }  // namespace
@@ -61,7 +55,7 @@ base::Result<std::optional<types::WordStyle>> import_word_style(Application& app
     return base::fail(std::move(ids.error()));
   auto bytes = read_style_file(picked.path);
   if (!bytes) return base::fail(std::move(bytes.error()));
-  const std::string body = style_body(*bytes);
+  const base::JsonValue body = style_body(*bytes);
 
   auto client = sidecar_client(sidecar);
   if (!client) return base::fail(std::move(client.error()));
@@ -69,7 +63,7 @@ base::Result<std::optional<types::WordStyle>> import_word_style(Application& app
   if (!path) return base::fail(std::move(path.error()));
   auto style = record_reply(
       send_route(*client,
-                 {.method = "POST", .path = *path, .body = body, .deadline = kWordDeadline}),
+                 {.method = "POST", .path = *path, .body = &body, .deadline = kWordDeadline}),
       &types::parse_word_style, kConversionStyleInvalid);
   if (!style) return base::fail(std::move(style.error()));
   return std::optional<types::WordStyle>(std::move(*style));

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/percent_encoding.hpp"
 #include "base/utf8.hpp"
-#include "editor/router/percent_encoding.hpp"
 
 namespace wendle::editor::router {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 std::string decode_form_piece(std::string_view piece) {
   std::string spaced{piece};
   std::ranges::replace(spaced, '+', ' ');
-  std::string bytes = percent_decode(spaced);
+  std::string bytes = base::percent_decode(spaced);
   return base::is_valid_utf8(bytes) ? bytes : base::lossy_utf8(bytes);
 }
 
@@ -46,7 +46,7 @@ void append_form_encoded(std::string& out, std::string_view text) {
     } else if (c == ' ') {
       out += '+';
     } else {
-      append_percent_escape(out, static_cast<unsigned char>(c));
+      base::append_percent_escape(out, static_cast<unsigned char>(c));
     }
   }
 }

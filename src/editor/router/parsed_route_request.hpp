@@ -15,9 +15,8 @@ namespace wendle::editor::router {
 inline constexpr int kBodyMaxLevels = 128;
 
 struct ParsedRouteRequest {
-  // The body's one JSON value (a member name given twice keeps its later value), or an empty
-  // object when there is no body. Need not be an object.
-  base::JsonValue body;
+  // The request's body itself, or an empty object when there is none. Need not be an object.
+  const base::JsonValue& body;
   RouteUrl url;
   // The URL's query, form-decoded; empty without one.
   QueryMap query;
@@ -26,8 +25,8 @@ struct ParsedRouteRequest {
 };
 
 // In this order, the first failure ending it: "sidecar_instance_changed" when the client's
-// sidecar is no longer the current one; "sidecar_request_invalid" for a body that is not exactly
-// one JSON value (an empty text included) and for a path that parse_route_url refuses;
+// sidecar is no longer the current one; "sidecar_request_invalid" for a body that nests arrays
+// and objects deeper than kBodyMaxLevels and for a path that parse_route_url refuses;
 // "sidecar_range_invalid" for a range text parse_range_header refuses, whatever the route.
 [[nodiscard]] base::Result<ParsedRouteRequest> parse_route_request(
     const SidecarRouteRequest& request);

@@ -7,7 +7,7 @@
 namespace wendle::editor::router {
 
 PendingRoute::PendingRoute(sidecar::SidecarClient client, std::string method, std::string path,
-                           std::optional<std::string> body, std::optional<std::string> range,
+                           std::optional<base::JsonValue> body, std::optional<std::string> range,
                            std::chrono::nanoseconds deadline)
     : client_{std::move(client)},
       method_{std::move(method)},
@@ -21,7 +21,7 @@ SidecarRouteRequest PendingRoute::request() const {
       .client = client_,
       .method = method_,
       .path = path_,
-      .body = body_ ? std::optional<std::string_view>{*body_} : std::nullopt,
+      .body = body_ ? &*body_ : nullptr,
       .range = range_ ? std::optional<std::string_view>{*range_} : std::nullopt,
       .deadline = deadline_,
   };
@@ -30,13 +30,14 @@ SidecarRouteRequest PendingRoute::request() const {
 RouteAnswer PendingRoute::run() && { return route_sidecar_request(request()); }
 
 PendingRoute box_route_request(sidecar::SidecarClient client, std::string method, std::string path,
-                               std::optional<std::string> body, std::chrono::nanoseconds deadline) {
+                               std::optional<base::JsonValue> body,
+                               std::chrono::nanoseconds deadline) {
   return PendingRoute{std::move(client), std::move(method), std::move(path),
                       std::move(body),   std::nullopt,      deadline};
 }
 
 PendingRoute box_route_request_with_range(sidecar::SidecarClient client, std::string method,
-                                          std::string path, std::optional<std::string> body,
+                                          std::string path, std::optional<base::JsonValue> body,
                                           std::optional<std::string> range,
                                           std::chrono::nanoseconds deadline) {
   return PendingRoute{std::move(client), std::move(method), std::move(path),
@@ -44,7 +45,8 @@ PendingRoute box_route_request_with_range(sidecar::SidecarClient client, std::st
 }
 
 PendingRoute box_route_request_fixed_deadline(sidecar::SidecarClient client, std::string method,
-                                              std::string path, std::optional<std::string> body) {
+                                              std::string path,
+                                              std::optional<base::JsonValue> body) {
   return PendingRoute{std::move(client), std::move(method), std::move(path),
                       std::move(body),   std::nullopt,      kFixedRouteDeadline};
 }

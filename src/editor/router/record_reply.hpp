@@ -1,5 +1,5 @@
-// A route's reply read as a record of the command boundary: the one way a command, or the
-// application, reads a typed reply.
+// A route's reply read as a record of the command boundary, or as one value tree: the one way a
+// command, or the application, reads a reply it looks into.
 #pragma once
 
 #include <string_view>
@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "base/json_error.hpp"
+#include "base/json_value.hpp"
 #include "base/result.hpp"
 #include "editor/router/route_request.hpp"
 
@@ -31,5 +32,10 @@ template <class Record>
   if (!record) return base::fail(response_invalid);
   return std::move(*record);
 }
+
+// The answer's JSON reply as one value tree, for a caller that keeps the value or reads members of
+// it itself rather than a record; fails as record_reply does, for the same reasons.
+[[nodiscard]] base::Result<base::JsonValue> value_reply(RouteAnswer answer,
+                                                        std::string_view response_invalid);
 
 }  // namespace wendle::editor::router

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/json_number_checks.hpp"
 #include "editor/router/router_errors.hpp"
 
 namespace wendle::editor::router {
@@ -36,10 +37,11 @@ base::Result<std::vector<std::uint32_t>> required_json_u32_list(const base::Json
 }
 
 base::Result<std::uint32_t> next_u32_item(const base::JsonValue& item) {
-  if (!item.is_number_unsigned()) return base::fail(kSidecarRequestInvalid);
-  const auto value = item.get<base::JsonValue::number_unsigned_t>();
-  if (value > std::numeric_limits<std::uint32_t>::max()) return base::fail(kSidecarRequestInvalid);
-  return static_cast<std::uint32_t>(value);
+  // A body built in this program may hold a page as a signed integer (what an int makes).
+  const auto value = base::json_unsigned_integer(item);
+  if (!value || *value > std::numeric_limits<std::uint32_t>::max())
+    return base::fail(kSidecarRequestInvalid);
+  return static_cast<std::uint32_t>(*value);
 }
 
 base::Result<std::string> next_string_item(const base::JsonValue& item) {

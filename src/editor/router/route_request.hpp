@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/json_value.hpp"
 #include "base/result.hpp"
 #include "editor/sidecar/sidecar_client.hpp"
 
@@ -24,8 +25,9 @@ struct SidecarRouteRequest {
   // "/v1/...", optionally followed by "?" and a form-encoded query; built with
   // session_route_path wherever a front-end value goes into it.
   std::string_view path;
-  // JSON text; none is taken as an empty object.
-  std::optional<std::string_view> body;
+  // The JSON body as the command built it, read where it is (never written out and read back);
+  // none is taken as an empty object.
+  const base::JsonValue* body = nullptr;
   // "bytes=START-" or "bytes=START-END" for the byte routes; none is the whole resource.
   std::optional<std::string_view> range;
   // The time-out of each sidecar call made for the request (a few calls have their own).

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/json_tree_drop.hpp"
 #include "editor/router/lifecycle_routes.hpp"
 #include "editor/router/parsed_route_request.hpp"
 #include "editor/router/route_arguments.hpp"
@@ -96,10 +95,7 @@ RouteAnswer run_parsed_route(const SidecarRouteRequest& request, const ParsedRou
 RouteAnswer route_sidecar_request(const SidecarRouteRequest& request) {
   auto parsed = parse_route_request(request);
   if (!parsed) return base::fail(std::move(parsed.error()));
-  RouteAnswer answer = run_parsed_route(request, *parsed);
-  // A large body is a tree of many values; drop it the cheap way.
-  base::drop_json_tree(std::move(parsed->body));
-  return answer;
+  return run_parsed_route(request, *parsed);
 }
 
 }  // namespace wendle::editor::router

@@ -1,36 +1,16 @@
 #include "editor/router/route_url.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 
-#include "base/ascii_case.hpp"
+#include "base/url_path.hpp"
 #include "base/utf8.hpp"
 #include "editor/calls/call_errors.hpp"
-#include "editor/router/percent_encoding.hpp"
 #include "editor/router/router_errors.hpp"
 
 namespace wendle::editor::router {
 namespace {
 
 constexpr std::string_view kEndOfPath = "?#";
-
-bool in_path_percent_encode_set(unsigned char byte) {
-  static constexpr std::string_view kPathSetPunctuation = "\"#<>?^`{}";
-  return byte <= 0x20 || byte > 0x7e ||
-         kPathSetPunctuation.find(static_cast<char>(byte)) != std::string_view::npos;
-}
-
-bool is_single_dot(std::string_view segment) {
-  return segment == "." || base::equals_ignoring_ascii_case(segment, "%2e");
-}
-
-bool is_double_dot(std::string_view segment) {
-  static constexpr std::array<std::string_view, 4> kForms = {"..", ".%2e", "%2e.", "%2e%2e"};
-  return std::ranges::any_of(kForms, [&](std::string_view form) {
-    return base::equals_ignoring_ascii_case(segment, form);
-  });
-}
 
 // The standard's clean-up of the URL text before parsing. The origin has no such bytes, so only
 // the path is cleaned.
@@ -44,36 +24,6 @@ std::string cleaned_input(std::string_view path) {
   return text;
 }
 
-// The path state over the text after the first "/": segments end at "/" or "\"; a ".." segment
-// drops the one before it, a "." segment is dropped, and either at the end leaves an empty last
-// segment.
-std::vector<std::string> path_segments(std::string_view text) {
-  std::vector<std::string> segments;
-  std::string buffer;
-  for (std::size_t at = 0;; ++at) {
-    const bool at_end = at == text.size();
-    if (at_end || text[at] == '/' || text[at] == '\\') {
-      if (is_double_dot(buffer)) {
-        if (!segments.empty()) segments.pop_back();
-        if (at_end) segments.emplace_back();
-      } else if (is_single_dot(buffer)) {
-        if (at_end) segments.emplace_back();
-      } else {
-        segments.push_back(std::move(buffer));
-      }
-      buffer.clear();
-      if (at_end) return segments;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (in_path_percent_encode_set(byte)) {
-      append_percent_escape(buffer, byte);
-    } else {
-      buffer += text[at];
-    }
-  }
-}
-
 }  // namespace
 
 base::Result<RouteUrl> parse_route_url(std::string_view path) {
@@ -82,7 +32,8 @@ base::Result<RouteUrl> parse_route_url(std::string_view path) {
   const std::string text = cleaned_input(path);
   const std::size_t path_end = std::min(text.find_first_of(kEndOfPath), text.size());
   RouteUrl url;
-  for (const std::string& segment : path_segments(std::string_view{text}.substr(1, path_end - 1))) {
+  for (const std::string& segment :
+       base::url_path_segments(std::string_view{text}.substr(1, path_end - 1))) {
     url.path += '/';
     url.path += segment;
   }

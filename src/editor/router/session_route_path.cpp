@@ -22,7 +22,7 @@ bool is_literal_segment(std::string_view segment) {
 }  // namespace
 
 base::Result<std::string> session_route_path(std::string_view session_id,
-                                             std::initializer_list<std::string_view> rest,
+                                             std::span<const std::string_view> rest,
                                              std::initializer_list<QueryParam> query) {
   if (!base::is_path_safe_id(session_id) || !std::ranges::all_of(rest, is_literal_segment))
     return base::fail(router::kSidecarRequestInvalid);

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,14 @@ struct QueryParam {
 // as it is: a "." or ".." segment, or one holding a byte the URL parser would change or read as
 // a delimiter (any byte outside "!" to "~", and " # % / < > ? \ ^ ` { }).
 [[nodiscard]] base::Result<std::string> session_route_path(
-    std::string_view session_id, std::initializer_list<std::string_view> rest,
+    std::string_view session_id, std::span<const std::string_view> rest,
     std::initializer_list<QueryParam> query = {});
+
+// The same for segments written out in place.
+[[nodiscard]] inline base::Result<std::string> session_route_path(
+    std::string_view session_id, std::initializer_list<std::string_view> rest,
+    std::initializer_list<QueryParam> query = {}) {
+  return session_route_path(session_id, std::span(rest.begin(), rest.size()), query);
+}
 
 }  // namespace wendle::editor::router

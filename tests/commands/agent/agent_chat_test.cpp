@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/json_writer.hpp"
 #include "commands/agent/post_agent_chat.hpp"
 #include "tests/commands/command_fixture.hpp"
 #include "tests/support/stderr_capture.hpp"
@@ -177,14 +178,14 @@ TEST(AgentChatBody, HoldsElevenMembersInKeyOrderWithTheAbsentOnesAsNull) {
                       .max_input_tokens = 10,
                       .max_output_tokens = 20,
                       .gateway_base_url = "https://h/api/agent"};
-  EXPECT_EQ(agent_chat_body(input),
+  EXPECT_EQ(base::write_json(agent_chat_body(input)),
             R"({"conversationId":null,"gatewayBaseUrl":"https://h/api/agent","history":[],)"
             R"("maxInputTokens":10,"maxOutputTokens":20,"model":"m","question":"q",)"
             R"("requestId":"r","selection":null,"ticket":"t","watermarkAiGrant":null})");
   input.conversation_id = "c";
   input.selection = types::AgentSelection{.page = 3, .unit_id = "u", .revision = "v"};
   input.history = {{.role = "user", .content = "hi", .run_id = "run"}};
-  const json body = json::parse(agent_chat_body(input));
+  const json body = agent_chat_body(input);
   EXPECT_EQ(body.size(), 11u);
   EXPECT_EQ(body["conversationId"], "c");
   EXPECT_EQ(body["selection"], (json{{"page", 3}, {"revision", "v"}, {"unitId", "u"}}));

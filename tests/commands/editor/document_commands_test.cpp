@@ -64,9 +64,8 @@ class DocumentCommands : public CommandFixture {
     auto client = app::ensure_sidecar_client(app());
     EXPECT_TRUE(client);
     auto path = editor::router::session_route_path("session-1", rest);
-    const std::string text = body.dump();
     auto answer = send_route(
-        *client, {.method = "POST", .path = *path, .body = text, .deadline = kPostDeadline});
+        *client, {.method = "POST", .path = *path, .body = &body, .deadline = kPostDeadline});
     EXPECT_TRUE(answer) << *path << ": " << (answer ? "" : answer.error().code);
     return answer ? json::parse(std::get<editor::router::JsonReply>(*answer).text) : json();
   }

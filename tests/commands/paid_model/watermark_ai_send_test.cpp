@@ -399,7 +399,7 @@ TEST_F(WatermarkAiSend, EachFailureGivesItsCodeAndIsRecordedOnlyOnceAMaterialWas
         ASSERT_TRUE(services::account::clear_auth_token(storage()));
       }
     };
-    const auto posted = ai_stage_poster(app());
+    const auto posted = ai_stage_poster(app(), app().states().editor_sidecar);
     const paid::MeteredCallContext context{
         .storage = storage(),
         .post_stage = [&](std::string_view session, std::string_view stage, base::JsonValue body) {

@@ -526,12 +526,12 @@ TEST_F(WordCommands, AStyleReferenceIsRefusedBeforeAnythingIsSent) {
   auto client = app::ensure_sidecar_client(app());
   ASSERT_TRUE(client);
   for (const char* data : {"abc", "ab=c", "YWJ=", "YW Jj"}) {
-    const std::string body = std::string(R"({"data":")") + data + R"("})";
+    const json body{{"data", data}};
     auto answer = editor::router::route_sidecar_request(
         {.client = *client,
          .method = "POST",
          .path = "/v1/editor/sessions/session-1/conversion-styles",
-         .body = body,
+         .body = &body,
          .deadline = std::chrono::seconds(15)});
     EXPECT_EQ(answer ? "" : answer.error().code, "conversion_style_invalid") << data;
   }

@@ -11,6 +11,7 @@
 #include "editor/router/route_sidecar_request.hpp"
 #include "editor/router/routes/annotation_routes.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
+#include "tests/editor/route_body.hpp"
 
 namespace wendle::editor::router::editing_routes_test {
 namespace {
@@ -111,8 +112,12 @@ class EditingRoutes : public ConnectedSidecarTest {
   RouteAnswer post(std::string_view route, std::optional<std::string_view> body) {
     const std::string path =
         "/v1/editor/sessions/" + session_.session_id + "/" + std::string(route);
-    return route_sidecar_request(
-        {.client = *client_, .method = "POST", .path = path, .body = body, .deadline = 10s});
+    const auto value = route_steps::route_body(body);
+    return route_sidecar_request({.client = *client_,
+                                  .method = "POST",
+                                  .path = path,
+                                  .body = route_steps::body_of(value),
+                                  .deadline = 10s});
   }
 
   void expect_cases(std::span<const BodyCase> cases) {

@@ -8,6 +8,7 @@
 #include "editor/router/route_sidecar_request.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/route_answer_text.hpp"
+#include "tests/editor/route_body.hpp"
 #include "tests/support/pdf_of_objects.hpp"
 
 namespace wendle::editor::router::lifecycle_routes_test {
@@ -46,8 +47,12 @@ class LifecycleRoutes : public ConnectedSidecarTest {
   static RouteAnswer route_with(const sidecar::SidecarClient& client, std::string_view method,
                                 std::string_view path, std::optional<std::string_view> body,
                                 std::chrono::nanoseconds deadline = 10s) {
-    return route_sidecar_request(
-        {.client = client, .method = method, .path = path, .body = body, .deadline = deadline});
+    const auto value = route_steps::route_body(body);
+    return route_sidecar_request({.client = client,
+                                  .method = method,
+                                  .path = path,
+                                  .body = route_steps::body_of(value),
+                                  .deadline = deadline});
   }
 
   // The time the last call of `path` had left when it arrived.

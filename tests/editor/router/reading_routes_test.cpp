@@ -12,6 +12,7 @@
 #include "editor/router/route_sidecar_request.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/route_answer_text.hpp"
+#include "tests/editor/route_body.hpp"
 #include "tests/editor/test_pdf.hpp"
 
 // A namespace of its own: the test files are compiled several to a unit.
@@ -43,8 +44,12 @@ class ReadingRoutes : public ConnectedSidecarTest {
 
   RouteAnswer route(std::string_view method, std::string_view path,
                     std::optional<std::string_view> body = std::nullopt) {
-    return route_sidecar_request(
-        {.client = *client_, .method = method, .path = path, .body = body, .deadline = 10s});
+    const auto value = route_steps::route_body(body);
+    return route_sidecar_request({.client = *client_,
+                                  .method = method,
+                                  .path = path,
+                                  .body = route_steps::body_of(value),
+                                  .deadline = 10s});
   }
 
   RouteAnswer session_route(std::string_view method, std::string_view rest,

@@ -63,10 +63,11 @@ class ResourceRoutes : public ConnectedSidecarTest {
   // A session on a real one-page PDF made by the engine, for the reads of its previews and outputs.
   void open_blank() {
     connect();
+    const base::JsonValue body = base::JsonValue::object();
     const auto opened = route_sidecar_request({.client = *client_,
                                                .method = "POST",
                                                .path = "/v1/editor/sessions/blank",
-                                               .body = "{}",
+                                               .body = &body,
                                                .deadline = 10s});
     ASSERT_TRUE(opened) << opened.error().code;
   }

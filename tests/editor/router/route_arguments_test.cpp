@@ -69,6 +69,15 @@ TEST(RequiredJsonU32List, ReadsUnsignedIntegersInOrderWithDuplicates) {
   }
 }
 
+// A body that a command built, rather than one read from text, may hold a page as a signed
+// integer (as an int makes it): it is still that page.
+TEST(RequiredJsonU32List, ReadsPagesABuiltBodyHoldsAsSignedIntegers) {
+  const base::JsonValue body = {{"pages", {std::int64_t{3}, std::uint64_t{1}, std::int64_t{0}}}};
+  EXPECT_EQ(required_json_u32_list(body, "pages"), (std::vector<std::uint32_t>{3, 1, 0}));
+  const base::JsonValue negative = {{"pages", {std::int64_t{-1}}}};
+  expect_refused(required_json_u32_list(negative, "pages"));
+}
+
 TEST(RequiredJsonU32List, RefusesAnyItemThatIsNotAnUnsignedIntegerIn32Bits) {
   for (std::string_view body :
        {R"({"pages": [4294967296]})", R"({"pages": [1, -1]})", R"({"pages": [1.0]})",

@@ -5,17 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json_text_reader.hpp"
+#include "base/json_writer.hpp"
 #include "base/sha256.hpp"
 #include "editor/router/parsed_route_request.hpp"
 #include "editor/router/pending_route.hpp"
 #include "editor/router/route_completion.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/route_answer_text.hpp"
+#include "tests/editor/route_body.hpp"
 
 namespace wendle::editor::router::route_sidecar_request_test {
 namespace {
 
 using route_answer_text::error_of;
+using route_steps::body_of;
+using route_steps::route_body;
 
 using namespace std::chrono_literals;
 using sidecar::test_support::ConnectedSidecarTest;
@@ -38,31 +43,48 @@ std::string nested_arrays(int levels) {
 
 TEST(RouteRequestParsing, BodiesNest128LevelsAndAnAbsentBodyIsAnEmptyObject) {
   const auto client = offline_client();
-  auto parse = [&](std::optional<std::string_view> body) {
+  auto parse = [&](const base::JsonValue* body) {
     return parse_route_request({.client = client, .method = "POST", .path = "/v1/x", .body = body});
   };
-  EXPECT_TRUE(parse(nested_arrays(128)));
-  EXPECT_EQ(parse(nested_arrays(129)).error().code, "sidecar_request_invalid");
-  EXPECT_EQ(parse(std::nullopt)->body, base::JsonValue::object());
-  EXPECT_EQ(parse(R"( [1,{"a":1,"a":2}] )")->body, base::JsonValue::parse(R"([1,{"a":2}])"));
-  for (std::string_view bad : {"", " ", "{", "{} {}", "[1,]", "nul", "\"\xff\""}) {
-    EXPECT_EQ(parse(bad).error().code, "sidecar_request_invalid") << bad;
-  }
+  const auto deepest = base::JsonValue::parse(nested_arrays(128));
+  const auto too_deep = base::JsonValue::parse(nested_arrays(129));
+  EXPECT_TRUE(parse(&deepest));
+  EXPECT_EQ(parse(&too_deep).error().code, "sidecar_request_invalid");
+  const base::JsonValue nested_scalars = {1, {2, {3, "x"}}, true};
+  EXPECT_TRUE(parse(&nested_scalars));
+  EXPECT_EQ(parse(nullptr)->body, base::JsonValue::object());
+}
+
+// The body is the command's own value, read where it is: nothing a text would change about it
+// (here the kind of a whole number written from a signed integer, which a text reads back as
+// unsigned) is changed.
+TEST(RouteRequestParsing, TheBodyIsTheCommandsOwnValueNotATextReadAgain) {
+  const auto client = offline_client();
+  const base::JsonValue body = {{"page", std::int64_t{3}}};
+  auto parsed =
+      parse_route_request({.client = client, .method = "POST", .path = "/v1/x", .body = &body});
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(&parsed->body, &body);
+  EXPECT_EQ(parsed->body["page"].type(), base::JsonValue::value_t::number_integer);
+  EXPECT_EQ(base::parse_json_value(base::write_json(body))->at("page").type(),
+            base::JsonValue::value_t::number_unsigned);
 }
 
 TEST(RouteRequestParsing, RefusalsComeInOrderInstanceBodyPathRange) {
   auto client = offline_client();
+  const auto too_deep = base::JsonValue::parse(nested_arrays(129));
+  const auto empty = base::JsonValue::object();
   struct Case {
-    std::optional<std::string_view> body;
+    const base::JsonValue* body;
     std::string_view path;
     std::optional<std::string_view> range;
     std::string code;
   };
   const Case cases[] = {
-      {"{", "v1/health", "bytes=5-2", "sidecar_request_invalid"},
-      {"{}", "v1/health", "bytes=5-2", "sidecar_request_invalid"},
-      {"{}", "/v1/health", "bytes=5-2", "sidecar_range_invalid"},
-      {std::nullopt, "/v1/health", "bytes=2-5", ""},
+      {&too_deep, "v1/health", "bytes=5-2", "sidecar_request_invalid"},
+      {&empty, "v1/health", "bytes=5-2", "sidecar_request_invalid"},
+      {&empty, "/v1/health", "bytes=5-2", "sidecar_range_invalid"},
+      {nullptr, "/v1/health", "bytes=2-5", ""},
   };
   for (const Case& c : cases) {
     auto parsed = parse_route_request(
@@ -79,7 +101,7 @@ TEST(RouteRequestParsing, RefusalsComeInOrderInstanceBodyPathRange) {
 
   client.instance_counter->fetch_add(1);
   EXPECT_EQ(error_of(route_sidecar_request(
-                {.client = client, .method = "GET", .path = "/v1/health", .body = "{"})),
+                {.client = client, .method = "GET", .path = "/v1/health", .body = &too_deep})),
             "sidecar_instance_changed");
 }
 
@@ -101,15 +123,19 @@ TEST(RouteCompletion, TheJsonEndingChecksTheInstanceAndWritesCompactSortedText) 
 
 TEST(PendingRoute, TheThreeFormsKeepWhatTheyAreGivenAndSendNothingBeforeRun) {
   const auto client = offline_client();
-  const auto plain = box_route_request(client, "POST", "/v1/a", "{}", 120s);
+  const auto plain = box_route_request(client, "POST", "/v1/a", base::JsonValue::object(), 120s);
   const auto ranged =
       box_route_request_with_range(client, "POST", "/v1/b", std::nullopt, "bytes=0-", 180s + 5ns);
-  const auto fixed = box_route_request_fixed_deadline(client, "POST", "/v1/c", "[]");
+  const auto fixed =
+      box_route_request_fixed_deadline(client, "POST", "/v1/c", base::JsonValue::parse("[1,2]"));
   EXPECT_EQ(plain.request().path, "/v1/a");
-  EXPECT_EQ(plain.request().body, "{}");
+  ASSERT_NE(plain.request().body, nullptr);
+  EXPECT_EQ(*plain.request().body, base::JsonValue::object());
   EXPECT_EQ(plain.request().range, std::nullopt);
   EXPECT_EQ(plain.request().deadline, 120s);
-  EXPECT_EQ(ranged.request().body, std::nullopt);
+  EXPECT_EQ(ranged.request().body, nullptr);
+  ASSERT_NE(fixed.request().body, nullptr);
+  EXPECT_EQ(*fixed.request().body, base::JsonValue::parse("[1,2]"));
   EXPECT_EQ(ranged.request().range, "bytes=0-");
   EXPECT_EQ(ranged.request().deadline, 180s + 5ns);
   EXPECT_EQ(fixed.request().method, "POST");
@@ -122,10 +148,11 @@ class RouteSidecarRequest : public ConnectedSidecarTest {
   RouteAnswer route(std::string_view method, std::string_view path,
                     std::optional<std::string_view> body = std::nullopt,
                     std::optional<std::string_view> range = std::nullopt) {
+    const auto value = route_body(body);
     return route_sidecar_request({.client = *client_,
                                   .method = method,
                                   .path = path,
-                                  .body = body,
+                                  .body = body_of(value),
                                   .range = range,
                                   .deadline = 10s});
   }
@@ -145,6 +172,7 @@ TEST_F(RouteSidecarRequest, RequestsEndWithTheirCodesAndCallOnlyWhereTheyMay) {
   connect();
   cache("session-9", "revision-9-1");
   const std::size_t calls_before = logged_calls().size();
+  const std::string too_deep = nested_arrays(129);
   struct Case {
     std::string_view method;
     std::string_view path;
@@ -156,8 +184,8 @@ TEST_F(RouteSidecarRequest, RequestsEndWithTheirCodesAndCallOnlyWhereTheyMay) {
   const Case cases[] = {
       {"GET", "/v1/health/", std::nullopt, std::nullopt, "sidecar_rpc_not_found", 0},
       {"GET", "v1/health", std::nullopt, std::nullopt, "sidecar_request_invalid", 0},
-      {"GET", "/v1/editor/sessions/session-9/pages/0", "{", std::nullopt, "sidecar_request_invalid",
-       0},
+      {"GET", "/v1/editor/sessions/session-9/pages/0", too_deep, std::nullopt,
+       "sidecar_request_invalid", 0},
       {"POST", "/v1/editor/sessions/session-9/text/commit", R"({"expectedRevision":""})",
        std::nullopt, "editor_revision_invalid", 0},
       {"GET", "/v1/editor/sessions/session-9/optional-content/pdf?revision=", std::nullopt,

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/percent_encoding.hpp"
 #include "editor/router/form_urlencoded.hpp"
-#include "editor/router/percent_encoding.hpp"
 
 namespace wendle::editor::router {
 namespace {
@@ -96,7 +96,7 @@ TEST(FormQuery, EncodingKeepsOnlyTheUnreservedBytesAndRoundTrips) {
   append_form_encoded(encoded, "a-Z_0.*~ &=+/%\xc3\xa9");
   EXPECT_EQ(encoded, "a-Z_0.*%7E+%26%3D%2B%2F%25%C3%A9");
   EXPECT_EQ(decode_form_query("v=" + encoded).at("v"), "a-Z_0.*~ &=+/%\xc3\xa9");
-  EXPECT_EQ(percent_decode("mdi%3Ahome%2"), "mdi:home%2");
+  EXPECT_EQ(base::percent_decode("mdi%3Ahome%2"), "mdi:home%2");
 }
 
 TEST(FormQuery, TheRevisionFieldIsExactlyRevision) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/json_number_checks.hpp"
 #include "editor/calls/call_errors.hpp"
 #include "editor/codec/bridge_json.hpp"
 #include "editor/router/route_completion.hpp"
@@ -23,11 +24,11 @@ using Annotations = v2::rpc::AnnotationService;
 // value leaves the page out, which lists the whole document.
 base::Result<std::optional<std::uint32_t>> page_to_list(const base::JsonValue& body) {
   const base::JsonValue& page = body_member(body, "page");
-  if (!page.is_number_unsigned()) return std::nullopt;
-  const auto value = page.get<base::JsonValue::number_unsigned_t>();
-  if (value > std::numeric_limits<std::uint32_t>::max())
+  const auto value = base::json_unsigned_integer(page);
+  if (!value) return std::nullopt;
+  if (*value > std::numeric_limits<std::uint32_t>::max())
     return base::fail(router::kSidecarRequestInvalid);
-  return static_cast<std::uint32_t>(value);
+  return static_cast<std::uint32_t>(*value);
 }
 
 base::Result<codec::ReplyText> route_annotations(const sidecar::SidecarClient& client,
