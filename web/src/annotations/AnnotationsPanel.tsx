@@ -6,10 +6,10 @@ import { useCallback, useEffect, useState } from 'react';
 import { Eye, EyeOff, MessageSquare, Stamp, Trash2 } from 'lucide-react';
 import { invokeBytes } from '../bridge/bridge';
 import { errorMessage } from '../errors/messages';
-import { CandidateBar } from '../objects/CandidateBar';
-import { usePanelCandidate } from '../objects/usePanelCandidate';
-import { useOwnedView } from '../objects/useOwnedView';
-import type { WorkbenchPanelProps } from '../objects/workbenchPanelProps';
+import { CandidateBar } from '../panels/CandidateBar';
+import { usePanelCandidate } from '../panels/usePanelCandidate';
+import { useOwnedView } from '../panels/useOwnedView';
+import type { WorkbenchPanelProps } from '../panels/workbenchPanelProps';
 import { outcomeOf } from '../panels/callOutcome';
 import { useCommandAction } from '../panels/useCommandAction';
 import { useLatest } from '../panels/useLatest';
@@ -27,7 +27,7 @@ import {
 } from './annotationEdits';
 import { StampLibraryView } from './StampLibraryView';
 import '../panels/panels.css';
-import '../objects/objects.css';
+import '../panels/objectPanels.css';
 
 const TOOLS: { tool: AnnotationTool; label: string; size: [number, number] }[] = [
   { tool: 'Text', label: '便签', size: [24, 24] },

@@ -7,7 +7,7 @@
 // The field readers below are tolerant: a field of the wrong shape reads as null, so a panel
 // shows "unknown" instead of NaN or a broken box. A reply reader decides which fields it cannot
 // do without.
-import type { PdfRect } from '../documents/types';
+import type { PdfRect } from './pdfRect';
 
 export type ReplyReader<T> = (reply: unknown) => T | undefined;
 

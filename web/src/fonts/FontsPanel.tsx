@@ -7,8 +7,8 @@ import { invoke } from '../bridge/bridge';
 import { readNull } from '../bridge/replyReader';
 import { fontLabel, readFontAssets, type FontAsset } from '../documents/fontAssets';
 import { errorMessage } from '../errors/messages';
-import { chooseFileToOpen } from '../objects/fileDialogs';
-import type { WorkbenchPanelProps } from '../objects/workbenchPanelProps';
+import { chooseFileToOpen } from '../bridge/fileDialogs';
+import type { WorkbenchPanelProps } from '../panels/workbenchPanelProps';
 import {
   FONT_FILE_FILTERS,
   importedFont,

@@ -8,9 +8,9 @@ import { Eye, EyeOff, Layers, RotateCcw } from 'lucide-react';
 import { readCommitReply, readPreviewReply } from '../documents/replies';
 import { errorMessage } from '../errors/messages';
 import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
-import { CandidateBar } from '../objects/CandidateBar';
-import type { WorkbenchPanelProps } from '../objects/workbenchPanelProps';
-import { useOwnedView } from '../objects/useOwnedView';
+import { CandidateBar } from '../panels/CandidateBar';
+import type { WorkbenchPanelProps } from '../panels/workbenchPanelProps';
+import { useOwnedView } from '../panels/useOwnedView';
 import { outcomeOf } from '../panels/callOutcome';
 import { useCommandAction } from '../panels/useCommandAction';
 import { useLatest } from '../panels/useLatest';
@@ -27,7 +27,7 @@ import {
 import { layerDraft } from './layerDrafts';
 import { MemberProjections } from './MemberProjections';
 import '../panels/panels.css';
-import '../objects/objects.css';
+import '../panels/objectPanels.css';
 import './layers.css';
 
 const POLL_MS = 2000;

@@ -8,9 +8,9 @@ import { invoke, invokeBytes } from '../bridge/bridge';
 import { errorMessage } from '../errors/messages';
 import { outcomeOf } from '../panels/callOutcome';
 import { useCommandAction } from '../panels/useCommandAction';
-import { baseName } from '../app/documentSession';
-import { CandidateBar } from './CandidateBar';
-import { chooseFileToOpen, chooseFileToSave } from './fileDialogs';
+import { baseName } from '../shared/baseName';
+import { CandidateBar } from '../panels/CandidateBar';
+import { chooseFileToOpen, chooseFileToSave } from '../bridge/fileDialogs';
 import { iconDraft, imageDeleteDraft, imageDraft } from './objectDrafts';
 import {
   IMAGE_FILE_FILTERS,
@@ -25,14 +25,14 @@ import {
   type IconHit,
   type ImageAsset,
 } from './pageObjects';
-import { usePanelCandidate } from './usePanelCandidate';
-import type { WorkbenchPanelProps } from './workbenchPanelProps';
+import { usePanelCandidate } from '../panels/usePanelCandidate';
+import type { WorkbenchPanelProps } from '../panels/workbenchPanelProps';
 import { readNumber, readRecord } from '../bridge/replyReader';
 import { readPreviewReply } from '../documents/replies';
 import { readPageImages, type PageImage } from '../panels/pageImages';
 import { useLatest } from '../panels/useLatest';
 import '../panels/panels.css';
-import './objects.css';
+import '../panels/objectPanels.css';
 
 const readExport = (reply: unknown) => readNumber(readRecord(reply)?.fileSize) ?? undefined;
 

@@ -14,12 +14,12 @@ import {
   itemOf,
   mergePages,
   moveItem,
-  parsePageRange,
   readMergeImport,
   type MergeItem,
 } from './mergeList';
 import { proposedPath, readPageOutputSummary } from './pageOutput';
-import { baseName } from '../app/documentSession';
+import { baseName } from '../shared/baseName';
+import { parsePageRange } from '../shared/pageRange';
 
 interface MergeDialogProps {
   doc: OpenDocument;

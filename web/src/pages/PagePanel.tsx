@@ -9,7 +9,7 @@ import { createPortal } from 'react-dom';
 import { chooseSavePath } from '../bridge/fileDialogs';
 import { issueText, readCommitReply, readPreviewReply } from '../documents/replies';
 import type { CommitReply, DocumentCaller, OpenDocument, ShownPreview } from '../documents/types';
-import { baseName } from '../app/documentSession';
+import { baseName } from '../shared/baseName';
 import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
 import { Thumbnails } from '../view';
 import { MergeDialog } from './MergeDialog';

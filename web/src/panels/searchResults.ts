@@ -1,7 +1,8 @@
 // The search of a whole document, done a few pages per call, and what its answers become: hits
 // grouped by page for the results list, rectangles for the page view and a cursor that steps
 // from hit to hit.
-import type { PdfRect, SearchHit } from '../documents/types';
+import type { PdfRect } from '../bridge/pdfRect';
+import type { SearchHit } from '../documents/types';
 import {
   readIndex,
   readList,

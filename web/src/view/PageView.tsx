@@ -10,10 +10,11 @@
 // direction of scrolling, at the zoom shown, so that a page is drawn before it is reached. A zoom
 // or a corrected page size keeps the point under the view's middle where it was.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { OpenDocument, PdfRect, SearchHit, ShownPreview } from '../documents/types';
+import type { PdfRect } from '../bridge/pdfRect';
+import type { OpenDocument, SearchHit, ShownPreview } from '../documents/types';
 import { errorMessage } from '../errors/messages';
-import type { DocumentView } from '../objects/documentView';
-import type { PlacementRequest } from '../objects/placement';
+import type { DocumentView } from '../documents/documentView';
+import type { PlacementRequest } from './placement';
 import { pdfSourceKey, pdfSourceOf } from '../pdf/pdfSource';
 import { usePdfDocument } from '../pdf/usePdfDocument';
 import { drawOrder, slotRange } from './nearPages';

@@ -3,7 +3,7 @@
 // dropped as every other edit is; the watermark previewed is kept as a draft until it is applied
 // or let go. Settings that close without adding a watermark cancel the previews they made.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { baseName } from '../app/documentSession';
+import { baseName } from '../shared/baseName';
 import { chooseImageFile } from '../bridge/fileDialogs';
 import { readId, readRecord, type ReplyReader } from '../bridge/replyReader';
 import { issueText, readCommitReply, readPreviewReply } from '../documents/replies';
@@ -30,8 +30,8 @@ import {
   type WatermarkPageChoice,
   type WatermarkStyle,
 } from './watermarkStyle';
-import { PreviewFooter } from './PreviewFooter';
-import { readDone } from './readDone';
+import { PreviewFooter } from './shared/PreviewFooter';
+import { readDone } from './shared/readDone';
 import { WatermarkStyleFields } from './WatermarkStyleFields';
 
 export interface WatermarkAdditionProps {

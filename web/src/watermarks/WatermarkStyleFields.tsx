@@ -2,7 +2,6 @@
 // size by points or by a share of the page width, opacity and rotation, one mark or a tiled
 // pattern, where it sits on the page and whether it lies over or under the page's content.
 // Lengths are shown in millimetres and kept in points.
-import type { ReactNode } from 'react';
 import { fontLabel, type FontAsset } from '../documents/fontAssets';
 import {
   colorHex,
@@ -11,6 +10,9 @@ import {
   pointsToMm,
   type WatermarkStyle,
 } from './watermarkStyle';
+import { Choice } from './shared/Choice';
+import { NumberField } from './shared/NumberField';
+import { Row } from './shared/Row';
 
 interface WatermarkStyleFieldsProps {
   style: WatermarkStyle;
@@ -21,77 +23,6 @@ interface WatermarkStyleFieldsProps {
   disabled: boolean;
   onChange: (change: Partial<WatermarkStyle>) => void;
   onPickImage: () => void;
-}
-
-// One labelled line of a watermark tool's settings.
-export function Row(props: { label: string; children: ReactNode }) {
-  return (
-    <div className="wm-row">
-      <span className="wm-label">{props.label}</span>
-      <div className="wm-control">{props.children}</div>
-    </div>
-  );
-}
-
-function Choice<T extends string>(props: {
-  name: string;
-  value: T;
-  options: readonly (readonly [T, string])[];
-  disabled: boolean;
-  onChange: (value: T) => void;
-}) {
-  return (
-    <div className="wm-segments" role="radiogroup">
-      {props.options.map(([value, label]) => (
-        <button
-          key={value}
-          type="button"
-          role="radio"
-          aria-checked={props.value === value}
-          className={props.value === value ? 'wm-segment active' : 'wm-segment'}
-          data-wm-choice={`${props.name}:${value}`}
-          disabled={props.disabled}
-          onClick={() => props.onChange(value)}
-        >
-          {label}
-        </button>
-      ))}
-    </div>
-  );
-}
-
-// A number field that hands on only numbers; what the user is typing stays in the field.
-function NumberField(props: {
-  label: string;
-  // A short mark before the field ("X"), where two fields share a row.
-  prefix?: string;
-  value: number;
-  step: number;
-  min?: number;
-  max?: number;
-  unit: string;
-  disabled: boolean;
-  onChange: (value: number) => void;
-}) {
-  return (
-    <span className="wm-number">
-      {props.prefix && <span className="wm-unit">{props.prefix}</span>}
-      <input
-        type="number"
-        aria-label={props.label}
-        value={Number.isFinite(props.value) ? props.value : ''}
-        step={props.step}
-        min={props.min}
-        max={props.max}
-        disabled={props.disabled}
-        onChange={(e) => {
-          const n = e.target.valueAsNumber;
-          if (Number.isFinite(n)) props.onChange(n);
-        }}
-      />
-      <span className="wm-unit">{props.unit}</span>
-    </span>
-  );
 }
 
 const HORIZONTAL = [

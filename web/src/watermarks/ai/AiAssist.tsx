@@ -22,7 +22,7 @@ import { chosenOffer, MAX_ROUNDS, noAi, reduceAi, type AnalysisRef } from './aiS
 import { newBudgetId, newHexId } from './ids';
 import { formatYuan, parseYuan, yuanText } from './money';
 import { budgetAffordable, readBudget, readBudgetProgress, readPaidOptions } from './paidReplies';
-import { Row } from '../WatermarkStyleFields';
+import { Row } from '../shared/Row';
 import { RechargeDialog } from './RechargeDialog';
 import './ai.css';
 

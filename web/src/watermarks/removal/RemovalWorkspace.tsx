@@ -12,13 +12,13 @@ import type {
   SearchHit,
   ShownPreview,
 } from '../../documents/types';
-import { parsePageRange } from '../../pages/mergeList';
+import { parsePageRange } from '../../shared/pageRange';
 import { useCommandAction } from '../../panels/useCommandAction';
 import { useLatest } from '../../panels/useLatest';
 import { AiAssist, PLAN_PAGE_LIMIT } from '../ai/AiAssist';
 import type { Advice, Judgment } from '../ai/aiReplies';
-import { PreviewFooter } from '../PreviewFooter';
-import { readDone } from '../readDone';
+import { PreviewFooter } from '../shared/PreviewFooter';
+import { readDone } from '../shared/readDone';
 import {
   readAnalysisPage,
   readKeeps,

@@ -6,9 +6,9 @@ import { readCommitReply, readPreviewReply, type PreviewReply } from '../documen
 import type { ShownPreview } from '../documents/types';
 import type { Draft } from '../drafts/draftKinds';
 import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
-import type { PagePanelProps } from '../panels/panelProps';
-import type { CommandAction } from '../panels/useCommandAction';
-import { useOwnedPreview } from '../panels/useOwnedOutput';
+import type { PagePanelProps } from './panelProps';
+import type { CommandAction } from './useCommandAction';
+import { useOwnedPreview } from './useOwnedOutput';
 
 export interface PendingCandidate {
   previewId: string;

@@ -2,7 +2,7 @@
 // centred there, a drag draws the box; the panel hears the page and the box in page units.
 import { useRef, useState } from 'react';
 import type { PointerEvent } from 'react';
-import type { ModelPage, ViewSize } from '../view/pageGeometry';
+import type { ModelPage, ViewSize } from './pageGeometry';
 import { boxAround, boxBetween, pointFromView, type PlacementRequest } from './placement';
 
 interface Props {

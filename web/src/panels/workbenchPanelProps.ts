@@ -2,9 +2,9 @@
 // font library, a way to draw the page from another rendition of the document (a layer view,
 // the document with annotations hidden), and a way to ask the user for a place on a page.
 import type { FontAsset } from '../documents/fontAssets';
-import type { PagePanelProps } from '../panels/panelProps';
-import type { DocumentView } from './documentView';
-import type { PlacementRequest } from './placement';
+import type { PagePanelProps } from './panelProps';
+import type { DocumentView } from '../documents/documentView';
+import type { PlacementRequest } from '../view/placement';
 
 export interface WorkbenchPanelProps extends PagePanelProps {
   fonts: FontAsset[];

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { pointToView } from '../view/pageGeometry';
+import { pointToView } from './pageGeometry';
 import { boxAround, boxBetween, pointFromView } from './placement';
 
 const a4 = { width: 595, height: 842, rotation: 0 };

@@ -4,8 +4,8 @@ import type { ComponentType } from 'react';
 import { AnnotationsPanel } from '../annotations/AnnotationsPanel';
 import { FontsPanel } from '../fonts/FontsPanel';
 import { LayersPanel } from '../layers/LayersPanel';
-import { ObjectsPanel } from './ObjectsPanel';
-import type { WorkbenchPanelProps } from './workbenchPanelProps';
+import { ObjectsPanel } from '../objects/ObjectsPanel';
+import type { WorkbenchPanelProps } from '../panels/workbenchPanelProps';
 
 export interface ObjectPanel {
   name: string;

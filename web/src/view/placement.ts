@@ -2,8 +2,8 @@
 // page (a box of the request's size is centred there) or drags a box, and the panel hears the
 // page and the box in the page model's coordinates (the unrotated page, origin at its top left,
 // y downward). The page view turns what the pointer did into those coordinates here.
-import type { PdfRect } from '../documents/types';
-import { quarterTurns, shownSize, type ModelPage, type ViewSize } from '../view/pageGeometry';
+import type { PdfRect } from '../bridge/pdfRect';
+import { quarterTurns, shownSize, type ModelPage, type ViewSize } from './pageGeometry';
 
 export interface Placement {
   pageIndex: number;

@@ -1,6 +1,6 @@
 // The foot of a watermark tool: what failed, what the page view's preview shows with the
 // warnings on it, and the preview's buttons: make one, or apply or drop the one shown.
-import { errorMessage } from '../errors/messages';
+import { errorMessage } from '../../errors/messages';
 
 export interface ShownPreviewNote {
   previewId: string;
