@@ -45,6 +45,11 @@ export function readText(value: unknown): string | null {
   return typeof value === 'string' ? value : null;
 }
 
+// One of the texts `values` names, typed as that union: how a reply's enumerations are read.
+export function readOneOf<T extends string>(value: unknown, values: readonly T[]): T | null {
+  return values.find((known) => known === value) ?? null;
+}
+
 // Text that is not empty: what an id must be.
 export function readId(value: unknown): string | null {
   return typeof value === 'string' && value !== '' ? value : null;

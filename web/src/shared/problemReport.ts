@@ -1,5 +1,5 @@
 // The problem report offered after a failed save: what the shell remembers and sends.
-import { readId, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
+import { readId, readOneOf, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 
 export interface ReportInput {
   id: string; // a version-4 UUID
@@ -9,17 +9,13 @@ export interface ReportInput {
 
 const STAGES: readonly ReportInput['stage'][] = ['commit', 'export', 'preview', 'refresh'];
 
-function isStage(value: string | null): value is ReportInput['stage'] {
-  return STAGES.some((stage) => stage === value);
-}
-
 // The report the shell remembered (report_last answers it, or null).
 export const readReportInput: ReplyReader<ReportInput> = (reply) => {
   const r = readRecord(reply);
   const id = readId(r?.id);
-  const stage = readText(r?.stage);
+  const stage = readOneOf(r?.stage, STAGES);
   const details = readText(r?.details);
-  if (id === null || !isStage(stage) || details === null) return undefined;
+  if (id === null || stage === null || details === null) return undefined;
   return { id, stage, details };
 };
 
