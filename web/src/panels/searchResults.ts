@@ -138,3 +138,13 @@ export function stepHit(current: number | null, count: number, step: 1 | -1): nu
   if (current === null || current < 0 || current >= count) return step === 1 ? 0 : count - 1;
   return (current + step + count) % count;
 }
+
+// One search as the panel follows it: the query, what it found so far, how many pages it has
+// searched, whether it is done, and the failure that stopped it.
+export interface SearchRun {
+  query: string;
+  result: SearchBatchResult;
+  searchedPages: number;
+  done: boolean;
+  error: unknown;
+}
