@@ -1,20 +1,16 @@
 // The workbench's state and the hooks it is made of: the tabs, what is shown around the documents
 // (one reducer), the account and updates, opening, editing, the drafts' restore, saving and
 // closing, and the keys. What the workbench's parts are given comes from here.
-import { useCallback, useEffect, useMemo, useReducer, useRef, type Dispatch } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
 import { invoke } from '../bridge/bridge';
-import type { DocumentView } from '../documents/documentView';
-import type { CommitReply, SearchHit } from '../documents/types';
-import { errorMessage } from '../errors/messages';
+import type { CommitReply } from '../documents/types';
 import { useFontReferences } from '../fonts/useFontReferences';
 import { readAuthSession } from '../save/wechatSignIn';
 import { useAccount } from '../settings/useAccount';
 import { useUpdates } from '../settings/useUpdates';
-import type { Zoom } from '../view';
-import type { PlacementRequest } from '../view/placement';
 import { createTabCallers } from './documentCallers';
 import { savedStatusHolds } from './savedStatus';
-import { activeTab, emptyWorkspace, neighbourTab, reduceTabs } from './tabs';
+import { activeTab, emptyWorkspace, reduceTabs } from './tabs';
 import { useClosing } from './useClosing';
 import { useDocumentOpen } from './useDocumentOpen';
 import { useDraftRestore } from './useDraftRestore';
@@ -22,38 +18,13 @@ import { useEditingFamily } from './useEditingFamily';
 import { useFonts } from './useFonts';
 import { useSave } from './useSave';
 import { useScrollKeys } from './useScrollKeys';
-import { useShortcuts } from './useShortcuts';
 import { useSidecarHealth } from './useSidecarHealth';
+import { useShownCallbacks } from './useShownCallbacks';
 import { useSignIn } from './useSignIn';
 import { useTasks } from './useTasks';
 import { useTextEditing, type RevisionMove } from './useTextEditing';
-import { reduceWorkbench, startingWorkbench, type WorkbenchAction } from './workbenchState';
-
-// The callbacks the parts keep across renders: each stands for one action of the reducer.
-function useShownCallbacks(show: Dispatch<WorkbenchAction>) {
-  return {
-    onError: useCallback(
-      (error: unknown) =>
-        show({ type: 'status', message: { text: errorMessage(error), error: true } }),
-      [show],
-    ),
-    onMessage: useCallback(
-      (text: string) => show({ type: 'status', message: { text, error: false } }),
-      [show],
-    ),
-    onNotice: useCallback(
-      (text: string) => show({ type: 'status', message: { text, error: true } }),
-      [show],
-    ),
-    onZoomChange: useCallback((zoom: Zoom) => show({ type: 'zoom', zoom }), [show]),
-    onHighlights: useCallback((hits: SearchHit[]) => show({ type: 'highlights', hits }), [show]),
-    onView: useCallback((view: DocumentView | null) => show({ type: 'view', view }), [show]),
-    onPlace: useCallback(
-      (request: PlacementRequest | null) => show({ type: 'placement', request }),
-      [show],
-    ),
-  };
-}
+import { useWorkbenchKeys } from './useWorkbenchKeys';
+import { reduceWorkbench, startingWorkbench } from './workbenchState';
 
 export function useWorkbench() {
   const [workspace, dispatch] = useReducer(reduceTabs, emptyWorkspace);
@@ -179,39 +150,7 @@ export function useWorkbench() {
     close: opening.close,
     select: (key) => dispatch({ type: 'select', key }),
   });
-  const selectNeighbour = (step: number) => {
-    const key = neighbourTab(workspace, step);
-    if (key) dispatch({ type: 'select', key });
-  };
-  useShortcuts({
-    open: opening.pick,
-    createBlank: () => void opening.createBlank(),
-    save: () => save(false),
-    saveAs: () => save(true),
-    undo: () => void text.undo(),
-    redo: () => void text.redo(),
-    find: () => {
-      if (doc) show({ type: 'find' });
-    },
-    closeTab: () => {
-      if (tab) closing.requestClose(tab);
-    },
-    nextTab: () => selectNeighbour(1),
-    previousTab: () => selectNeighbour(-1),
-    toggleThumbnails: () => {
-      if (doc) show({ type: 'thumbnails-toggled' });
-    },
-    togglePanel: () => {
-      if (doc) show({ type: 'panel-toggled' });
-    },
-    settings: () => show({ type: 'settings', open: true }),
-    exportWord: () => {
-      if (doc && !busy) show({ type: 'word', open: true });
-    },
-    watermarks: () => {
-      if (doc) show({ type: 'watermarks-toggled' });
-    },
-  });
+  useWorkbenchKeys({ workspace, dispatch, show, doc, tab, busy, save, opening, text, closing });
   useScrollKeys(pageView);
 
   // The pages pdf.js finds in the committed document are the count the toolbar shows.
