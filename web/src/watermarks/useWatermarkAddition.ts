@@ -2,7 +2,7 @@
 // templates, for every revision the document moves to), and its steps: a picture imported, a
 // preview made, applied or dropped, a template chosen, saved or deleted. Settings that close
 // without adding a watermark cancel the previews they made.
-import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
+import { useEffect, useReducer, useRef, useState } from 'react';
 import { chooseImageFile } from '../bridge/fileDialogs';
 import { readId, readRecord, type ReplyReader } from '../bridge/replyReader';
 import type { FontAsset } from '../documents/fontAssets';
@@ -14,13 +14,9 @@ import { useLatest } from '../panels/useLatest';
 import { baseName } from '../shared/baseName';
 import { reduceAddition, startingAddition } from './additionState';
 import { readDone } from './shared/readDone';
-import {
-  additionArgs,
-  newGroupId,
-  readWatermarkPages,
-  readWatermarkTemplates,
-} from './watermarkAddition';
+import { additionArgs, newGroupId, readWatermarkPages } from './watermarkAddition';
 import { watermarkDraft } from './watermarkDrafts';
+import { useWatermarkTemplates } from './useWatermarkTemplates';
 import { additionPreviewArgs, chosenPageIds, styleProblem } from './watermarkStyle';
 
 export interface WatermarkAdditionProps {
@@ -44,17 +40,23 @@ export function useWatermarkAddition(props: WatermarkAdditionProps) {
   const { run, busy, error } = useCommandAction(call);
   const [groupId] = useState(newGroupId);
   const [state, dispatch] = useReducer(reduceAddition, undefined, startingAddition);
-  const { pages, style, pageChoice, typed, template, pending } = state;
+  const { pages, style, pageChoice, typed, pending } = state;
   const committed = useRef(false);
-
-  const listTemplates = useCallback(async () => {
-    const read = await run(
-      'editor_watermark_addition',
-      readWatermarkTemplates,
-      additionArgs(doc.sessionId, 'templates', doc.revisionId),
-    );
-    if (read) dispatch({ type: 'templates-read', templates: read });
-  }, [run, doc.sessionId, doc.revisionId]);
+  // The preview stays only while the page view shows it.
+  const shown = pending !== null && preview?.previewId === pending.previewId ? pending : null;
+  // Before a change that voids the preview: the page view stops showing it.
+  const leaveShown = () => {
+    if (shown) onPreview(null);
+  };
+  const templates = useWatermarkTemplates({
+    doc,
+    run,
+    state,
+    dispatch,
+    leaveShown,
+    onMessage: props.onMessage,
+  });
+  const listTemplates = templates.list;
 
   // The pages and the templates, asked together when the settings open and for every revision
   // the document moves to while they are open.
@@ -73,13 +75,6 @@ export function useWatermarkAddition(props: WatermarkAdditionProps) {
       live = false;
     };
   }, [run, listTemplates, doc.sessionId, doc.revisionId]);
-
-  // The preview stays only while the page view shows it.
-  const shown = pending !== null && preview?.previewId === pending.previewId ? pending : null;
-  // Before a change that voids the preview: the page view stops showing it.
-  const leaveShown = () => {
-    if (shown) onPreview(null);
-  };
 
   // Settings that close without a watermark added cancel the group's previews; the answer and
   // any failure are of no use to anyone then.
@@ -174,41 +169,7 @@ export function useWatermarkAddition(props: WatermarkAdditionProps) {
       leaveShown();
       dispatch({ type: 'preview-dropped' });
     },
-    chooseTemplate: (id: string) => {
-      const found = state.templates.find((t) => t.id === id) ?? null;
-      if (found) leaveShown();
-      dispatch({ type: 'template-chosen', template: found });
-    },
-    saveTemplate: async () => {
-      const name = state.templateName.trim();
-      if (name === '') return;
-      // Saving under the chosen template's name writes over it; another name makes a new one.
-      const over = template?.name === name ? template : null;
-      const fields: Record<string, unknown> = { name, style };
-      if (over) Object.assign(fields, { templateId: over.id, templateVersion: over.version });
-      const done = await run(
-        'editor_watermark_addition',
-        readDone,
-        additionArgs(doc.sessionId, 'save-template', doc.revisionId, fields),
-      );
-      if (!done) return;
-      props.onMessage(`已保存水印模板“${name}”。`);
-      await listTemplates();
-    },
-    deleteTemplate: async () => {
-      if (!template) return;
-      const done = await run(
-        'editor_watermark_addition',
-        readDone,
-        additionArgs(doc.sessionId, 'delete-template', doc.revisionId, {
-          templateId: template.id,
-          templateVersion: template.version,
-        }),
-      );
-      if (!done) return;
-      dispatch({ type: 'template-deleted' });
-      await listTemplates();
-    },
+    ...templates.steps,
   };
 
   return {
