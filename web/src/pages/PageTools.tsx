@@ -7,15 +7,13 @@ import type { PageEdits } from './usePageEdits';
 
 const ICON = { size: 15, strokeWidth: 1.75 };
 
-export function PageTools({
-  flow,
-  doc,
-  currentPage,
-}: {
+interface Props {
   flow: PageEdits;
   doc: OpenDocument;
   currentPage: number;
-}) {
+}
+
+export function PageTools({ flow, doc, currentPage }: Props) {
   const { editing, acted, chosen, steps } = flow;
   return (
     <div className="pagepanel-tools" role="toolbar" aria-label="页面工具">
