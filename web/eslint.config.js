@@ -1,9 +1,11 @@
 // The front end's lint: ESLint's recommended rules, typescript-eslint's strict and stylistic rules
-// with the types of tsconfig.json, and React's rules of hooks.
+// with the types of tsconfig.json, React's rules of hooks, and the floors of web/src
+// (importFloors.js): no import runs up a floor or round a circle.
 import js from '@eslint/js';
 import { defineConfig } from 'eslint/config';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
+import floors from './importFloors.js';
 
 export default defineConfig(
   { ignores: ['dist/', 'node_modules/'] },
@@ -14,7 +16,7 @@ export default defineConfig(
       tseslint.configs.strictTypeChecked,
       tseslint.configs.stylisticTypeChecked,
     ],
-    plugins: { 'react-hooks': reactHooks },
+    plugins: { 'react-hooks': reactHooks, floors },
     languageOptions: {
       parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname },
     },
@@ -24,6 +26,8 @@ export default defineConfig(
       // here is compiled by it.
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
+      'floors/downward': 'error',
+      'floors/no-circle': 'error',
       // Callbacks are properties, so that passing one on never loses a `this`.
       '@typescript-eslint/method-signature-style': ['error', 'property'],
       // `() => setShown(null)` is the way a handler is written.

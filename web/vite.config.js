@@ -71,7 +71,7 @@ export default defineConfig({
   },
   test: {
     environment: 'node',
-    include: ['src/**/*.test.ts'],
+    include: ['src/**/*.test.ts', 'importFloors.test.js'],
     // The test files share one module graph per worker instead of loading it anew for each file,
     // which took three quarters of the run. No module the tests load keeps state between them;
     // the one test that sets a global removes it again.

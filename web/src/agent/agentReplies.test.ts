@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { keptModel } from './AgentPane';
+import { keptModel } from './useAgentModels';
 import {
   readAgentConversation,
   readAgentConversationList,

@@ -11,6 +11,7 @@ import {
   readIndex,
   readList,
   readNumber,
+  readOneOf,
   readRecord,
   readText,
   type ReplyReader,
@@ -34,7 +35,9 @@ export const readAgentModel: ReplyReader<AgentModel> = (reply) => {
 
 export const readAgentModels: ReplyReader<AgentModel[]> = listOf(readAgentModel);
 
-export type AgentRole = 'user' | 'assistant';
+const AGENT_ROLES = ['user', 'assistant'] as const;
+
+export type AgentRole = (typeof AGENT_ROLES)[number];
 
 export interface AgentTurn {
   role: AgentRole;
@@ -46,9 +49,9 @@ export interface AgentTurn {
 
 function readTurn(value: unknown): AgentTurn | undefined {
   const r = readRecord(value);
-  const role = r?.role;
+  const role = readOneOf(r?.role, AGENT_ROLES);
   const content = readText(r?.content);
-  if ((role !== 'user' && role !== 'assistant') || content === null) return undefined;
+  if (role === null || content === null) return undefined;
   return { role, content, eventId: readId(r?.eventId), runId: readId(r?.runId) };
 }
 

@@ -5,7 +5,7 @@
 // its answer is dropped.
 import { useCallback, useEffect, useReducer, useRef } from 'react';
 import { invoke } from '../bridge/bridge';
-import { useBridgeEvent } from '../app/useBridgeEvent';
+import { useBridgeEvent } from '../shared/useBridgeEvent';
 import { useLatest } from '../panels/useLatest';
 import { emptyChat, historyOf, reduceChat, startedRunId, type ChatState } from './agentChat';
 import {

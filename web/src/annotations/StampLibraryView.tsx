@@ -4,8 +4,8 @@
 import { useEffect, useState } from 'react';
 import { Stamp, Trash2 } from 'lucide-react';
 import { errorMessage } from '../errors/messages';
-import type { usePanelCandidate } from '../objects/usePanelCandidate';
-import type { WorkbenchPanelProps } from '../objects/workbenchPanelProps';
+import type { usePanelCandidate } from '../panels/usePanelCandidate';
+import type { WorkbenchPanelProps } from '../panels/workbenchPanelProps';
 import { outcomeOf } from '../panels/callOutcome';
 import type { CommandAction } from '../panels/useCommandAction';
 import { useLatest } from '../panels/useLatest';

@@ -8,8 +8,8 @@ import type {
   SearchHit,
   ShownPreview,
 } from '../documents/types';
-import { OBJECT_PANELS } from '../objects/objectPanels';
-import type { WorkbenchExtras } from '../objects/workbenchPanelProps';
+import { OBJECT_PANELS } from './objectPanels';
+import type { WorkbenchExtras } from '../panels/workbenchPanelProps';
 import { OutlinePanel } from '../pages/OutlinePanel';
 import { PropertiesPanel, SearchPanel, SourcesPanel, UnknownCharsPanel } from '../panels';
 

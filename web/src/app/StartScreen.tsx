@@ -1,23 +1,13 @@
 // What the workbench shows with no document open: open or create one, and whether the PDF engine
 // answers.
 import { FilePlus, FolderOpen } from 'lucide-react';
+import { HealthLine } from './HealthLine';
 import type { SidecarHealth } from './useSidecarHealth';
 
 interface StartScreenProps {
   health: SidecarHealth;
   onOpen: () => void;
   onCreate: () => void;
-}
-
-function HealthLine({ health }: { health: SidecarHealth }) {
-  if (health.state === 'checking')
-    return <span className="start-health checking">正在连接 PDF 引擎…</span>;
-  if (health.state === 'ok') {
-    return (
-      <span className="start-health ok">PDF 引擎运行正常（版本 {health.serviceVersion}）</span>
-    );
-  }
-  return <span className="start-health failed">PDF 引擎不可用：{health.message}</span>;
 }
 
 export function StartScreen({ health, onOpen, onCreate }: StartScreenProps) {

@@ -14,11 +14,11 @@ import {
   SaveAll,
   Undo2,
 } from 'lucide-react';
-import type { ReactNode } from 'react';
 import type { OpenDocument } from '../documents/types';
 import type { AccountState } from '../settings/useAccount';
 import { ViewControls } from '../view';
 import type { Zoom } from '../view';
+import { ToolButton } from './ToolButton';
 import { SHORTCUT_KEYS as KEYS } from './useShortcuts';
 
 interface ToolbarProps {
@@ -55,34 +55,6 @@ function accountLabel(account: AccountState): string {
 }
 
 const ICON = { size: 16, strokeWidth: 1.75 };
-
-interface ToolButtonProps {
-  action: string;
-  label: string;
-  keys?: string;
-  disabled?: boolean;
-  pressed?: boolean;
-  onClick: () => void;
-  children: ReactNode;
-}
-
-function ToolButton(props: ToolButtonProps) {
-  const title = props.keys ? `${props.label}（${props.keys}）` : props.label;
-  return (
-    <button
-      type="button"
-      className={props.pressed ? 'toolbar-button pressed' : 'toolbar-button'}
-      data-action={props.action}
-      title={title}
-      aria-label={props.label}
-      aria-pressed={props.pressed}
-      disabled={props.disabled}
-      onClick={props.onClick}
-    >
-      {props.children}
-    </button>
-  );
-}
 
 export function Toolbar(props: ToolbarProps) {
   const { doc, busy } = props;

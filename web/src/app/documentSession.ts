@@ -2,6 +2,7 @@
 import { readId, readIndex, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 import type { CommitReply, OpenDocument } from '../documents/types';
 import { errorCode } from '../errors/errorCode';
+import { baseName } from '../shared/baseName';
 
 // The `EditorSession` of document_open_session and editor_create_blank_session.
 export interface EditorSession {
@@ -122,12 +123,6 @@ export function movedDocument(
 export function savedDocument(path: string | null): Partial<OpenDocument> {
   if (path === null) return { dirty: false };
   return { dirty: false, path, fileName: baseName(path), savesInPlace: true };
-}
-
-export function baseName(path: string): string {
-  const parts = path.split(/[\\/]/);
-  const last = parts.at(-1) ?? '';
-  return last === '' ? path : last;
 }
 
 // What save-as proposes: the document's name, always ending in ".pdf".

@@ -37,7 +37,7 @@ import { RESTART_BEGUN, restartSummary, type TabRestart } from './restartReport'
 import { nothingReplayed, restartedTab } from './restartOutcome';
 import { createTabMemory, restoredDocument, type TabRecord } from './tabRecords';
 import type { Tab, TabAction } from './tabs';
-import { useBridgeEvent } from './useBridgeEvent';
+import { useBridgeEvent } from '../shared/useBridgeEvent';
 
 interface DocumentOpenDeps {
   tabs: Tab[];

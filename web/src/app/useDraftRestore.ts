@@ -20,7 +20,7 @@ import { errorMessage } from '../errors/messages';
 import { readImageAsset } from '../panels/pageImages';
 import { readPageModel, type TextUnit } from '../view/pageModel';
 import type { TabCaller } from './documentCallers';
-import { baseName } from './documentSession';
+import { baseName } from '../shared/baseName';
 import { toolDraftCandidate } from './draftCandidates';
 import { editStart } from './textDrafts';
 import type { EditStart, TextEditing } from './textEditState';

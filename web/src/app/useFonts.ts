@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import { readFontAssets, type FontAsset } from '../documents/fontAssets';
-import { useBridgeEvent } from './useBridgeEvent';
+import { useBridgeEvent } from '../shared/useBridgeEvent';
 
 export function useFonts(onError: (error: unknown) => void): {
   fonts: FontAsset[];

@@ -11,8 +11,8 @@ import { errorText } from '../errors/errorCode';
 import { saveWithSignIn } from '../save/saveFlow';
 import { readAuthSession, type AuthSession } from '../save/wechatSignIn';
 import { defaultSaveName, savedDocument } from './documentSession';
-import { saveProblem, type ReportInput } from './problemReport';
-import { newUuid } from './uuid';
+import { saveProblem, type ReportInput } from '../shared/problemReport';
+import { newUuid } from '../shared/uuid';
 import type { Tab, TabAction } from './tabs';
 import type { SignInPurpose } from './useSignIn';
 

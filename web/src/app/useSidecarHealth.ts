@@ -5,7 +5,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import { readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 import { errorMessage } from '../errors/messages';
-import { useBridgeEvent } from './useBridgeEvent';
+import { useBridgeEvent } from '../shared/useBridgeEvent';
 
 export type SidecarHealth =
   | { state: 'checking' }

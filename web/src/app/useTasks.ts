@@ -8,7 +8,7 @@ import {
   reduceTaskEvent,
   type TaskMap,
 } from '../tasks/taskProgress';
-import { useBridgeEvent } from './useBridgeEvent';
+import { useBridgeEvent } from '../shared/useBridgeEvent';
 
 export function useTasks(): TaskMap {
   const [tasks, setTasks] = useState<TaskMap>({});

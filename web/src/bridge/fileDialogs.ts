@@ -35,3 +35,22 @@ export const IMAGE_FILTER = { name: '图片', extensions: ['png', 'jpg', 'jpeg']
 export function chooseImageFile(title: string): Promise<string | null> {
   return invoke('dialog:open', readChosenPath, { filters: [IMAGE_FILTER], title });
 }
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+// One file to read, of the kinds `filters` name.
+export function chooseFileToOpen(title: string, filters: FileFilter[]): Promise<string | null> {
+  return invoke('dialog:open', readChosenPath, { title, filters, multiple: false });
+}
+
+// A file to write, of the kinds `filters` name: `defaultPath` proposes its folder and name.
+export function chooseFileToSave(
+  title: string,
+  filters: FileFilter[],
+  defaultPath: string,
+): Promise<string | null> {
+  return invoke('dialog:save', readChosenPath, { title, filters, defaultPath });
+}

@@ -7,7 +7,7 @@
 // The field readers below are tolerant: a field of the wrong shape reads as null, so a panel
 // shows "unknown" instead of NaN or a broken box. A reply reader decides which fields it cannot
 // do without.
-import type { PdfRect } from '../documents/types';
+import type { PdfRect } from './pdfRect';
 
 export type ReplyReader<T> = (reply: unknown) => T | undefined;
 
@@ -43,6 +43,11 @@ export function readNumber(value: unknown): number | null {
 
 export function readText(value: unknown): string | null {
   return typeof value === 'string' ? value : null;
+}
+
+// One of the texts `values` names, typed as that union: how a reply's enumerations are read.
+export function readOneOf<T extends string>(value: unknown, values: readonly T[]): T | null {
+  return values.find((known) => known === value) ?? null;
 }
 
 // Text that is not empty: what an id must be.

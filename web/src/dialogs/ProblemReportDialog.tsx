@@ -2,8 +2,8 @@
 import { useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import { nullOr } from '../bridge/replyReader';
-import { readReportInput, type ReportInput } from '../app/problemReport';
-import { useReportSubmission } from '../app/useReportSubmission';
+import { readReportInput, type ReportInput } from '../shared/problemReport';
+import { useReportSubmission } from '../shared/useReportSubmission';
 import { Dialog } from './Dialog';
 
 interface ProblemReportDialogProps {

@@ -1,3 +1,4 @@
+import type { PdfRect } from '../bridge/pdfRect';
 import type { ReplyReader } from '../bridge/replyReader';
 
 // The shapes the workbench's parts share. Replies of the shell keep the keys it sends (camelCase,
@@ -57,11 +58,6 @@ export interface CommitReply {
   pageCount?: number;
   fileSize?: number;
 }
-
-// A rectangle on a page in the page model's coordinates, as the page model's boxes and the search
-// matches' "bbox" give it: points of the unrotated page, origin at its top left, y growing
-// downward, [x0, y0, x1, y1] = top-left and bottom-right corners.
-export type PdfRect = [number, number, number, number];
 
 export interface SearchHit {
   pageIndex: number; // 0-based

@@ -3,6 +3,7 @@
 // let it go, leave it for later, make it again, pick a missing image again, or stop restoring.
 import { History, LoaderCircle, X } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { DraftAction } from './DraftAction';
 import type { Draft } from './draftKinds';
 import { missingImagesText } from './draftImages';
 import type { Restoring } from './restoreFlow';
@@ -21,24 +22,11 @@ interface DraftRestoreBarProps {
   onStop: () => void;
 }
 
-function Action(props: { action: string; label: string; primary?: boolean; onClick: () => void }) {
-  return (
-    <button
-      type="button"
-      className={props.primary ? 'button primary' : 'button'}
-      data-action={props.action}
-      onClick={props.onClick}
-    >
-      {props.label}
-    </button>
-  );
-}
-
 export function DraftRestoreBar(props: DraftRestoreBarProps) {
   const { restoring, draft } = props;
   const { step } = restoring;
-  const discard = <Action action="draft-discard" label="放弃" onClick={props.onDiscard} />;
-  const later = <Action action="draft-later" label="留待以后" onClick={props.onLater} />;
+  const discard = <DraftAction action="draft-discard" label="放弃" onClick={props.onDiscard} />;
+  const later = <DraftAction action="draft-later" label="留待以后" onClick={props.onLater} />;
   let note: string;
   let actions: ReactNode = (
     <>
@@ -68,7 +56,7 @@ export function DraftRestoreBar(props: DraftRestoreBarProps) {
           <>
             {discard}
             {later}
-            <Action
+            <DraftAction
               action="draft-apply"
               label={step.warnings.length > 0 ? '确认并应用' : '应用'}
               primary
@@ -82,7 +70,7 @@ export function DraftRestoreBar(props: DraftRestoreBarProps) {
           <>
             {discard}
             {later}
-            <Action action="draft-retry" label="重新预览" primary onClick={props.onRetry} />
+            <DraftAction action="draft-retry" label="重新预览" primary onClick={props.onRetry} />
           </>
         );
       }
@@ -93,7 +81,12 @@ export function DraftRestoreBar(props: DraftRestoreBarProps) {
         <>
           {discard}
           {later}
-          <Action action="draft-reattach" label="选择图片…" primary onClick={props.onReattach} />
+          <DraftAction
+            action="draft-reattach"
+            label="选择图片…"
+            primary
+            onClick={props.onReattach}
+          />
         </>
       );
       break;
@@ -103,7 +96,7 @@ export function DraftRestoreBar(props: DraftRestoreBarProps) {
         <>
           {discard}
           {later}
-          <Action action="draft-retry" label="重试" onClick={props.onRetry} />
+          <DraftAction action="draft-retry" label="重试" onClick={props.onRetry} />
         </>
       );
       break;

@@ -4,7 +4,7 @@
 // turns its pending edit into its kind of draft and a draft back into its request (its own
 // folder's *Drafts.ts); the readers here check what storage gives back, which may be anything.
 import { readBoolean, readId, readNumber, readRecord, readText } from '../bridge/replyReader';
-import type { PdfRect } from '../documents/types';
+import type { PdfRect } from '../bridge/pdfRect';
 
 // An image of the run's image library that a draft places: its asset id, and the name the user
 // knows it by (the file it was imported from, the stamp it belongs to).

@@ -2,70 +2,27 @@
 // font file or a font installed on this computer; deleting an imported font (put off while an
 // open document still uses it).
 import { useEffect, useState } from 'react';
-import { FileUp, Trash2 } from 'lucide-react';
+import { FileUp } from 'lucide-react';
 import { invoke } from '../bridge/bridge';
 import { readNull } from '../bridge/replyReader';
 import { fontLabel, readFontAssets, type FontAsset } from '../documents/fontAssets';
 import { errorMessage } from '../errors/messages';
-import { chooseFileToOpen } from '../objects/fileDialogs';
-import type { WorkbenchPanelProps } from '../objects/workbenchPanelProps';
+import { chooseFileToOpen } from '../bridge/fileDialogs';
+import type { WorkbenchPanelProps } from '../panels/workbenchPanelProps';
 import {
   FONT_FILE_FILTERS,
   importedFont,
-  isLibraryFont,
   matchingSystemFonts,
   readFontDeletion,
   readSystemFonts,
   systemFontLabel,
   type SystemFont,
 } from './fontLibrary';
-import { loadWebFont } from './webFonts';
 import '../panels/panels.css';
+import { FontRow } from './FontRow';
 import './fonts.css';
 
 const SHOWN_SYSTEM_FONTS = 40;
-
-// One font of the library, its name written in the font itself once the web view has it.
-function FontRow(props: { font: FontAsset; busy: boolean; onDelete: () => void }) {
-  const { font } = props;
-  const [family, setFamily] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    if (isLibraryFont(font.assetId)) {
-      void loadWebFont(font.assetId).then((loaded) => {
-        if (live) setFamily(loaded);
-      });
-    }
-    return () => {
-      live = false;
-    };
-  }, [font.assetId]);
-  const local = isLibraryFont(font.assetId);
-  return (
-    <li className="fonts-panel__font" data-font-asset={font.assetId}>
-      <span
-        className="fonts-panel__name"
-        style={family ? { fontFamily: `"${family}", var(--font-ui)` } : undefined}
-        title={font.family}
-      >
-        {fontLabel(font)}
-      </span>
-      <span className="panel__muted">{local ? '已导入' : '内置'}</span>
-      {local && (
-        <button
-          type="button"
-          className="panel__icon-button"
-          title={`删除 ${fontLabel(font)}`}
-          data-action="font-delete"
-          disabled={props.busy}
-          onClick={props.onDelete}
-        >
-          <Trash2 size={14} />
-        </button>
-      )}
-    </li>
-  );
-}
 
 export function FontsPanel({ fonts, onFontsChanged }: WorkbenchPanelProps) {
   const [busy, setBusy] = useState(false);

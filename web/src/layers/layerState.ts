@@ -12,7 +12,7 @@ import {
   readText,
   type ReplyReader,
 } from '../bridge/replyReader';
-import type { DocumentView } from '../objects/documentView';
+import type { DocumentView } from '../documents/documentView';
 
 export interface LayerGroup {
   layerId: string;

@@ -2,7 +2,7 @@
 // or an image of the page deleted), and the candidate a draft makes again. The panel has one
 // candidate at a time, so its draft has one id per revision. A placed image names its library
 // asset, which a restore checks is still there.
-import type { PdfRect } from '../documents/types';
+import type { PdfRect } from '../bridge/pdfRect';
 import type { DraftCandidate } from '../drafts/draftCandidate';
 import type { ImageDraft, ImageRef, ObjectDraft } from '../drafts/draftKinds';
 import { iconOperation, imageOperation } from './pageObjects';

@@ -11,7 +11,7 @@ import {
   readText,
   type ReplyReader,
 } from '../bridge/replyReader';
-import type { PdfRect } from '../documents/types';
+import type { PdfRect } from '../bridge/pdfRect';
 
 export { readImageAsset, type ImageAsset } from '../panels/pageImages';
 

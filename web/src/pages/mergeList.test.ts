@@ -1,23 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { itemOf, mergePages, moveItem, parsePageRange, readMergeImport } from './mergeList';
+import { itemOf, mergePages, moveItem, readMergeImport } from './mergeList';
 
 describe('merge list', () => {
-  it.each([
-    ['1-3', [1, 2, 3]],
-    [' 2 , 5 ', [2, 5]],
-    ['3-1', [3, 2, 1]],
-    ['1，4～5', [1, 4, 5]],
-    ['5', [5]],
-    ['', null],
-    ['0', null],
-    ['6', null],
-    ['1-6', null],
-    ['a', null],
-    ['1--2', null],
-  ])('reads the range %j', (text, pages) => {
-    expect(parsePageRange(text, 5)).toEqual(pages);
-  });
-
   const current = itemOf({ sourceId: 'current', name: 'a.pdf', pageCount: 2, fileSize: 10 });
   const other = itemOf({ sourceId: 'src-1', name: 'b.pdf', pageCount: 3, fileSize: 20 });
 

@@ -7,6 +7,7 @@ import { useLatest } from './useLatest';
 import type { PanelProps } from './panelProps';
 import { readPageModel } from '../view/pageModel';
 import { readCapabilityRows, unitRows, type PropertyRow } from './propertyRows';
+import { PropertyTable } from './PropertyTable';
 import './panels.css';
 
 export interface PropertiesPanelProps extends PanelProps {
@@ -77,24 +78,5 @@ export function PropertiesPanel({ doc, call, selectedUnitId, pageIndex }: Proper
         <PropertyTable caption="可修改的属性" rows={shown.capabilities} />
       )}
     </section>
-  );
-}
-
-function PropertyTable({ caption, rows }: { caption: string; rows: PropertyRow[] }) {
-  return (
-    <table className="properties-panel__table">
-      <caption>{caption}</caption>
-      <tbody>
-        {rows.map((row) => (
-          <tr key={row.label}>
-            <th scope="row">{row.label}</th>
-            <td>
-              {row.value}
-              {row.note && <div className="panel__muted">{row.note}</div>}
-            </td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
   );
 }

@@ -1,7 +1,7 @@
 // Search of the whole document: a query box, the results grouped by page with their context,
 // the hits shown on the pages and a cursor stepping through them.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { ChevronDown, ChevronUp, Search } from 'lucide-react';
+import { Search } from 'lucide-react';
 import { errorMessage } from '../errors/messages';
 import { outcomeOf } from './callOutcome';
 import { useLatest } from './useLatest';
@@ -15,24 +15,17 @@ import {
   queryProblem,
   readSearchReply,
   searchBatches,
-  stepHit,
   toHighlights,
-  type SearchBatchResult,
+  type SearchRun,
 } from './searchResults';
+import { SearchCursor } from './SearchCursor';
+import { SearchResults } from './SearchResults';
 import './panels.css';
-
-interface RunState {
-  query: string;
-  result: SearchBatchResult;
-  searchedPages: number;
-  done: boolean;
-  error: unknown;
-}
 
 export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
   const onHighlights = useOwnedHighlights(rest.onHighlights).show;
   const [query, setQuery] = useState('');
-  const [run, setRun] = useState<RunState | null>(null);
+  const [run, setRun] = useState<SearchRun | null>(null);
   const [current, setCurrent] = useState<number | null>(null);
   // Each search has its own number; the answers of a search that was replaced are ignored.
   const runNumber = useRef(0);
@@ -45,7 +38,7 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
     const number = ++runNumber.current;
     setCurrent(null);
     onHighlights([]);
-    let state: RunState = {
+    let state: SearchRun = {
       query: text,
       result: emptySearch(),
       searchedPages: 0,
@@ -136,29 +129,13 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
       </form>
       {problem === 'too-long' && <p className="panel__note">搜索内容不能超过 200 个字符。</p>}
       {run && (
-        <div className="search-panel__bar">
-          <span className="search-panel__count" data-search-count={hits.length}>
-            {searchSummary(run, hits.length, doc.pageCount, current)}
-          </span>
-          <button
-            type="button"
-            className="panel__icon-button"
-            title="上一个"
-            disabled={hits.length === 0}
-            onClick={() => choose(stepHit(current, hits.length, -1))}
-          >
-            <ChevronUp size={16} />
-          </button>
-          <button
-            type="button"
-            className="panel__icon-button"
-            title="下一个"
-            disabled={hits.length === 0}
-            onClick={() => choose(stepHit(current, hits.length, 1))}
-          >
-            <ChevronDown size={16} />
-          </button>
-        </div>
+        <SearchCursor
+          run={run}
+          count={hits.length}
+          pageCount={doc.pageCount}
+          current={current}
+          onChoose={choose}
+        />
       )}
       {run?.error != null && <p className="panel__error">{errorMessage(run.error)}</p>}
       {run && run.result.failedPages.length > 0 && (
@@ -169,39 +146,7 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
       {run?.done && run.result.noTextPages.length > 0 && (
         <p className="panel__note">有 {run.result.noTextPages.length} 页没有可搜索的文字。</p>
       )}
-      <div className="search-panel__results">
-        {groups.map((group) => (
-          <div key={group.pageIndex} className="search-panel__group">
-            <div className="search-panel__page">
-              第 {group.pageIndex + 1} 页{' '}
-              <span className="panel__muted">{group.matches.length} 处</span>
-            </div>
-            {group.matches.map((m) => {
-              const index = listIndex.get(m) ?? -1;
-              return (
-                <button
-                  type="button"
-                  key={`${m.id}-${index}`}
-                  className={
-                    'search-panel__hit' + (index === current ? ' search-panel__hit--current' : '')
-                  }
-                  onClick={() => choose(index)}
-                >
-                  <span className="panel__muted">{m.before}</span>
-                  <mark>{m.text}</mark>
-                  <span className="panel__muted">{m.after}</span>
-                </button>
-              );
-            })}
-          </div>
-        ))}
-      </div>
+      <SearchResults groups={groups} listIndex={listIndex} current={current} onChoose={choose} />
     </section>
   );
-}
-
-function searchSummary(run: RunState, count: number, pageCount: number, current: number | null) {
-  if (!run.done) return `正在搜索… ${run.searchedPages}/${pageCount} 页，${count} 处`;
-  if (count === 0) return run.error ? '搜索未完成' : '没有找到结果';
-  return current === null ? `共 ${count} 处` : `第 ${current + 1} / ${count} 处`;
 }

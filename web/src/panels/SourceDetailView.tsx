@@ -8,7 +8,6 @@ import { errorMessage } from '../errors/messages';
 import type { PagePanelProps } from './panelProps';
 import {
   appendDetail,
-  impactText,
   preparationLive,
   readDetail,
   readPreparation,
@@ -23,6 +22,8 @@ import {
   type SourceCheck,
   type SourceRef,
 } from './unknownChars';
+import { SourceCheckNote } from './SourceCheckNote';
+import { SourceDeleteConfirm } from './SourceDeleteConfirm';
 import { UnknownCharsPanel } from './UnknownCharsPanel';
 import { useCommandAction } from './useCommandAction';
 import { useLatest } from './useLatest';
@@ -138,51 +139,14 @@ export function SourceDetailView(props: SourceDetailProps) {
           </>
         )}
       </dl>
-      {check && (
-        <div className={check.ready ? 'panel__note' : 'panel__error'}>
-          {check.ready
-            ? '可以用原字体重写此文本。'
-            : `不能用原字体重写：${check.message || check.reasonCode}`}
-          {check.missingCharacters.length > 0 && (
-            <div>缺少字符：{check.missingCharacters.join(' ')}</div>
-          )}
-        </div>
-      )}
+      {check && <SourceCheckNote check={check} />}
       {prepared ? (
-        <div className="sources-panel__confirm" role="alertdialog" aria-label="确认删除">
-          <p>{impactText(prepared.p)}</p>
-          <blockquote>
-            {prepared.p.textPreview}
-            {prepared.p.textTruncated && '…'}
-          </blockquote>
-          <p className="panel__muted">共 {prepared.p.textLength} 个字符</p>
-          {prepared.p.warnings.length > 0 && (
-            <ul className="panel__issues">
-              {prepared.p.warnings.map((w) => (
-                <li key={w}>{w}</li>
-              ))}
-            </ul>
-          )}
-          <div className="panel__actions">
-            <button
-              type="button"
-              className="panel__button panel__button--danger"
-              data-action="source-delete-confirm"
-              disabled={busy}
-              onClick={() => void confirmDelete()}
-            >
-              确认删除
-            </button>
-            <button
-              type="button"
-              className="panel__button"
-              disabled={busy}
-              onClick={() => setPrepared(null)}
-            >
-              取消
-            </button>
-          </div>
-        </div>
+        <SourceDeleteConfirm
+          prepared={prepared.p}
+          busy={busy}
+          onConfirm={() => void confirmDelete()}
+          onCancel={() => setPrepared(null)}
+        />
       ) : (
         <div className="panel__actions">
           <button

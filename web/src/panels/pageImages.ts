@@ -1,5 +1,5 @@
 // The images of a page model, for turning one into an image asset of the library.
-import type { PdfRect } from '../documents/types';
+import type { PdfRect } from '../bridge/pdfRect';
 import {
   readId,
   readIndex,

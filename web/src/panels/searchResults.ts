@@ -1,7 +1,8 @@
 // The search of a whole document, done a few pages per call, and what its answers become: hits
 // grouped by page for the results list, rectangles for the page view and a cursor that steps
 // from hit to hit.
-import type { PdfRect, SearchHit } from '../documents/types';
+import type { PdfRect } from '../bridge/pdfRect';
+import type { SearchHit } from '../documents/types';
 import {
   readIndex,
   readList,
@@ -136,4 +137,14 @@ export function stepHit(current: number | null, count: number, step: 1 | -1): nu
   if (count <= 0) return null;
   if (current === null || current < 0 || current >= count) return step === 1 ? 0 : count - 1;
   return (current + step + count) % count;
+}
+
+// One search as the panel follows it: the query, what it found so far, how many pages it has
+// searched, whether it is done, and the failure that stopped it.
+export interface SearchRun {
+  query: string;
+  result: SearchBatchResult;
+  searchedPages: number;
+  done: boolean;
+  error: unknown;
 }

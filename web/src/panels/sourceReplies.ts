@@ -11,7 +11,7 @@ import {
   readTexts,
   type ReplyReader,
 } from '../bridge/replyReader';
-import type { PdfRect } from '../documents/types';
+import type { PdfRect } from '../bridge/pdfRect';
 
 export interface SourceItem {
   sourceId: string;

@@ -3,7 +3,7 @@
 // layer view, the document with annotations hidden), read whole.
 import { invokeBytes } from '../bridge/bridge';
 import type { OpenDocument, ShownPreview } from '../documents/types';
-import type { DocumentView } from '../objects/documentView';
+import type { DocumentView } from '../documents/documentView';
 
 export type PdfSource =
   | {

@@ -1,5 +1,11 @@
 // The answers of the account, update and settings commands, as the screens read them.
-import { readBoolean, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
+import {
+  readBoolean,
+  readOneOf,
+  readRecord,
+  readText,
+  type ReplyReader,
+} from '../bridge/replyReader';
 
 // An upgrade the maker offers. The download link stays with the shell, which opens it itself.
 export interface Upgrade {
@@ -32,7 +38,9 @@ export const readTelemetryEnabled: ReplyReader<boolean> = (reply) =>
   readBoolean(readRecord(reply)?.enabled) ?? undefined;
 
 // Whether this program is the one the desktop opens PDF files with.
-export type DefaultPdfStatus = 'default' | 'other' | 'unknown';
+const DEFAULT_PDF_STATUSES = ['default', 'other', 'unknown'] as const;
+
+export type DefaultPdfStatus = (typeof DEFAULT_PDF_STATUSES)[number];
 
 export const readDefaultPdfStatus: ReplyReader<DefaultPdfStatus> = (reply) =>
-  reply === 'default' || reply === 'other' || reply === 'unknown' ? reply : undefined;
+  readOneOf(reply, DEFAULT_PDF_STATUSES) ?? undefined;

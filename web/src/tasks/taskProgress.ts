@@ -3,7 +3,7 @@
 // failed. The reducer keeps one entry per task with its state, stage and text; a task that has
 // ended stays a few seconds with its final state, then goes (at the next event, or when the
 // caller's timer runs dropEndedTasks).
-import { readRecord } from '../bridge/replyReader';
+import { readOneOf, readRecord, readText } from '../bridge/replyReader';
 
 export type TaskStateName =
   | 'queued'
@@ -60,8 +60,10 @@ export function isTaskActive(task: TaskProgress): boolean {
   return task.endedAt === null;
 }
 
+const EVENT_KINDS = ['snapshot', 'delta', 'watch-error'] as const;
+
 interface TaskEvent {
-  kind: 'snapshot' | 'delta' | 'watch-error';
+  kind: (typeof EVENT_KINDS)[number];
   instanceId: string;
   taskId: string;
   sessionId: string | null;
@@ -77,7 +79,6 @@ interface TaskEvent {
   error: string | null;
 }
 
-const text = (v: unknown): string | null => (typeof v === 'string' ? v : null);
 const count = (v: unknown): number | null =>
   typeof v === 'number' && Number.isSafeInteger(v) && v >= 0 ? v : null;
 
@@ -85,27 +86,27 @@ const count = (v: unknown): number | null =>
 function readEvent(payload: unknown): TaskEvent | null {
   const p = readRecord(payload);
   if (!p) return null;
-  const kind = p.kind;
-  if (kind !== 'snapshot' && kind !== 'delta' && kind !== 'watch-error') return null;
-  const instanceId = text(p.instanceId);
-  const taskId = text(p.taskId);
+  const kind = readOneOf(p.kind, EVENT_KINDS);
+  if (kind === null) return null;
+  const instanceId = readText(p.instanceId);
+  const taskId = readText(p.taskId);
   const sequence = count(p.sequence);
   if (!instanceId || !taskId || sequence === null || typeof p.state !== 'number') return null;
   return {
     kind,
     instanceId,
     taskId,
-    sessionId: text(p.sessionId),
-    artifactRevisionId: text(p.artifactRevisionId),
-    requestId: text(p.requestId) ?? '',
+    sessionId: readText(p.sessionId),
+    artifactRevisionId: readText(p.artifactRevisionId),
+    requestId: readText(p.requestId) ?? '',
     sequence,
     state: STATE_NAMES[p.state] ?? 'unknown',
-    stage: text(p.stage),
-    text: text(p.text),
+    stage: readText(p.stage),
+    text: readText(p.text),
     afterSequence: count(p.afterSequence),
-    textDelta: text(p.textDelta),
+    textDelta: readText(p.textDelta),
     conversion: p.conversion ?? null,
-    error: text(p.error),
+    error: readText(p.error),
   };
 }
 

@@ -1,5 +1,5 @@
 // The search hits on one page, drawn as translucent marks over the page.
-import type { PdfRect } from '../documents/types';
+import type { PdfRect } from '../bridge/pdfRect';
 import { boxToView } from './pageGeometry';
 import type { ModelPage, ViewSize } from './pageGeometry';
 

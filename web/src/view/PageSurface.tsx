@@ -3,9 +3,9 @@
 // zoom is on its way), with the search hits and text units laid over it. Only pages near the view
 // exist as elements.
 import { memo, useLayoutEffect, useRef } from 'react';
-import type { PdfRect } from '../documents/types';
-import { PlacementLayer } from '../objects/PlacementLayer';
-import type { PlacementRequest } from '../objects/placement';
+import type { PdfRect } from '../bridge/pdfRect';
+import { PlacementLayer } from './PlacementLayer';
+import type { PlacementRequest } from './placement';
 import { markOpening } from '../pdf/openingMarks';
 import { HighlightLayer } from './HighlightLayer';
 import type { PageModel, TextUnit } from './pageModel';

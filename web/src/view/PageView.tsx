@@ -9,22 +9,21 @@
 // the document view's drawer, which draws the pages in view first and then those ahead in the
 // direction of scrolling, at the zoom shown, so that a page is drawn before it is reached. A zoom
 // or a corrected page size keeps the point under the view's middle where it was.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { OpenDocument, PdfRect, SearchHit, ShownPreview } from '../documents/types';
+import { useEffect, useMemo, useRef } from 'react';
+import type { PdfRect } from '../bridge/pdfRect';
+import type { OpenDocument, SearchHit, ShownPreview } from '../documents/types';
 import { errorMessage } from '../errors/messages';
-import type { DocumentView } from '../objects/documentView';
-import type { PlacementRequest } from '../objects/placement';
+import type { DocumentView } from '../documents/documentView';
+import type { PlacementRequest } from './placement';
 import { pdfSourceKey, pdfSourceOf } from '../pdf/pdfSource';
 import { usePdfDocument } from '../pdf/usePdfDocument';
-import { drawOrder, slotRange } from './nearPages';
 import { modelPageOf } from './pageInfo';
-import { layoutColumn, pageAtScroll, pageLeft, pagesBetween, scrollTopOf } from './pageLayout';
+import { layoutColumn, pageLeft } from './pageLayout';
 import type { TextUnit } from './pageModel';
 import { PageSurface } from './PageSurface';
-import { anchorOf, scrollFor } from './scrollAnchor';
-import type { ShownColumn } from './scrollAnchor';
 import { useDocumentView, useSizesVersion } from './useDocumentView';
 import { useElementSize } from './useElementSize';
+import { usePageFollowing } from './usePageFollowing';
 import { usePageModels } from './usePageModels';
 import { useZoomInput } from './useZoomInput';
 import { CSS_PER_POINT, fittedScale } from './zoom';
@@ -53,9 +52,6 @@ export interface PageViewProps {
 
 const NO_HITS: PdfRect[] = [];
 const NO_PAGES: number[] = [];
-
-// The page models of the pages in view are asked for once scrolling has rested this long.
-const SETTLE_MS = 150;
 
 const ROOT_STYLE = {
   position: 'relative',
@@ -125,98 +121,17 @@ export function PageView(props: PageViewProps) {
   }, [ready, zoom.mode, zoom.scale, scale, onZoomChange]);
   useZoomInput(scroller, scale, onZoomChange);
 
-  const [slots, setSlots] = useState<[number, number]>([0, -1]);
-  const [settled, setSettled] = useState<number[]>(NO_PAGES);
-  const [firstDrawn, setFirstDrawn] = useState(false);
-  // The page reported last, so that a page the parent sets is told apart from one it was told.
-  const reported = useRef(currentPage);
-  const motion = useRef<{ top: number; direction: 1 | -1; settle: number }>({
-    top: 0,
-    direction: 1,
-    settle: 0,
+  const { slots, settled, firstDrawn, follow } = usePageFollowing(scroller, {
+    layout,
+    columnWidth,
+    scale,
+    zoomMode: zoom.mode,
+    view,
+    ready,
+    currentPage,
+    viewSize,
+    onCurrentPageChange: props.onCurrentPageChange,
   });
-  const latest = useRef({ layout, scale, view, ready, onPage: props.onCurrentPageChange });
-  latest.current = { layout, scale, view, ready, onPage: props.onCurrentPageChange };
-
-  // Follows the scroll position: which pages exist, which are drawn in what order, which page is
-  // being read, and, once scrolling rests, which pages' models are wanted.
-  const follow = useCallback(() => {
-    const element = scroller.current;
-    const { layout, scale, view, ready, onPage } = latest.current;
-    if (!element || !view) return;
-    const top = element.scrollTop;
-    const height = element.clientHeight;
-    const moved = motion.current;
-    if (top !== moved.top) moved.direction = top > moved.top ? 1 : -1;
-    moved.top = top;
-    const next = slotRange(layout, top, height);
-    setSlots((old) => (old[0] === next[0] && old[1] === next[1] ? old : next));
-    if (ready)
-      view.pages.want(drawOrder(layout, { top, height, direction: moved.direction }), scale);
-    element.dataset.drawing = view.pages.idle() ? 'idle' : 'busy';
-    if (layout.count > 0) {
-      const index = pageAtScroll(layout, top, height);
-      if (index !== reported.current) {
-        reported.current = index;
-        onPage(index);
-      }
-    }
-    window.clearTimeout(moved.settle);
-    moved.settle = window.setTimeout(() => {
-      const span = pagesBetween(layout, top, top + height);
-      const inView: number[] = [];
-      if (span) for (let i = span[0]; i <= span[1]; i += 1) inView.push(i);
-      setSettled((old) => (old.join() === inView.join() ? old : inView));
-    }, SETTLE_MS);
-  }, []);
-  useEffect(() => () => window.clearTimeout(motion.current.settle), []);
-
-  // The drawer's news: whether anything is still being drawn (read by tests and benchmarks), and
-  // the first page drawn at the zoom shown, after which the page models are asked for.
-  useEffect(() => {
-    if (!view) return;
-    return view.pages.subscribe((index) => {
-      const element = scroller.current;
-      if (element) element.dataset.drawing = view.pages.idle() ? 'idle' : 'busy';
-      if (view.pages.drawingOf(index)?.key === latest.current.scale) setFirstDrawn(true);
-    });
-  }, [view]);
-
-  // A new layout keeps the point under the view's middle in place, and a page the parent asks for
-  // is scrolled to. A view at the very top stays there while page sizes are read and the window
-  // is resized, but not through a zoom: zooming in on the first page keeps its middle in view
-  // rather than its left edge.
-  const shown = useRef<(ShownColumn & { scale: number; ready: boolean }) | null>(null);
-  useLayoutEffect(() => {
-    const element = scroller.current;
-    if (!element) return;
-    const before = shown.current;
-    const now = { layout, width: columnWidth, scale, ready };
-    shown.current = now;
-    const width = element.clientWidth;
-    const height = element.clientHeight;
-    const zoomed =
-      before?.ready === true && ready && before.scale !== scale && zoom.mode === 'custom';
-    const atTop = element.scrollTop === 0 && element.scrollLeft === 0;
-    if (before && before.layout !== layout && (zoomed || !atTop)) {
-      const anchor = anchorOf(before, {
-        top: element.scrollTop,
-        left: element.scrollLeft,
-        width,
-        height,
-      });
-      if (anchor) {
-        const place = scrollFor(anchor, now, width, height);
-        element.scrollTop = place.top;
-        element.scrollLeft = place.left;
-      }
-    }
-    if (layout.count > 0 && currentPage !== reported.current) {
-      reported.current = currentPage;
-      element.scrollTop = scrollTopOf(layout, currentPage);
-    }
-    follow();
-  }, [layout, columnWidth, currentPage, viewSize, ready, scale, zoom.mode, follow]);
 
   const stateKey = `${doc.sessionId}\u0000${doc.revisionId}\u0000${preview?.previewId ?? ''}`;
   const models = usePageModels(stateKey, doc.sessionId, firstDrawn ? settled : NO_PAGES);

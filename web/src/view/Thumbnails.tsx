@@ -5,7 +5,6 @@
 // place: the pointer pressed on a page and moved carries it, or the selection it belongs to, and
 // a line shows where it goes.
 import {
-  memo,
   useCallback,
   useEffect,
   useLayoutEffect,
@@ -13,16 +12,16 @@ import {
   useRef,
   useState,
   type MouseEvent as ReactMouseEvent,
-  type PointerEvent as ReactPointerEvent,
 } from 'react';
 import type { OpenDocument, ShownPreview } from '../documents/types';
 import { pdfSourceOf } from '../pdf/pdfSource';
 import { usePdfDocument } from '../pdf/usePdfDocument';
 import type { DocumentView } from './documentView';
-import type { PageDrawer } from './pageDrawer';
-import { layoutColumn, pageAt, pagesBetween, type ColumnLayout } from './pageLayout';
+import { layoutColumn, pagesBetween } from './pageLayout';
 import { slotRange } from './nearPages';
-import { useDocumentView, useDrawnPage, useSizesVersion } from './useDocumentView';
+import { ITEM_GAP, ITEM_PADDING, LABEL_HEIGHT, THUMB_WIDTH, ThumbnailItem } from './ThumbnailItem';
+import { useDocumentView, useSizesVersion } from './useDocumentView';
+import { useThumbnailDrag } from './useThumbnailDrag';
 
 export interface ThumbnailsProps {
   doc: OpenDocument;
@@ -35,117 +34,6 @@ export interface ThumbnailsProps {
   // Pages dropped before the page at `before` (the page count: at the end); no dragging without.
   onMove?: (moved: number[], before: number) => void;
 }
-
-// How far the pointer moves before a press becomes a drag, in CSS pixels.
-const DRAG_START = 6;
-// Near the column's top or bottom edge a drag scrolls it, by this much per move.
-const DRAG_EDGE = 28;
-const DRAG_SCROLL = 14;
-
-interface Drag {
-  moved: number[];
-  before: number;
-}
-
-// Where pages dropped at `y` (in the column's content) go: before the page under it when in its
-// upper half, else after it.
-function dropPlace(layout: ColumnLayout, y: number): number {
-  if (layout.count === 0) return 0;
-  const index = pageAt(layout, y);
-  const middle = (layout.tops[index] ?? 0) + (layout.heights[index] ?? 0) / 2;
-  return y < middle ? index : index + 1;
-}
-
-// Width of a thumbnail in CSS pixels; its height follows the page.
-const THUMB_WIDTH = 112;
-// Around each picture, and the page number's line below it.
-const ITEM_PADDING = 6;
-const LABEL_HEIGHT = 20;
-const ITEM_GAP = 4;
-
-interface ItemProps {
-  drawer: PageDrawer<HTMLCanvasElement>;
-  index: number;
-  top: number;
-  pictureHeight: number;
-  current: boolean;
-  selected: boolean;
-  dragged: boolean;
-  onClick: (i: number, event: ReactMouseEvent) => void;
-  onPointerDown?: (i: number, event: ReactPointerEvent) => void;
-}
-
-const Thumbnail = memo(function Thumbnail(props: ItemProps) {
-  const { drawer, index, current, selected, pictureHeight, onClick } = props;
-  const { drawing } = useDrawnPage(drawer, index);
-  const host = useRef<HTMLDivElement | null>(null);
-  const canvas = drawing?.canvas ?? null;
-  useLayoutEffect(() => {
-    const target = host.current;
-    if (!target || !canvas) return;
-    canvas.style.width = `${THUMB_WIDTH}px`;
-    canvas.style.height = `${pictureHeight}px`;
-    canvas.style.display = 'block';
-    target.replaceChildren(canvas);
-    return () => {
-      if (canvas.parentElement === target) canvas.remove();
-    };
-  }, [canvas, pictureHeight]);
-
-  return (
-    <div
-      role="button"
-      tabIndex={0}
-      className={
-        'Thumbnails-item' +
-        (current ? ' Thumbnails-current' : '') +
-        (selected ? ' Thumbnails-selected' : '')
-      }
-      data-thumbnail-page={index + 1}
-      data-selected={selected ? 'true' : undefined}
-      aria-current={current ? 'page' : undefined}
-      aria-pressed={props.onPointerDown ? selected : undefined}
-      onClick={(event) => onClick(index, event)}
-      onPointerDown={
-        props.onPointerDown ? (event) => props.onPointerDown?.(index, event) : undefined
-      }
-      onKeyDown={(event) => {
-        if (event.key === 'Enter' || event.key === ' ') {
-          event.preventDefault();
-          onClick(index, event as unknown as ReactMouseEvent);
-        }
-      }}
-      style={{
-        position: 'absolute',
-        top: props.top,
-        left: '50%',
-        transform: 'translateX(-50%)',
-        display: 'flex',
-        flexDirection: 'column',
-        alignItems: 'center',
-        gap: 4,
-        padding: ITEM_PADDING,
-        borderRadius: 4,
-        background: selected ? 'rgba(47, 111, 237, 0.16)' : undefined,
-        opacity: props.dragged ? 0.45 : 1,
-        touchAction: props.onPointerDown ? 'none' : undefined,
-      }}
-    >
-      <div
-        ref={host}
-        style={{
-          width: THUMB_WIDTH,
-          height: pictureHeight,
-          background: '#fff',
-          boxShadow: current ? '0 0 0 2px #2f6fed' : '0 0 0 1px rgba(0, 0, 0, 0.15)',
-        }}
-      />
-      <span style={{ fontSize: 12, lineHeight: '16px', color: current ? '#2f6fed' : '#555' }}>
-        {index + 1}
-      </span>
-    </div>
-  );
-});
 
 const COLUMN_STYLE = { position: 'relative', height: '100%', overflowY: 'auto' } as const;
 
@@ -229,70 +117,14 @@ export function Thumbnails(props: ThumbnailsProps) {
     return () => observer.disconnect();
   }, [follow]);
 
-  // A press on a page: a drag once the pointer has moved far enough.
-  const press = useRef<{ index: number; x: number; y: number; pointerId: number } | null>(null);
-  const [drag, setDrag] = useState<Drag | null>(null);
-  const dragRef = useRef<Drag | null>(null);
-  // The click that ends a drag is not a click on a page.
-  const dropped = useRef(false);
-  const latest = useRef({ layout, selected, onMove });
-  latest.current = { layout, selected, onMove };
-
-  const onPointerDown = useCallback((index: number, event: ReactPointerEvent) => {
-    if (event.button !== 0 || !latest.current.onMove) return;
-    press.current = { index, x: event.clientX, y: event.clientY, pointerId: event.pointerId };
-    dropped.current = false;
-    const placeAt = (clientY: number) => {
-      const element = column.current;
-      if (!element) return 0;
-      const box = element.getBoundingClientRect();
-      if (clientY < box.top + DRAG_EDGE) element.scrollTop -= DRAG_SCROLL;
-      else if (clientY > box.bottom - DRAG_EDGE) element.scrollTop += DRAG_SCROLL;
-      return dropPlace(latest.current.layout, clientY - box.top + element.scrollTop);
-    };
-    const move = (e: PointerEvent) => {
-      const start = press.current;
-      if (start?.pointerId !== e.pointerId) return;
-      let current = dragRef.current;
-      if (!current) {
-        if (Math.hypot(e.clientX - start.x, e.clientY - start.y) < DRAG_START) return;
-        const chosen = latest.current.selected;
-        const moved = chosen?.has(start.index) ? [...chosen].sort((a, b) => a - b) : [start.index];
-        current = { moved, before: start.index };
-      }
-      const next = { moved: current.moved, before: placeAt(e.clientY) };
-      dragRef.current = next;
-      setDrag(next);
-    };
-    const end = (e: PointerEvent) => {
-      if (press.current && e.pointerId !== press.current.pointerId) return;
-      window.removeEventListener('pointermove', move);
-      window.removeEventListener('pointerup', end);
-      window.removeEventListener('pointercancel', end);
-      const done = dragRef.current;
-      press.current = null;
-      dragRef.current = null;
-      setDrag(null);
-      if (done && e.type === 'pointerup') {
-        dropped.current = true;
-        latest.current.onMove?.(done.moved, done.before);
-      }
-    };
-    window.addEventListener('pointermove', move);
-    window.addEventListener('pointerup', end);
-    window.addEventListener('pointercancel', end);
-  }, []);
-
+  const { drag, onPointerDown, endedDrag } = useThumbnailDrag(column, layout, selected, onMove);
   const onItemClick = useCallback(
     (index: number, event: ReactMouseEvent) => {
-      if (dropped.current) {
-        dropped.current = false;
-        return;
-      }
+      if (endedDrag()) return;
       onPick?.(index, { toggle: event.ctrlKey || event.metaKey, range: event.shiftKey });
       onSelect(index);
     },
-    [onPick, onSelect],
+    [onPick, onSelect, endedDrag],
   );
 
   const draggedPages = useMemo(() => new Set(drag?.moved ?? []), [drag]);
@@ -307,7 +139,7 @@ export function Thumbnails(props: ThumbnailsProps) {
   if (view) {
     for (let index = slots[0]; index <= Math.min(slots[1], layout.count - 1); index += 1) {
       items.push(
-        <Thumbnail
+        <ThumbnailItem
           key={index}
           drawer={view.thumbnails}
           index={index}

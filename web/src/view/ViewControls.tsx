@@ -2,8 +2,8 @@
 // count, zoom out and in, a zoom choice (fixed percentages, fit width, fit page) and the two fit
 // buttons.
 import { useEffect, useState } from 'react';
-import type { ReactNode } from 'react';
 import { ChevronDown, ChevronUp, Maximize, MoveHorizontal, ZoomIn, ZoomOut } from 'lucide-react';
+import { ControlButton } from './ControlButton';
 import { pageIndexOfInput } from './pageNumber';
 import { ZOOM_STEPS, percentText, zoomIn, zoomOut } from './zoom';
 import type { Zoom } from './zoom';
@@ -17,30 +17,6 @@ export interface ViewControlsProps {
 }
 
 const ICON = { size: 16, strokeWidth: 1.75 };
-
-interface ButtonProps {
-  label: string;
-  disabled?: boolean;
-  pressed?: boolean;
-  onClick: () => void;
-  children: ReactNode;
-}
-
-function ControlButton({ label, disabled, pressed, onClick, children }: ButtonProps) {
-  return (
-    <button
-      type="button"
-      className={'ViewControls-button' + (pressed ? ' ViewControls-active' : '')}
-      title={label}
-      aria-label={label}
-      aria-pressed={pressed}
-      disabled={disabled}
-      onClick={onClick}
-    >
-      {children}
-    </button>
-  );
-}
 
 // The zoom choice's value: a fit mode, a step of the ladder, or 'current' for any other scale.
 function choiceOf(zoom: Zoom): string {

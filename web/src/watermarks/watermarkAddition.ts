@@ -10,7 +10,7 @@ import {
   readText,
   type ReplyReader,
 } from '../bridge/replyReader';
-import { newUuid } from '../app/uuid';
+import { newUuid } from '../shared/uuid';
 import { readWatermarkStyle, type WatermarkPage, type WatermarkStyle } from './watermarkStyle';
 
 export type AdditionAction =

@@ -2,7 +2,7 @@
 // engine names them), the style a new watermark starts from, the units the settings show
 // (millimetres, percent, a colour as #rrggbb) and the pages it goes on.
 import { readBoolean, readNumber, readRecord, readText } from '../bridge/replyReader';
-import { parsePageRange } from '../pages/mergeList';
+import { parsePageRange } from '../shared/pageRange';
 
 export interface WatermarkStyle {
   kind: 'text' | 'image';

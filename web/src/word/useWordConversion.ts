@@ -5,8 +5,8 @@
 // closes while the start is still unanswered does not wait for it (wordStart.ts).
 import { useCallback, useEffect, useReducer, useRef } from 'react';
 import type { DocumentCaller } from '../documents/types';
-import { useBridgeEvent } from '../app/useBridgeEvent';
-import { newUuid } from '../app/uuid';
+import { useBridgeEvent } from '../shared/useBridgeEvent';
+import { newUuid } from '../shared/uuid';
 import { useLatest } from '../panels/useLatest';
 import { noConversion, reduceConversion, type ConversionState } from './wordConversion';
 import { startWordTask, type WordStart } from './wordStart';

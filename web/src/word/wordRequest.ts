@@ -1,7 +1,7 @@
 // What the Word dialog asks the engine for: the pages (all of them, the one shown, or a typed
 // list of distinct pages, never more than 100), the way of converting and the style reference,
 // as the `WordRequest` of editor_word_start.
-import { parsePageRange } from '../pages/mergeList';
+import { parsePageRange } from '../shared/pageRange';
 
 export const MAX_WORD_PAGES = 100;
 

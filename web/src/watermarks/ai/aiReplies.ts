@@ -7,6 +7,7 @@ import {
   readId,
   readIndex,
   readList,
+  readOneOf,
   readRecord,
   readText,
   readTexts,
@@ -54,9 +55,9 @@ export const readManifest: ReplyReader<Manifest> = (reply) => {
   };
 };
 
-export type Judgment = 'watermark' | 'not_watermark' | 'uncertain';
+const JUDGMENTS = ['watermark', 'not_watermark', 'uncertain'] as const;
 
-const JUDGMENTS: readonly string[] = ['watermark', 'not_watermark', 'uncertain'];
+export type Judgment = (typeof JUDGMENTS)[number];
 
 export interface Review {
   candidateId: string;
@@ -84,9 +85,9 @@ export interface Advice {
 function readReview(value: unknown): Review | null {
   const r = readRecord(value);
   const candidateId = readId(r?.candidateId);
-  const judgment = readText(r?.judgment);
-  if (!r || candidateId === null || judgment === null || !JUDGMENTS.includes(judgment)) return null;
-  return { candidateId, judgment: judgment as Judgment, reason: readText(r.reason) ?? '' };
+  const judgment = readOneOf(r?.judgment, JUDGMENTS);
+  if (!r || candidateId === null || judgment === null) return null;
+  return { candidateId, judgment, reason: readText(r.reason) ?? '' };
 }
 
 // The advice of one model answer. A review of a judgment this screen does not know is left out,
@@ -170,10 +171,7 @@ export function adviceFits(
   );
 }
 
-export type GrantState =
-  'pending' | 'assigned' | 'sending' | 'complete' | 'failed' | 'revoked' | 'expired';
-
-const GRANT_STATES: readonly string[] = [
+const GRANT_STATES = [
   'pending',
   'assigned',
   'sending',
@@ -181,7 +179,9 @@ const GRANT_STATES: readonly string[] = [
   'failed',
   'revoked',
   'expired',
-];
+] as const;
+
+export type GrantState = (typeof GRANT_STATES)[number];
 
 export interface GrantStatus {
   grantId: string;
@@ -195,13 +195,13 @@ export interface GrantStatus {
 export const readGrantStatus: ReplyReader<GrantStatus> = (reply) => {
   const r = readRecord(reply);
   const grantId = readId(r?.grantId);
-  const state = readText(r?.state);
+  const state = readOneOf(r?.state, GRANT_STATES);
   const revoked = readBoolean(r?.revoked);
-  if (!r || grantId === null || state === null || !GRANT_STATES.includes(state)) return undefined;
+  if (!r || grantId === null || state === null) return undefined;
   if (revoked === null) return undefined;
   return {
     grantId,
-    state: state as GrantState,
+    state,
     revoked,
     expiresInSeconds: readIndex(r.expiresInSeconds) ?? 0,
     analysisId: readText(r.analysisId),

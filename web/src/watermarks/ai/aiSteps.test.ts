@@ -247,6 +247,40 @@ describe('the AI steps', () => {
     ).toBe(0);
   });
 
+  it('asks for the consents again when what they were given for changes', () => {
+    const manifest = readManifest(manifestReply);
+    if (!manifest) throw new Error('the test manifest does not read');
+    // The first look proposes the chosen offer's limit; a limit typed stays through a new look.
+    const offered = play([{ type: 'options', options: options() }]);
+    expect(offered.limitText).toBe('0.5');
+    const typed = play([{ type: 'limit-text', text: '2' }], offered);
+    expect(play([{ type: 'options', options: options() }], typed).limitText).toBe('2');
+
+    // The fee consent holds for the limit typed and the offer chosen, not after either changes.
+    const agreed = play([{ type: 'fee-confirmed', confirmed: true }], typed);
+    expect(play([{ type: 'limit-text', text: '3' }], agreed).feeConfirmed).toBe(false);
+    const other = play([{ type: 'offer', offerId: 2 }], agreed);
+    expect([other.feeConfirmed, other.limitText]).toEqual([false, '0.5']);
+
+    // The send consent holds for one plan of one analysis.
+    const sending = play(
+      [
+        { type: 'budget', budget: budget() },
+        { type: 'planned', manifest, analysis },
+        { type: 'send-confirmed', confirmed: true },
+      ],
+      agreed,
+    );
+    expect([sending.sendConfirmed, sending.feeConfirmed]).toEqual([true, false]);
+    for (const change of [
+      { type: 'planned', manifest, analysis },
+      { type: 'planned', manifest, analysis: { ...analysis, analysisId: 'analysis-2' } },
+      { type: 'analysis-changed' },
+      { type: 'budget', budget: budget('wm-2') },
+    ] as AiAction[])
+      expect(reduceAi(sending, change).sendConfirmed).toBe(false);
+  });
+
   it('follows a grant only while the agent may still use it', () => {
     const status = (state: string, revoked = false) =>
       readGrantStatus({

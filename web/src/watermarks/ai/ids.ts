@@ -1,7 +1,7 @@
 // The ids the front end makes for the metered service: a fee budget's, a recharge order's and an
 // agent grant's. Each is made once for the thing it names and sent again on every retry, so that a
 // retry names the same budget, order or grant and is never paid twice.
-import { newUuid } from '../../app/uuid';
+import { newUuid } from '../../shared/uuid';
 
 // A fee budget: "wm-" and a random UUID.
 export function newBudgetId(): string {

@@ -6,14 +6,15 @@ import {
   readId,
   readIndex,
   readList,
+  readOneOf,
   readRecord,
   readText,
   type ReplyReader,
 } from '../../bridge/replyReader';
 
-export type OrderState = 'prepared' | 'pending' | 'paid' | 'closed';
+const ORDER_STATES = ['prepared', 'pending', 'paid', 'closed'] as const;
 
-const ORDER_STATES: readonly string[] = ['prepared', 'pending', 'paid', 'closed'];
+export type OrderState = (typeof ORDER_STATES)[number];
 
 export interface RechargeOrder {
   orderId: string;
@@ -38,17 +39,16 @@ export const readRechargeOrder: ReplyReader<RechargeOrder> = (reply) => {
   const r = readRecord(reply);
   const orderId = readId(r?.orderId);
   const amount = readIndex(r?.amount);
-  const state = readText(r?.state);
+  const state = readOneOf(r?.state, ORDER_STATES);
   const credited = readBoolean(r?.credited);
   const expiresAt = readIndex(r?.expiresAt);
   if (!r || orderId === null || amount === null || expiresAt === null || credited === null)
     return undefined;
-  if (state === null || !ORDER_STATES.includes(state) || credited !== (state === 'paid'))
-    return undefined;
+  if (state === null || credited !== (state === 'paid')) return undefined;
   return {
     orderId,
     amount,
-    state: state as OrderState,
+    state,
     credited,
     expiresAt,
     qrImage: qrImageOf(r.qrImage),

@@ -14,7 +14,7 @@ import {
   type ReplyReader,
 } from '../../bridge/replyReader';
 import { issueText, readPreviewReply } from '../../documents/replies';
-import type { PdfRect } from '../../documents/types';
+import type { PdfRect } from '../../bridge/pdfRect';
 
 export interface Candidate {
   candidateId: string;

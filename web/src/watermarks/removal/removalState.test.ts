@@ -7,6 +7,7 @@ import {
   type PreparedRemoval,
 } from './removalReplies';
 import {
+  analysedPages,
   noRemoval,
   reduceRemoval,
   sampleIds,
@@ -157,6 +158,23 @@ describe('the removal workspace', () => {
     // The marks an advice names are chosen only where the user could choose them.
     const advised = play([{ type: 'chosen', candidateIds: ['c2', 'c3', 'c4', 'c9'] }], state);
     expect([...advised.chosen].sort()).toEqual(['c1', 'c2']);
+  });
+
+  it('keeps what the user set up through a new analysis and a new revision', () => {
+    const setUp = play([
+      { type: 'pages-chosen', choice: 'typed', typed: '2-3' },
+      { type: 'similar-mode', mode: 'dynamic' },
+      { type: 'analysed', page: found },
+      { type: 'reset' },
+    ]);
+    expect(setUp.analysis).toBeNull();
+    expect(setUp.setup).toMatchObject({
+      pageChoice: 'typed',
+      typed: '2-3',
+      similarMode: 'dynamic',
+    });
+    expect(analysedPages(setUp.setup, 5, 0)).toEqual([1, 2]);
+    expect(analysedPages({ ...setUp.setup, typed: '7' }, 5, 0)).toBeNull();
   });
 
   it('voids the sample and the prepared removal when the kept set changes', () => {

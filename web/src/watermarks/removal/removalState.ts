@@ -1,7 +1,11 @@
 // What the watermark-removal workspace holds between its steps: the analysis with the candidates
 // read so far, the marks the user keeps and those chosen for removal, the sample draft, the
 // search for similar marks and the prepared removal. A change of the kept set voids the sample,
-// the search's choices stay, and a prepared removal goes (the engine voids it too).
+// the search's choices stay, and a prepared removal goes (the engine voids it too). What the user
+// set up around the analysis (the pages, the way marks count as similar, the AI's advice) outlives
+// the analysis and a change of revision.
+import { parsePageRange } from '../../shared/pageRange';
+import type { Advice } from '../ai/aiReplies';
 import type {
   AnalysisPage,
   Candidate,
@@ -27,7 +31,22 @@ export interface Search {
   matches: SimilarMatch[];
 }
 
+// The pages an analysis reads: all, the one on screen, or a list the user types.
+export type RemovalPageChoice = 'all' | 'current' | 'typed';
+
+// Marks similar to a sample: of the same content, or of content that varies (a date, a number).
+export type SimilarMode = 'exact' | 'dynamic';
+
+export interface RemovalSetup {
+  pageChoice: RemovalPageChoice;
+  typed: string;
+  similarMode: SimilarMode;
+  analysing: boolean;
+  advice: Advice | null;
+}
+
 export interface RemovalState {
+  setup: RemovalSetup;
   analysis: Analysis | null;
   candidates: Candidate[];
   kept: ReadonlySet<string>;
@@ -38,6 +57,7 @@ export interface RemovalState {
 }
 
 export const noRemoval: RemovalState = {
+  setup: { pageChoice: 'all', typed: '', similarMode: 'exact', analysing: false, advice: null },
   analysis: null,
   candidates: [],
   kept: new Set(),
@@ -59,7 +79,11 @@ export type RemovalAction =
   | { type: 'searched'; page: SimilarPage }
   | { type: 'more-searched'; page: SimilarPage }
   | { type: 'removal-prepared'; removal: PreparedRemoval | null }
-  | { type: 'reset' };
+  | { type: 'reset' }
+  | { type: 'pages-chosen'; choice: RemovalPageChoice; typed: string }
+  | { type: 'similar-mode'; mode: SimilarMode }
+  | { type: 'analysing'; on: boolean }
+  | { type: 'advice'; advice: Advice | null };
 
 // Whether a candidate can be chosen for removal: not kept and not protected by the engine.
 export function removable(state: RemovalState, candidate: Candidate): boolean {
@@ -93,7 +117,7 @@ function withMatches(state: RemovalState, matches: SimilarMatch[]): ReadonlySet<
 export function reduceRemoval(state: RemovalState, action: RemovalAction): RemovalState {
   switch (action.type) {
     case 'reset':
-      return noRemoval;
+      return { ...noRemoval, setup: state.setup };
     case 'analysed': {
       const kept = new Set(
         action.page.items
@@ -102,6 +126,7 @@ export function reduceRemoval(state: RemovalState, action: RemovalAction): Remov
       );
       return {
         ...noRemoval,
+        setup: state.setup,
         analysis: analysisOf(action.page),
         candidates: action.page.items,
         kept,
@@ -175,6 +200,17 @@ export function reduceRemoval(state: RemovalState, action: RemovalAction): Remov
     }
     case 'removal-prepared':
       return { ...state, removal: action.removal };
+    case 'pages-chosen':
+      return {
+        ...state,
+        setup: { ...state.setup, pageChoice: action.choice, typed: action.typed },
+      };
+    case 'similar-mode':
+      return { ...state, setup: { ...state.setup, similarMode: action.mode } };
+    case 'analysing':
+      return { ...state, setup: { ...state.setup, analysing: action.on } };
+    case 'advice':
+      return { ...state, setup: { ...state.setup, advice: action.advice } };
   }
 }
 
@@ -191,4 +227,12 @@ export function toggledKeep(state: RemovalState, candidateId: string): ReadonlyS
   if (kept.has(candidateId)) kept.delete(candidateId);
   else kept.add(candidateId);
   return kept;
+}
+
+// The 0-based pages an analysis reads, or none when the typed list does not read.
+export function analysedPages(setup: RemovalSetup, pageCount: number, current: number) {
+  if (setup.pageChoice === 'current') return [current];
+  if (setup.pageChoice === 'all') return Array.from({ length: pageCount }, (_, i) => i);
+  const listed = parsePageRange(setup.typed, pageCount);
+  return listed === null ? null : [...new Set(listed)].map((page) => page - 1);
 }

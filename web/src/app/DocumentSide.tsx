@@ -1,0 +1,73 @@
+// The right of a document's workspace: the watermark pane while it is open, else the agent pane
+// (in a build with it) while that is open, else the side panel when it is shown.
+import { AgentPane } from '../agent/AgentPane';
+import type { OpenDocument } from '../documents/types';
+import { WatermarkPane } from '../watermarks/WatermarkPane';
+import type { TabCaller } from './documentCallers';
+import { SidePanel } from './SidePanel';
+import type { Tab } from './tabs';
+import { SHORTCUT_KEYS } from './useShortcuts';
+import type { Workbench } from './useWorkbench';
+
+interface Props {
+  wb: Workbench;
+  tab: Tab;
+  doc: OpenDocument;
+  caller: TabCaller;
+}
+
+export function DocumentSide({ wb, tab, doc, caller }: Props) {
+  const { text, shown, show } = wb;
+  const selectedUnitId = text.editing?.unit.unit_id ?? null;
+  if (shown.watermarksOpen)
+    return (
+      <WatermarkPane
+        key={tab.key}
+        doc={doc}
+        call={caller.call}
+        fonts={wb.fonts}
+        currentPage={wb.currentPage}
+        preview={text.preview}
+        keys={SHORTCUT_KEYS.watermarks}
+        onPreview={text.showPanelPreview}
+        onCommitted={text.committed}
+        onHighlights={wb.onHighlights}
+        onGoToPage={wb.goToPage}
+        onMessage={wb.onMessage}
+        ensureSignedIn={wb.ensureSignedIn}
+        onClose={() => show({ type: 'watermarks-closed' })}
+      />
+    );
+  if (__WENDLE_AGENT_PANEL__ && shown.agentOpen)
+    return (
+      <AgentPane
+        key={`${tab.key} ${doc.sessionId}`}
+        doc={doc}
+        currentPage={wb.currentPage}
+        selectedUnitId={selectedUnitId}
+        signedIn={wb.account.state.status === 'signed-in'}
+        ensureSignedIn={wb.ensureSignedIn}
+        onClose={() => show({ type: 'agent-closed' })}
+      />
+    );
+  if (!shown.showPanel) return null;
+  return (
+    <SidePanel
+      doc={doc}
+      call={caller.call}
+      pageIndex={wb.currentPage}
+      selectedUnitId={selectedUnitId}
+      onPreview={text.showPanelPreview}
+      onCommitted={text.committed}
+      onHighlights={wb.onHighlights}
+      onGoToPage={wb.goToPage}
+      searchFocus={shown.searchFocus}
+      workbench={{
+        fonts: wb.fonts,
+        onFontsChanged: wb.reloadFonts,
+        onView: wb.onView,
+        onPlace: wb.onPlace,
+      }}
+    />
+  );
+}

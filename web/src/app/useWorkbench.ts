@@ -1,0 +1,204 @@
+// The workbench's state and the hooks it is made of: the tabs, what is shown around the documents
+// (one reducer), the account and updates, opening, editing, the drafts' restore, saving and
+// closing, and the keys. What the workbench's parts are given comes from here.
+import { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
+import { invoke } from '../bridge/bridge';
+import type { CommitReply } from '../documents/types';
+import { useFontReferences } from '../fonts/useFontReferences';
+import { readAuthSession } from '../save/wechatSignIn';
+import { useAccount } from '../settings/useAccount';
+import { useUpdates } from '../settings/useUpdates';
+import { createTabCallers } from './documentCallers';
+import { savedStatusHolds } from './savedStatus';
+import { activeTab, emptyWorkspace, reduceTabs } from './tabs';
+import { useClosing } from './useClosing';
+import { useDocumentOpen } from './useDocumentOpen';
+import { useDraftRestore } from './useDraftRestore';
+import { useEditingFamily } from './useEditingFamily';
+import { useFonts } from './useFonts';
+import { useSave } from './useSave';
+import { useScrollKeys } from './useScrollKeys';
+import { useSidecarHealth } from './useSidecarHealth';
+import { useShownCallbacks } from './useShownCallbacks';
+import { useSignIn } from './useSignIn';
+import { useTasks } from './useTasks';
+import { useTextEditing, type RevisionMove } from './useTextEditing';
+import { useWorkbenchKeys } from './useWorkbenchKeys';
+import { reduceWorkbench, startingWorkbench } from './workbenchState';
+
+export function useWorkbench() {
+  const [workspace, dispatch] = useReducer(reduceTabs, emptyWorkspace);
+  const [shown, show] = useReducer(reduceWorkbench, startingWorkbench);
+  const callers = useMemo(() => createTabCallers(invoke), []);
+  const pageView = useRef<HTMLDivElement | null>(null);
+  const handlers = useShownCallbacks(show);
+  const { onError, onMessage, onNotice } = handlers;
+  const shownTabs = useRef(workspace.tabs);
+  shownTabs.current = workspace.tabs;
+  // A document written over the file it was opened from has its edits up to there in that file.
+  const onSaved = useCallback(
+    (tabKey: string, revisionId: string, text: string, path: string | null) => {
+      const opened = shownTabs.current.find((t) => t.key === tabKey)?.queuedPath ?? null;
+      callers.get(tabKey).journal.saved(revisionId, path !== null && path === opened);
+      show({ type: 'status', message: { text, error: false, saved: { tabKey, revisionId } } });
+    },
+    [callers],
+  );
+  // "已保存" goes once the document changes again.
+  const { status } = shown;
+  useEffect(() => {
+    if (status && !savedStatusHolds(status, workspace.tabs))
+      show({ type: 'status', message: null });
+  }, [status, workspace.tabs]);
+
+  const account = useAccount();
+  const signIn = useSignIn(account.signedIn);
+  const updates = useUpdates();
+  // Writing files needs an account: signed out, the QR sign-in comes first.
+  const ensureSignedIn = useCallback(async () => {
+    try {
+      if ((await invoke('auth_session', readAuthSession)).authenticated) return true;
+    } catch (error) {
+      onError(error);
+      return false;
+    }
+    return (await signIn.signIn('account')) !== null;
+  }, [onError, signIn]);
+
+  const { health } = useSidecarHealth();
+  const tasks = useTasks();
+  const { fonts, reload: reloadFonts } = useFonts(onError);
+  const fontCommitted = useFontReferences(
+    useMemo(
+      () => workspace.tabs.flatMap((t) => (t.doc ? [t.doc.sessionId] : [])),
+      [workspace.tabs],
+    ),
+    reloadFonts,
+    onError,
+  );
+
+  const tab = activeTab(workspace);
+  const doc = tab?.status === 'ready' ? tab.doc : null;
+  // The Word export works on the document shown: when the tab shows none for a while (it is opened
+  // again after the engine restarted, and the conversion went with the engine), the dialog goes
+  // rather than coming back unasked.
+  const documentShown = doc !== null;
+  useEffect(() => {
+    if (!documentShown) show({ type: 'word', open: false });
+  }, [documentShown]);
+  const caller = tab ? callers.get(tab.key) : null;
+  const currentPage = tab
+    ? Math.min(shown.pages[tab.key] ?? 0, Math.max(0, (doc?.pageCount ?? 1) - 1))
+    : 0;
+  const goToPage = useCallback(
+    (index: number) => {
+      if (tab) show({ type: 'page', tabKey: tab.key, index });
+    },
+    [tab],
+  );
+
+  const opening = useDocumentOpen({
+    tabs: workspace.tabs,
+    dispatch,
+    callers,
+    onError,
+    onMessage,
+    onNotice,
+  });
+  // The restore of drafts hears of every revision the text editing moves the document to.
+  const revisionMoved = useRef<(reply: CommitReply, how: RevisionMove) => void>(() => undefined);
+  const text = useTextEditing({
+    tabKey: tab?.key ?? null,
+    doc,
+    caller,
+    savedRevisionId: tab?.savedRevisionId ?? null,
+    measuringFontId: fonts[0]?.assetId ?? null,
+    dispatch,
+    onError,
+    onMessage,
+    onGoToPage: goToPage,
+    onFontCommitted: fontCommitted,
+    onMoved: (reply, how) => revisionMoved.current(reply, how),
+  });
+  const drafts = useDraftRestore({
+    tabKey: tab?.key ?? null,
+    doc,
+    caller,
+    text,
+    onGoToPage: goToPage,
+    onMessage,
+  });
+  revisionMoved.current = drafts.moved;
+  // The text being edited is shown in the library font chosen for it, once the page has it.
+  const editingFamily = useEditingFamily(text.editing?.fontAssetId ?? null);
+  const saving = useSave({
+    tabs: workspace.tabs,
+    dispatch,
+    signIn: signIn.signIn,
+    onError,
+    onMessage,
+    onSaved,
+  });
+
+  const busy = saving.saving !== null || (text.editing?.busy ?? false);
+  const save = (asNewFile: boolean) => {
+    if (tab) void saving.save(tab, asNewFile);
+  };
+  const closing = useClosing({
+    tabs: workspace.tabs,
+    save: (target) => saving.save(target, false),
+    close: opening.close,
+    select: (key) => dispatch({ type: 'select', key }),
+  });
+  useWorkbenchKeys({ workspace, dispatch, show, doc, tab, busy, save, opening, text, closing });
+  useScrollKeys(pageView);
+
+  // The pages pdf.js finds in the committed document are the count the toolbar shows.
+  const tabKey = tab?.key ?? null;
+  const shownCount = doc?.pageCount ?? null;
+  const previewShown = text.preview !== null;
+  const onPageCount = useCallback(
+    (n: number) => {
+      if (tabKey === null || previewShown || n === shownCount) return;
+      dispatch({ type: 'doc', key: tabKey, change: { pageCount: n } });
+    },
+    [tabKey, previewShown, shownCount],
+  );
+  // Search hits belong to the document and revision they were found in.
+  useEffect(() => show({ type: 'highlights', hits: [] }), [tabKey, doc?.revisionId]);
+  // A rendition or a question of a panel belongs to the document it was made for.
+  useEffect(() => show({ type: 'document-left' }), [tabKey, doc?.sessionId]);
+
+  return {
+    workspace,
+    dispatch,
+    shown,
+    show,
+    ...handlers,
+    pageView,
+    account,
+    signIn,
+    updates,
+    ensureSignedIn,
+    health,
+    tasks,
+    fonts,
+    reloadFonts,
+    tab,
+    doc,
+    caller,
+    currentPage,
+    goToPage,
+    opening,
+    text,
+    drafts,
+    editingFamily,
+    saving,
+    busy,
+    save,
+    closing,
+    onPageCount,
+  };
+}
+
+export type Workbench = ReturnType<typeof useWorkbench>;

@@ -1,0 +1,41 @@
+import { describe, expect, it } from 'vitest';
+import { reduceWorkbench, startingWorkbench, type WorkbenchAction } from './workbenchState';
+
+function play(actions: WorkbenchAction[]) {
+  return actions.reduce(reduceWorkbench, startingWorkbench);
+}
+
+describe('workbench state', () => {
+  it('keeps a page for each tab, never before the first', () => {
+    const state = play([
+      { type: 'page', tabKey: 'a', index: 3 },
+      { type: 'page', tabKey: 'b', index: -2 },
+    ]);
+    expect(state.pages).toEqual({ a: 3, b: 0 });
+  });
+
+  it('opens the agent pane in place of the watermark pane, and closes it when it is shown', () => {
+    const overWatermarks = play([{ type: 'watermarks-toggled' }, { type: 'agent-toggled' }]);
+    expect([overWatermarks.watermarksOpen, overWatermarks.agentOpen]).toEqual([false, true]);
+    const closed = reduceWorkbench(overWatermarks, { type: 'agent-toggled' });
+    expect(closed.agentOpen).toBe(false);
+    // Agent open behind the watermark pane: asking for it shows it, not hides it.
+    const behind = play([
+      { type: 'agent-toggled' },
+      { type: 'watermarks-toggled' },
+      { type: 'agent-toggled' },
+    ]);
+    expect([behind.watermarksOpen, behind.agentOpen]).toEqual([false, true]);
+  });
+
+  it('shows the side panel when the search is asked for, a new request each time', () => {
+    const state = play([{ type: 'panel-toggled' }, { type: 'find' }, { type: 'find' }]);
+    expect([state.showPanel, state.searchFocus]).toEqual([true, 2]);
+  });
+
+  it('drops what a panel put on the page view when the document is left', () => {
+    const view = { key: 'layers', read: async () => new ArrayBuffer(0) };
+    const state = play([{ type: 'view', view }, { type: 'document-left' }]);
+    expect([state.shownView, state.placement]).toEqual([null, null]);
+  });
+});

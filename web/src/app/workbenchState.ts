@@ -1,0 +1,106 @@
+// What the workbench shows around the documents: the status message, the zoom, the page each tab
+// stands at, the search highlights, which side parts are shown, which pane or dialog is open, and
+// what the object panels put on the page view (another rendition of the document, the question
+// where on a page to place something). One reducer, so that what one change closes or opens is
+// said in one place.
+import type { DocumentView } from '../documents/documentView';
+import type { SearchHit } from '../documents/types';
+import type { Zoom } from '../view';
+import type { PlacementRequest } from '../view/placement';
+import type { StatusMessage } from './StatusLine';
+
+export interface WorkbenchState {
+  status: StatusMessage | null;
+  zoom: Zoom;
+  // The 0-based page each tab stands at, by tab key.
+  pages: Readonly<Record<string, number>>;
+  highlights: SearchHit[];
+  showThumbnails: boolean;
+  showPanel: boolean;
+  // Counts the requests to focus the search box.
+  searchFocus: number;
+  settingsOpen: boolean;
+  wordOpen: boolean;
+  watermarksOpen: boolean;
+  agentOpen: boolean;
+  shownView: DocumentView | null;
+  placement: PlacementRequest | null;
+}
+
+export const startingWorkbench: WorkbenchState = {
+  status: null,
+  zoom: { mode: 'fit-width', scale: 1 },
+  pages: {},
+  highlights: [],
+  showThumbnails: true,
+  showPanel: true,
+  searchFocus: 0,
+  settingsOpen: false,
+  wordOpen: false,
+  watermarksOpen: false,
+  agentOpen: false,
+  shownView: null,
+  placement: null,
+};
+
+export type WorkbenchAction =
+  | { type: 'status'; message: StatusMessage | null }
+  | { type: 'zoom'; zoom: Zoom }
+  | { type: 'page'; tabKey: string; index: number }
+  | { type: 'highlights'; hits: SearchHit[] }
+  | { type: 'thumbnails-toggled' }
+  | { type: 'panel-toggled' }
+  // The search box is asked for: the side panel shows, and its search takes the focus.
+  | { type: 'find' }
+  | { type: 'settings'; open: boolean }
+  | { type: 'word'; open: boolean }
+  | { type: 'watermarks-toggled' }
+  | { type: 'watermarks-closed' }
+  // The agent pane takes the place of the watermark pane, or goes when it is the one shown.
+  | { type: 'agent-toggled' }
+  | { type: 'agent-closed' }
+  | { type: 'view'; view: DocumentView | null }
+  | { type: 'placement'; request: PlacementRequest | null }
+  // What a panel put on the page view belongs to the document it was made for.
+  | { type: 'document-left' };
+
+export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction): WorkbenchState {
+  switch (action.type) {
+    case 'status':
+      return { ...state, status: action.message };
+    case 'zoom':
+      return { ...state, zoom: action.zoom };
+    case 'page':
+      return { ...state, pages: { ...state.pages, [action.tabKey]: Math.max(0, action.index) } };
+    case 'highlights':
+      return { ...state, highlights: action.hits };
+    case 'thumbnails-toggled':
+      return { ...state, showThumbnails: !state.showThumbnails };
+    case 'panel-toggled':
+      return { ...state, showPanel: !state.showPanel };
+    case 'find':
+      return { ...state, showPanel: true, searchFocus: state.searchFocus + 1 };
+    case 'settings':
+      return { ...state, settingsOpen: action.open };
+    case 'word':
+      return { ...state, wordOpen: action.open };
+    case 'watermarks-toggled':
+      return { ...state, watermarksOpen: !state.watermarksOpen };
+    case 'watermarks-closed':
+      return { ...state, watermarksOpen: false };
+    case 'agent-toggled':
+      return {
+        ...state,
+        watermarksOpen: false,
+        agentOpen: !(state.agentOpen && !state.watermarksOpen),
+      };
+    case 'agent-closed':
+      return { ...state, agentOpen: false };
+    case 'view':
+      return { ...state, shownView: action.view };
+    case 'placement':
+      return { ...state, placement: action.request };
+    case 'document-left':
+      return { ...state, shownView: null, placement: null };
+  }
+}

@@ -1,0 +1,34 @@
+// The problem report offered after a failed save: what the shell remembers and sends.
+import { readId, readOneOf, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
+
+export interface ReportInput {
+  id: string; // a version-4 UUID
+  stage: 'commit' | 'export' | 'preview' | 'refresh';
+  details: string;
+}
+
+const STAGES: readonly ReportInput['stage'][] = ['commit', 'export', 'preview', 'refresh'];
+
+// The report the shell remembered (report_last answers it, or null).
+export const readReportInput: ReplyReader<ReportInput> = (reply) => {
+  const r = readRecord(reply);
+  const id = readId(r?.id);
+  const stage = readOneOf(r?.stage, STAGES);
+  const details = readText(r?.details);
+  if (id === null || stage === null || details === null) return undefined;
+  return { id, stage, details };
+};
+
+// What report_submit answers: the id the maker filed the report under.
+export const readReportReceipt: ReplyReader<{ id: string }> = (reply) => {
+  const id = readId(readRecord(reply)?.id);
+  return id === null ? undefined : { id };
+};
+
+// The shell refuses remembered details over 16000 bytes; a long error is cut well before.
+const kDetailsLimit = 4000;
+
+export function saveProblem(errorCode: string, fileName: string, newId: () => string): ReportInput {
+  const details = `保存失败\n文件：${fileName}\n错误：${errorCode}`;
+  return { id: newId(), stage: 'export', details: details.slice(0, kDetailsLimit) };
+}
