@@ -156,6 +156,23 @@ const RealPdf kRealPdfs[] = {
     {"Type 3, glyph procedures", standin_test::type3_pdf, 0, "HI", "HI IH", "HI", "IH"},
     {"CID, predefined CMap UniGB-UCS2-H", standin_test::predefined_cmap_pdf, 0, "汉字", "中文 汉字",
      "中文", "文中"},
+    // Fonts without a ToUnicode map, whose text is written in the codes of the encoding it is
+    // read by.
+    {"Type 1C, its program's own encoding (dvipdfmx)",
+     [](const std::filesystem::path&) {
+       return standin_test::fixture_pdf("xypic-guide-page1.pdf");
+     },
+     0, "Guide", "XY-pic User", "User", "resU"},
+    {"Type 1, symbolic, Differences over its program's StandardEncoding (pdfTeX)",
+     [](const std::filesystem::path&) {
+       return standin_test::fixture_pdf("tufte-title-page1.pdf");
+     },
+     0, "Envisioning", "Edward R.", "Edward", "drawdE"},
+    {"TrueType, symbolic, its own cmap (pdfTeX)",
+     [](const std::filesystem::path&) {
+       return standin_test::fixture_pdf("pgf-spectra-page1.pdf");
+     },
+     0, "spectra", "Manual for", "Manual", "launaM"},
 };
 
 TEST_F(StandInRealPdfs, EveryCommonFontKindGivesUnitsSearchSourcesAndAnEditThatReadsBack) {

@@ -56,17 +56,19 @@ DetailedRefusal unsupported(const std::string& request_id, int index, const Text
 // The unit's new text as strings of codes, a gap between two where the font has no space.
 std::expected<ShowText, char32_t> encoded(const TextUnit& unit, const std::string& text) {
   ShowText show{{std::string()}, kSpaceGap};
-  if (!unit.font)
-    return std::unexpected(text.empty() ? U'?' : base::utf8_code_points(text).front());
+  const std::u32string characters = base::utf8_code_points(text);
+  if (!unit.font) return std::unexpected(characters.empty() ? U'?' : characters.front());
   const auto space = unit.font->code_of(U' ');
-  for (char32_t character : base::utf8_code_points(text)) {
-    if (character == U' ' && !space) {
+  for (std::size_t at = 0; at < characters.size();) {
+    if (characters[at] == U' ' && !space) {
       show.strings.emplace_back();
+      ++at;
       continue;
     }
-    auto code = unit.font->code_of(character);
-    if (!code) return std::unexpected(character);
-    show.strings.back() += *code;
+    auto code = unit.font->code_at(characters, at);
+    if (!code) return std::unexpected(characters[at]);
+    show.strings.back() += code->bytes;
+    at += code->length;
   }
   return show;
 }
@@ -213,9 +215,12 @@ std::optional<std::pair<std::uint32_t, TextUnit>> find_text_unit(const KeptRevis
 
 std::vector<char32_t> missing_characters(const TextUnit& unit, const std::string& text) {
   std::vector<char32_t> missing;
-  for (char32_t character : base::utf8_code_points(text)) {
-    if (character == U' ' || character == U'\n' || character == U'\r') continue;
-    if (unit.font && unit.font->code_of(character)) continue;
+  const std::u32string characters = base::utf8_code_points(text);
+  for (std::size_t at = 0; at < characters.size();) {
+    const char32_t character = characters[at];
+    const auto code = unit.font ? unit.font->code_at(characters, at) : std::nullopt;
+    at += code ? code->length : 1;
+    if (code || character == U' ' || character == U'\n' || character == U'\r') continue;
     if (std::find(missing.begin(), missing.end(), character) == missing.end()) {
       missing.push_back(character);
     }
