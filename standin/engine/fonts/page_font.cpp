@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <set>
+#include <string_view>
 
 #include "standin/engine/fonts/embedded_program.hpp"
 #include "standin/engine/fonts/glyph_list.hpp"
@@ -208,6 +210,33 @@ std::shared_ptr<const CidCMap> encoding_cmap(QPDFObjectHandle encoding,
   return CidCMap::read(text, std::move(parent));
 }
 
+bool name_holds(const std::string& name, std::initializer_list<std::string_view> marks) {
+  for (std::string_view mark : marks) {
+    if (name.find(mark) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Serif or sans and the weight: the descriptor's flags and weight, else the name's words.
+FontLook look_of(const std::string& name, QPDFObjectHandle descriptor) {
+  FontLook look;
+  const auto flags = descriptor.isDictionary()
+                         ? static_cast<long long>(number_or(descriptor.getKey("/Flags"), 0))
+                         : 0;
+  look.serif = (flags & 2) != 0 ||
+               name_holds(name, {"Serif",    "Song",    "Ming",     "Mincho",   "Times",
+                                 "Roman",    "CMR",     "CMTI",     "Palatino", "Pagella",
+                                 "Palladio", "Georgia", "Garamond", "Century",  "Schoolbook",
+                                 "Termes",   "Bookman", "Charter",  "Kai",      "Fang"});
+  if (name_holds(name, {"Sans", "Hei", "Gothic", "Helvetica", "Arial", "Verdana", "CMSS"}))
+    look.serif = false;
+  const double weight =
+      descriptor.isDictionary() ? number_or(descriptor.getKey("/FontWeight"), 0) : 0;
+  look.bold = weight >= 600 || name_holds(name, {"Bold", "Black", "Heavy", "Semibold", "Demi",
+                                                 "CMBX", "-Bd", "-Medium"});
+  return look;
+}
+
 }  // namespace
 
 bool PageFont::read_composite(QPDFObjectHandle font, const std::optional<ToUnicodeMap>& to_unicode,
@@ -373,6 +402,14 @@ std::shared_ptr<const PageFont> PageFont::read(QPDFObjectHandle font, PopplerDat
     const std::string full_name = base_name(font);
     out->name_ = without_subset_prefix(full_name);
     const bool subset = is_subset_name(full_name);
+    auto descriptor = font.getKey("/FontDescriptor");
+    if (kind == "/Type0") {
+      auto descendants = font.getKey("/DescendantFonts");
+      if (descendants.isArray() && descendants.getArrayNItems() > 0 &&
+          descendants.getArrayItem(0).isDictionary())
+        descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
+    }
+    out->look_ = look_of(out->name_, descriptor);
     std::optional<ToUnicodeMap> to_unicode;
     if (auto map = font.getKey("/ToUnicode"); map.isStream()) {
       to_unicode = read_to_unicode_map(stream_text(map));

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "standin/engine/fonts/cid_cmap.hpp"
+#include "standin/engine/fonts/font_look.hpp"
 #include "standin/engine/fonts/to_unicode_map.hpp"
 
 namespace wendle::standin {
@@ -42,6 +43,8 @@ class PageFont {
 
   // The base font's name without a subset prefix.
   const std::string& name() const { return name_; }
+  // Serif or sans, regular or bold, as its descriptor and its name say.
+  const FontLook& look() const { return look_; }
   // The code that starts at `at` of `codes` (which holds at least one byte from there).
   FontCode code_at(std::string_view codes, std::size_t at) const;
   // The advance of `code` in thousandths of an em of text space.
@@ -74,6 +77,7 @@ class PageFont {
   void add_code(const std::u32string& characters, const std::string& bytes);
 
   std::string name_;
+  FontLook look_;
   // Composite fonts: the encoding CMap; simple fonts have none.
   std::shared_ptr<const CidCMap> cmap_;
   std::uint32_t first_char_ = 0;
