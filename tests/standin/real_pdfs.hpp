@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.hpp"
 #include "tests/support/pdf_of_objects.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -23,6 +24,11 @@ namespace wendle::standin_test {
 inline const std::filesystem::path kGnuplotManual = "/usr/share/doc/gnuplot/gnuplot.pdf";
 
 using test::run_tool;
+
+// A page cut from a real PDF, kept with the tests (see tests/standin/fixtures/README.md).
+inline std::filesystem::path fixture_pdf(const std::string& name) {
+  return std::filesystem::path(build_paths::build_folder()) / "tests/standin/fixtures" / name;
+}
 
 inline std::string file_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -76,9 +76,10 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     return out;
   }
 
+  // `font` is the font asset the update names; none when empty.
   grpc::Status preview(const pb::SessionSummary& session, std::uint32_t number,
                        const std::string& unit_id, const std::string& text,
-                       pb::DtoEditorTextPreviewResult& out) {
+                       pb::DtoEditorTextPreviewResult& out, const std::string& font = {}) {
     pb::TextPreviewRequest request;
     request.mutable_context()->set_request_id("preview-" + unit_id + text);
     *request.mutable_context()->mutable_snapshot() = snapshot_of(session);
@@ -87,6 +88,7 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     update.set_target_unit_id(unit_id);
     update.set_text(text);
     update.set_page(number);
+    if (!font.empty()) update.set_font_asset_id(font);
     return call<pb::EditingService>("Preview", context(std::chrono::seconds(30)).get(), request,
                                     &out);
   }
@@ -156,6 +158,23 @@ const RealPdf kRealPdfs[] = {
     {"Type 3, glyph procedures", standin_test::type3_pdf, 0, "HI", "HI IH", "HI", "IH"},
     {"CID, predefined CMap UniGB-UCS2-H", standin_test::predefined_cmap_pdf, 0, "汉字", "中文 汉字",
      "中文", "文中"},
+    // Fonts without a ToUnicode map, whose text is written in the codes of the encoding it is
+    // read by.
+    {"Type 1C, its program's own encoding (dvipdfmx)",
+     [](const std::filesystem::path&) {
+       return standin_test::fixture_pdf("xypic-guide-page1.pdf");
+     },
+     0, "Guide", "XY-pic User", "User", "resU"},
+    {"Type 1, symbolic, Differences over its program's StandardEncoding (pdfTeX)",
+     [](const std::filesystem::path&) {
+       return standin_test::fixture_pdf("tufte-title-page1.pdf");
+     },
+     0, "Envisioning", "Edward R.", "Edward", "drawdE"},
+    {"TrueType, symbolic, its own cmap (pdfTeX)",
+     [](const std::filesystem::path&) {
+       return standin_test::fixture_pdf("pgf-spectra-page1.pdf");
+     },
+     0, "spectra", "Manual for", "Manual", "launaM"},
 };
 
 TEST_F(StandInRealPdfs, EveryCommonFontKindGivesUnitsSearchSourcesAndAnEditThatReadsBack) {
@@ -213,19 +232,46 @@ TEST_F(StandInRealPdfs, AnImageOnlyPageHasNoUnitsAndSearchListsItAsWithoutText) 
   EXPECT_EQ(found.no_text_pages(0), 0u);
 }
 
-// A character the Chinese subset lacks is reported by the source check and refused by the
-// preview: nothing is written in a glyph the font does not have.
-TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWritten) {
+// Characters the Chinese subset lacks are written in the installed Noto Sans CJK SC, with no font
+// chosen and with the built-in one chosen; a character no installed font shows is reported by
+// the source check and refused by the preview, which names it: nothing is written in a glyph no
+// font has.
+TEST_F(StandInRealPdfs,
+       CharactersTheSubsetLacksComeFromAnInstalledFontAndOnesNoFontShowsAreRefused) {
   const auto path =
       standin_test::cairo_pdf(dir_.path(), "chinese", "Noto Sans CJK SC 14", "中文文档的编辑测试");
   ASSERT_FALSE(path.empty());
+  // None of "利润上升" is in the subset; as many characters as before fit the page pango-view
+  // made for the text.
+  const std::string added = "中文文档的利润上升";
+  for (const std::string font : {"", "font-noto-sans-cjk-sc"}) {
+    SCOPED_TRACE(font);
+    // A session of its own for each (a file opened again under its name is the same session).
+    const auto copy = dir_.path() / ("chinese-" + font + ".pdf");
+    std::filesystem::copy_file(path, copy);
+    pb::SessionSummary session;
+    ASSERT_TRUE(open(copy, session).ok());
+    const auto payload = page(session, 0);
+    const auto* unit = unit_with(payload, "测试");
+    ASSERT_NE(unit, nullptr);
+    pb::DtoEditorTextPreviewResult previewed;
+    auto status = preview(session, 0, unit->unit_id(), added, previewed, font);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    commit(session, previewed.preview_id());
+    const auto written = saved(session, "added" + font + ".pdf");
+    EXPECT_TRUE(standin_test::qpdf_checks(written));
+    EXPECT_NE(pdftotext_page(written, 0).find(added), std::string::npos)
+        << pdftotext_page(written, 0);
+    const auto fonts = standin_test::document_fonts(standin_test::file_text(written));
+    EXPECT_TRUE(fonts.unembedded.empty());
+  }
+
   pb::SessionSummary session;
   ASSERT_TRUE(open(path, session).ok());
   const auto payload = page(session, 0);
   const auto* unit = unit_with(payload, "测试");
   ASSERT_NE(unit, nullptr);
-  const std::string lacking = "中文文档的编辑测验";  // 验 is not in the subset
-
+  const std::string lacking = "中文文档的编辑测验\u0378";  // U+0378 is no character at all
   pb::SourceCheckRequest check;
   *check.mutable_snapshot() = snapshot_of(session);
   check.mutable_command()->set_expected_revision(session.artifact_revision_id());
@@ -239,7 +285,7 @@ TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWri
   EXPECT_EQ(verdict.status(), "unavailable");
   EXPECT_EQ(verdict.reason_code(), "missing_characters");
   ASSERT_EQ(verdict.missing_characters().items_size(), 1);
-  EXPECT_EQ(verdict.missing_characters().items(0), "验");
+  EXPECT_EQ(verdict.missing_characters().items(0), "\u0378");
 
   pb::DtoEditorTextPreviewResult previewed;
   auto refused = preview(session, 0, unit->unit_id(), lacking, previewed);
@@ -247,6 +293,8 @@ TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWri
   auto detail = test_support::detail_of(refused);
   ASSERT_TRUE(detail.has_value());
   EXPECT_EQ(detail->domain_reason(), "unsupported_text");
+  EXPECT_NE(detail->public_description().find("U+0378"), std::string::npos)
+      << detail->public_description();
 
   // The unknown-characters inspection shows the font's own codes: two bytes each in an
   // Identity-H font, with the character each stands for.
@@ -279,6 +327,31 @@ TEST_F(StandInRealPdfs, AChineseCharacterTheSubsetLacksIsReportedAndNothingIsWri
   pb::SessionSummary after;
   ASSERT_TRUE(call<pb::SessionService>("GetSession", context().get(), current, &after).ok());
   EXPECT_EQ(after.artifact_revision_id(), session.artifact_revision_id());
+}
+
+// A title drawn twice at one place, filled and then stroked, as Ghostscript writes one: an edit
+// of it changes both copies, so that the old word shows nowhere.
+TEST_F(StandInRealPdfs, AnEditOfTextDrawnTwiceAtOnePlaceChangesBothCopies) {
+  const auto path = standin_test::written_pdf(
+      dir_.path(), "twice",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
+      "BT /F1 24 Tf 72 720 Td (Mesh title) Tj ET\n"
+      "BT 1 Tr 0.5 w /F1 24 Tf 72 720 Td (Mesh title) Tj ET");
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(path, session).ok());
+  // A reader shows the text once.
+  const auto payload = page(session, 0);
+  ASSERT_EQ(payload.editable_text_units().items_size(), 1);
+  pb::DtoEditorTextPreviewResult previewed;
+  auto status = preview(session, 0, payload.editable_text_units().items(0).unit_id(), "Hsem title",
+                        previewed);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  commit(session, previewed.preview_id());
+  const auto written = saved(session, "twice-edited.pdf");
+  EXPECT_TRUE(standin_test::qpdf_checks(written));
+  const std::string text = pdftotext_page(written, 0, true);
+  EXPECT_EQ(text.find("Mesh"), std::string::npos) << text;
+  EXPECT_NE(text.find("Hsem"), std::string::npos) << text;
 }
 
 TEST_F(StandInRealPdfs, FilesThatAreNoDocumentAreRefusedAtOpenEachWithItsReason) {

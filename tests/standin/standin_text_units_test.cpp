@@ -179,10 +179,10 @@ TEST_F(StandInTextUnits, PageModelHasThePagesSizeRotationAndUnitsOfReadableText)
   EXPECT_EQ(hello.origin().item_1(), 20);
   EXPECT_EQ(hello.origin().item_2(), 50) << "y grows downward from the page's top";
   EXPECT_EQ(hello.capabilities().items(0).operation(), "update");
-  // Helvetica's widths of "Hello caf" (2278 + 278 + 500 + 556 + 278), " " (278), and half an em
-  // for "é" and "€", which the compact table leaves out, at 10 pt.
+  // Helvetica's widths of "Hello caf" (2278 + 278 + 500 + 556 + 278), " " (278), "é" and "€"
+  // (556 each), at 10 pt.
   EXPECT_NEAR(hello.bbox().x0(), 20, 1e-9);
-  EXPECT_NEAR(hello.bbox().x1(), 20 + 38.90 + 2.78 + 2 * 5, 1e-9);
+  EXPECT_NEAR(hello.bbox().x1(), 20 + 38.90 + 2.78 + 2 * 5.56, 1e-9);
   EXPECT_NEAR(hello.bbox().y0(), 300 - 258, 1e-9);
   EXPECT_NEAR(hello.bbox().y1(), 300 - 248, 1e-9);
 
@@ -391,7 +391,8 @@ TEST_F(StandInTextUnits, TextTheUnitCannotTakeIsRefused) {
     std::string reason;
     std::string domain_reason;
   } cases[] = {
-      {hello, "\xe4\xb8\xad", 0, grpc::StatusCode::INVALID_ARGUMENT, "editor_request_invalid",
+      // U+0378, which no font shows.
+      {hello, "\xcd\xb8", 0, grpc::StatusCode::INVALID_ARGUMENT, "editor_request_invalid",
        "unsupported_text"},
       {hello, "a\nb", 0, grpc::StatusCode::INVALID_ARGUMENT, "editor_request_invalid",
        "text_overflow"},

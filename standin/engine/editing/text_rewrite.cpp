@@ -18,9 +18,9 @@ using Token = QPDFTokenizer::Token;
 // arrives, and replaces the string operands of the target object's show operators.
 class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
  public:
-  // `font_name` is the resource name of the rewrite's font switch, when it has one.
-  ShowStringFilter(const TextObjectRewrite& rewrite, std::string font_name)
-      : rewrite_(rewrite), font_name_(std::move(font_name)) {}
+  // `font_names` are the resource names of the rewrite's font switches, in their order.
+  ShowStringFilter(const TextObjectRewrite& rewrite, std::vector<std::string> font_names)
+      : rewrite_(rewrite), font_names_(std::move(font_names)) {}
 
   void handleToken(const Token& token) override {
     if (token.getType() != QPDFTokenizer::tt_word) {
@@ -31,34 +31,79 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     if (op == "Tf") remember_font();
     if (op == "BT") in_target_ = text_objects_++ == rewrite_.text_object;
     const bool show = op == "Tj" || op == "'" || op == "\"" || op == "TJ";
-    std::optional<Token> written_op;
-    bool switched = false;
+    const ShowText* text = nullptr;
     if (in_target_ && show) {
       const std::size_t index = shows_++;
-      if (index < rewrite_.shows.size() && rewrite_.shows[index]) {
-        if (!font_name_.empty() && !font_switched_) {
-          const double size = size_ * rewrite_.font->size_factor;
-          write_font(font_name_, format_number(size));
-          switched = font_switched_ = true;
-        }
-        const ShowText& text = *rewrite_.shows[index];
-        if (text.strings.size() <= 1 || op == "\"") {
-          replace_operand(op == "TJ", text.strings.empty() ? std::string() : text.strings.front());
-        } else {
-          replace_with_array(op, text);
-          written_op = Token(QPDFTokenizer::tt_word, "TJ");
-        }
-      }
+      if (index < rewrite_.shows.size() && rewrite_.shows[index]) text = &*rewrite_.shows[index];
     }
+    if (!text) {
+      flush();
+      writeToken(token);
+      if (op == "ET") in_target_ = false;
+      return;
+    }
+    const ShowPiece none;
+    const ShowPiece& first = text->pieces.empty() ? none : text->pieces.front();
+    std::optional<Token> written_op;
+    if (first.strings.size() <= 1 || op == "\"") {
+      replace_operand(op == "TJ", first.strings.empty() ? std::string() : first.strings.front());
+    } else {
+      replace_with_array(op, first.strings, text->gap);
+      written_op = Token(QPDFTokenizer::tt_word, "TJ");
+    }
+    if (first.font) switch_font(*first.font);
     flush();
     writeToken(written_op ? *written_op : token);
-    if (switched && !font_.empty()) write_font(font_, size_text_);
-    if (op == "ET") in_target_ = false;
+    if (first.font) restore_font();
+    for (std::size_t i = 1; i < text->pieces.size(); ++i) {
+      const ShowPiece& piece = text->pieces[i];
+      if (piece.font) switch_font(*piece.font);
+      write_piece(piece, text->gap);
+      if (piece.font) restore_font();
+    }
   }
 
   void handleEOF() override { flush(); }
 
  private:
+  void switch_font(std::size_t font) {
+    write_font(font_names_[font], format_number(size_ * rewrite_.fonts[font].size_factor));
+  }
+
+  void restore_font() {
+    if (!font_.empty()) write_font(font_, size_text_);
+  }
+
+  // A further piece as a show operator of its own: " <string> Tj" or " [<strings and gaps>] TJ".
+  void write_piece(const ShowPiece& piece, double gap) {
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    if (piece.strings.size() <= 1) {
+      writeToken(Token(QPDFTokenizer::tt_string,
+                       piece.strings.empty() ? std::string() : piece.strings.front()));
+      writeToken(Token(QPDFTokenizer::tt_space, " "));
+      writeToken(Token(QPDFTokenizer::tt_word, "Tj"));
+    } else {
+      for (const Token& t : array_of(piece.strings, gap)) writeToken(t);
+      writeToken(Token(QPDFTokenizer::tt_word, "TJ"));
+    }
+    writeToken(Token(QPDFTokenizer::tt_space, " "));
+  }
+
+  // "[<string> <gap> <string> ...] " as tokens.
+  static std::vector<Token> array_of(const std::vector<std::string>& strings, double gap) {
+    std::vector<Token> out;
+    out.emplace_back(QPDFTokenizer::tt_array_open, "[");
+    char number[32];
+    std::snprintf(number, sizeof number, "%.0f", -gap);
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+      if (i > 0) out.emplace_back(QPDFTokenizer::tt_integer, number);
+      out.emplace_back(QPDFTokenizer::tt_string, strings[i]);
+    }
+    out.emplace_back(QPDFTokenizer::tt_array_close, "]");
+    out.emplace_back(QPDFTokenizer::tt_space, " ");
+    return out;
+  }
+
   // Replaces the last string operand, or for TJ the array, by one string of `codes`.
   void replace_operand(bool array, const std::string& codes) {
     const Token replacement(QPDFTokenizer::tt_string, codes);
@@ -85,9 +130,10 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     pending_ = std::move(out);
   }
 
-  // Replaces the operand (a string or an array) by an array of `text`'s strings and gaps; a '
+  // Replaces the operand (a string or an array) by an array of `strings` with gaps of `gap`; a '
   // first moves to the next line as it did.
-  void replace_with_array(const std::string& op, const ShowText& text) {
+  void replace_with_array(const std::string& op, const std::vector<std::string>& strings,
+                          double gap) {
     std::size_t start = pending_.size();
     for (std::size_t i = 0; i < pending_.size(); ++i) {
       const auto type = pending_[i].getType();
@@ -102,15 +148,8 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
       out.emplace_back(QPDFTokenizer::tt_word, "T*");
       out.emplace_back(QPDFTokenizer::tt_space, " ");
     }
-    out.emplace_back(QPDFTokenizer::tt_array_open, "[");
-    char gap[32];
-    std::snprintf(gap, sizeof gap, "%.0f", -text.gap);
-    for (std::size_t i = 0; i < text.strings.size(); ++i) {
-      if (i > 0) out.emplace_back(QPDFTokenizer::tt_integer, gap);
-      out.emplace_back(QPDFTokenizer::tt_string, text.strings[i]);
-    }
-    out.emplace_back(QPDFTokenizer::tt_array_close, "]");
-    out.emplace_back(QPDFTokenizer::tt_space, " ");
+    const auto array = array_of(strings, gap);
+    out.insert(out.end(), array.begin(), array.end());
     pending_ = std::move(out);
   }
 
@@ -155,8 +194,7 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
   }
 
   const TextObjectRewrite& rewrite_;
-  const std::string font_name_;
-  bool font_switched_ = false;
+  const std::vector<std::string> font_names_;
   // The font the content set last (its name with the slash) and its size.
   std::string font_;
   std::string size_text_;
@@ -179,13 +217,12 @@ std::optional<std::string> rewrite_text_object(std::string_view bytes,
     auto pages = pdf.getAllPages();
     if (rewrite.page >= pages.size()) return std::nullopt;
     QPDFPageObjectHelper page(pages[rewrite.page]);
-    std::string font_name;
-    if (rewrite.font) {
-      font_name = place_library_font(pdf, page, rewrite.font->asset_id, *rewrite.font->font,
-                                     rewrite.font->used);
+    std::vector<std::string> font_names;
+    for (const FontSwitch& font : rewrite.fonts) {
+      font_names.push_back(place_library_font(pdf, page, font.asset_id, *font.font, font.used));
     }
     Pl_Buffer content("rewritten content");
-    ShowStringFilter filter(rewrite, font_name);
+    ShowStringFilter filter(rewrite, std::move(font_names));
     page.filterContents(&filter, &content);
     content.finish();
     auto buffer = content.getBufferSharedPointer();

@@ -16,17 +16,10 @@
 
 namespace wendle::standin {
 
-// What a show operator draws from now on: its strings, with a gap of `gap` thousandths of an em
-// (as a TJ array counts them) between each two.
-struct ShowText {
-  std::vector<std::string> strings;
-  double gap = 0;
-};
-
-// A library font that the first rewritten show operator draws in (its strings then hold glyph
-// ids, two bytes each): the font goes into the document and the page's resources, is set just
-// before that operator at the current size times `size_factor`, and the font that was current is
-// set again right after it, so the rest of the text object draws as it did.
+// A library font that rewritten text draws in (its strings then hold glyph ids, two bytes each):
+// the font goes into the document and the page's resources, is set just before the strings
+// drawn in it at the current size times `size_factor`, and the font that was current is set
+// again right after them, so the rest of the text object draws as it did.
 struct FontSwitch {
   std::string asset_id;
   std::shared_ptr<const SfntFont> font;
@@ -34,16 +27,31 @@ struct FontSwitch {
   double size_factor = 1;
 };
 
+// Strings drawn in one font, with a gap of `gap` thousandths of an em (as a TJ array counts them)
+// between each two: the font that is current, or one of the rewrite's font switches.
+struct ShowPiece {
+  std::vector<std::string> strings;
+  std::optional<std::size_t> font;
+};
+
+// What a show operator draws from now on: its pieces one after the other. The first takes the
+// operator's place (one string replaces the operand, a TJ's array becoming one string without
+// adjustments; several become a TJ array, a Tj or ' turning into TJ after a T* for the ', which
+// moves to the next line; a " is given one string only); each further piece is a show operator
+// of its own right after it.
+struct ShowText {
+  std::vector<ShowPiece> pieces;
+  double gap = 0;
+};
+
 struct TextObjectRewrite {
   std::uint32_t page = 0;
   // The text object's place among all the page's text objects (BT ... ET), from 0.
   std::size_t text_object = 0;
   // For each show operator of the object (Tj, ', ", TJ) in order, what it draws from now on;
-  // none leaves the operator as it is. One string replaces the operand (a TJ's array becomes one
-  // string without adjustments); several become a TJ array, a Tj or ' turning into TJ (after a
-  // T* for the ', which moves to the next line). A " is given one string only.
+  // none leaves the operator as it is.
   std::vector<std::optional<ShowText>> shows;
-  std::optional<FontSwitch> font;
+  std::vector<FontSwitch> fonts;
 };
 
 // The document `bytes` with the rewrite made; none when qpdf cannot read it or the page does not

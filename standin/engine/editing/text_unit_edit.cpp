@@ -1,22 +1,24 @@
 #include "standin/engine/editing/text_unit_edit.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <vector>
 
 #include "base/utf8.hpp"
 #include "standin/engine/assets/resource_assets.hpp"
+#include "standin/engine/editing/edit_encoding.hpp"
 #include "standin/engine/editing/text_rewrite.hpp"
 #include "standin/engine/fonts/builtin_font.hpp"
+#include "standin/engine/fonts/fallback_fonts.hpp"
+#include "standin/engine/fonts/new_text_font.hpp"
+#include "standin/engine/fonts/system_cjk_font.hpp"
 
 namespace wendle::standin {
 namespace {
 
 namespace v2 = kelvor::sidecar::v2;
-
-// The gap written for a space the font does not carry, in thousandths of an em: a word space.
-constexpr double kSpaceGap = 333;
 
 const v2::DtoEditorTextPreviewOperation14* unit_text_update(
     const v2::DtoEditorTextPreviewRequestOperationsItemChoice& item) {
@@ -53,42 +55,12 @@ DetailedRefusal unsupported(const std::string& request_id, int index, const Text
   return unusable_text(request_id, index, unit.unit_id, "unsupported_text", description);
 }
 
-// The unit's new text as strings of codes, a gap between two where the font has no space.
-std::expected<ShowText, char32_t> encoded(const TextUnit& unit, const std::string& text) {
-  ShowText show{{std::string()}, kSpaceGap};
-  if (!unit.font)
-    return std::unexpected(text.empty() ? U'?' : base::utf8_code_points(text).front());
-  const auto space = unit.font->code_of(U' ');
-  for (char32_t character : base::utf8_code_points(text)) {
-    if (character == U' ' && !space) {
-      show.strings.emplace_back();
-      continue;
-    }
-    auto code = unit.font->code_of(character);
-    if (!code) return std::unexpected(character);
-    show.strings.back() += *code;
-  }
-  return show;
-}
-
-// The new text in a library font: its codes, two bytes each, with the characters each glyph
-// stands for.
-std::expected<ShowText, char32_t> encoded_in(const SfntFont& font, const std::string& text,
-                                             GlyphCharacters& used) {
-  ShowText show{{std::string()}, kSpaceGap};
-  for (char32_t character : base::utf8_code_points(text)) {
-    const auto glyph = font.glyph_of(character);
-    if (!glyph) {
-      if (character != U' ') return std::unexpected(character);
-      show.strings.emplace_back();
-      continue;
-    }
-    const std::uint16_t code = font.code(*glyph);
-    show.strings.back().push_back(static_cast<char>(code >> 8));
-    show.strings.back().push_back(static_cast<char>(code & 0xFF));
-    used[*glyph] = std::u32string(1, character);
-  }
-  return show;
+// A character that neither the unit's font (or the one the update names) nor any installed
+// font shows.
+DetailedRefusal unshown(const std::string& request_id, int index, const TextUnit& unit,
+                        char32_t character) {
+  return unusable_text(request_id, index, unit.unit_id, "unsupported_text",
+                       unshown_character(character));
 }
 
 DetailedRefusal font_refusal(const std::string& request_id, int index, const TextUnit& unit,
@@ -99,13 +71,21 @@ DetailedRefusal font_refusal(const std::string& request_id, int index, const Tex
   return refusal;
 }
 
-// The library font an update asks for, read; none when it keeps the unit's own font (no font
-// named, or the built-in one, which the engine has no program of).
+// The font an update asks for, read: a library font, or the built-in one (the system's Noto Sans
+// CJK SC); none when it keeps the unit's own font (no font named, or the built-in one on a
+// system without it).
 std::expected<std::optional<FontSwitch>, DetailedRefusal> library_font_of(
     const v2::DtoEditorTextPreviewOperation14& update, const TextUnit& unit,
     const std::string& request_id, int index) {
-  if (!update.has_font_asset_id() || update.font_asset_id() == kBuiltinFontAssetId) {
-    return std::optional<FontSwitch>();
+  if (!update.has_font_asset_id()) return std::optional<FontSwitch>();
+  const double size_factor = update.has_font_size() && update.font_size() > 0 && unit.font_size > 0
+                                 ? update.font_size() / unit.font_size
+                                 : 1;
+  if (update.font_asset_id() == kBuiltinFontAssetId) {
+    auto builtin = system_cjk_font();
+    if (!builtin) return std::optional<FontSwitch>();
+    return std::optional<FontSwitch>(
+        FontSwitch{std::string(kBuiltinFontAssetId), std::move(builtin), {}, size_factor});
   }
   auto bytes = library_asset(AssetFolder::fonts, update.font_asset_id());
   if (!bytes) {
@@ -121,15 +101,12 @@ std::expected<std::optional<FontSwitch>, DetailedRefusal> library_font_of(
     return std::unexpected(
         font_refusal(request_id, index, unit, "the font file is not one the engine writes in"));
   }
-  FontSwitch chosen{update.font_asset_id(), std::move(font), {}, 1};
-  if (update.has_font_size() && update.font_size() > 0 && unit.font_size > 0) {
-    chosen.size_factor = update.font_size() / unit.font_size;
-  }
-  return std::optional<FontSwitch>(std::move(chosen));
+  return std::optional<FontSwitch>(
+      FontSwitch{update.font_asset_id(), std::move(font), {}, size_factor});
 }
 
 // The rewrite that gives `unit` the text `text`: the codes go to the unit's first show operator,
-// its other show operators draw nothing. With a library font, that first operator draws in it.
+// its other show operators draw nothing. With a font named, that first operator draws in it.
 std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(
     std::uint32_t page, const TextUnit& unit, const std::string& text,
     std::optional<FontSwitch> font, const std::string& request_id, int index) {
@@ -137,20 +114,27 @@ std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(
     return std::unexpected(unusable_text(request_id, index, unit.unit_id, "text_overflow",
                                          "the text of a unit is one line"));
   }
-  auto show = font ? encoded_in(*font->font, text, font->used) : encoded(unit, text);
-  if (!show) {
-    if (!font) return std::unexpected(unsupported(request_id, index, unit, show.error()));
+  TextObjectRewrite rewrite{page, unit.text_object, {}, {}};
+  std::optional<std::size_t> chosen;
+  if (font) {
+    rewrite.fonts.push_back(std::move(*font));
+    chosen = 0;
+  }
+  auto show = encode_edit(unit, base::utf8_code_points(text), rewrite.fonts, chosen);
+  if (!show && chosen) {
     char description[128];
     std::snprintf(description, sizeof description, "the font %s cannot show U+%04X",
-                  font->font->postscript_name().c_str(), static_cast<unsigned>(show.error()));
+                  rewrite.fonts.front().font->postscript_name().c_str(),
+                  static_cast<unsigned>(show.error()));
     return std::unexpected(
         unusable_text(request_id, index, unit.unit_id, "unsupported_text", description));
   }
+  if (!show) return std::unexpected(unshown(request_id, index, unit, show.error()));
   // A " sets spacing as it shows; it keeps one string, so a gap cannot be written there.
-  if (show->strings.size() > 1 && unit.first_show_sets_spacing) {
+  if (!show->pieces.empty() && show->pieces.front().strings.size() > 1 &&
+      unit.first_show_sets_spacing) {
     return std::unexpected(unsupported(request_id, index, unit, U' '));
   }
-  TextObjectRewrite rewrite{page, unit.text_object, {}, std::move(font)};
   for (std::size_t at : unit.shows) {
     if (rewrite.shows.size() <= at) rewrite.shows.resize(at + 1);
     rewrite.shows[at] = at == unit.shows.front() ? *show : ShowText{};
@@ -166,21 +150,55 @@ std::string without_spaces(const std::string& text) {
   return out;
 }
 
-// Whether the rewritten unit reads back as `text` in `bytes` (spaces aside: the layout decides
-// where a gap reads as one).
-bool reads_back(const KeptRevision& edited, std::uint32_t page, const TextUnit& unit,
-                const std::string& text) {
+// The first character of `text` that the rewritten unit does not read back as in `edited` (spaces
+// aside: the layout decides where a gap reads as one); none when it reads back whole. Its pieces
+// in other fonts are show operators of their own right after its first one, each a unit when read
+// again.
+std::optional<char32_t> unread_character(const KeptRevision& edited, std::uint32_t page,
+                                         const TextUnit& unit, std::size_t pieces,
+                                         const std::string& text) {
   const std::uint32_t pages[] = {page};
   const auto model = page_text_models(edited, pages).front();
-  const std::string wanted = without_spaces(text);
+  const std::size_t first = unit.shows.front();
+  const std::size_t last = first + std::max<std::size_t>(pieces, 1);
+  std::string read_text;
   for (const TextUnit& read : model->units) {
     if (read.text_object == unit.text_object && !read.shows.empty() &&
-        read.shows.front() == unit.shows.front()) {
-      return without_spaces(read.text) == wanted;
+        read.shows.front() >= first && read.shows.front() < last) {
+      read_text += read.text;
     }
   }
   // Text of nothing but spaces draws no unit.
-  return wanted.empty();
+  const auto wanted = base::utf8_code_points(without_spaces(text));
+  const auto got = base::utf8_code_points(without_spaces(read_text));
+  if (wanted == got) return std::nullopt;
+  const auto [differs, _] = std::mismatch(wanted.begin(), wanted.end(), got.begin(), got.end());
+  return differs == wanted.end() ? wanted.empty() ? U' ' : wanted.back() : *differs;
+}
+
+// The other text objects of the page that draw the unit's strings again at the same place in the
+// same font and size, as a title drawn twice (filled, then stroked) is: a reader shows their
+// text once, so they give no unit of their own, but an edit changes every copy. Each is the unit
+// again in its own text object.
+std::vector<TextUnit> copies_of(const KeptRevision& revision, std::uint32_t page,
+                                const TextUnit& unit) {
+  const std::uint32_t pages[] = {page};
+  const auto model = page_text_models(revision, pages).front();
+  std::vector<TextUnit> out;
+  if (unit.source_index >= model->sources.size()) return out;
+  const TextSource& own = model->sources[unit.source_index];
+  for (const TextSource& other : model->sources) {
+    if (other.text_object == own.text_object || other.operands != own.operands ||
+        other.font_resource != own.font_resource || other.font_size != own.font_size ||
+        std::abs(other.origin_x - own.origin_x) > 0.01 ||
+        std::abs(other.origin_y - own.origin_y) > 0.01) {
+      continue;
+    }
+    TextUnit copy = unit;
+    copy.text_object = other.text_object;
+    out.push_back(std::move(copy));
+  }
+  return out;
 }
 
 struct PlannedEdit {
@@ -188,7 +206,30 @@ struct PlannedEdit {
   TextUnit unit;
   std::string text;
   int index = 0;
+  std::size_t pieces = 1;
+  // A copy a reader shows no text of (see copies_of) is not read back.
+  bool read_back = true;
 };
+
+// Adds `rewrite` to the rewrites: one per text object, so that two edits of one object are made
+// in one pass over its operators.
+void add_rewrite(std::vector<TextObjectRewrite>& rewrites, TextObjectRewrite rewrite) {
+  for (auto& kept : rewrites) {
+    if (kept.page != rewrite.page || kept.text_object != rewrite.text_object) continue;
+    const std::size_t offset = kept.fonts.size();
+    for (auto& font : rewrite.fonts) kept.fonts.push_back(std::move(font));
+    if (kept.shows.size() < rewrite.shows.size()) kept.shows.resize(rewrite.shows.size());
+    for (std::size_t at = 0; at < rewrite.shows.size(); ++at) {
+      if (!rewrite.shows[at]) continue;
+      for (auto& piece : rewrite.shows[at]->pieces) {
+        if (piece.font) *piece.font += offset;
+      }
+      kept.shows[at] = std::move(rewrite.shows[at]);
+    }
+    return;
+  }
+  rewrites.push_back(std::move(rewrite));
+}
 
 }  // namespace
 
@@ -213,9 +254,15 @@ std::optional<std::pair<std::uint32_t, TextUnit>> find_text_unit(const KeptRevis
 
 std::vector<char32_t> missing_characters(const TextUnit& unit, const std::string& text) {
   std::vector<char32_t> missing;
-  for (char32_t character : base::utf8_code_points(text)) {
-    if (character == U' ' || character == U'\n' || character == U'\r') continue;
-    if (unit.font && unit.font->code_of(character)) continue;
+  const std::u32string characters = base::utf8_code_points(text);
+  for (std::size_t at = 0; at < characters.size();) {
+    const char32_t character = characters[at];
+    const auto code = unit.font ? unit.font->code_at(characters, at) : std::nullopt;
+    at += code ? code->length : 1;
+    if (code || character == U' ' || character == U'\n' || character == U'\r') continue;
+    // An installed font that looks like the unit's shows what its font lacks.
+    if (fallback_font(std::u32string(1, character), unit.font ? unit.font->look() : FontLook{}))
+      continue;
     if (std::find(missing.begin(), missing.end(), character) == missing.end()) {
       missing.push_back(character);
     }
@@ -227,7 +274,7 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
     const KeptRevision& base, const v2::DtoEditorTextPreviewRequestOperationsList& operations,
     const std::string& request_id) {
   // Every unit is found in the base revision, whose ids the batch names; rewriting one text
-  // object moves no other, so the rewrites apply one after the other.
+  // object moves no other, so the rewrites (one a text object) apply one after the other.
   std::vector<TextObjectRewrite> rewrites;
   std::vector<PlannedEdit> planned;
   TextUnitEdits edits{nullptr, true};
@@ -252,11 +299,17 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
     }
     auto font = library_font_of(*update, unit->second, request_id, index);
     if (!font) return std::unexpected(font.error());
-    auto rewrite =
-        rewrite_for(unit->first, unit->second, update->text(), std::move(*font), request_id, index);
-    if (!rewrite) return std::unexpected(rewrite.error());
-    rewrites.push_back(std::move(*rewrite));
-    planned.push_back({unit->first, std::move(unit->second), update->text(), index});
+    auto copies = copies_of(base, unit->first, unit->second);
+    copies.insert(copies.begin(), std::move(unit->second));
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+      TextUnit& copy = copies[k];
+      auto rewrite = rewrite_for(unit->first, copy, update->text(), *font, request_id, index);
+      if (!rewrite) return std::unexpected(rewrite.error());
+      const auto& first = rewrite->shows[copy.shows.front()];
+      const std::size_t pieces = first ? first->pieces.size() : 1;
+      add_rewrite(rewrites, std::move(*rewrite));
+      planned.push_back({unit->first, std::move(copy), update->text(), index, pieces, k == 0});
+    }
   }
   if (rewrites.empty()) {
     edits.all_made = false;
@@ -276,10 +329,9 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
   // wrong glyphs: such an edit is refused, and nothing is written.
   const KeptRevision edited{stored_content(std::move(bytes)), base.page_count};
   for (const PlannedEdit& edit : planned) {
-    if (!reads_back(edited, edit.page, edit.unit, edit.text)) {
-      const auto characters = base::utf8_code_points(edit.text);
-      return std::unexpected(unsupported(request_id, edit.index, edit.unit,
-                                         characters.empty() ? U' ' : characters.front()));
+    if (!edit.read_back) continue;
+    if (auto unread = unread_character(edited, edit.page, edit.unit, edit.pieces, edit.text)) {
+      return std::unexpected(unsupported(request_id, edit.index, edit.unit, *unread));
     }
   }
   edits.content = edited.content;

@@ -1,14 +1,18 @@
 #include "standin/engine/fonts/page_font.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <set>
+#include <string_view>
 
+#include "standin/engine/fonts/embedded_program.hpp"
+#include "standin/engine/fonts/glyph_list.hpp"
 #include "standin/engine/fonts/poppler_data.hpp"
 #include "standin/engine/fonts/simple_font_encoding.hpp"
 #include "standin/engine/fonts/standard_font_metrics.hpp"
-#include "standin/engine/fonts/type1_builtin_encoding.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -62,52 +66,60 @@ std::optional<std::set<std::string>> carried_glyph_names(QPDFObjectHandle descri
 
 // What a simple font's codes stand for, with each code's glyph name where the encoding gives one.
 struct SimpleEncoding {
-  CodeTable characters{};
+  std::array<std::u32string, 256> characters{};
   GlyphNames names;
 };
 
-std::optional<CodeTable> named_base(const std::string& name) {
-  if (name == "/WinAnsiEncoding") return win_ansi_codes();
-  if (name == "/StandardEncoding") return standard_codes();
-  if (name == "/MacRomanEncoding") return mac_roman_ascii_codes();
-  return std::nullopt;
-}
-
-// The embedded Type 1 program's own encoding, as glyph names and characters.
-std::optional<SimpleEncoding> builtin_encoding(QPDFObjectHandle descriptor) {
-  if (!descriptor.isDictionary()) return std::nullopt;
-  auto names = type1_builtin_encoding(stream_text(descriptor.getKey("/FontFile")));
-  if (!names) return std::nullopt;
+SimpleEncoding of_table(const CodeTable& table) {
   SimpleEncoding out;
-  out.names = std::move(*names);
   for (std::size_t code = 0; code < 256; ++code) {
-    if (!out.names[code].empty()) out.characters[code] = glyph_name_character(out.names[code]);
+    if (table[code] != 0) out.characters[code] = std::u32string(1, table[code]);
   }
   return out;
 }
 
-// The encoding a simple font draws by: a named one, or a dictionary's base with its
-// /Differences; without a base, a symbolic font's (or an embedded Type 1 program's) own
-// encoding, else Standard. A Type3 font has no encoding but its /Differences.
-std::optional<SimpleEncoding> simple_encoding(QPDFObjectHandle font, QPDFObjectHandle descriptor,
-                                              bool symbolic, bool type3) {
+SimpleEncoding of_names(const GlyphNames& names) {
+  SimpleEncoding out;
+  out.names = names;
+  for (std::size_t code = 0; code < 256; ++code) {
+    if (!names[code].empty()) out.characters[code] = glyph_name_characters(names[code]);
+  }
+  return out;
+}
+
+std::optional<SimpleEncoding> named_base(const std::string& name) {
+  if (name == "/WinAnsiEncoding") return of_table(win_ansi_codes());
+  if (name == "/StandardEncoding") return of_table(standard_codes());
+  if (name == "/MacRomanEncoding") return of_table(mac_roman_ascii_codes());
+  return std::nullopt;
+}
+
+// The program the descriptor embeds, read; none without one, or one FreeType cannot read.
+std::optional<EmbeddedProgram> embedded_program(QPDFObjectHandle descriptor) {
+  if (!descriptor.isDictionary()) return std::nullopt;
+  for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
+    auto stream = descriptor.getKey(key);
+    if (stream.isStream()) return read_embedded_program(stream_text(stream));
+  }
+  return std::nullopt;
+}
+
+// The encoding a simple font draws by, as readers take it: a named one, or a dictionary's base
+// with its /Differences; without a base, the embedded program's own encoding, else Standard. A
+// Type3 font has no encoding but its /Differences.
+std::optional<SimpleEncoding> simple_encoding(QPDFObjectHandle font,
+                                              const std::optional<EmbeddedProgram>& program,
+                                              bool type3) {
   auto encoding = font.getKey("/Encoding");
   if (encoding.isName()) {
-    auto codes = named_base(encoding.getName());
-    if (!codes) return std::nullopt;
-    return SimpleEncoding{*codes, {}};
+    if (auto named = named_base(encoding.getName())) return named;
   }
   std::optional<SimpleEncoding> out;
   auto base = encoding.isDictionary() ? encoding.getKey("/BaseEncoding") : QPDFObjectHandle();
-  if (base.isName()) {
-    if (auto codes = named_base(base.getName())) out = SimpleEncoding{*codes, {}};
-  } else if (type3) {
-    out = SimpleEncoding{};
-  } else {
-    out = builtin_encoding(descriptor);
-    if (!out && !symbolic) out = SimpleEncoding{standard_codes(), {}};
-  }
-  if (!out) return std::nullopt;
+  if (base.isName()) out = named_base(base.getName());
+  if (!out && type3) out = SimpleEncoding{};
+  if (!out && program && program->builtin) out = of_names(*program->builtin);
+  if (!out) out = of_table(standard_codes());
   if (!encoding.isDictionary()) return out;
   auto differences = encoding.getKey("/Differences");
   if (!differences.isArray()) return out;
@@ -117,7 +129,7 @@ std::optional<SimpleEncoding> simple_encoding(QPDFObjectHandle font, QPDFObjectH
       code = item.getIntValueAsInt();
     } else if (item.isName() && code >= 0 && code < 256) {
       out->names[code] = item.getName().substr(1);
-      out->characters[code] = glyph_name_character(out->names[code]);
+      out->characters[code] = glyph_name_characters(out->names[code]);
       ++code;
     }
   }
@@ -198,6 +210,33 @@ std::shared_ptr<const CidCMap> encoding_cmap(QPDFObjectHandle encoding,
   return CidCMap::read(text, std::move(parent));
 }
 
+bool name_holds(const std::string& name, std::initializer_list<std::string_view> marks) {
+  for (std::string_view mark : marks) {
+    if (name.find(mark) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Serif or sans and the weight: the descriptor's flags and weight, else the name's words.
+FontLook look_of(const std::string& name, QPDFObjectHandle descriptor) {
+  FontLook look;
+  const auto flags = descriptor.isDictionary()
+                         ? static_cast<long long>(number_or(descriptor.getKey("/Flags"), 0))
+                         : 0;
+  look.serif = (flags & 2) != 0 ||
+               name_holds(name, {"Serif",    "Song",    "Ming",     "Mincho",   "Times",
+                                 "Roman",    "CMR",     "CMTI",     "Palatino", "Pagella",
+                                 "Palladio", "Georgia", "Garamond", "Century",  "Schoolbook",
+                                 "Termes",   "Bookman", "Charter",  "Kai",      "Fang"});
+  if (name_holds(name, {"Sans", "Hei", "Gothic", "Helvetica", "Arial", "Verdana", "CMSS"}))
+    look.serif = false;
+  const double weight =
+      descriptor.isDictionary() ? number_or(descriptor.getKey("/FontWeight"), 0) : 0;
+  look.bold = weight >= 600 || name_holds(name, {"Bold", "Black", "Heavy", "Semibold", "Demi",
+                                                 "CMBX", "-Bd", "-Medium"});
+  return look;
+}
+
 }  // namespace
 
 bool PageFont::read_composite(QPDFObjectHandle font, const std::optional<ToUnicodeMap>& to_unicode,
@@ -240,8 +279,7 @@ bool PageFont::read_composite(QPDFObjectHandle font, const std::optional<ToUnico
       characters_[code] = characters;
       // Identity codes are glyph ids: only a ToUnicode map tells which characters they draw, and
       // a subset carries only the glyphs it maps.
-      if (characters.size() == 1 && code <= 0xFFFF)
-        codes_.try_emplace(characters[0], bytes_of(code));
+      if (!characters.empty() && code <= 0xFFFF) add_code(characters, bytes_of(code));
     }
     return true;
   }
@@ -259,7 +297,7 @@ bool PageFont::read_composite(QPDFObjectHandle font, const std::optional<ToUnico
     for (std::size_t i = code.length; i-- > 0;) {
       bytes.push_back(static_cast<char>((code.code >> (8 * i)) & 0xFF));
     }
-    auto [at, added] = codes_.try_emplace(table[cid], bytes);
+    auto [at, added] = codes_.try_emplace(std::u32string(1, table[cid]), bytes);
     // The shorter code is written where two draw one character.
     if (!added && bytes.size() < at->second.size()) at->second = bytes;
   });
@@ -269,16 +307,14 @@ bool PageFont::read_composite(QPDFObjectHandle font, const std::optional<ToUnico
 void PageFont::read_simple(QPDFObjectHandle font, const std::optional<ToUnicodeMap>& to_unicode,
                            bool subset, bool type3) {
   auto descriptor = font.getKey("/FontDescriptor");
-  const bool symbolic =
-      descriptor.isDictionary() &&
-      (static_cast<long long>(number_or(descriptor.getKey("/Flags"), 0)) & 4) != 0;
   first_char_ = static_cast<std::uint32_t>(std::max(0.0, number_or(font.getKey("/FirstChar"), 0)));
   if (auto widths = font.getKey("/Widths"); widths.isArray()) {
     for (auto& width : widths.getArrayAsVector()) widths_.push_back(number_or(width, -1));
   }
   default_width_ = descriptor.isDictionary() ? number_or(descriptor.getKey("/MissingWidth"), 0) : 0;
   read_height(descriptor, ascent_, descent_);
-  auto encoding = simple_encoding(font, descriptor, symbolic, type3);
+  const auto program = type3 ? std::nullopt : embedded_program(descriptor);
+  auto encoding = simple_encoding(font, program, type3);
   auto procedures = type3 ? font.getKey("/CharProcs") : QPDFObjectHandle();
   if (type3) {
     // Glyph space is the font matrix's: its widths and box turn into text space through it.
@@ -312,10 +348,9 @@ void PageFont::read_simple(QPDFObjectHandle font, const std::optional<ToUnicodeM
     if (encoding) {
       for (std::uint32_t code = 0; code < 256; ++code) {
         const bool listed = code >= first_char_ && code - first_char_ < widths_.size();
-        if (listed) continue;
-        if (auto width = standard_glyph_width(name_, encoding->characters[code])) {
-          code_widths_[code] = *width;
-        }
+        const auto& characters = encoding->characters[code];
+        if (listed || characters.size() != 1) continue;
+        if (auto width = standard_glyph_width(name_, characters[0])) code_widths_[code] = *width;
       }
     }
   }
@@ -323,16 +358,21 @@ void PageFont::read_simple(QPDFObjectHandle font, const std::optional<ToUnicodeM
   if (name_.starts_with("Symbol") || name_.starts_with("ZapfDingbats")) return;
 
   const auto carried_names = subset ? carried_glyph_names(descriptor) : std::nullopt;
-  auto carried = [&](std::uint32_t code) {
+  // Whether the font draws a glyph for `code`, which stands for `characters`.
+  auto carried = [&](std::uint32_t code, const std::u32string& characters) {
+    const std::string name = encoding ? encoding->names[code] : std::string();
     if (type3) {
       // A Type3 font draws exactly the glyphs it has procedures for.
-      return encoding && procedures.isDictionary() && !encoding->names[code].empty() &&
-             procedures.hasKey("/" + encoding->names[code]);
+      return procedures.isDictionary() && !name.empty() && procedures.hasKey("/" + name);
+    }
+    // A Type 1 or CFF program holds the glyphs it draws by name (a subset just those it was
+    // cut to); a code the base encoding gives no name is found by its character.
+    if (program && !program->truetype && !program->glyph_names.empty()) {
+      if (!name.empty()) return program->glyph_names.contains(name);
+      return characters.size() == 1 && program->characters.contains(characters[0]);
     }
     if (!subset) return true;
-    if (carried_names && encoding && !encoding->names[code].empty()) {
-      return carried_names->contains(encoding->names[code]);
-    }
+    if (carried_names && !name.empty()) return carried_names->contains(name);
     const bool listed = code >= first_char_ && code - first_char_ < widths_.size();
     return listed && widths_[code - first_char_] > 0;
   };
@@ -342,12 +382,12 @@ void PageFont::read_simple(QPDFObjectHandle font, const std::optional<ToUnicodeM
     if (to_unicode) {
       auto found = to_unicode->characters.find(code);
       if (found != to_unicode->characters.end()) characters = found->second;
-    } else if (encoding && encoding->characters[code] != 0) {
-      characters = std::u32string(1, encoding->characters[code]);
     }
+    if (characters.empty() && encoding) characters = encoding->characters[code];
     if (characters.empty()) continue;
     characters_[code] = characters;
-    if (characters.size() == 1 && carried(code)) codes_.try_emplace(characters[0], bytes_of(code));
+    if (carried(code, encoding ? encoding->characters[code] : characters))
+      add_code(characters, bytes_of(code));
   }
 }
 
@@ -362,6 +402,14 @@ std::shared_ptr<const PageFont> PageFont::read(QPDFObjectHandle font, PopplerDat
     const std::string full_name = base_name(font);
     out->name_ = without_subset_prefix(full_name);
     const bool subset = is_subset_name(full_name);
+    auto descriptor = font.getKey("/FontDescriptor");
+    if (kind == "/Type0") {
+      auto descendants = font.getKey("/DescendantFonts");
+      if (descendants.isArray() && descendants.getArrayNItems() > 0 &&
+          descendants.getArrayItem(0).isDictionary())
+        descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
+    }
+    out->look_ = look_of(out->name_, descriptor);
     std::optional<ToUnicodeMap> to_unicode;
     if (auto map = font.getKey("/ToUnicode"); map.isStream()) {
       to_unicode = read_to_unicode_map(stream_text(map));
@@ -407,9 +455,32 @@ std::u32string PageFont::characters_of(FontCode code) const {
 }
 
 std::optional<std::string> PageFont::code_of(char32_t character) const {
-  auto found = codes_.find(character);
+  auto found = codes_.find(std::u32string(1, character));
   if (found == codes_.end()) return std::nullopt;
   return found->second;
+}
+
+std::optional<PageFont::TextCode> PageFont::code_at(std::u32string_view text,
+                                                    std::size_t at) const {
+  for (std::size_t length = std::min(longest_, text.size() - at); length > 0; --length) {
+    auto found = codes_.find(std::u32string(text.substr(at, length)));
+    if (found != codes_.end()) return TextCode{found->second, length};
+  }
+  return std::nullopt;
+}
+
+void PageFont::add_code(const std::u32string& characters, const std::string& bytes) {
+  // A ligature's glyph is also written for the letters it joins, as a reader may give them.
+  static constexpr std::u32string_view kLigatures[] = {U"ff", U"fi", U"fl", U"ffi", U"ffl", U"st"};
+  auto add = [&](const std::u32string& key) {
+    codes_.try_emplace(key, bytes);
+    longest_ = std::max(longest_, key.size());
+  };
+  add(characters);
+  if (characters.size() == 1 && characters[0] >= 0xFB00 && characters[0] <= 0xFB05) {
+    const char32_t index = characters[0] == 0xFB05 ? 5 : characters[0] - 0xFB00;
+    add(std::u32string(kLigatures[index]));
+  }
 }
 
 std::string PageFont::bytes_of(std::uint32_t code) const {

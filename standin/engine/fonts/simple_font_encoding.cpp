@@ -1,79 +1,9 @@
 #include "standin/engine/fonts/simple_font_encoding.hpp"
 
-#include <charconv>
 #include <utility>
 
 namespace wendle::standin {
 namespace {
-
-// The glyph names of the printable ASCII codes 32 to 126, as the Standard encoding names them.
-constexpr std::string_view kAsciiGlyphNames[] = {"space",       "exclam",
-                                                 "quotedbl",    "numbersign",
-                                                 "dollar",      "percent",
-                                                 "ampersand",   "quoteright",
-                                                 "parenleft",   "parenright",
-                                                 "asterisk",    "plus",
-                                                 "comma",       "hyphen",
-                                                 "period",      "slash",
-                                                 "zero",        "one",
-                                                 "two",         "three",
-                                                 "four",        "five",
-                                                 "six",         "seven",
-                                                 "eight",       "nine",
-                                                 "colon",       "semicolon",
-                                                 "less",        "equal",
-                                                 "greater",     "question",
-                                                 "at",          "A",
-                                                 "B",           "C",
-                                                 "D",           "E",
-                                                 "F",           "G",
-                                                 "H",           "I",
-                                                 "J",           "K",
-                                                 "L",           "M",
-                                                 "N",           "O",
-                                                 "P",           "Q",
-                                                 "R",           "S",
-                                                 "T",           "U",
-                                                 "V",           "W",
-                                                 "X",           "Y",
-                                                 "Z",           "bracketleft",
-                                                 "backslash",   "bracketright",
-                                                 "asciicircum", "underscore",
-                                                 "quoteleft",   "a",
-                                                 "b",           "c",
-                                                 "d",           "e",
-                                                 "f",           "g",
-                                                 "h",           "i",
-                                                 "j",           "k",
-                                                 "l",           "m",
-                                                 "n",           "o",
-                                                 "p",           "q",
-                                                 "r",           "s",
-                                                 "t",           "u",
-                                                 "v",           "w",
-                                                 "x",           "y",
-                                                 "z",           "braceleft",
-                                                 "bar",         "braceright",
-                                                 "asciitilde"};
-
-// Names outside the ASCII table that text in simple fonts often uses.
-constexpr std::pair<std::string_view, char32_t> kOtherGlyphNames[] = {
-    {"quotesingle", U'\''},   {"grave", U'`'},          {"quoteleft", 0x2018},
-    {"quoteright", 0x2019},   {"quotedblleft", 0x201C}, {"quotedblright", 0x201D},
-    {"endash", 0x2013},       {"emdash", 0x2014},       {"bullet", 0x2022},
-    {"ellipsis", 0x2026},     {"fi", 0xFB01},           {"fl", 0xFB02},
-    {"ff", 0xFB00},           {"ffi", 0xFB03},          {"ffl", 0xFB04},
-    {"nbspace", 0x00A0},      {"Euro", 0x20AC},         {"dotlessi", 0x0131},
-    {"dotlessj", 0x0237},     {"germandbls", 0x00DF},   {"ae", 0x00E6},
-    {"oe", 0x0153},           {"oslash", 0x00F8},       {"AE", 0x00C6},
-    {"OE", 0x0152},           {"Oslash", 0x00D8},       {"exclamdown", 0x00A1},
-    {"questiondown", 0x00BF}, {"Gamma", 0x0393},        {"Delta", 0x0394},
-    {"Theta", 0x0398},        {"Lambda", 0x039B},       {"Xi", 0x039E},
-    {"Pi", 0x03A0},           {"Sigma", 0x03A3},        {"Upsilon", 0x03A5},
-    {"Phi", 0x03A6},          {"Psi", 0x03A8},          {"Omega", 0x03A9},
-    {"section", 0x00A7},      {"paragraph", 0x00B6},    {"dagger", 0x2020},
-    {"daggerdbl", 0x2021},    {"sterling", 0x00A3},     {"copyright", 0x00A9},
-    {"registered", 0x00AE},   {"degree", 0x00B0},       {"minus", 0x2212}};
 
 CodeTable ascii_codes() {
   CodeTable codes{};
@@ -116,23 +46,5 @@ CodeTable standard_codes() {
 }
 
 CodeTable mac_roman_ascii_codes() { return ascii_codes(); }
-
-char32_t glyph_name_character(std::string_view name) {
-  for (const auto& [other, character] : kOtherGlyphNames) {
-    if (name == other) return character;
-  }
-  for (std::size_t i = 0; i < std::size(kAsciiGlyphNames); ++i) {
-    if (name == kAsciiGlyphNames[i]) return static_cast<char32_t>(32 + i);
-  }
-  if (name.size() == 7 && name.starts_with("uni")) {
-    unsigned value = 0;
-    const char* end = name.data() + name.size();
-    auto [at, error] = std::from_chars(name.data() + 3, end, value, 16);
-    if (error == std::errc() && at == end && value != 0 && (value < 0xD800 || value > 0xDFFF)) {
-      return value;
-    }
-  }
-  return 0;
-}
 
 }  // namespace wendle::standin

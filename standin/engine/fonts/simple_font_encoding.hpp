@@ -1,10 +1,10 @@
-// What the one-byte codes of a simple font stand for: the base encodings a text edit can read and
-// write (WinAnsi, Standard, and the ASCII half of MacRoman), and the glyph names of an encoding's
-// /Differences that map onto Unicode without a font program.
+// What the one-byte codes of a simple font stand for in the base encodings a text edit can read
+// and write: WinAnsi, Standard, and the ASCII half of MacRoman. (Glyph names, as an encoding's
+// /Differences and a program's own encoding give them, stand for characters by the Adobe Glyph
+// List: glyph_list.hpp.)
 #pragma once
 
 #include <array>
-#include <string_view>
 
 namespace wendle::standin {
 
@@ -15,9 +15,5 @@ CodeTable win_ansi_codes();
 CodeTable standard_codes();
 // MacRoman's codes 32 to 126 (its upper half is left undefined: no text edit needs it).
 CodeTable mac_roman_ascii_codes();
-
-// The character a glyph name stands for: the printable ASCII names, a few common punctuation and
-// ligature names, and "uniXXXX"; 0 for any other name.
-char32_t glyph_name_character(std::string_view name);
 
 }  // namespace wendle::standin

@@ -1,49 +1,86 @@
 #include "standin/engine/fonts/standard_font_metrics.hpp"
 
-#include <cstdint>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <array>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 namespace wendle::standin {
 namespace {
 
-// Codes 32 to 126 of the regular faces.
-constexpr std::uint16_t kHelvetica[95] = {
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
-    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
-    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
-    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
-    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
-constexpr std::uint16_t kTimes[95] = {
-    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278, 500, 500, 500,
-    500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444, 921, 722, 667, 667, 722, 611,
-    556, 722, 722, 333, 389, 722, 611, 889, 722, 722, 556, 722, 667, 556, 611, 722, 722, 944, 722,
-    722, 611, 333, 278, 333, 469, 500, 333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500,
-    278, 778, 500, 500, 500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};
+constexpr const char* kFolder = "/usr/share/fonts/type1/urw-base35/";
+constexpr std::array<const char*, 3> kFamilies = {"NimbusSans", "NimbusRoman", "NimbusMonoPS"};
+constexpr std::array<const char*, 4> kStyles = {"Regular", "Bold", "Italic", "BoldItalic"};
 
-enum class Family { helvetica, times, courier, other };
+using Widths = std::unordered_map<char32_t, double>;
 
-Family family_of(std::string_view base_font) {
-  if (auto plus = base_font.find('+'); plus == 6) base_font.remove_prefix(7);
-  if (base_font.starts_with("Helvetica") || base_font.starts_with("Arial")) {
-    return Family::helvetica;
+// The advances of every character of the face in `file`; empty when FreeType cannot read it.
+Widths widths_of(const std::string& file) {
+  Widths out;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return out;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 && face->units_per_EM > 0) {
+      FT_UInt glyph = 0;
+      for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
+           c = FT_Get_Next_Char(face, c, &glyph)) {
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0) continue;
+        out[static_cast<char32_t>(c)] =
+            static_cast<double>(face->glyph->metrics.horiAdvance) * 1000 / face->units_per_EM;
+      }
+    }
+    FT_Done_Face(face);
   }
-  if (base_font.starts_with("Times")) return Family::times;
-  if (base_font.starts_with("Courier")) return Family::courier;
-  return Family::other;
+  FT_Done_FreeType(library);
+  return out;
+}
+
+// The widths of the twelve faces, by family then style, read once.
+const std::array<Widths, 12>& all_widths() {
+  static const std::array<Widths, 12> widths = [] {
+    std::array<Widths, 12> read;
+    for (std::size_t f = 0; f < kFamilies.size(); ++f) {
+      for (std::size_t s = 0; s < kStyles.size(); ++s) {
+        read[f * 4 + s] = widths_of(std::string(kFolder) + kFamilies[f] + "-" + kStyles[s] + ".t1");
+      }
+    }
+    return read;
+  }();
+  return widths;
+}
+
+// The face `base_font` names, as family * 4 + style; none for another font.
+std::optional<std::size_t> face_of(std::string_view base_font) {
+  if (auto plus = base_font.find('+'); plus == 6) base_font.remove_prefix(7);
+  std::size_t family = 0;
+  if (base_font.starts_with("Helvetica") || base_font.starts_with("Arial")) {
+    family = 0;
+  } else if (base_font.starts_with("Times")) {
+    family = 1;
+  } else if (base_font.starts_with("Courier")) {
+    family = 2;
+  } else {
+    return std::nullopt;
+  }
+  const bool bold = base_font.find("Bold") != std::string_view::npos;
+  const bool italic = base_font.find("Italic") != std::string_view::npos ||
+                      base_font.find("Oblique") != std::string_view::npos;
+  return family * 4 + (bold && italic ? 3 : italic ? 2 : bold ? 1 : 0);
 }
 
 }  // namespace
 
 std::optional<double> standard_glyph_width(std::string_view base_font, char32_t character) {
-  const Family family = family_of(base_font);
-  if (family == Family::other || character < 32 || character > 126) return std::nullopt;
-  switch (family) {
-    case Family::helvetica:
-      return kHelvetica[character - 32];
-    case Family::times:
-      return kTimes[character - 32];
-    default:
-      return 600;
-  }
+  const auto face = face_of(base_font);
+  if (!face) return std::nullopt;
+  const Widths& widths = all_widths()[*face];
+  auto found = widths.find(character);
+  if (found == widths.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace wendle::standin

@@ -1,6 +1,7 @@
-// Glyph widths of the standard fonts for text that names one without giving /Widths: a compact
-// table of the printable ASCII characters for the Helvetica, Times and Courier families (their
-// bold and italic faces measured as the regular one), in thousandths of an em.
+// Glyph widths of the standard fonts for text that names one without giving /Widths: Helvetica
+// (and Arial), Times and Courier in their regular, bold, italic and bold italic faces, measured
+// with FreeType on the metric-compatible URW fonts that Debian's fonts-urw-base35 ships (the
+// fonts Ghostscript and poppler draw them with), in thousandths of an em.
 #pragma once
 
 #include <optional>
@@ -8,9 +9,9 @@
 
 namespace wendle::standin {
 
-// The width of `character` in the standard font family that `base_font` names (Helvetica and
-// Arial, Times, Courier; a subset prefix "ABCDEF+" is ignored); none for another font or a
-// character outside the table.
+// The width of `character` in the standard font that `base_font` names (a subset prefix
+// "ABCDEF+" is ignored); none for another font, a character the face lacks, or a system without
+// the URW fonts.
 std::optional<double> standard_glyph_width(std::string_view base_font, char32_t character);
 
 }  // namespace wendle::standin

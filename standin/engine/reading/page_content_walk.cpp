@@ -119,6 +119,7 @@ class PageWalker final : public ContentOperatorWalker {
       text_matrix_ = line_matrix_ = Matrix{};
       open_.emplace();
       open_->text_object = text_objects_++;
+      open_->source.text_object = open_->text_object;
     } else if (op == "ET") {
       close_object();
     } else if (!take_colour(op)) {

@@ -60,6 +60,8 @@ struct TextUnit {
 // One text source: a text object that draws a string.
 struct TextSource {
   std::string source_id;
+  // The text object's place among all the page's text objects (BT ... ET), from 0.
+  std::size_t text_object = 0;
   // The bytes of each string operand, in content-stream order.
   std::vector<std::string> operands;
   // The font each operand is drawn in, as the engine reads it (none where it places none).

@@ -1,0 +1,94 @@
+#include "standin/engine/editing/edit_encoding.hpp"
+
+#include "standin/engine/fonts/fallback_fonts.hpp"
+
+namespace wendle::standin {
+namespace {
+
+class Encoder {
+ public:
+  Encoder(const TextUnit& unit, std::u32string_view text, std::vector<FontSwitch>& fonts,
+          std::optional<std::size_t> chosen)
+      : unit_(unit), text_(text), fonts_(fonts), chosen_(chosen) {}
+
+  std::expected<ShowText, char32_t> run() {
+    for (std::size_t at = 0; at < text_.size();) {
+      const std::size_t used = next(at);
+      if (used == 0) return std::unexpected(text_[at]);
+      at += used;
+    }
+    return std::move(show_);
+  }
+
+ private:
+  // Writes the character (or the ligature) at `at`; how many characters that took, 0 when no font
+  // at hand shows it.
+  std::size_t next(std::size_t at) {
+    const char32_t c = text_[at];
+    // A space stays in the font of the piece it falls in when that font has one.
+    if (c == U' ' && !show_.pieces.empty() && show_.pieces.back().font &&
+        write_glyph(*show_.pieces.back().font, c)) {
+      return 1;
+    }
+    // Text in a font the update names is that font's, or refused.
+    if (chosen_ && write_glyph(*chosen_, c)) return 1;
+    if (chosen_ && c != U' ') return 0;
+    if (!chosen_ && unit_.font) {
+      if (auto code = unit_.font->code_at(text_, at)) {
+        piece(std::nullopt).strings.back() += code->bytes;
+        return code->length;
+      }
+    }
+    if (c == U' ') {
+      if (show_.pieces.empty()) piece(chosen_);
+      show_.pieces.back().strings.emplace_back();
+      return 1;
+    }
+    for (std::size_t font = 0; font < fonts_.size(); ++font) {
+      if (write_glyph(font, c)) return 1;
+    }
+    auto fallback = fallback_font(std::u32string(1, c), look());
+    if (!fallback) return 0;
+    fonts_.push_back(FontSwitch{fallback->asset_id, fallback->font, {}, 1});
+    return write_glyph(fonts_.size() - 1, c) ? 1 : 0;
+  }
+
+  // The look an installed font is matched to: the unit's font's.
+  FontLook look() const { return unit_.font ? unit_.font->look() : FontLook{}; }
+
+  // Writes `c` in the font switch `font` when it has a glyph for it.
+  bool write_glyph(std::size_t font, char32_t c) {
+    FontSwitch& chosen = fonts_[font];
+    const auto glyph = chosen.font->glyph_of(c);
+    if (!glyph) return false;
+    const std::uint16_t code = chosen.font->code(*glyph);
+    std::string& strings = piece(font).strings.back();
+    strings.push_back(static_cast<char>(code >> 8));
+    strings.push_back(static_cast<char>(code & 0xFF));
+    chosen.used[*glyph] = std::u32string(1, c);
+    return true;
+  }
+
+  // The piece in `font` that the next code goes to: the last one when it is in that font.
+  ShowPiece& piece(std::optional<std::size_t> font) {
+    if (show_.pieces.empty() || show_.pieces.back().font != font)
+      show_.pieces.push_back(ShowPiece{{std::string()}, font});
+    return show_.pieces.back();
+  }
+
+  const TextUnit& unit_;
+  std::u32string_view text_;
+  std::vector<FontSwitch>& fonts_;
+  std::optional<std::size_t> chosen_;
+  ShowText show_{{}, kSpaceGap};
+};
+
+}  // namespace
+
+std::expected<ShowText, char32_t> encode_edit(const TextUnit& unit, std::u32string_view text,
+                                              std::vector<FontSwitch>& fonts,
+                                              std::optional<std::size_t> chosen) {
+  return Encoder(unit, text, fonts, chosen).run();
+}
+
+}  // namespace wendle::standin

@@ -1,0 +1,95 @@
+#include "standin/engine/fonts/embedded_program.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
+
+#include <memory>
+
+namespace wendle::standin {
+namespace {
+
+struct LibraryDone {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct FaceDone {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using Library = std::unique_ptr<FT_LibraryRec_, LibraryDone>;
+using Face = std::unique_ptr<FT_FaceRec_, FaceDone>;
+
+std::string glyph_name(FT_Face face, FT_UInt glyph) {
+  if (glyph == 0 || !FT_HAS_GLYPH_NAMES(face)) return {};
+  char name[128] = {};
+  if (FT_Get_Glyph_Name(face, glyph, name, sizeof name) != 0) return {};
+  return name;
+}
+
+bool is_adobe_charmap(FT_Encoding encoding) {
+  return encoding == FT_ENCODING_ADOBE_CUSTOM || encoding == FT_ENCODING_ADOBE_STANDARD ||
+         encoding == FT_ENCODING_ADOBE_EXPERT || encoding == FT_ENCODING_ADOBE_LATIN_1;
+}
+
+// The names of the codes 0 to 255 through `charmap`, a code of a (3,0) cmap also at 0xF000 up.
+GlyphNames names_through(FT_Face face, FT_CharMap charmap) {
+  GlyphNames names;
+  if (FT_Set_Charmap(face, charmap) != 0) return names;
+  const bool symbol = charmap->platform_id == 3 && charmap->encoding_id == 0;
+  for (FT_ULong code = 0; code < 256; ++code) {
+    FT_UInt glyph = FT_Get_Char_Index(face, code);
+    if (glyph == 0 && symbol) glyph = FT_Get_Char_Index(face, 0xF000 + code);
+    names[code] = glyph_name(face, glyph);
+  }
+  return names;
+}
+
+// A Type 1 or CFF program's encoding, or for TrueType the cmap a symbolic font draws by: (3,0),
+// else (1,0).
+std::optional<GlyphNames> builtin_encoding(FT_Face face, bool truetype) {
+  FT_CharMap chosen = nullptr;
+  for (FT_Int i = 0; i < face->num_charmaps; ++i) {
+    FT_CharMap charmap = face->charmaps[i];
+    if (!truetype && is_adobe_charmap(charmap->encoding)) {
+      chosen = charmap;
+      break;
+    }
+    if (truetype && charmap->platform_id == 3 && charmap->encoding_id == 0) chosen = charmap;
+    if (truetype && !chosen && charmap->platform_id == 1 && charmap->encoding_id == 0)
+      chosen = charmap;
+  }
+  if (!chosen) return std::nullopt;
+  return names_through(face, chosen);
+}
+
+}  // namespace
+
+std::optional<EmbeddedProgram> read_embedded_program(std::string_view bytes) {
+  FT_Library raw_library = nullptr;
+  if (FT_Init_FreeType(&raw_library) != 0) return std::nullopt;
+  Library library(raw_library);
+  FT_Face raw_face = nullptr;
+  // The face reads the bytes in place; they outlive it.
+  if (FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                         static_cast<FT_Long>(bytes.size()), 0, &raw_face) != 0) {
+    return std::nullopt;
+  }
+  Face face(raw_face);
+  EmbeddedProgram program;
+  program.truetype =
+      FT_IS_SFNT(face.get()) && std::string_view(FT_Get_Font_Format(face.get())) == "TrueType";
+  for (FT_Long glyph = 1; glyph < face->num_glyphs; ++glyph) {
+    std::string name = glyph_name(face.get(), static_cast<FT_UInt>(glyph));
+    if (!name.empty() && name != ".notdef") program.glyph_names.insert(std::move(name));
+  }
+  if (FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE) == 0) {
+    FT_UInt glyph = 0;
+    for (FT_ULong c = FT_Get_First_Char(face.get(), &glyph); glyph != 0;
+         c = FT_Get_Next_Char(face.get(), c, &glyph)) {
+      program.characters.insert(static_cast<char32_t>(c));
+    }
+  }
+  program.builtin = builtin_encoding(face.get(), program.truetype);
+  return program;
+}
+
+}  // namespace wendle::standin
