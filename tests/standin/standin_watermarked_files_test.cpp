@@ -1,8 +1,9 @@
 // Watermark analysis on files watermarked by the tools people use, none of which declares its
 // mark: pages of the gnuplot manual stamped with qpdf (a rotated text stamp laid over, a picture
 // and a patterned text laid under, as pdftk's stamp and background do), marked by Ghostscript's
-// page procedures (rotated text after each page, light text behind it), and a LibreOffice
-// document with Writer's watermark. Through the shell's own routes, the analysis finds one mark a
+// page procedures (rotated text or a picture after each page, light text behind it), and a
+// LibreOffice document with Writer's watermark; and the engine's own addition, which declares
+// itself. Through the shell's own routes, the analysis finds one mark a
 // page, with the text it shows and its box where its ink is; a seed finds its copies on the other
 // pages; the removal leaves the page's own text as pdftotext reads it and its picture as
 // pdftoppm draws it, the mark gone. The manual's own pages, with their running heads, page
@@ -200,6 +201,60 @@ class StandInWatermarkedFiles : public ConnectedSidecarTest {
     return path;
   }
 
+  // `pdf` with the engine's own text watermark added to every page and committed, as the
+  // addition dialog adds it, written to `name`.pdf.
+  fs::path engine_marked(const fs::path& pdf, std::uint32_t pages, const std::string& name) {
+    const auto opened = open_session_route(*client_, pdf);
+    if (!opened) return {};
+    const json session = json::parse(std::get<JsonReply>(*opened).text);
+    session_ = session.value("sessionId", "");
+    json page_ids = json::array();
+    for (std::uint32_t page = 1; page <= pages; ++page)
+      page_ids.push_back("page-" + std::to_string(page));
+    const json style = {{"kind", "text"},
+                        {"text", "SPECIMEN"},
+                        {"font_asset_id", "f"},
+                        {"asset_id", nullptr},
+                        {"size_mode", "fixed"},
+                        {"font_size", 24},
+                        {"image_width", 0},
+                        {"width_ratio", 0.5},
+                        {"color", {0.5, 0.5, 0.5}},
+                        {"opacity", 0.3},
+                        {"angle", 45},
+                        {"underline", false},
+                        {"layout", "single"},
+                        {"density", "medium"},
+                        {"gap_x", 0},
+                        {"gap_y", 0},
+                        {"horizontal", "center"},
+                        {"vertical", "center"},
+                        {"offset_x", 0},
+                        {"offset_y", 0},
+                        {"layer", "foreground"},
+                        {"schema", "watermark_style/1"}};
+    const json operation = {{"operation", "add_watermark"},
+                            {"expectedRevision", session.value("artifactRevisionId", "")},
+                            {"groupId", "group-1"},
+                            {"pageIds", page_ids},
+                            {"watermarkStyle", style}};
+    const auto previewed = route_steps::session_route(*client_, session_, "POST", "text/preview",
+                                                      json{{"operations", {operation}}}.dump());
+    if (!previewed) return {};
+    const auto committed = route_steps::session_route(
+        *client_, session_, "POST", "text/commit",
+        json{{"previewId", json::parse(text_of(previewed))["previewId"]}}.dump());
+    if (!committed) return {};
+    const auto bytes = route_steps::session_route(*client_, session_, "GET", "pdf");
+    if (!bytes) return {};
+    const auto path = dir_.path() / (name + ".pdf");
+    const auto& data = std::get<ByteReply>(*bytes);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
+    return path;
+  }
+
   std::string session_;
 };
 
@@ -231,6 +286,7 @@ TEST_F(StandInWatermarkedFiles, TheMarksOfCommonToolsAreFoundAndRemovedLeavingTh
     fs::path clean;  // the document before the mark, where the tool leaves one
     std::string text;
     std::string kind;
+    std::string classification = "suspected_watermark";
   } cases[] = {
       {"qpdf --overlay", stamped(manual, rotated_stamp, "--overlay", "overlaid"), manual,
        "CONFIDENTIAL", "text"},
@@ -245,6 +301,13 @@ TEST_F(StandInWatermarkedFiles, TheMarksOfCommonToolsAreFoundAndRemovedLeavingTh
                  "{ false } ifelse } bind >> setpagedevice",
                  "ghostscript-end"),
        redistilled, "DRAFT COPY", "text"},
+      {"Ghostscript EndPage picture",
+       distilled(manual,
+                 "<< /EndPage { exch pop 2 ne { gsave 156 246 translate 300 300 scale 4 4 8 "
+                 "[4 0 0 -4 0 4] {<c0d0e0f0d0e0f0c0e0f0c0d0f0c0d0e0>} image grestore true } "
+                 "{ false } ifelse } bind >> setpagedevice",
+                 "ghostscript-picture"),
+       redistilled, "", "image"},
       {"Ghostscript BeginPage",
        distilled(manual,
                  "<< /BeginPage { pop gsave /Helvetica findfont 110 scalefont setfont 0.9 "
@@ -252,6 +315,9 @@ TEST_F(StandInWatermarkedFiles, TheMarksOfCommonToolsAreFoundAndRemovedLeavingTh
                  "ghostscript-begin"),
        redistilled, "INTERNAL", "text"},
       {"LibreOffice Writer", libreoffice, {}, "", "path"},
+      // The engine's own addition declares itself, and is found once.
+      {"the addition dialog", engine_marked(manual, 4, "added"), manual, "SPECIMEN", "text",
+       "watermark"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
@@ -270,7 +336,7 @@ TEST_F(StandInWatermarkedFiles, TheMarksOfCommonToolsAreFoundAndRemovedLeavingTh
       EXPECT_EQ(candidate["pageIndex"], page);
       EXPECT_EQ(candidate["kind"], c.kind);
       EXPECT_EQ(candidate["contentPreview"], c.text.empty() ? json() : json(c.text));
-      EXPECT_EQ(candidate["classification"], "suspected_watermark");
+      EXPECT_EQ(candidate["classification"], c.classification);
       EXPECT_FALSE(candidate["reasonCodes"].empty());
       ids.push_back(candidate["candidateId"]);
     }
@@ -311,13 +377,9 @@ TEST_F(StandInWatermarkedFiles, TheMarksOfCommonToolsAreFoundAndRemovedLeavingTh
 }
 
 TEST_F(StandInWatermarkedFiles, TheManualsOwnPagesGiveNoCandidate) {
-  const auto pages =
-      standin_test::run_tool("/usr/bin/qpdf",
-                             {"--empty", "--pages", standin_test::kGnuplotManual.string(), "1-40",
-                              "--", (dir_.path() / "first.pdf").string()},
-                             dir_.path() / "qpdf.log");
-  ASSERT_TRUE(pages);
-  const json analysis = analyse(dir_.path() / "first.pdf", 40);
+  // 311 pages: running heads and page numbers on every one, section titles, figures and plots.
+  const json analysis = analyse(standin_test::kGnuplotManual, 311);
+  EXPECT_EQ(analysis["coverage"]["analyzedPages"].size(), 311u);
   EXPECT_EQ(analysis["total"], 0) << analysis.dump();
 }
 

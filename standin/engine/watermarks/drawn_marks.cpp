@@ -17,6 +17,13 @@ constexpr double kLargeTextRatio = 1.8;  // times the page's body text size
 constexpr double kLargeTextSize = 20;    // points, at least
 constexpr double kLargeCoverage = 0.08;  // of the page's area
 constexpr double kMostOpacity = 0.95;
+// A translucent drawing alone on its page is a mark only when it reaches across the page: this
+// share of its width or height. Figures have translucent shapes over their labels too.
+constexpr double kLeastSpan = 0.55;
+// Turned text, or light text under the page's text, is a mark when it reaches this far across
+// the page, in a word of a few letters: a figure's labels and a dial's numerals are short.
+constexpr double kLeastTextSpan = 0.3;
+constexpr std::size_t kLeastMarkCharacters = 3;
 constexpr std::size_t kLeastCoveredCharacters = 5;
 constexpr double kLeastLightness = 0.55;
 constexpr std::size_t kLeastRepeats = 2;       // pages
@@ -41,12 +48,14 @@ std::size_t visible_characters(const Drawing& drawing) {
   return count;
 }
 
-// The size most of the page's visible text is set in (by characters); 10 on a page without text.
-double body_size(const PageDrawings& page) {
+// The size most of the page's visible text is set in (by characters), leaving out the drawings
+// of the digest `apart` when given; 10 on a page without text.
+double body_size(const PageDrawings& page, const std::string* apart = nullptr) {
   std::vector<std::pair<double, std::size_t>> sizes;
   std::size_t total = 0;
-  for (const Drawing& drawing : page.drawings) {
-    for (const DrawnRun& run : drawing.runs) {
+  for (std::size_t i = 0; i < page.drawings.size(); ++i) {
+    if (apart && page.drawings[i].digest == *apart) continue;
+    for (const DrawnRun& run : page.drawings[i].runs) {
       if (!run.visible || run.characters == 0) continue;
       sizes.emplace_back(run.size, run.characters);
       total += run.characters;
@@ -194,19 +203,28 @@ std::vector<WatermarkMark> DrawnMarkFinder::marks_on(std::uint32_t index) const 
     if (drawing.kind == DrawingKind::form && text.empty() && !outline) continue;
 
     const PageBox box = box_of(drawing);
+    // What lies off the page is not seen.
+    if (box.x1 <= 0 || box.y1 <= 0 || box.x0 >= page.width || box.y0 >= page.height) continue;
     double coverage = 0;
     for (const PageQuad& quad : drawing.footprint) coverage += quad.area();
     coverage = std::min(coverage / page_area, 1.0);
     const bool has_text = !text.empty();
+    // On a page of little text a mark (and its copies) may be much of it: its size is weighed
+    // against the rest.
+    const double body_text =
+        10 * characters >= page_characters ? body_size(page, &drawing.digest) : body;
     const double turn = turn_off_axis(drawing.angle);
     const bool rotated = turn >= kLeastTurn;
     const bool large_text = has_text && drawing.font_size >= kLargeTextSize &&
-                            drawing.font_size >= kLargeTextRatio * body;
+                            drawing.font_size >= kLargeTextRatio * body_text;
     const bool large = large_text || coverage >= kLargeCoverage;
     const bool translucent = drawing.alpha <= kMostOpacity || drawing.soft_masked;
+    const double span = std::max((box.x1 - box.x0) / std::max(page.width, 1.0),
+                                 (box.y1 - box.y0) / std::max(page.height, 1.0));
+    const bool across = span >= kLeastSpan;
     const Covered covered = covered_text(page, i, box);
     const bool over_text = covered.characters >= kLeastCoveredCharacters;
-    const bool light = drawing.kind != DrawingKind::image && drawing.lightness >= kLeastLightness;
+    const bool light = drawing.lightness >= kLeastLightness;
     const std::vector<Copy> copies = copies_of(drawing);
     const std::size_t repeats = copies.size();
     const bool repeated =
@@ -215,18 +233,22 @@ std::vector<WatermarkMark> DrawnMarkFinder::marks_on(std::uint32_t index) const 
     // A copy elsewhere that lies over its page's text shows what the mark is on a page where it
     // happens to lie over none.
     const bool over_text_elsewhere =
-        repeated && !over_text && std::ranges::any_of(copies, [&](const Copy& copy) {
+        repeated && large && !over_text && std::ranges::any_of(copies, [&](const Copy& copy) {
           return copy.page != index &&
                  covered_characters(copy.page, copy.index) >= kLeastCoveredCharacters;
         });
     const bool patterned = drawing.text_pattern.has_value() && has_text;
 
     std::vector<std::string> reasons;
-    if (rotated && large_text) reasons.emplace_back("rotated_large_text");
-    if (translucent && (over_text || large)) reasons.emplace_back("translucent_over_content");
+    if (rotated && large_text && characters >= kLeastMarkCharacters && span >= kLeastTextSpan)
+      reasons.emplace_back("rotated_large_text");
+    if (translucent && over_text && across) reasons.emplace_back("translucent_over_content");
+    if (large_text && light && over_text && covered.behind && span >= kLeastTextSpan &&
+        characters >= kLeastMarkCharacters)
+      reasons.emplace_back("light_text_behind_content");
     if (patterned && (over_text || large)) reasons.emplace_back("text_in_pattern");
     if (repeated &&
-        (rotated || over_text || over_text_elsewhere || translucent || (large && light)))
+        (rotated || translucent || (large && (over_text || over_text_elsewhere || light))))
       reasons.emplace_back("repeated_with_signs");
     if (reasons.empty()) continue;
 
@@ -268,11 +290,13 @@ std::vector<WatermarkMark> DrawnMarkFinder::marks_on(std::uint32_t index) const 
           {{"min_turn_off_axis", figure(kLeastTurn)}});
     weigh("drawn_large", large,
           {{"font_size", figure(drawing.font_size)},
-           {"body_font_size", figure(body)},
+           {"body_font_size", figure(body_text)},
            {"coverage", figure(coverage)}},
           {{"min_size_ratio", figure(kLargeTextRatio)},
            {"min_font_size", figure(kLargeTextSize)},
            {"min_coverage", figure(kLargeCoverage)}});
+    weigh("drawn_across_page", across, {{"span", figure(span)}},
+          {{"min_span", figure(kLeastSpan)}});
     weigh("drawn_translucent", translucent,
           {{"alpha", figure(drawing.alpha)}, {"soft_mask", drawing.soft_masked ? "true" : "false"}},
           {{"max_alpha", figure(kMostOpacity)}});

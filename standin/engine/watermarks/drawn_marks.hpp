@@ -2,14 +2,17 @@
 // bear the signs of a watermark. No sign alone makes one, since a document's own furniture has
 // some of them too (a running header, a page number or a logo is drawn at the same place on every
 // page); a drawing is taken for a watermark when
-//   - it is large text turned off the page's axes ("rotated_large_text"), or
-//   - it is translucent and lies over the page's text or spreads across the page
+//   - it is large text of a few letters at least, turned off the page's axes and reaching across
+//     the page ("rotated_large_text"), or
+//   - it is translucent and lies over the page's text, reaching across the page
 //     ("translucent_over_content"), or
+//   - it is large light text of a few letters at least, drawn under the page's text and reaching
+//     across the page ("light_text_behind_content"), or
 //   - it is filled with a tiling pattern that writes text, over the text or across the page
 //     ("text_in_pattern"), or
-//   - the same drawing stands at the same place on many pages and is turned, translucent, over the
-//     page's text (on any of those pages: copies of a mark are one mark), or large and light
-//     ("repeated_with_signs").
+//   - the same drawing stands at the same place on many pages and is turned, translucent, or large
+//     and either light or over the page's text (on any of those pages: copies of a mark are one
+//     mark) ("repeated_with_signs").
 // Paths count only when they are outlines (many segments: text drawn as shapes) or patterned
 // text, and a drawing that holds most of the page's text is the page's own content, never a mark.
 // Every rule weighed is given as evidence with what it measured and the threshold it applied.

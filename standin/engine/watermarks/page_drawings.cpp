@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <numbers>
 #include <qpdf/Pl_Buffer.hh>
@@ -112,6 +113,7 @@ struct WalkShared {
   DocumentFonts& fonts;
   PageBox crop;
   std::map<QPDFObjGen, std::string> digests;
+  std::map<QPDFObjGen, double> image_lightness;
   std::set<QPDFObjGen> open;  // the forms and patterns being walked, which none may draw again
 };
 
@@ -232,6 +234,8 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
       take_xobject(begin, end);
     } else if (op == "BI") {
       inline_begin_ = begin;
+    } else if (op == "ID") {
+      inline_dictionary_ = operands_;
     } else if (op == "EI") {
       take_inline_image(end);
     } else if (take_colour(op) || take_path(op, begin, at, end)) {
@@ -471,9 +475,15 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
     inside.ctm = matrix.times(state_.ctm);
     DrawingWalker walker(shared_, own.isDictionary() ? own : resources_, inside, {}, nullptr, &into,
                          depth_ + 1);
-    stream.parseAsContents(&walker);
+    bool read = true;
+    // qpdf throws on a stream it cannot decode; such a form draws nothing the analysis sees.
+    try {
+      stream.parseAsContents(&walker);
+    } catch (const std::exception&) {
+      read = false;
+    }
     if (stream.isIndirect()) shared_.open.erase(id);
-    return true;
+    return read;
   }
 
   static Matrix matrix_of(QPDFObjectHandle dictionary) {
@@ -496,6 +506,7 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
     QPDFObjectHandle subtype = xobject.getDict().getKey("/Subtype");
     if (subtype.isNameAndEquals("/Image")) {
       Drawing drawing = image_drawing();
+      drawing.lightness = image_lightness(xobject);
       if (out_) {
         drawing.cuts.push_back({begin, end, ""});
         drawing.digest = digest_of(xobject, "image");
@@ -535,8 +546,99 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
     return drawing;
   }
 
+  // The mean lightness of an image's pixels: a stencil mask shows the fill colour; a gray or RGB
+  // image of 8 bits a component that qpdf decodes (JPEG too) is measured; any other reads as dark.
+  double image_lightness(QPDFObjectHandle image) {
+    QPDFObjectHandle dictionary = image.getDict();
+    if (dictionary.getKey("/ImageMask").isBool() && dictionary.getKey("/ImageMask").getBoolValue())
+      return state_.fill_lightness;
+    const QPDFObjGen id = image.getObjGen();
+    if (auto known = shared_.image_lightness.find(id); known != shared_.image_lightness.end())
+      return known->second;
+    const double lightness = measured_lightness(dictionary, image);
+    shared_.image_lightness.emplace(id, lightness);
+    return lightness;
+  }
+
+  double measured_lightness(QPDFObjectHandle dictionary, QPDFObjectHandle image) {
+    constexpr long long kMostPixels = 4'000'000;
+    QPDFObjectHandle bits = dictionary.getKey("/BitsPerComponent");
+    QPDFObjectHandle width = dictionary.getKey("/Width");
+    QPDFObjectHandle height = dictionary.getKey("/Height");
+    if (!bits.isInteger() || bits.getIntValue() != 8 || !width.isInteger() || !height.isInteger() ||
+        width.getIntValue() <= 0 || height.getIntValue() <= 0 ||
+        width.getIntValue() * height.getIntValue() > kMostPixels)
+      return 0;
+    QPDFObjectHandle space = dictionary.getKey("/ColorSpace");
+    int components = 0;
+    if (space.isName()) {
+      const Space family = space_named(space.getName());
+      components = family == Space::gray ? 1 : family == Space::rgb ? 3 : 0;
+    } else if (space.isArray() && space.getArrayNItems() == 2 &&
+               space.getArrayItem(0).isNameAndEquals("/ICCBased") &&
+               space.getArrayItem(1).isStream()) {
+      QPDFObjectHandle count = space.getArrayItem(1).getDict().getKey("/N");
+      if (count.isInteger()) components = static_cast<int>(count.getIntValue());
+    }
+    if (components != 1 && components != 3) return 0;
+    const auto pixels = static_cast<std::size_t>(width.getIntValue() * height.getIntValue());
+    try {
+      auto data = image.getStreamData(qpdf_dl_all);
+      if (data->getSize() < pixels * static_cast<std::size_t>(components)) return 0;
+      const unsigned char* samples = data->getBuffer();
+      double sum = 0;
+      for (std::size_t i = 0; i < pixels; ++i) {
+        const unsigned char* pixel = samples + i * static_cast<std::size_t>(components);
+        sum += components == 1 ? pixel[0] : luma(pixel[0], pixel[1], pixel[2]);
+      }
+      return sum / static_cast<double>(pixels) / 255;
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+
+  // The lightness of an inline image's pixels, for an unfiltered gray or RGB one of 8 bits a
+  // component (as Ghostscript writes small pictures); any other reads as dark.
+  double inline_lightness() {
+    std::map<std::string, QPDFObjectHandle> keys;
+    for (std::size_t i = 0; i + 1 < inline_dictionary_.size(); i += 2) {
+      if (inline_dictionary_[i].isName())
+        keys[inline_dictionary_[i].getName()] = inline_dictionary_[i + 1];
+    }
+    auto key = [&](const char* name, const char* abbreviation) {
+      auto found = keys.find(name);
+      if (found == keys.end()) found = keys.find(abbreviation);
+      return found == keys.end() ? QPDFObjectHandle::newNull() : found->second;
+    };
+    QPDFObjectHandle mask = key("/ImageMask", "/IM");
+    if (mask.isBool() && mask.getBoolValue()) return state_.fill_lightness;
+    QPDFObjectHandle width = key("/Width", "/W");
+    QPDFObjectHandle height = key("/Height", "/H");
+    QPDFObjectHandle bits = key("/BitsPerComponent", "/BPC");
+    QPDFObjectHandle space = key("/ColorSpace", "/CS");
+    if (!key("/Filter", "/F").isNull() || !width.isInteger() || !height.isInteger() ||
+        !bits.isInteger() || bits.getIntValue() != 8 || !space.isName() || operands_.empty() ||
+        !operands_.back().isInlineImage())
+      return 0;
+    const std::string& name = space.getName();
+    const int components = name == "/G" || name == "/DeviceGray"    ? 1
+                           : name == "/RGB" || name == "/DeviceRGB" ? 3
+                                                                    : 0;
+    const long long pixels = width.getIntValue() * height.getIntValue();
+    const std::string data = operands_.back().getInlineImageValue();
+    if (components == 0 || pixels <= 0 || static_cast<long long>(data.size()) < pixels * components)
+      return 0;
+    double sum = 0;
+    for (long long i = 0; i < pixels; ++i) {
+      const auto* pixel = reinterpret_cast<const unsigned char*>(data.data()) + i * components;
+      sum += components == 1 ? pixel[0] : luma(pixel[0], pixel[1], pixel[2]);
+    }
+    return sum / static_cast<double>(pixels) / 255;
+  }
+
   void take_inline_image(std::size_t end) {
     Drawing drawing = image_drawing();
+    drawing.lightness = inline_lightness();
     if (out_) {
       drawing.cuts.push_back({inline_begin_, end, ""});
       drawing.digest =
@@ -751,7 +853,7 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
     }
     Drawing& into = into_->drawing;
     if (drawing.kind == DrawingKind::image) into_->has_image = true;
-    if (drawing.kind == DrawingKind::path) {
+    if (drawing.kind == DrawingKind::path || drawing.kind == DrawingKind::image) {
       into.lightness =
           into_->coloured ? std::min(into.lightness, drawing.lightness) : drawing.lightness;
       into_->coloured = true;
@@ -778,6 +880,7 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
   std::vector<QPDFObjectHandle> operands_;
   std::size_t operands_begin_ = 0;
   std::size_t inline_begin_ = 0;
+  std::vector<QPDFObjectHandle> inline_dictionary_;
   std::optional<OpenPath> path_;
   Matrix text_matrix_;
   Matrix line_matrix_;

@@ -274,7 +274,13 @@ std::optional<std::vector<WatermarkMark>> find_watermark_marks(
     std::map<std::uint32_t, PageDrawings> drawings;
     for (std::uint32_t index : reference_pages(pages, static_cast<std::uint32_t>(all.size()))) {
       QPDFPageObjectHelper page(all[index]);
-      drawings.emplace(index, page_drawings(pdf, page, joined_page_content(page), fonts));
+      // A page whose content qpdf cannot decode draws nothing the analysis sees; its declared
+      // marks are still looked for.
+      try {
+        drawings.emplace(index, page_drawings(pdf, page, joined_page_content(page), fonts));
+      } catch (const std::exception&) {
+        drawings.emplace(index, PageDrawings{});
+      }
     }
     const DrawnMarkFinder finder(drawings);
     std::vector<WatermarkMark> marks;
