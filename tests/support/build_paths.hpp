@@ -24,4 +24,7 @@ const char* default_pdf_status_probe();
 const char* all_screens_program();
 const char* web_dist_all_screens();
 
+// The small real documents the engine's tests read, each named with its source in the folder.
+const char* standin_fixtures();
+
 }  // namespace wendle::build_paths

@@ -3,27 +3,11 @@
 #include <cmath>
 #include <map>
 
+#include "standin/engine/reading/content_matrix.hpp"
 #include "standin/engine/reading/content_operator_walker.hpp"
 
 namespace wendle::standin {
 namespace {
-
-// An affine matrix [a b c d e f] acting on row vectors, as PDF writes them.
-struct Matrix {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-  // This matrix applied first, then `then`.
-  Matrix times(const Matrix& then) const {
-    return {a * then.a + b * then.c,          a * then.b + b * then.d,
-            c * then.a + d * then.c,          c * then.b + d * then.d,
-            e * then.a + f * then.c + then.e, e * then.b + f * then.d + then.f};
-  }
-  std::pair<double, double> apply(double x, double y) const {
-    return {x * a + y * c + e, x * b + y * d + f};
-  }
-};
-
-Matrix translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
 
 // What q saves and Q restores: the current transformation, the fill colour and the text state.
 struct GraphicsState {

@@ -14,6 +14,8 @@
 #include "standin/engine/fonts/library_font_resource.hpp"
 #include "standin/engine/reading/content_number.hpp"
 #include "standin/engine/reading/written_pdf.hpp"
+#include "standin/engine/watermarks/drawn_marks.hpp"
+#include "standin/engine/watermarks/page_drawings.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -131,28 +133,67 @@ bool is_watermark_annotation(QPDFObjectHandle annotation) {
   return annotation.isDictionary() && annotation.getKey("/Subtype").isNameAndEquals("/Watermark");
 }
 
-std::vector<WatermarkMark> page_marks(QPDFPageObjectHelper& page, std::uint32_t index) {
+// A box of default user space as the page model has it (see `WatermarkMark::bbox`).
+std::array<double, 4> on_page(const std::array<double, 4>& user,
+                              const std::array<double, 4>& crop) {
+  return {user[0] - crop[0], crop[3] - user[3], user[2] - crop[0], crop[3] - user[1]};
+}
+
+// A declared mark's one rule, as its evidence and reason name it.
+void declare(WatermarkMark& mark) {
+  const char* rule =
+      mark.form == MarkForm::annotation ? "pdf_watermark_annotation" : "pdf_watermark_artifact";
+  mark.kind = mark.text.empty() ? "path" : "text";
+  mark.rules = {rule};
+  mark.reasons = {rule};
+  mark.evidence = {MarkEvidence{rule, true, {}, {}}};
+}
+
+// What the sequence `ordinal` of the page draws, as one box; none when it draws nothing measured.
+std::optional<PageBox> sequence_box(const PageDrawings& drawings, std::size_t ordinal) {
+  std::optional<PageBox> box;
+  for (const Drawing& drawing : drawings.drawings) {
+    if (drawing.sequence != ordinal) continue;
+    for (const PageQuad& quad : drawing.footprint) box = box ? box->united(quad.box()) : quad.box();
+  }
+  return box;
+}
+
+std::vector<WatermarkMark> declared_marks(QPDFPageObjectHelper& page, std::uint32_t index,
+                                          const PageDrawings& drawings) {
   std::vector<WatermarkMark> marks;
+  const auto crop = rectangle_of(page.getCropBox(false));
+  const double width = crop[2] - crop[0];
+  const double height = crop[3] - crop[1];
   QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
   if (annotations.isArray()) {
     std::size_t ordinal = 0;
     for (QPDFObjectHandle annotation : annotations.aitems()) {
       if (!is_watermark_annotation(annotation)) continue;
-      WatermarkMark mark{index, MarkForm::annotation, ordinal++, {}, {}};
+      WatermarkMark mark{.page = index, .form = MarkForm::annotation, .ordinal = ordinal++};
       if (QPDFObjectHandle contents = annotation.getKey("/Contents"); contents.isString())
         mark.text = contents.getUTF8Value();
       if (QPDFObjectHandle rect = annotation.getKey("/Rect"); rect.isRectangle())
-        mark.bbox = rectangle_of(rect);
+        mark.bbox = on_page(rectangle_of(rect), crop);
+      declare(mark);
       marks.push_back(std::move(mark));
     }
   }
   WatermarkSequenceFilter filter({});
   Pl_Discard discard;
   page.filterContents(&filter, &discard);
-  const auto crop = rectangle_of(page.getCropBox(false));
   for (std::size_t ordinal = 0; ordinal < filter.texts().size(); ++ordinal) {
-    marks.push_back(
-        WatermarkMark{index, MarkForm::marked_content, ordinal, filter.texts()[ordinal], crop});
+    WatermarkMark mark{.page = index,
+                       .form = MarkForm::marked_content,
+                       .ordinal = ordinal,
+                       .text = filter.texts()[ordinal],
+                       .bbox = {0, 0, width, height}};
+    if (auto box = sequence_box(drawings, ordinal)) {
+      mark.bbox = {std::clamp(box->x0, 0.0, width), std::clamp(box->y0, 0.0, height),
+                   std::clamp(box->x1, 0.0, width), std::clamp(box->y1, 0.0, height)};
+    }
+    declare(mark);
+    marks.push_back(std::move(mark));
   }
   return marks;
 }
@@ -227,12 +268,30 @@ std::optional<std::vector<WatermarkMark>> find_watermark_marks(
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("document", bytes.data(), bytes.size());
     auto all = pdf.getAllPages();
+    if (std::ranges::any_of(pages, [&](std::uint32_t index) { return index >= all.size(); }))
+      return std::nullopt;
+    DocumentFonts fonts;
+    std::map<std::uint32_t, PageDrawings> drawings;
+    for (std::uint32_t index : reference_pages(pages, static_cast<std::uint32_t>(all.size()))) {
+      QPDFPageObjectHelper page(all[index]);
+      // A page whose content qpdf cannot decode draws nothing the analysis sees; its declared
+      // marks are still looked for.
+      try {
+        drawings.emplace(index, page_drawings(pdf, page, joined_page_content(page), fonts));
+      } catch (const std::exception&) {
+        drawings.emplace(index, PageDrawings{});
+      }
+    }
+    const DrawnMarkFinder finder(drawings);
     std::vector<WatermarkMark> marks;
     for (std::uint32_t index : pages) {
-      if (index >= all.size()) return std::nullopt;
       QPDFPageObjectHelper page(all[index]);
-      auto found = page_marks(page, index);
-      marks.insert(marks.end(), found.begin(), found.end());
+      auto declared = declared_marks(page, index, drawings.at(index));
+      auto drawn = finder.marks_on(index);
+      marks.insert(marks.end(), std::make_move_iterator(declared.begin()),
+                   std::make_move_iterator(declared.end()));
+      marks.insert(marks.end(), std::make_move_iterator(drawn.begin()),
+                   std::make_move_iterator(drawn.end()));
     }
     return marks;
   } catch (const std::exception&) {
@@ -247,17 +306,39 @@ std::optional<std::string> remove_watermark_marks(std::string_view bytes,
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("document", bytes.data(), bytes.size());
     auto all = pdf.getAllPages();
-    std::map<std::uint32_t, std::pair<std::set<std::size_t>, std::set<std::size_t>>> by_page;
+    struct PageRemoval {
+      std::set<std::size_t> annotations;
+      std::set<std::size_t> sequences;
+      std::vector<ContentCut> cuts;
+    };
+    std::map<std::uint32_t, PageRemoval> by_page;
     for (const WatermarkMark& mark : marks) {
       if (mark.page >= all.size()) return std::nullopt;
-      auto& [annotations, sequences] = by_page[mark.page];
-      (mark.form == MarkForm::annotation ? annotations : sequences).insert(mark.ordinal);
+      PageRemoval& removal = by_page[mark.page];
+      switch (mark.form) {
+        case MarkForm::annotation:
+          removal.annotations.insert(mark.ordinal);
+          break;
+        case MarkForm::marked_content:
+          removal.sequences.insert(mark.ordinal);
+          break;
+        case MarkForm::drawn:
+          removal.cuts.insert(removal.cuts.end(), mark.cuts.begin(), mark.cuts.end());
+          break;
+      }
     }
-    for (auto& [index, drop] : by_page) {
+    for (auto& [index, removal] : by_page) {
       QPDFPageObjectHelper page(all[index]);
-      drop_annotations(page, drop.first);
-      if (!drop.second.empty()) {
-        WatermarkSequenceFilter filter(drop.second);
+      drop_annotations(page, removal.annotations);
+      // The cuts name bytes of the content as it was analysed, so they are made first; the
+      // sequences they leave are found again in what remains.
+      if (!removal.cuts.empty()) {
+        page.getObjectHandle().replaceKey(
+            "/Contents", QPDFObjectHandle::newStream(
+                             &pdf, cut_content(joined_page_content(page), removal.cuts)));
+      }
+      if (!removal.sequences.empty()) {
+        WatermarkSequenceFilter filter(removal.sequences);
         replace_contents(pdf, page, filter);
       }
     }

@@ -57,7 +57,7 @@ std::vector<std::string> ids_of(const google::protobuf::RepeatedPtrField<std::st
 }
 
 // The analysis's candidates like the seed's: the same text, or for marks without text the same
-// form; the seed's own members are not repeated.
+// form (for drawn marks, the same drawing); the seed's own members are not repeated.
 std::vector<std::string> similar_to(const WatermarkAnalysisRecord& analysis,
                                     const WatermarkSeedRecord& seed) {
   std::vector<const WatermarkMark*> members;
@@ -69,9 +69,9 @@ std::vector<std::string> similar_to(const WatermarkAnalysisRecord& analysis,
   for (const auto& candidate : analysis.candidates) {
     if (std::ranges::find(seed.candidate_ids, candidate.id) != seed.candidate_ids.end()) continue;
     const bool alike = std::ranges::any_of(members, [&](const WatermarkMark* member) {
-      return member->text.empty()
-                 ? candidate.mark.text.empty() && member->form == candidate.mark.form
-                 : member->text == candidate.mark.text;
+      if (!member->text.empty()) return member->text == candidate.mark.text;
+      return candidate.mark.text.empty() && member->form == candidate.mark.form &&
+             (member->form != MarkForm::drawn || member->digest == candidate.mark.digest);
     });
     if (alike) similar.push_back(candidate.id);
   }

@@ -8,11 +8,6 @@ namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 
-// The rule that recognised a mark, as its evidence and reason name it.
-const char* rule_of(const WatermarkMark& mark) {
-  return mark.form == MarkForm::annotation ? "pdf_watermark_annotation" : "pdf_watermark_artifact";
-}
-
 const WatermarkCandidate* find_candidate(const WatermarkAnalysisRecord& analysis,
                                          const std::string& id) {
   auto found = std::ranges::find(analysis.candidates, id, &WatermarkCandidate::id);
@@ -27,16 +22,23 @@ void set_next_offset(v2::DtoIconifySearchResultNextOffsetChoice& choice, const I
   }
 }
 
+void fill_values(google::protobuf::Map<std::string, std::string>& into,
+                 const MarkEvidence::Values& values) {
+  for (const auto& [name, value] : values) into[name] = value;
+}
+
 void fill_candidate(v2::DtoWatermarkCandidate& item, const WatermarkCandidate& candidate,
                     bool kept) {
   const WatermarkMark& mark = candidate.mark;
   item.set_candidate_id(candidate.id);
   item.set_page_index(mark.page);
-  item.set_kind(mark.text.empty() ? "path" : "text");
-  item.set_source_count(1);
-  item.set_classification("watermark");
+  item.set_kind(mark.kind);
+  item.set_source_count(static_cast<std::uint32_t>(mark.sources));
+  // A drawing is taken for a watermark by its signs; the user's judgement has the last word.
+  item.set_classification(mark.form == MarkForm::drawn ? "suspected_watermark" : "watermark");
   item.set_sample_eligible(true);
-  item.mutable_positive_rules()->add_items(rule_of(mark));
+  auto* rules = item.mutable_positive_rules();
+  for (const std::string& rule : mark.rules) rules->add_items(rule);
   if (kept) {
     item.mutable_protection_hits()->add_items("user_kept");
   } else {
@@ -44,14 +46,23 @@ void fill_candidate(v2::DtoWatermarkCandidate& item, const WatermarkCandidate& c
   }
   item.mutable_protection_unknowns();
   item.set_removal_blocked(kept);
-  item.mutable_reason_codes()->add_items(rule_of(mark));
-  auto* evidence = item.mutable_evidence()->add_items();
-  evidence->set_rule_id(rule_of(mark));
-  evidence->set_result("hit");
-  evidence->mutable_measurements();
-  evidence->mutable_thresholds();
-  evidence->mutable_unknown_reasons();
-  evidence->mutable_depends_on();
+  auto* reasons = item.mutable_reason_codes();
+  for (const std::string& reason : mark.reasons) reasons->add_items(reason);
+  auto* evidence_list = item.mutable_evidence();
+  for (const MarkEvidence& weighed : mark.evidence) {
+    auto* evidence = evidence_list->add_items();
+    evidence->set_rule_id(weighed.rule);
+    evidence->set_result(weighed.hit ? "hit" : "miss");
+    fill_values(*evidence->mutable_measurements()->mutable_items(), weighed.measurements);
+    fill_values(*evidence->mutable_thresholds()->mutable_items(), weighed.thresholds);
+    evidence->mutable_unknown_reasons();
+    evidence->mutable_depends_on();
+  }
+  if (mark.pattern_hosts) {
+    auto* scope = item.mutable_pattern_scope()->mutable_case_2();
+    scope->mutable_host_count()->set_case_2(*mark.pattern_hosts);
+    scope->mutable_visible_cells()->mutable_case_1();
+  }
   if (mark.text.empty()) {
     item.mutable_content_preview()->mutable_case_1();
   } else {
@@ -128,8 +139,10 @@ v2::DtoWatermarkSimilar similar_page(const std::string& search_id,
     item->set_candidate_id(candidate->id);
     item->set_page_index(candidate->mark.page);
     item->set_classification("similar");
-    item->mutable_reason_codes()->add_items(candidate->mark.text.empty() ? "same_form"
-                                                                         : "same_text");
+    const WatermarkMark& mark = candidate->mark;
+    item->mutable_reason_codes()->add_items(!mark.text.empty()             ? "same_text"
+                                            : mark.form == MarkForm::drawn ? "same_drawing"
+                                                                           : "same_form");
     if (analysis.kept.contains(candidate->id)) {
       item->mutable_protection_hits()->add_items("user_kept");
     } else {
