@@ -42,7 +42,7 @@
 #include "standin/engine/secret_input.hpp"
 #include "standin/engine/sessions/session_store.hpp"
 #include "standin/engine/task_start_methods.hpp"
-#include "standin/engine/tasks/conversion_methods.hpp"
+#include "standin/engine/conversion/conversion_methods.hpp"
 #include "standin/engine/tasks/task_methods.hpp"
 #include "standin/engine/tasks/task_store.hpp"
 #include "standin/engine/watermarks/watermark_ai_methods.hpp"
@@ -144,8 +144,9 @@ MethodTable engine_methods(const std::string& instance_id, std::function<void()>
   add_watermark_ai_methods(methods, changing, watermarks);
   auto tasks = std::make_shared<TaskStore>(instance_id);
   auto conversations = std::make_shared<AgentConversations>();
-  add_task_start_methods(methods, sessions, operations, tasks, watermarks, conversations);
-  add_conversion_methods(methods, changing);
+  auto word = std::make_shared<ConversionStore>();
+  add_task_start_methods(methods, sessions, operations, tasks, watermarks, conversations, word);
+  add_conversion_methods(methods, changing, word);
   add_agent_methods(methods);
   add_agent_conversation_methods(methods, changing, conversations, tasks);
   add_task_methods(methods, operations, tasks);
