@@ -24,4 +24,7 @@ const char* default_pdf_status_probe();
 const char* all_screens_program();
 const char* web_dist_all_screens();
 
+// The script that reads a Word file with python-docx (word_check.py).
+const char* word_check_script();
+
 }  // namespace wendle::build_paths

@@ -17,8 +17,6 @@ namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 
-constexpr const char* kWordMimeType =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 
 grpc::Status unknown_conversion(const std::string& request_id = {}) {
   return refusal(grpc::StatusCode::NOT_FOUND, "no such conversion", "editor_resource_not_found",

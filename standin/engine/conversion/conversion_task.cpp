@@ -11,8 +11,6 @@ namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 
-constexpr const char* kWordMimeType =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 constexpr std::uint32_t kExpiresInSeconds = 600;
 
 TaskWatchEvent progress_event(const char* stage, double fraction) {

@@ -16,6 +16,8 @@
 namespace wendle::standin {
 
 inline constexpr std::string_view kWordFileId = "word-file-1";
+inline constexpr const char* kWordMimeType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 
 struct ConversionStores {
   std::shared_ptr<const SessionStore> sessions;

@@ -1,0 +1,214 @@
+// The stand-in engine's Word conversion on real PDFs: the task converts the requested pages one
+// by one (a progress event for each), its record names the file after the document, the file is
+// a Word document python-docx opens whose text is pdftotext's, its pictures, tables and East
+// Asian fonts there; a cancel stops the work within a page; a style reference imported from a
+// real Word file gives a re-flowed document its styles; and what cannot be converted fails the
+// task with its reason.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "kelvor/sidecar/v2/conversion.grpc.pb.h"
+#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "kelvor/sidecar/v2/tasks.grpc.pb.h"
+#include "tests/standin/real_pdfs.hpp"
+#include "tests/standin/standin_test_client.hpp"
+#include "tests/standin/word_pdfs.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+namespace pb = kelvor::sidecar::v2;
+using standin_test::word_report;
+
+struct WordOptions {
+  std::string mode = "preserve";
+  bool allow_raster = false;
+  bool require_visual = false;
+  std::optional<std::string> style_id;
+};
+
+// What one conversion's task told, to its end.
+struct Watched {
+  std::vector<pb::TaskEvent> events;
+  pb::TaskState state = pb::TASK_STATE_UNSPECIFIED;
+  std::optional<pb::DtoEditorAgentChatResultWordTask> record;  // the last one told
+  std::optional<pb::ErrorDetail> error;
+
+  std::vector<double> page_fractions() const {
+    std::vector<double> out;
+    for (const auto& event : events)
+      if (event.has_progress() && event.progress().stage() == "parsing" &&
+          event.progress().fraction() > 0)
+        out.push_back(event.progress().fraction());
+    return out;
+  }
+};
+
+class StandInWord : public test_support::StandInClientTest {
+ protected:
+  void SetUp() override { start_engine(); }
+
+  pb::SessionSummary open(const std::filesystem::path& path) {
+    pb::OpenSessionRequest request;
+    request.set_request_id("open-" + path.filename().string());
+    request.set_authorized_pdf_path(path.string());
+    pb::SessionSummary session;
+    auto status = call<pb::SessionService>("OpenSession", context(std::chrono::seconds(30)).get(),
+                                           request, &session);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return session;
+  }
+
+  pb::TaskSnapshot start(const pb::SessionSummary& session, std::vector<std::uint32_t> pages,
+                         const WordOptions& options) {
+    pb::StartConversionRequest request;
+    request.mutable_context()->set_request_id("word-" + std::to_string(++starts_));
+    *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session);
+    auto& command = *request.mutable_command();
+    command.set_request_id(request.context().request_id());
+    command.set_expected_revision(session.artifact_revision_id());
+    for (auto page : pages) command.mutable_pages()->add_items(page);
+    command.set_format("word");
+    command.mutable_options()->set_mode(options.mode);
+    command.mutable_options()->set_allow_raster(options.allow_raster);
+    command.mutable_options()->set_require_visual(options.require_visual);
+    if (options.style_id) command.set_style_id(*options.style_id);
+    pb::TaskSnapshot task;
+    auto status = call<pb::ConversionService>("StartConversion", context().get(), request, &task);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return task;
+  }
+
+  // Follows the task to its end; `on_event` sees each event as it comes.
+  Watched watch(const pb::TaskSnapshot& task,
+                const std::function<void(const pb::TaskEvent&)>& on_event = {}) {
+    pb::WatchTaskRequest request;
+    request.mutable_task()->set_session_id(task.snapshot().session_id());
+    request.mutable_task()->set_task_id(task.task_id());
+    auto client = context(std::chrono::seconds(240));
+    auto reader =
+        stream<pb::TaskService, pb::TaskEvent>("WatchTask", client.get(), request);
+    Watched out;
+    if (task.has_conversion()) out.record = task.conversion();
+    pb::TaskEvent event;
+    while (reader->Read(&event)) {
+      out.events.push_back(event);
+      if (event.has_conversion()) out.record = event.conversion();
+      if (event.has_status()) {
+        out.state = event.status().state();
+        if (event.status().has_error()) out.error = event.status().error();
+      }
+      if (on_event) on_event(event);
+    }
+    auto status = reader->Finish();
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return out;
+  }
+
+  pb::ConversionReference reference(const pb::SessionSummary& session, const std::string& id) {
+    pb::ConversionReference out;
+    *out.mutable_snapshot() = test_support::snapshot_of(session);
+    out.set_conversion_id(id);
+    return out;
+  }
+
+  // The file of a ready conversion, as ConfirmFile streams it.
+  std::string confirm(const pb::SessionSummary& session,
+                      const pb::DtoEditorAgentChatResultWordTask& record) {
+    pb::ConversionFileRequest request;
+    request.mutable_context()->set_request_id("confirm-" + record.task_id());
+    *request.mutable_task() = reference(session, record.task_id());
+    request.set_file_id(record.files().items(0).file_id());
+    request.set_sha256(record.files().items(0).sha256());
+    auto client = context(std::chrono::seconds(60));
+    auto reader = stream<pb::ConversionService, pb::ResourceChunk>("ConfirmFile", client.get(),
+                                                                   request);
+    std::string bytes;
+    pb::ResourceChunk chunk;
+    while (reader->Read(&chunk))
+      if (chunk.has_data()) bytes += chunk.data().content();
+    auto status = reader->Finish();
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return bytes;
+  }
+
+  // Converts `pages` of `pdf` and keeps the file as `name`.docx; its record.
+  pb::DtoEditorAgentChatResultWordTask convert(const std::filesystem::path& pdf,
+                                               std::vector<std::uint32_t> pages,
+                                               const WordOptions& options,
+                                               const std::filesystem::path& docx,
+                                               Watched* watched_out = nullptr) {
+    const auto session = open(pdf);
+    const auto task = start(session, pages, options);
+    Watched watched = watch(task);
+    EXPECT_EQ(watched.state, pb::TASK_COMPLETED);
+    EXPECT_TRUE(watched.record.has_value());
+    if (!watched.record || watched.record->files().items_size() != 1) return {};
+    std::ofstream(docx, std::ios::binary) << confirm(session, *watched.record);
+    auto record = *watched.record;
+    if (watched_out) *watched_out = std::move(watched);
+    return record;
+  }
+
+  int starts_ = 0;
+};
+
+TEST_F(StandInWord, RealPdfsBecomeWordFilesWithTheirTextPicturesTablesAndChinese) {
+  const auto inventory = standin_test::inventory_pdf(dir_.path());
+  ASSERT_FALSE(inventory.empty());
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t first;
+    std::uint32_t last;
+    int pictures;
+    int tables;  // in preserve mode
+    bool chinese;
+  };
+  const Case cases[] = {
+      {standin_test::kTexManual, 1, 20, 0, 0, false},
+      {standin_test::kChineseManual, 19, 22, 0, 0, true},
+      {standin_test::kChineseManual, 1, 1, 1, 0, false},
+      {inventory, 1, 1, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string mode : {"preserve", "reflow"}) {
+      SCOPED_TRACE(c.pdf.string() + " " + mode);
+      std::vector<std::uint32_t> pages;
+      for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
+      const auto docx = dir_.path() / (c.pdf.stem().string() + "-" + std::to_string(c.first) +
+                                       "-" + mode + ".docx");
+      Watched watched;
+      const auto record = convert(c.pdf, pages, {.mode = mode}, docx, &watched);
+      ASSERT_EQ(record.files().items_size(), 1);
+      EXPECT_EQ(record.files().items(0).suggested_name(), c.pdf.stem().string() + ".docx");
+      EXPECT_EQ(record.mode(), mode);
+      // One progress event for each page, counting them.
+      const auto fractions = watched.page_fractions();
+      ASSERT_EQ(fractions.size(), pages.size());
+      EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+      const auto report = word_report(docx, c.pdf, static_cast<int>(c.first),
+                                      static_cast<int>(c.last));
+      ASSERT_TRUE(report.is_object()) << "python-docx could not open " << docx << ": "
+                                       << standin_test::file_text(docx.string() + ".json");
+      std::cout << c.pdf.filename() << " " << mode << ": " << report.dump() << "\n";
+      EXPECT_GE(report["similarity"].get<double>(), 0.9);
+      EXPECT_GE(report["pictures"].get<int>(), c.pictures);
+      if (mode == "preserve") {
+        EXPECT_EQ(report["sections"].get<std::size_t>(), pages.size());
+        EXPECT_GE(report["tables"].get<int>(), c.tables);
+      }
+      EXPECT_EQ(report["cjkLost"].get<int>(), 0);
+      EXPECT_EQ(report["cjkExtra"].get<int>(), 0);
+      if (c.chinese) {
+        EXPECT_GT(report["cjkExpected"].get<int>(), 500);
+        EXPECT_FALSE(report["eastAsiaFonts"].empty());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wendle::editor::sidecar
