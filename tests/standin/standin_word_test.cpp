@@ -210,5 +210,121 @@ TEST_F(StandInWord, RealPdfsBecomeWordFilesWithTheirTextPicturesTablesAndChinese
   }
 }
 
+TEST_F(StandInWord, ACancelStopsTheConversionWithinAPageAndWithdrawsItsFile) {
+  const auto session = open(standin_test::kTexManual);
+  std::vector<std::uint32_t> pages;
+  for (std::uint32_t page = 1; page <= session.page_count(); ++page) pages.push_back(page);
+  const auto task = start(session, pages, {});
+  ASSERT_TRUE(task.has_conversion());
+  EXPECT_EQ(task.conversion().stage(), "queued");
+  const std::string id = task.conversion().task_id();
+  std::size_t pages_at_cancel = 0;
+  std::size_t progress_seen = 0;
+  const Watched watched = watch(task, [&](const pb::TaskEvent& event) {
+    if (!event.has_progress() || event.progress().fraction() <= 0 || ++progress_seen != 2) return;
+    pb::DtoEditorAgentChatResultWordTask cancelled;
+    auto status = call<pb::ConversionService>("CancelConversion", context().get(),
+                                              reference(session, id), &cancelled);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    EXPECT_EQ(cancelled.stage(), "cancelled");
+    EXPECT_EQ(cancelled.files().items_size(), 0);
+    // The pages done once the cancel is answered, as the task itself tells.
+    pb::TaskRef ref;
+    ref.set_session_id(session.session_id());
+    ref.set_task_id(task.task_id());
+    pb::TaskSnapshot now;
+    ASSERT_TRUE(call<pb::TaskService>("GetTask", context().get(), ref, &now).ok());
+    pages_at_cancel =
+        static_cast<std::size_t>(std::lround(now.progress().fraction() * pages.size()));
+  });
+  EXPECT_EQ(watched.state, pb::TASK_CANCELLED);
+  ASSERT_GE(pages_at_cancel, 2u);
+  // At most the page under way when the cancel came is finished after it.
+  EXPECT_LE(watched.page_fractions().size(), pages_at_cancel + 1);
+  EXPECT_LT(watched.page_fractions().size(), pages.size());
+  ASSERT_TRUE(watched.record.has_value());
+  EXPECT_EQ(watched.record->stage(), "cancelled");
+  pb::DtoEditorAgentChatResultWordTask now;
+  ASSERT_TRUE(call<pb::ConversionService>("GetConversion", context().get(),
+                                          reference(session, id), &now)
+                  .ok());
+  EXPECT_EQ(now.stage(), "cancelled");
+  auto unknown = call<pb::ConversionService>("GetConversion", context().get(),
+                                             reference(session, "conversion-nobody"), &now);
+  EXPECT_EQ(unknown.error_code(), grpc::StatusCode::NOT_FOUND);
+}
+
+TEST_F(StandInWord, AStyleReferenceFromARealWordFileGivesTheReflowedDocumentItsStyles) {
+  // A Word file of python-docx's whose "heading 1" has the id a Chinese Word gives it and a face
+  // of its own.
+  const auto reference_file = dir_.path() / "house style.docx";
+  ASSERT_TRUE(test::run_tool(
+      "/usr/bin/python3",
+      {"-c",
+       "import sys, docx\nfrom docx.oxml.ns import qn\nd = docx.Document()\n"
+       "s = d.styles['Heading 1']\ns.font.name = 'House Serif'\n"
+       "s.element.set(qn('w:styleId'), '1')\nd.save(sys.argv[1])\n",
+       reference_file.string()},
+      dir_.path() / "style.log"))
+      << standin_test::file_text(dir_.path() / "style.log");
+  const auto session = open(standin_test::kTexManual);
+  auto import = [&](const std::string& bytes, pb::DtoWordStyle& style) {
+    pb::ImportStyleRequest request;
+    request.mutable_context()->set_request_id("style-" + std::to_string(bytes.size()));
+    *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session);
+    request.set_content(bytes);
+    return call<pb::ConversionService>("ImportStyle", context().get(), request, &style);
+  };
+  pb::DtoWordStyle style;
+  auto refused = import("PK\x03\x04 no Word file", style);
+  EXPECT_EQ(refused.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+  EXPECT_EQ(test_support::detail_of(refused)->reason_code(), "conversion_style_invalid");
+  ASSERT_TRUE(import(standin_test::file_text(reference_file), style).ok());
+  EXPECT_EQ(style.status(), "ready");
+
+  const auto docx = dir_.path() / "styled.docx";
+  const auto task = start(session, {1, 2, 3}, {.mode = "reflow", .style_id = style.style_id()});
+  const Watched watched = watch(task);
+  ASSERT_EQ(watched.state, pb::TASK_COMPLETED);
+  std::ofstream(docx, std::ios::binary) << confirm(session, *watched.record);
+  const auto report = word_report(docx);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["headingFont"], "House Serif");
+  EXPECT_NE(report["styles"].dump().find("Heading 1"), std::string::npos) << report.dump();
+  // A style id the session never imported fails the conversion.
+  const Watched unknown = watch(start(session, {1}, {.mode = "reflow", .style_id = "style-none"}));
+  EXPECT_EQ(unknown.state, pb::TASK_FAILED);
+  ASSERT_TRUE(unknown.error.has_value());
+  EXPECT_EQ(unknown.error->reason_code(), "conversion_style_not_found");
+}
+
+TEST_F(StandInWord, APageThatOnlyAPictureOfItselfCarriesFailsUnlessRasterisingIsAllowed) {
+  const auto drawing = standin_test::drawing_pdf(dir_.path());
+  ASSERT_FALSE(drawing.empty());
+  const auto session = open(drawing);
+  const Watched refused = watch(start(session, {1}, {}));
+  EXPECT_EQ(refused.state, pb::TASK_FAILED);
+  ASSERT_TRUE(refused.error.has_value());
+  EXPECT_EQ(refused.error->reason_code(), "conversion_raster_required");
+  EXPECT_EQ(refused.error->affected_page_numbers_size(), 1);
+  ASSERT_TRUE(refused.record.has_value());
+  EXPECT_EQ(refused.record->stage(), "failed");
+  EXPECT_EQ(refused.record->reason_code().case_2(), "conversion_raster_required");
+
+  const Watched drawn = watch(start(session, {1}, {.allow_raster = true}));
+  ASSERT_EQ(drawn.state, pb::TASK_COMPLETED);
+  EXPECT_EQ(drawn.record->quality().raster_pages(), 1u);
+  EXPECT_EQ(drawn.record->quality().visual(), "unverified");
+  const auto docx = dir_.path() / "drawn.docx";
+  std::ofstream(docx, std::ios::binary) << confirm(session, *drawn.record);
+  EXPECT_EQ(word_report(docx)["pictures"], 1);
+
+  // A visual check the engine cannot make is never reported as passed: the task fails.
+  const Watched visual = watch(start(session, {1}, {.allow_raster = true, .require_visual = true}));
+  EXPECT_EQ(visual.state, pb::TASK_FAILED);
+  ASSERT_TRUE(visual.error.has_value());
+  EXPECT_EQ(visual.error->reason_code(), "conversion_visual_unverified");
+}
+
 }  // namespace
 }  // namespace wendle::editor::sidecar

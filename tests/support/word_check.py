@@ -77,6 +77,8 @@ def main():
         "eastAsiaFonts": sorted(east_asia),
         "styles": sorted({p.style.name for p in document.paragraphs if p.style is not None}),
         "characters": len("".join(text.split())),
+        "headingFont": document.styles["Heading 1"].font.name
+        if "Heading 1" in [s.name for s in document.styles] else None,
     }
     if len(sys.argv) == 5:
         pdf, first, last = sys.argv[2:5]
