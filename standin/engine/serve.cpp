@@ -17,7 +17,6 @@
 #include "platform/environment_variable.hpp"
 #include "platform/fd_io.hpp"
 #include "standin/engine/agent/agent_conversation_methods.hpp"
-#include "standin/engine/agent/agent_methods.hpp"
 #include "standin/engine/annotations/annotation_methods.hpp"
 #include "standin/engine/annotations/stamp_library.hpp"
 #include "standin/engine/calls/operation_log.hpp"
@@ -28,6 +27,7 @@
 #include "standin/engine/handshake_line.hpp"
 #include "standin/engine/layers/optional_content_methods.hpp"
 #include "standin/engine/lifecycle_methods.hpp"
+#include "standin/engine/pages/agent_extracts.hpp"
 #include "standin/engine/pages/page_methods.hpp"
 #include "standin/engine/reading/reading_methods.hpp"
 #include "standin/engine/reading/session_methods.hpp"
@@ -145,9 +145,11 @@ MethodTable engine_methods(const std::string& instance_id, std::function<void()>
   auto tasks = std::make_shared<TaskStore>(instance_id);
   auto conversations = std::make_shared<AgentConversations>();
   auto word = std::make_shared<ConversionStore>();
-  add_task_start_methods(methods, sessions, operations, tasks, watermarks, conversations, word);
+  auto extracts = std::make_shared<AgentExtractStore>(sessions);
+  add_agent_extract_methods(methods, extracts);
+  add_task_start_methods(methods, sessions, operations, tasks, watermarks, conversations, word,
+                         extracts);
   add_conversion_methods(methods, changing, word);
-  add_agent_methods(methods);
   add_agent_conversation_methods(methods, changing, conversations, tasks);
   add_task_methods(methods, operations, tasks);
   return methods;

@@ -12,6 +12,7 @@
 #include "standin/engine/protocol/protocol_methods.hpp"
 #include "standin/engine/protocol/protocol_services.hpp"
 #include "standin/engine/conversion/conversion_task.hpp"
+#include "standin/engine/pages/agent_extracts.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -25,6 +26,7 @@ struct TaskStores {
   WatermarkStores watermarks;
   std::shared_ptr<AgentConversations> conversations;
   ConversionStores word;
+  std::shared_ptr<AgentExtractStore> extracts;
 };
 
 // What a start that is carried out makes: the task's script, what hears of the task's end, what
@@ -75,6 +77,20 @@ TaskPlan plan_task(const TaskStores& stores, const std::string&,
   return plan;
 }
 
+// The script with each extract answer made real: its pages of the context's revision become the
+// extract's PDF, whose page count, size and digest the answer then tells.
+std::shared_ptr<const TaskScript> with_real_extracts(const TaskStores& stores,
+                                                     const v2::SnapshotRef& snapshot,
+                                                     std::shared_ptr<const TaskScript> script) {
+  auto real = std::make_shared<TaskScript>(*script);
+  for (auto& item : real->items) {
+    auto* event = std::get_if<TaskWatchEvent>(&item);
+    if (event && event->event.has_agent_result() && event->event.agent_result().has_case_2())
+      stores.extracts->realise(snapshot, *event->event.mutable_agent_result()->mutable_case_2());
+  }
+  return real;
+}
+
 // An agent chat or analysis is a run of the session's conversations, under the command's request
 // id (the shell's run id): recorded as it starts, with its question and answer kept once its task
 // completes. Without a scripted task the engine's own answer names the run and its conversation.
@@ -92,8 +108,8 @@ TaskPlan plan_task(const TaskStores& stores, const std::string& method_key,
   const std::string conversation_id = stores.conversations->begin_run(start);
   auto conversations = stores.conversations;
   TaskPlan plan;
-  plan.script =
-      script.task ? script.task : default_agent_task(request, conversation_id, start.run_id);
+  plan.script = script.task ? with_real_extracts(stores, context.snapshot(), script.task)
+                            : default_agent_task(request, conversation_id, start.run_id);
   plan.on_end = [conversations, session = start.session_id, run = start.run_id](
                     const v2::TaskSnapshot& final) { conversations->end_run(session, run, final); };
   plan.started = [conversations, session = start.session_id,
@@ -167,10 +183,13 @@ void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionSto
                             std::shared_ptr<OperationLog> operations,
                             std::shared_ptr<TaskStore> tasks, WatermarkStores watermarks,
                             std::shared_ptr<AgentConversations> conversations,
-                            std::shared_ptr<ConversionStore> word) {
+                            std::shared_ptr<ConversionStore> word,
+                            std::shared_ptr<AgentExtractStore> extracts) {
   ConversionStores word_stores{sessions, std::move(word)};
-  const TaskStores stores{std::move(sessions),     std::move(operations),    std::move(tasks),
-                          std::move(watermarks),   std::move(conversations), std::move(word_stores)};
+  const TaskStores stores{std::move(sessions),   std::move(operations),
+                          std::move(tasks),      std::move(watermarks),
+                          std::move(conversations), std::move(word_stores),
+                          std::move(extracts)};
   add_start_method<services::AgentService, v2::AgentChatRequest>(table, "StartChat", stores);
   add_start_method<services::AgentService, v2::AgentChatRequest>(table, "StartAnalysis", stores);
   add_start_method<services::ConversionService, v2::StartConversionRequest>(
