@@ -7,6 +7,9 @@
 namespace wendle::standin {
 namespace {
 
+// 1 January 2000, 00:00 UTC.
+constexpr time_t kPartTime = 946'684'800;
+
 struct ArchiveCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -64,6 +67,8 @@ std::optional<std::string> zip_package(const std::vector<PackagePart>& parts) {
       return std::nullopt;
     }
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+    // One fixed time for every part: the same document always packs to the same bytes.
+    zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), kPartTime, 0);
   }
   if (zip_close(archive) < 0) {
     zip_discard(archive);

@@ -15,7 +15,8 @@ struct PackagePart {
   std::string bytes;
 };
 
-// The package of `parts`, in that order, deflated; none when libzip fails.
+// The package of `parts`, in that order, deflated, each part dated 1 January 2000 (so that the
+// same parts always give the same bytes); none when libzip fails.
 std::optional<std::string> zip_package(const std::vector<PackagePart>& parts);
 
 // The part `name` of the package `package`; none when the bytes are no zip archive or it has no
