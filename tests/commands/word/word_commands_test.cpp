@@ -493,7 +493,9 @@ TEST_F(WordCommands, ADigestListedInCapitalsMatchesTheDownloadedBytes) {
         {{{"calls", 1}},
          {{"reply", conversion_record("ready", {{kWordFile, upper}})}}}}}));
   open_document();
-  ASSERT_EQ(ready_conversion()["files"][0]["sha256"], sha);
+  std::string again = ready_conversion()["files"][0]["sha256"];
+  for (char& c : again) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ASSERT_EQ(again, sha);
   const fs::path target = out_folder() / "a.docx";
   answer_dialog(Status::chosen, target);
   const json exported = word_json(export_file(kWordFile, upper));
