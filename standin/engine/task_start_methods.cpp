@@ -8,11 +8,11 @@
 #include "kelvor/sidecar/v2/watermarks.pb.h"
 #include "standin/engine/agent/agent_grant_claim.hpp"
 #include "standin/engine/agent/agent_methods.hpp"
+#include "standin/engine/conversion/conversion_task.hpp"
+#include "standin/engine/pages/agent_extracts.hpp"
 #include "standin/engine/protocol/error_status.hpp"
 #include "standin/engine/protocol/protocol_methods.hpp"
 #include "standin/engine/protocol/protocol_services.hpp"
-#include "standin/engine/conversion/conversion_task.hpp"
-#include "standin/engine/pages/agent_extracts.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -70,9 +70,8 @@ TaskPlan plan_task(const TaskStores& stores, const std::string&,
     task.set_session_id(request.context().snapshot().session_id());
     task.set_task_id(task_id);
     auto playback = stores.tasks->playback(task);
-    start_conversion_work(stores.word, request, record, [playback](TaskWatchEvent event) {
-      playback->append(std::move(event));
-    });
+    start_conversion_work(stores.word, request, record,
+                          [playback](TaskWatchEvent event) { playback->append(std::move(event)); });
   };
   return plan;
 }
@@ -186,9 +185,8 @@ void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionSto
                             std::shared_ptr<ConversionStore> word,
                             std::shared_ptr<AgentExtractStore> extracts) {
   ConversionStores word_stores{sessions, std::move(word)};
-  const TaskStores stores{std::move(sessions),   std::move(operations),
-                          std::move(tasks),      std::move(watermarks),
-                          std::move(conversations), std::move(word_stores),
+  const TaskStores stores{std::move(sessions),   std::move(operations),    std::move(tasks),
+                          std::move(watermarks), std::move(conversations), std::move(word_stores),
                           std::move(extracts)};
   add_start_method<services::AgentService, v2::AgentChatRequest>(table, "StartChat", stores);
   add_start_method<services::AgentService, v2::AgentChatRequest>(table, "StartAnalysis", stores);

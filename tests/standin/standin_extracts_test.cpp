@@ -80,7 +80,8 @@ class StandInExtracts : public test_support::StandInClientTest {
 std::pair<std::uint32_t, std::uint32_t> png_size(const std::string& png) {
   auto number = [&](std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(png[at + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(png[at + i]);
     return value;
   };
   return png.size() < 24 ? std::pair<std::uint32_t, std::uint32_t>{0, 0}

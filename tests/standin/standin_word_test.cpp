@@ -6,7 +6,9 @@
 // task with its reason.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <qpdf/QPDF.hh>
 #include <thread>
 
 #include "kelvor/sidecar/v2/conversion.grpc.pb.h"
@@ -89,8 +91,7 @@ class StandInWord : public test_support::StandInClientTest {
     request.mutable_task()->set_session_id(task.snapshot().session_id());
     request.mutable_task()->set_task_id(task.task_id());
     auto client = context(std::chrono::seconds(240));
-    auto reader =
-        stream<pb::TaskService, pb::TaskEvent>("WatchTask", client.get(), request);
+    auto reader = stream<pb::TaskService, pb::TaskEvent>("WatchTask", client.get(), request);
     Watched out;
     if (task.has_conversion()) out.record = task.conversion();
     pb::TaskEvent event;
@@ -124,8 +125,8 @@ class StandInWord : public test_support::StandInClientTest {
     request.set_file_id(record.files().items(0).file_id());
     request.set_sha256(record.files().items(0).sha256());
     auto client = context(std::chrono::seconds(60));
-    auto reader = stream<pb::ConversionService, pb::ResourceChunk>("ConfirmFile", client.get(),
-                                                                   request);
+    auto reader =
+        stream<pb::ConversionService, pb::ResourceChunk>("ConfirmFile", client.get(), request);
     std::string bytes;
     pb::ResourceChunk chunk;
     while (reader->Read(&chunk))
@@ -178,8 +179,8 @@ TEST_F(StandInWord, RealPdfsBecomeWordFilesWithTheirTextPicturesTablesAndChinese
       SCOPED_TRACE(c.pdf.string() + " " + mode);
       std::vector<std::uint32_t> pages;
       for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
-      const auto docx = dir_.path() / (c.pdf.stem().string() + "-" + std::to_string(c.first) +
-                                       "-" + mode + ".docx");
+      const auto docx = dir_.path() / (c.pdf.stem().string() + "-" + std::to_string(c.first) + "-" +
+                                       mode + ".docx");
       Watched watched;
       const auto record = convert(c.pdf, pages, {.mode = mode}, docx, &watched);
       ASSERT_EQ(record.files().items_size(), 1);
@@ -189,10 +190,10 @@ TEST_F(StandInWord, RealPdfsBecomeWordFilesWithTheirTextPicturesTablesAndChinese
       const auto fractions = watched.page_fractions();
       ASSERT_EQ(fractions.size(), pages.size());
       EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
-      const auto report = word_report(docx, c.pdf, static_cast<int>(c.first),
-                                      static_cast<int>(c.last));
+      const auto report =
+          word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
       ASSERT_TRUE(report.is_object()) << "python-docx could not open " << docx << ": "
-                                       << standin_test::file_text(docx.string() + ".json");
+                                      << standin_test::file_text(docx.string() + ".json");
       std::cout << c.pdf.filename() << " " << mode << ": " << report.dump() << "\n";
       EXPECT_GE(report["similarity"].get<double>(), 0.9);
       EXPECT_GE(report["pictures"].get<int>(), c.pictures);
@@ -245,9 +246,9 @@ TEST_F(StandInWord, ACancelStopsTheConversionWithinAPageAndWithdrawsItsFile) {
   ASSERT_TRUE(watched.record.has_value());
   EXPECT_EQ(watched.record->stage(), "cancelled");
   pb::DtoEditorAgentChatResultWordTask now;
-  ASSERT_TRUE(call<pb::ConversionService>("GetConversion", context().get(),
-                                          reference(session, id), &now)
-                  .ok());
+  ASSERT_TRUE(
+      call<pb::ConversionService>("GetConversion", context().get(), reference(session, id), &now)
+          .ok());
   EXPECT_EQ(now.stage(), "cancelled");
   auto unknown = call<pb::ConversionService>("GetConversion", context().get(),
                                              reference(session, "conversion-nobody"), &now);
@@ -258,14 +259,13 @@ TEST_F(StandInWord, AStyleReferenceFromARealWordFileGivesTheReflowedDocumentItsS
   // A Word file of python-docx's whose "heading 1" has the id a Chinese Word gives it and a face
   // of its own.
   const auto reference_file = dir_.path() / "house style.docx";
-  ASSERT_TRUE(test::run_tool(
-      "/usr/bin/python3",
-      {"-c",
-       "import sys, docx\nfrom docx.oxml.ns import qn\nd = docx.Document()\n"
-       "s = d.styles['Heading 1']\ns.font.name = 'House Serif'\n"
-       "s.element.set(qn('w:styleId'), '1')\nd.save(sys.argv[1])\n",
-       reference_file.string()},
-      dir_.path() / "style.log"))
+  ASSERT_TRUE(test::run_tool("/usr/bin/python3",
+                             {"-c",
+                              "import sys, docx\nfrom docx.oxml.ns import qn\nd = docx.Document()\n"
+                              "s = d.styles['Heading 1']\ns.font.name = 'House Serif'\n"
+                              "s.element.set(qn('w:styleId'), '1')\nd.save(sys.argv[1])\n",
+                              reference_file.string()},
+                             dir_.path() / "style.log"))
       << standin_test::file_text(dir_.path() / "style.log");
   const auto session = open(standin_test::kTexManual);
   auto import = [&](const std::string& bytes, pb::DtoWordStyle& style) {
@@ -324,6 +324,65 @@ TEST_F(StandInWord, APageThatOnlyAPictureOfItselfCarriesFailsUnlessRasterisingIs
   EXPECT_EQ(visual.state, pb::TASK_FAILED);
   ASSERT_TRUE(visual.error.has_value());
   EXPECT_EQ(visual.error->reason_code(), "conversion_visual_unverified");
+}
+
+// An evaluation over many files, asked for by WENDLE_WORD_EVALUATION (a file of PDF paths, one a
+// line): the first pages of each (at most ten) converted in both modes and read back by
+// python-docx, and, where LibreOffice is installed, the preserved document turned back into a
+// PDF by it and its pages counted. Prints one line a file and mode.
+TEST_F(StandInWord, AnEvaluationOverTheFilesNamedByWendleWordEvaluation) {
+  const char* list = std::getenv("WENDLE_WORD_EVALUATION");
+  if (!list) GTEST_SKIP() << "WENDLE_WORD_EVALUATION names no list of PDFs";
+  const bool office = std::filesystem::exists("/usr/bin/soffice");
+  std::ifstream in(list);
+  std::string line;
+  int index = 0;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const std::filesystem::path pdf = line;
+    pb::OpenSessionRequest open_request;
+    open_request.set_request_id("evaluation-" + std::to_string(++index));
+    open_request.set_authorized_pdf_path(pdf.string());
+    pb::SessionSummary session;
+    if (!call<pb::SessionService>("OpenSession", context(std::chrono::seconds(60)).get(),
+                                  open_request, &session)
+             .ok()) {
+      std::cout << "EVAL " << pdf << " unopened\n";
+      continue;
+    }
+    const std::uint32_t last = std::min<std::uint32_t>(session.page_count(), 10);
+    std::vector<std::uint32_t> pages;
+    for (std::uint32_t p = 1; p <= last; ++p) pages.push_back(p);
+    for (const std::string mode : {"preserve", "reflow"}) {
+      const Watched watched = watch(start(session, pages, {.mode = mode}));
+      if (watched.state != pb::TASK_COMPLETED) {
+        std::cout << "EVAL " << pdf << " " << mode << " failed "
+                  << (watched.error ? watched.error->reason_code() : "") << "\n";
+        continue;
+      }
+      const auto docx =
+          dir_.path() / ("evaluation-" + std::to_string(index) + "-" + mode + ".docx");
+      std::ofstream(docx, std::ios::binary) << confirm(session, *watched.record);
+      auto report = word_report(docx, pdf, 1, static_cast<int>(last));
+      int office_pages = -1;
+      if (office && mode == "preserve") {
+        const auto out = dir_.path() / "office";
+        if (test::run_tool(
+                "/usr/bin/soffice",
+                {"--headless", "--convert-to", "pdf", "--outdir", out.string(), docx.string()},
+                dir_.path() / "office.log")) {
+          QPDF converted;
+          try {
+            converted.processFile((out / (docx.stem().string() + ".pdf")).string().c_str());
+            office_pages = static_cast<int>(converted.getAllPages().size());
+          } catch (const std::exception&) {
+          }
+        }
+      }
+      std::cout << "EVAL " << pdf << " " << mode << " pages " << last << " office " << office_pages
+                << " " << (report.is_object() ? report.dump() : "unreadable") << "\n";
+    }
+  }
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ inline std::filesystem::path inventory_pdf(const std::filesystem::path& dir) {
          "the end of the day, so that the next count finds every part where the book says.\n.sp\n"
          ".TS\nallbox;\nl l n.\nPart\tShelf\tCount\nBolts\tA1\t120\nNuts\tA2\t340\nWashers\tB1\t75"
          "\n.TE\n.sp\n.PSPIC "
-      << eps.string() << " 1i 1i\n.sp\nEvery count was taken at the end of the month. Parts that run short are "
+      << eps.string()
+      << " 1i 1i\n.sp\nEvery count was taken at the end of the month. Parts that run short are "
          "ordered on the first working day of the next month, and the order is written on the "
          "card that hangs beside the shelf.\n";
   const auto postscript = dir / "inventory.ps";

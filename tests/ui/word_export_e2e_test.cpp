@@ -83,7 +83,8 @@ class WordExport : public WindowedWorkbenchTest {
         EXPECT_FALSE(report["eastAsiaFonts"].empty()) << report.dump();
       }
     }
-    const auto starts = logged_engine_calls(call_log_, "kelvor.sidecar.v2.ConversionService/StartConversion");
+    const auto starts =
+        logged_engine_calls(call_log_, "kelvor.sidecar.v2.ConversionService/StartConversion");
     EXPECT_EQ(starts.size(), 2u);
   }
 

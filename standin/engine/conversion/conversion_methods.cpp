@@ -17,7 +17,6 @@ namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 
-
 grpc::Status unknown_conversion(const std::string& request_id = {}) {
   return refusal(grpc::StatusCode::NOT_FOUND, "no such conversion", "editor_resource_not_found",
                  request_id, "conversion_id");
@@ -43,7 +42,8 @@ std::expected<StreamPlan, grpc::Status> plan_confirm(const ConversionStore& conv
                                    request_id, "sha256"));
   }
   StreamPlan plan;
-  plan.content = script.resource_bytes ? generated_content(*script.resource_bytes) : conversion->file;
+  plan.content =
+      script.resource_bytes ? generated_content(*script.resource_bytes) : conversion->file;
   plan.end = plan.content->size();
   plan.snapshot = task.snapshot();
   plan.mime_type = kWordMimeType;
@@ -95,8 +95,8 @@ OperationOutcome record_export(ConversionStore& conversions,
                                                "editor_resource_not_found", request_id,
                                                "file.task.conversion_id"));
   }
-  return OperationOutcome{grpc::Status::OK, record->SerializeAsString(), std::nullopt,
-                          std::nullopt, std::nullopt};
+  return OperationOutcome{grpc::Status::OK, record->SerializeAsString(), std::nullopt, std::nullopt,
+                          std::nullopt};
 }
 
 std::string style_id_of(const std::string& content) {
@@ -163,8 +163,9 @@ void add_conversion_methods(MethodTable& table, const ChangingStores& changing,
           },
           /*runs_scripted_status=*/true));
   auto open = [conversions](CallEnvironment environment, std::string peer, RecordCall record) {
-    auto planner = [conversions](const grpc::ByteBuffer& bytes, const CallScript& script)
-        -> std::expected<StreamPlan, grpc::Status> {
+    auto planner = [conversions](
+                       const grpc::ByteBuffer& bytes,
+                       const CallScript& script) -> std::expected<StreamPlan, grpc::Status> {
       v2::ConversionFileRequest request;
       if (!detail::parse_message(bytes, request)) {
         return std::unexpected(

@@ -17,7 +17,8 @@ ConversionStore::~ConversionStore() {
   work.clear();
 }
 
-void ConversionStore::start(const std::string& session_id, v2::DtoEditorAgentChatResultWordTask record,
+void ConversionStore::start(const std::string& session_id,
+                            v2::DtoEditorAgentChatResultWordTask record,
                             std::function<void(const std::atomic<bool>&)> work) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   std::lock_guard lock(mutex_);

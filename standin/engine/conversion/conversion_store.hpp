@@ -36,7 +36,8 @@ class ConversionStore {
 
   // Keeps the conversion of `record` and runs `work` on a thread of its own; `work` is told when
   // the conversion is cancelled.
-  void start(const std::string& session_id, kelvor::sidecar::v2::DtoEditorAgentChatResultWordTask record,
+  void start(const std::string& session_id,
+             kelvor::sidecar::v2::DtoEditorAgentChatResultWordTask record,
              std::function<void(const std::atomic<bool>& cancelled)> work);
 
   // Changes the conversion, unless it was cancelled; false then, or for one it does not know.

@@ -41,7 +41,8 @@ std::string suggested_name(const std::string& source) {
 }
 
 std::uint32_t clamped(std::uint64_t count) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
 }
 
 void fill_quality(v2::DtoEditorAgentChatResultWordTask& record, const ConvertedWord& word,
@@ -121,13 +122,15 @@ struct Work {
   }
 
   void cancelled() {
-    if (auto conversion = conversions->find(session_id, conversion_id)) send(record_event(conversion->record));
+    if (auto conversion = conversions->find(session_id, conversion_id))
+      send(record_event(conversion->record));
     send(status_event(v2::TASK_CANCELLED));
   }
 
   void run(const std::atomic<bool>& stop) {
     if (refusal) return fail(*refusal, {});
-    conversions->update(session_id, conversion_id, [](Conversion& c) { c.record.set_stage("parsing"); });
+    conversions->update(session_id, conversion_id,
+                        [](Conversion& c) { c.record.set_stage("parsing"); });
     send(progress_event("parsing", 0));
     ConversionHooks hooks;
     hooks.cancelled = [&stop] { return stop.load(); };
@@ -135,7 +138,8 @@ struct Work {
       if (stop.load()) return;
       send(progress_event("parsing", static_cast<double>(done) / static_cast<double>(total)));
       if (done == total) {
-        conversions->update(session_id, conversion_id, [](Conversion& c) { c.record.set_stage("writing"); });
+        conversions->update(session_id, conversion_id,
+                            [](Conversion& c) { c.record.set_stage("writing"); });
         send(progress_event("writing", 1));
       }
     };
@@ -193,15 +197,22 @@ v2::DtoEditorAgentChatResultWordTask queued_conversion(const v2::StartConversion
   return record;
 }
 
-void start_conversion_work(const ConversionStores& stores, const v2::StartConversionRequest& request,
+void start_conversion_work(const ConversionStores& stores,
+                           const v2::StartConversionRequest& request,
                            v2::DtoEditorAgentChatResultWordTask record,
                            std::function<void(TaskWatchEvent)> send) {
   const auto& context = request.context();
   const auto& command = request.command();
   const std::string& session_id = context.snapshot().session_id();
-  Work work{stores.conversions.get(), session_id, record.task_id(), context.request_id(),
+  Work work{stores.conversions.get(),
+            session_id,
+            record.task_id(),
+            context.request_id(),
             stores.sessions->kept(session_id, context.snapshot().artifact_revision_id()),
-            std::nullopt, {}, suggested_name(stores.sessions->source(session_id)), std::move(send)};
+            std::nullopt,
+            {},
+            suggested_name(stores.sessions->source(session_id)),
+            std::move(send)};
   work.request.pages.assign(command.pages().items().begin(), command.pages().items().end());
   work.request.mode = command.options().mode() == "reflow" ? WordMode::reflow : WordMode::preserve;
   work.request.allow_raster = command.options().allow_raster();
@@ -212,10 +223,9 @@ void start_conversion_work(const ConversionStores& stores, const v2::StartConver
     if (!work.request.reference_styles) missing_style = "conversion_style_not_found";
   }
   work.refusal = refusal_of(request, work.revision, missing_style);
-  stores.conversions->start(session_id, std::move(record),
-                            [work = std::move(work)](const std::atomic<bool>& stop) mutable {
-                              work.run(stop);
-                            });
+  stores.conversions->start(
+      session_id, std::move(record),
+      [work = std::move(work)](const std::atomic<bool>& stop) mutable { work.run(stop); });
 }
 
 }  // namespace wendle::standin

@@ -56,7 +56,7 @@ bool tex_font_style(const std::string& name, FontStyle& style) {
     }
   }
   if (lower.starts_with("lm")) {
-    style.family = lower.starts_with("lmmono")  ? "Latin Modern Mono"
+    style.family = lower.starts_with("lmmono")   ? "Latin Modern Mono"
                    : lower.starts_with("lmsans") ? "Latin Modern Sans"
                                                  : "Latin Modern Roman";
     style.bold = contains_any(lower, {"bold", "demi"});

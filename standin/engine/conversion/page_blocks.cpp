@@ -16,9 +16,7 @@ constexpr std::size_t kMostTableColumns = 63;
 
 double height_of(const PageBox& box) { return box.y1 - box.y0; }
 
-bool is_horizontal(const PageBox& rule) {
-  return rule.x1 - rule.x0 > 5 && height_of(rule) <= 3.0;
-}
+bool is_horizontal(const PageBox& rule) { return rule.x1 - rule.x0 > 5 && height_of(rule) <= 3.0; }
 bool is_vertical(const PageBox& rule) { return height_of(rule) > 5 && rule.x1 - rule.x0 <= 3.0; }
 
 bool touches(const PageBox& a, const PageBox& b) {
@@ -137,8 +135,7 @@ bool same_style(const TextRun& a, const TextRun& b) {
 // and not farther than a few ems.
 bool continues_line(const TextLine& line, const LayoutWord& word) {
   if (word.rotated != line.rotated) return false;
-  const double overlap =
-      std::min(line.box.y1, word.box.y1) - std::max(line.box.y0, word.box.y0);
+  const double overlap = std::min(line.box.y1, word.box.y1) - std::max(line.box.y0, word.box.y0);
   const double shorter = std::min(height_of(line.box), height_of(word.box));
   if (shorter <= 0 || overlap < 0.5 * shorter) return false;
   const double size = std::max(word.size, 1.0);
@@ -175,7 +172,8 @@ std::vector<TextLine> lines_of(const std::vector<const LayoutWord*>& words) {
 // full stop or bracket.
 bool starts_list_item(const std::string& text) {
   static const std::regex kMark(
-      "^(\xE2\x80\xA2|\xE2\x97\xA6|\xE2\x96\xAA|\xC2\xB7|\xE2\x80\x93|\\*|-|[0-9]{1,3}[.)]|[a-z][.)])"
+      "^(\xE2\x80\xA2|\xE2\x97\xA6|\xE2\x96\xAA|\xC2\xB7|\xE2\x80\x93|\\*|-|[0-9]{1,3}[.)]|[a-z][.)"
+      "])"
       "\\s");
   return std::regex_search(text, kMark);
 }
@@ -189,8 +187,7 @@ bool joins(const TextBlock& block, const TextLine& next) {
   if (next.box.y0 <= last.box.y0 || gap > 0.7 * size) return false;
   if (next.box.x0 > last.box.x1 || next.box.x1 < last.box.x0) return false;
   if (std::abs(next.box.x0 - block.box.x0) > 3 * size) return false;
-  if (block.lines.size() >= 2 &&
-      std::abs((next.box.y0 - last.box.y0) - block.pitch) > 0.25 * size)
+  if (block.lines.size() >= 2 && std::abs((next.box.y0 - last.box.y0) - block.pitch) > 0.25 * size)
     return false;
   return !starts_list_item(line_text(next));
 }
@@ -273,7 +270,8 @@ PageBlocks page_blocks(const PageLayout& layout,
   }
   // A grid without words is a drawing, not a table.
   for (std::size_t s = 0; s < stretches.size(); ++s) {
-    for (TextBlock& block : blocks_of(lines_of(stretches[s]))) out.blocks.emplace_back(std::move(block));
+    for (TextBlock& block : blocks_of(lines_of(stretches[s])))
+      out.blocks.emplace_back(std::move(block));
     if (s < after_stretch.size()) {
       const std::size_t t = after_stretch[s];
       PageTable table = std::move(tables[t]);

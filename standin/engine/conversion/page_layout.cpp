@@ -22,8 +22,8 @@ struct Matrix {
 
   // This matrix applied before `then`.
   Matrix then(const Matrix& m) const {
-    return {a * m.a + b * m.c,       a * m.b + b * m.d,       c * m.a + d * m.c,
-            c * m.b + d * m.d,       e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
+    return {a * m.a + b * m.c, a * m.b + b * m.d,       c * m.a + d * m.c,
+            c * m.b + d * m.d, e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
   }
   std::pair<double, double> apply(double x, double y) const {
     return {a * x + c * y + e, b * x + d * y + f};
@@ -52,19 +52,27 @@ struct PageFrameMap {
     const double ux = x - crop_left;
     const double uy = crop_top - y;
     switch (rotation) {
-      case 90: return {height - uy, ux};
-      case 180: return {width - ux, height - uy};
-      case 270: return {uy, width - ux};
-      default: return {ux, uy};
+      case 90:
+        return {height - uy, ux};
+      case 180:
+        return {width - ux, height - uy};
+      case 270:
+        return {uy, width - ux};
+      default:
+        return {ux, uy};
     }
   }
   // The inverse for the page as shown: back on the unrotated page (x right, y down).
   std::pair<double, double> unrotated(double x, double y) const {
     switch (rotation) {
-      case 90: return {y, height - x};
-      case 180: return {width - x, height - y};
-      case 270: return {width - y, x};
-      default: return {x, y};
+      case 90:
+        return {y, height - x};
+      case 180:
+        return {width - x, height - y};
+      case 270:
+        return {width - y, x};
+      default:
+        return {x, y};
     }
   }
   PageBox box_of(const std::vector<std::pair<double, double>>& points) const {

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <poppler/cpp/poppler-document.h>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cstdint>
 #include <memory>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <string>
 #include <vector>
 

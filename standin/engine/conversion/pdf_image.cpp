@@ -1,10 +1,10 @@
 #include "standin/engine/conversion/pdf_image.hpp"
 
 #include <png.h>
-#include <qpdf/Buffer.hh>
 
 #include <algorithm>
 #include <cstdint>
+#include <qpdf/Buffer.hh>
 #include <vector>
 
 namespace wendle::standin {
@@ -25,9 +25,12 @@ struct ColourSpace {
 
 int components_of(ColourKind kind) {
   switch (kind) {
-    case ColourKind::rgb: return 3;
-    case ColourKind::cmyk: return 4;
-    default: return 1;
+    case ColourKind::rgb:
+      return 3;
+    case ColourKind::cmyk:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -52,21 +55,25 @@ std::optional<ColourKind> direct_kind(QPDFObjectHandle space) {
     return std::nullopt;
   const std::string family = space.getArrayItem(0).getName();
   if (family == "/CalGray") return ColourKind::grey;
-  if (family == "/CalRGB" || family == "/Lab") return family == "/Lab" ? std::nullopt
-                                                                       : std::optional(ColourKind::rgb);
+  if (family == "/CalRGB" || family == "/Lab")
+    return family == "/Lab" ? std::nullopt : std::optional(ColourKind::rgb);
   if (family == "/ICCBased" && space.getArrayNItems() > 1) {
     auto profile = space.getArrayItem(1);
     auto n = profile.isStream() ? profile.getDict().getKey("/N") : QPDFObjectHandle::newNull();
     if (n.isInteger()) {
       switch (n.getIntValue()) {
-        case 1: return ColourKind::grey;
-        case 3: return ColourKind::rgb;
-        case 4: return ColourKind::cmyk;
-        default: return std::nullopt;
+        case 1:
+          return ColourKind::grey;
+        case 3:
+          return ColourKind::rgb;
+        case 4:
+          return ColourKind::cmyk;
+        default:
+          return std::nullopt;
       }
     }
-    auto alternate = profile.isStream() ? profile.getDict().getKey("/Alternate")
-                                        : QPDFObjectHandle::newNull();
+    auto alternate =
+        profile.isStream() ? profile.getDict().getKey("/Alternate") : QPDFObjectHandle::newNull();
     return direct_kind(alternate);
   }
   return std::nullopt;
@@ -129,8 +136,7 @@ std::optional<Decoded> decoded_samples(QPDFObjectHandle image) {
   auto width = dict.getKey("/Width");
   auto height = dict.getKey("/Height");
   if (!width.isInteger() || !height.isInteger() || width.getIntValue() <= 0 ||
-      height.getIntValue() <= 0 ||
-      width.getIntValue() * height.getIntValue() > kLargestPixelCount)
+      height.getIntValue() <= 0 || width.getIntValue() * height.getIntValue() > kLargestPixelCount)
     return std::nullopt;
   Decoded out;
   out.width = static_cast<int>(width.getIntValue());
@@ -191,7 +197,8 @@ std::optional<std::string> png_bytes(const std::string& pixels, int width, int h
 
 std::optional<PictureFile> png_of_image(QPDFObjectHandle image) {
   auto dict = image.getDict();
-  const bool stencil = dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue();
+  const bool stencil =
+      dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue();
   std::optional<ColourSpace> space =
       stencil ? ColourSpace{ColourKind::grey, 0, {}} : colour_space_of(dict.getKey("/ColorSpace"));
   if (!space) return std::nullopt;
@@ -226,7 +233,8 @@ std::optional<PictureFile> png_of_image(QPDFObjectHandle image) {
         continue;
       }
       if (space->kind == ColourKind::indexed) {
-        const int index = std::min(sample_at(row, first, decoded->bits, false), space->highest_index);
+        const int index =
+            std::min(sample_at(row, first, decoded->bits, false), space->highest_index);
         const std::uint8_t* rgb = &space->palette[static_cast<std::size_t>(index) * 3];
         out = std::copy(rgb, rgb + 3, out);
       } else if (space->kind == ColourKind::cmyk) {
@@ -241,7 +249,8 @@ std::optional<PictureFile> png_of_image(QPDFObjectHandle image) {
           *out++ = static_cast<std::uint8_t>(grey && inverted ? 255 - value : value);
         }
       }
-      if (!alpha.empty()) *out++ = static_cast<std::uint8_t>(alpha[static_cast<std::size_t>(y) * width + x]);
+      if (!alpha.empty())
+        *out++ = static_cast<std::uint8_t>(alpha[static_cast<std::size_t>(y) * width + x]);
     }
   }
   const png_uint_32 format = grey || stencil
@@ -272,9 +281,9 @@ std::optional<PictureFile> picture_of_image(QPDFObjectHandle image) {
     auto space = direct_kind(dict.getKey("/ColorSpace"));
     if (stored_as_jpeg(dict) && space && *space != ColourKind::cmyk) {
       auto raw = image.getRawStreamData();
-      return PictureFile{std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()),
-                         "jpeg", static_cast<int>(width.getIntValue()),
-                         static_cast<int>(height.getIntValue())};
+      return PictureFile{
+          std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()), "jpeg",
+          static_cast<int>(width.getIntValue()), static_cast<int>(height.getIntValue())};
     }
     return png_of_image(image);
   } catch (const std::exception&) {

@@ -3,9 +3,8 @@
 // and indexed colour; 1 to 16 bits a sample; its soft mask or stencil as the PNG's alpha).
 #pragma once
 
-#include <qpdf/QPDFObjectHandle.hh>
-
 #include <optional>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <string>
 
 namespace wendle::standin {

@@ -5,12 +5,12 @@
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "base/utf8.hpp"
 #include "standin/engine/conversion/page_blocks.hpp"
@@ -35,7 +35,8 @@ std::optional<PictureFile> raster_of(const poppler::document& decoded, int index
   renderer.set_render_hint(poppler::page_renderer::antialiasing);
   renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
   renderer.set_image_format(poppler::image::format_argb32);
-  const poppler::image drawn = renderer.render_page(page.get(), kRasterResolution, kRasterResolution);
+  const poppler::image drawn =
+      renderer.render_page(page.get(), kRasterResolution, kRasterResolution);
   if (!drawn.is_valid()) return std::nullopt;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -102,13 +103,14 @@ double dominant_size(const std::vector<PageLayout>& layouts) {
 
 }  // namespace
 
-std::expected<ConvertedWord, ConversionFailure> convert_to_word(const KeptRevision& revision,
-                                                                const WordConversionRequest& request,
-                                                                const ConversionHooks& hooks) {
+std::expected<ConvertedWord, ConversionFailure> convert_to_word(
+    const KeptRevision& revision, const WordConversionRequest& request,
+    const ConversionHooks& hooks) {
   if (request.require_visual) {
-    return std::unexpected(ConversionFailure{
-        "conversion_visual_unverified",
-        "the engine cannot draw the Word document to check it against the pages", {}});
+    return std::unexpected(
+        ConversionFailure{"conversion_visual_unverified",
+                          "the engine cannot draw the Word document to check it against the pages",
+                          {}});
   }
   const std::string bytes = all_bytes(*revision.content);
   QPDF pdf;
@@ -119,7 +121,8 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(const KeptRevisi
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("revision", bytes.data(), bytes.size());
     pdf_pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    decoded.reset(poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+    decoded.reset(
+        poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
   } catch (const std::exception&) {
   }
   if (!decoded || decoded->is_locked() || pdf_pages.empty()) {
@@ -136,8 +139,8 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(const KeptRevisi
     const std::uint32_t number = request.pages[done];
     const std::uint32_t index = number - 1;
     if (number == 0 || index >= pdf_pages.size()) {
-      return std::unexpected(ConversionFailure{"editor_page_out_of_range",
-                                               "a page is not in the document", {number}});
+      return std::unexpected(
+          ConversionFailure{"editor_page_out_of_range", "a page is not in the document", {number}});
     }
     const std::uint32_t wanted[] = {index};
     const auto models = page_text_models(revision, wanted);
@@ -150,27 +153,35 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(const KeptRevisi
       placed.push_back(pictures.of(image.image));
       undecoded = undecoded || !placed.back();
     }
-    for (const LayoutWord& word : layout.words) out.known_characters += base::utf8_char_count(word.text);
+    for (const LayoutWord& word : layout.words)
+      out.known_characters += base::utf8_char_count(word.text);
     const bool has_words = !layout.words.empty();
     if (!has_words && layout.images.empty() && layout.other_paint > 0) {
       // Only drawing: the page is carried as a picture of itself, or not at all.
-      auto raster = request.allow_raster ? raster_of(*decoded, static_cast<int>(index)) : std::nullopt;
+      auto raster =
+          request.allow_raster ? raster_of(*decoded, static_cast<int>(index)) : std::nullopt;
       if (!raster) {
         unconvertible.push_back(number);
       } else {
         ++out.raster_pages;
-        layout.images.push_back(PlacedImage{QPDFObjectHandle::newNull(), {0, 0, layout.width, layout.height}});
+        layout.images.push_back(
+            PlacedImage{QPDFObjectHandle::newNull(), {0, 0, layout.width, layout.height}});
         placed.push_back(pictures.add(std::move(*raster)));
       }
     }
     if (has_words && layout.other_paint > 0)
-      out.warnings.push_back({"conversion_complex_paint", number, "页面中的图形未转换，只保留了文字和图片。"});
-    if (std::any_of(layout.words.begin(), layout.words.end(), [](const LayoutWord& w) { return w.rotated; }))
-      out.warnings.push_back({"conversion_rotated_text", number, "页面中有旋转的文字，已按横排转换。"});
+      out.warnings.push_back(
+          {"conversion_complex_paint", number, "页面中的图形未转换，只保留了文字和图片。"});
+    if (std::any_of(layout.words.begin(), layout.words.end(),
+                    [](const LayoutWord& w) { return w.rotated; }))
+      out.warnings.push_back(
+          {"conversion_rotated_text", number, "页面中有旋转的文字，已按横排转换。"});
     if (undecoded)
-      out.warnings.push_back({"conversion_image_unsupported", number, "页面中有无法解码的图片，未能转换。"});
+      out.warnings.push_back(
+          {"conversion_image_unsupported", number, "页面中有无法解码的图片，未能转换。"});
     if (!has_words && !layout.images.empty() && out.raster_pages == 0)
-      out.warnings.push_back({"conversion_no_native_text", number, "此页没有可提取的文字，仅保留了图片。"});
+      out.warnings.push_back(
+          {"conversion_no_native_text", number, "此页没有可提取的文字，仅保留了图片。"});
     pages.push_back(page_blocks(layout, placed));
     layouts.push_back(std::move(layout));
     if (hooks.page_done) hooks.page_done(done + 1, request.pages.size());
@@ -185,10 +196,12 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(const KeptRevisi
   if (request.mode == WordMode::reflow && request.reference_styles) {
     if (auto reference = reference_word_styles(*request.reference_styles)) {
       styles = std::move(*reference);
-      if (!styles.added.empty()) out.warnings.push_back({"conversion_style_incomplete", 0, style_warning(styles.added)});
+      if (!styles.added.empty())
+        out.warnings.push_back({"conversion_style_incomplete", 0, style_warning(styles.added)});
     }
   }
-  const WordBody body = word_document(pages, pictures.files(), request.mode, styles, dominant_size(layouts));
+  const WordBody body =
+      word_document(pages, pictures.files(), request.mode, styles, dominant_size(layouts));
   out.editable_characters = body.characters;
   auto package = word_package(body.document_xml, styles.xml, pictures.files());
   if (!package) {

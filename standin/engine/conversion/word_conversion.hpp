@@ -59,8 +59,8 @@ struct ConversionHooks {
   std::function<bool()> cancelled;
 };
 
-std::expected<ConvertedWord, ConversionFailure> convert_to_word(const KeptRevision& revision,
-                                                                const WordConversionRequest& request,
-                                                                const ConversionHooks& hooks);
+std::expected<ConvertedWord, ConversionFailure> convert_to_word(
+    const KeptRevision& revision, const WordConversionRequest& request,
+    const ConversionHooks& hooks);
 
 }  // namespace wendle::standin

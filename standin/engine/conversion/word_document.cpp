@@ -47,7 +47,8 @@ class DocumentWriter {
                              {"xmlns:pic", kPictureNamespace}});
     xml_.open("w:body");
     if (mode_ == WordMode::preserve) {
-      for (std::size_t i = 0; i < pages.size(); ++i) preserved_page(pages[i], i + 1 == pages.size());
+      for (std::size_t i = 0; i < pages.size(); ++i)
+        preserved_page(pages[i], i + 1 == pages.size());
       if (pages.empty()) xml_.leaf("w:p");
     } else {
       reflowed(pages);
@@ -66,9 +67,8 @@ class DocumentWriter {
     xml_.open("w:r").open("w:rPr");
     const std::string language = east_asian_language(text_run.text);
     if (keep_face) {
-      XmlAttributes fonts = {{"w:ascii", text_run.family},
-                             {"w:hAnsi", text_run.family},
-                             {"w:cs", text_run.family}};
+      XmlAttributes fonts = {
+          {"w:ascii", text_run.family}, {"w:hAnsi", text_run.family}, {"w:cs", text_run.family}};
       if (!language.empty()) {
         fonts.emplace_back("w:eastAsia", text_run.family);
         fonts.emplace_back("w:hint", "eastAsia");
@@ -209,8 +209,8 @@ class DocumentWriter {
       }
       for (std::size_t c = 0; c < grid.cells[r].size(); ++c) {
         xml_.open("w:tc").open("w:tcPr");
-        xml_.leaf("w:tcW",
-                  {{"w:w", twips((grid.columns[c + 1] - grid.columns[c]) * scale)}, {"w:type", "dxa"}});
+        xml_.leaf("w:tcW", {{"w:w", twips((grid.columns[c + 1] - grid.columns[c]) * scale)},
+                            {"w:type", "dxa"}});
         xml_.close();
         const auto& lines = grid.cells[r][c];
         if (lines.empty()) xml_.leaf("w:p");
@@ -272,9 +272,8 @@ class DocumentWriter {
     const double first = block.lines.front().box.x0 - block.box.x0;
     // One line may run to the page's edge (Word's face may be wider than the PDF's); a
     // paragraph of several lines keeps the block's width, which decides where its lines break.
-    const double right = block.lines.size() == 1
-                             ? -m.right
-                             : std::max(0.0, (page.width - m.right) - block.box.x1);
+    const double right =
+        block.lines.size() == 1 ? -m.right : std::max(0.0, (page.width - m.right) - block.box.x1);
     XmlAttributes indent = {{"w:left", twips(std::max(0.0, block.box.x0 - m.left))},
                             {"w:right", twips(right)}};
     if (first > 0.5) indent.emplace_back("w:firstLine", twips(first));
@@ -338,12 +337,13 @@ class DocumentWriter {
 
   StyleRole role_of(const TextBlock& block) const {
     const std::string first = line_text(block.lines.front());
-    static const std::string kBullets[] = {"\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA",
-                                           "\xC2\xB7", "* ", "- ", "\xE2\x80\x93 "};
+    static const std::string kBullets[] = {
+        "\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA", "\xC2\xB7", "* ", "- ", "\xE2\x80\x93 "};
     for (const std::string& bullet : kBullets)
       if (first.starts_with(bullet)) return StyleRole::list_bullet;
     std::size_t digits = 0;
-    while (digits < first.size() && digits < 3 && std::isdigit(static_cast<unsigned char>(first[digits])))
+    while (digits < first.size() && digits < 3 &&
+           std::isdigit(static_cast<unsigned char>(first[digits])))
       ++digits;
     if (digits > 0 && digits + 1 < first.size() && (first[digits] == '.' || first[digits] == ')') &&
         first[digits + 1] == ' ' && block.size <= body_size_ * 1.05)
@@ -373,7 +373,8 @@ class DocumentWriter {
           if (!image->picture) continue;
           const double w = image->box.x1 - image->box.x0;
           const double h = image->box.y1 - image->box.y0;
-          const double scale = std::min({1.0, text_width / std::max(w, 1.0), text_height / std::max(h, 1.0)});
+          const double scale =
+              std::min({1.0, text_width / std::max(w, 1.0), text_height / std::max(h, 1.0)});
           xml_.open("w:p");
           drawing(*image->picture, image->box, false, scale);
           xml_.close();
@@ -384,7 +385,10 @@ class DocumentWriter {
         } else {
           const auto& text = std::get<TextBlock>(block);
           const StyleRole role = role_of(text);
-          xml_.open("w:p").open("w:pPr").leaf("w:pStyle", {{"w:val", styles_.ids.at(role)}}).close();
+          xml_.open("w:p")
+              .open("w:pPr")
+              .leaf("w:pStyle", {{"w:val", styles_.ids.at(role)}})
+              .close();
           runs_of(text.lines, false);
           xml_.close();
         }

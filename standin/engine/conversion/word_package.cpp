@@ -16,7 +16,8 @@ std::string content_types() {
   XmlWriter xml;
   xml.open("Types", {{"xmlns", "http://schemas.openxmlformats.org/package/2006/content-types"}});
   xml.leaf("Default",
-           {{"Extension", "rels"}, {"ContentType", "application/vnd.openxmlformats-package.relationships+xml"}});
+           {{"Extension", "rels"},
+            {"ContentType", "application/vnd.openxmlformats-package.relationships+xml"}});
   xml.leaf("Default", {{"Extension", "xml"}, {"ContentType", "application/xml"}});
   xml.leaf("Default", {{"Extension", "png"}, {"ContentType", "image/png"}});
   xml.leaf("Default", {{"Extension", "jpeg"}, {"ContentType", "image/jpeg"}});
@@ -26,7 +27,8 @@ std::string content_types() {
              "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"}});
   xml.leaf("Override",
            {{"PartName", "/word/styles.xml"},
-            {"ContentType", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"}});
+            {"ContentType",
+             "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"}});
   return xml.take();
 }
 

@@ -9,9 +9,11 @@ namespace {
 // that is no UTF-8.
 std::pair<std::size_t, char32_t> utf8_at(std::string_view text, std::size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
-  std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3
-                                   : (byte >> 3) == 30    ? 4
-                                                          : 0;
+  std::size_t length = byte < 0x80         ? 1
+                       : (byte >> 5) == 6  ? 2
+                       : (byte >> 4) == 14 ? 3
+                       : (byte >> 3) == 30 ? 4
+                                           : 0;
   if (length == 0 || at + length > text.size()) return {0, 0};
   char32_t code = length == 1 ? byte : byte & (0x7f >> length);
   for (std::size_t i = 1; i < length; ++i) {
@@ -43,11 +45,20 @@ std::string xml_escaped(std::string_view text) {
     }
     if (xml_allows(code)) {
       switch (code) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out.append(text.substr(at, length));
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        default:
+          out.append(text.substr(at, length));
       }
     }
     at += length;
@@ -55,9 +66,7 @@ std::string xml_escaped(std::string_view text) {
   return out;
 }
 
-XmlWriter::XmlWriter() {
-  out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-}
+XmlWriter::XmlWriter() { out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"; }
 
 void XmlWriter::start_tag(std::string_view tag, const XmlAttributes& attributes) {
   out_ += '<';

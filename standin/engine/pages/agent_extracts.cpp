@@ -66,7 +66,8 @@ v2::DtoEditorAgentExtract extract_record(const AgentExtract& extract, const std:
 template <class Request>
 StreamMethod extract_stream(
     std::string_view path,
-    std::function<std::expected<StreamPlan, grpc::Status>(const Request&, const CallScript&)> plan) {
+    std::function<std::expected<StreamPlan, grpc::Status>(const Request&, const CallScript&)>
+        plan) {
   return StreamMethod{[path, plan = std::move(plan)](CallEnvironment environment, std::string peer,
                                                      RecordCall record) {
     auto planner = [plan](const grpc::ByteBuffer& bytes,
@@ -214,22 +215,22 @@ void add_agent_extract_methods(MethodTable& table, std::shared_ptr<AgentExtractS
                           *extract, request.item_id(), request.snapshot(), "", "not_exported");
                       return grpc::Status::OK;
                     }));
-  table.emplace(
-      path_of<Service>("RecordExtractExport"),
-      typed_method<v2::AgentExtractExportRequest, v2::EditorAgentCandidateChoice>(
-          [extracts](const v2::AgentExtractExportRequest& request, auto& reply) {
-            const auto& file = request.file();
-            if (request.status() != "succeeded" && request.status() != "failed") {
-              return refusal(grpc::StatusCode::INVALID_ARGUMENT, "the export status is unknown",
-                             "editor_request_invalid", file.context().request_id(), "status");
-            }
-            auto extract = extracts->find(file.context().snapshot(), file.output_id());
-            if (!extract) return status_of(extract.error());
-            *reply.mutable_case_1() =
-                extract_record(*extract, file.output_id(), file.context().snapshot(),
-                               file.context().request_id(), request.status());
-            return grpc::Status::OK;
-          }));
+  table.emplace(path_of<Service>("RecordExtractExport"),
+                typed_method<v2::AgentExtractExportRequest, v2::EditorAgentCandidateChoice>(
+                    [extracts](const v2::AgentExtractExportRequest& request, auto& reply) {
+                      const auto& file = request.file();
+                      if (request.status() != "succeeded" && request.status() != "failed") {
+                        return refusal(grpc::StatusCode::INVALID_ARGUMENT,
+                                       "the export status is unknown", "editor_request_invalid",
+                                       file.context().request_id(), "status");
+                      }
+                      auto extract = extracts->find(file.context().snapshot(), file.output_id());
+                      if (!extract) return status_of(extract.error());
+                      *reply.mutable_case_1() =
+                          extract_record(*extract, file.output_id(), file.context().snapshot(),
+                                         file.context().request_id(), request.status());
+                      return grpc::Status::OK;
+                    }));
   table.emplace(path_of<Service>("CancelExtract"),
                 typed_method<v2::AgentItemOperationRequest, v2::AgentCancelled>(
                     [](const v2::AgentItemOperationRequest&, auto& reply) {

@@ -43,13 +43,13 @@ class AgentExtractStore {
       : sessions_(std::move(sessions)) {}
 
   // Makes the extract `output_id` of `pages` of the snapshot's revision (again, when it exists).
-  std::expected<AgentExtract, DetailedRefusal> make(const kelvor::sidecar::v2::SnapshotRef& snapshot,
-                                                    const std::string& output_id,
-                                                    std::vector<std::uint32_t> pages);
+  std::expected<AgentExtract, DetailedRefusal> make(
+      const kelvor::sidecar::v2::SnapshotRef& snapshot, const std::string& output_id,
+      std::vector<std::uint32_t> pages);
 
   // The extract `output_id`; one no answer made is page 1 of the snapshot's revision.
-  std::expected<AgentExtract, DetailedRefusal> find(const kelvor::sidecar::v2::SnapshotRef& snapshot,
-                                                    const std::string& output_id);
+  std::expected<AgentExtract, DetailedRefusal> find(
+      const kelvor::sidecar::v2::SnapshotRef& snapshot, const std::string& output_id);
 
   // Fills an extract answer's page count, size and digest with its real file's, made now.
   void realise(const kelvor::sidecar::v2::SnapshotRef& snapshot,

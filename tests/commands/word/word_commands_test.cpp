@@ -18,8 +18,8 @@
 #include "app/states/editor_sidecar_state.hpp"
 #include "base/base64.hpp"
 #include "base/sha256.hpp"
-#include "tests/support/run_tool.hpp"
 #include "tests/commands/command_fixture.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace wendle::commands::test {
 namespace word_commands_test {
@@ -137,17 +137,16 @@ class WordCommands : public CommandFixture {
 
   app::testing::CallResult export_file(const std::string& file_id, const std::string& sha256,
                                        const std::string& session = kSession) {
-    return call("editor_word_export", {{"sessionId", session},
-                                       {"taskId", task_id_},
-                                       {"fileId", file_id},
-                                       {"sha256", sha256}});
+    return call(
+        "editor_word_export",
+        {{"sessionId", session}, {"taskId", task_id_}, {"fileId", file_id}, {"sha256", sha256}});
   }
 
   // The engine's own conversion of the document's first page (the document open as session-1),
   // once it is ready: its record as editor_word_status answers it. Exports then name it.
   json ready_conversion() {
-    const json started = word_json(call(
-        "editor_word_start", {{"sessionId", kSession}, {"request", word_request(revision_)}}));
+    const json started = word_json(
+        call("editor_word_start", {{"sessionId", kSession}, {"request", word_request(revision_)}}));
     task_id_ = started.value("taskId", "");
     json task;
     for (int i = 0; i < 500; ++i) {
@@ -490,8 +489,7 @@ TEST_F(WordCommands, ADigestListedInCapitalsMatchesTheDownloadedBytes) {
   restart_app();
   script(word_script(
       {{kGetConversion,
-        {{{"calls", 1}},
-         {{"reply", conversion_record("ready", {{kWordFile, upper}})}}}}}));
+        {{{"calls", 1}}, {{"reply", conversion_record("ready", {{kWordFile, upper}})}}}}}));
   open_document();
   std::string again = ready_conversion()["files"][0]["sha256"];
   for (char& c : again) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

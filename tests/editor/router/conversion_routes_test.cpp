@@ -150,9 +150,7 @@ class ConversionRoutes : public ConnectedSidecarTest {
   }
 
   // A real Word file's bytes in Base64, the body's "data" of a style import.
-  std::string style_data() {
-    return base::base64_encode(test::style_reference_docx(dir_.path()));
-  }
+  std::string style_data() { return base::base64_encode(test::style_reference_docx(dir_.path())); }
 
   CapturedTaskEvents events_;
 };
@@ -394,9 +392,10 @@ TEST_F(ConversionRoutes, AStyleIsStrictBase64OfAtMost32MiB) {
   connect_with_session();
   // Empty data reaches the engine as no bytes, which it refuses as no Word file.
   const std::string refused = error_of(route("POST", "conversion-styles", R"({"data": ""})"));
-  EXPECT_EQ(refused, "conversion_style_invalid:request_id=" +
-                         requests_of(kImportStyle).at(0)["context"]["requestId"].get<std::string>() +
-                         ":field=content");
+  EXPECT_EQ(refused,
+            "conversion_style_invalid:request_id=" +
+                requests_of(kImportStyle).at(0)["context"]["requestId"].get<std::string>() +
+                ":field=content");
   const std::string data = style_data();
   const json style = json_of(route("POST", "conversion-styles", R"({"data": ")" + data + "\"}"));
   EXPECT_EQ(style["status"], "ready");
@@ -442,8 +441,8 @@ TEST_F(ConversionRoutes, AStyleImportWhoseReplyWasLostIsSentOnceMoreOrReported) 
   const std::string data = style_data();
   for (const Case& c : cases) {
     connect_with_session(c.script);
-    const RouteAnswer answer = route(
-        "POST", "conversion-styles", R"({"requestId": "style-1", "data": ")" + data + "\"}");
+    const RouteAnswer answer =
+        route("POST", "conversion-styles", R"({"requestId": "style-1", "data": ")" + data + "\"}");
     const std::string got = answer ? json_of(answer)["status"].get<std::string>() : text_of(answer);
     EXPECT_EQ(got, c.answer);
     const auto sent = requests_of(kImportStyle);
