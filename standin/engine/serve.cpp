@@ -17,10 +17,10 @@
 #include "platform/environment_variable.hpp"
 #include "platform/fd_io.hpp"
 #include "standin/engine/agent/agent_conversation_methods.hpp"
-#include "standin/engine/agent/agent_methods.hpp"
 #include "standin/engine/annotations/annotation_methods.hpp"
 #include "standin/engine/annotations/stamp_library.hpp"
 #include "standin/engine/calls/operation_log.hpp"
+#include "standin/engine/conversion/conversion_methods.hpp"
 #include "standin/engine/editing/editing_candidates.hpp"
 #include "standin/engine/editing/editing_checks.hpp"
 #include "standin/engine/editing/editing_source_delete.hpp"
@@ -28,6 +28,7 @@
 #include "standin/engine/handshake_line.hpp"
 #include "standin/engine/layers/optional_content_methods.hpp"
 #include "standin/engine/lifecycle_methods.hpp"
+#include "standin/engine/pages/agent_extracts.hpp"
 #include "standin/engine/pages/page_methods.hpp"
 #include "standin/engine/reading/reading_methods.hpp"
 #include "standin/engine/reading/session_methods.hpp"
@@ -42,7 +43,6 @@
 #include "standin/engine/secret_input.hpp"
 #include "standin/engine/sessions/session_store.hpp"
 #include "standin/engine/task_start_methods.hpp"
-#include "standin/engine/tasks/conversion_methods.hpp"
 #include "standin/engine/tasks/task_methods.hpp"
 #include "standin/engine/tasks/task_store.hpp"
 #include "standin/engine/watermarks/watermark_ai_methods.hpp"
@@ -144,9 +144,12 @@ MethodTable engine_methods(const std::string& instance_id, std::function<void()>
   add_watermark_ai_methods(methods, changing, watermarks);
   auto tasks = std::make_shared<TaskStore>(instance_id);
   auto conversations = std::make_shared<AgentConversations>();
-  add_task_start_methods(methods, sessions, operations, tasks, watermarks, conversations);
-  add_conversion_methods(methods, changing);
-  add_agent_methods(methods);
+  auto word = std::make_shared<ConversionStore>();
+  auto extracts = std::make_shared<AgentExtractStore>(sessions);
+  add_agent_extract_methods(methods, extracts);
+  add_task_start_methods(methods, sessions, operations, tasks, watermarks, conversations, word,
+                         extracts);
+  add_conversion_methods(methods, changing, word);
   add_agent_conversation_methods(methods, changing, conversations, tasks);
   add_task_methods(methods, operations, tasks);
   return methods;

@@ -12,6 +12,8 @@
 #include "standin/engine/agent/agent_conversations.hpp"
 #include "standin/engine/calls/method_table.hpp"
 #include "standin/engine/calls/operation_log.hpp"
+#include "standin/engine/conversion/conversion_store.hpp"
+#include "standin/engine/pages/agent_extracts.hpp"
 #include "standin/engine/sessions/session_store.hpp"
 #include "standin/engine/tasks/task_store.hpp"
 #include "standin/engine/watermarks/watermark_methods.hpp"
@@ -21,6 +23,8 @@ namespace wendle::standin {
 void add_task_start_methods(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
                             std::shared_ptr<OperationLog> operations,
                             std::shared_ptr<TaskStore> tasks, WatermarkStores watermarks,
-                            std::shared_ptr<AgentConversations> conversations);
+                            std::shared_ptr<AgentConversations> conversations,
+                            std::shared_ptr<ConversionStore> word,
+                            std::shared_ptr<AgentExtractStore> extracts);
 
 }  // namespace wendle::standin

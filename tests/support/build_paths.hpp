@@ -27,4 +27,7 @@ const char* web_dist_all_screens();
 // The small real documents the engine's tests read, each named with its source in the folder.
 const char* standin_fixtures();
 
+// The script that reads a Word file with python-docx (word_check.py).
+const char* word_check_script();
+
 }  // namespace wendle::build_paths

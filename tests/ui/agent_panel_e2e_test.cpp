@@ -18,6 +18,7 @@
 #include "desktop_player.hpp"
 #include "standin/engine/sessions/artifact_content.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/run_tool.hpp"
 #include "workbench_fixture.hpp"
 
 namespace wendle::ui::testing {
@@ -35,7 +36,7 @@ constexpr const char* kAnswer =
     "The document has **three pages**:\n\n- the *first* page\n- the second page\n- the third "
     "page\n\nSee [the guide](https://example.com/guide) for more.";
 constexpr const char* kGuide = "https://example.com/guide";
-// What the stand-in engine's extracts weigh.
+// The size an extract answer is scripted with; the engine tells its real extract's in its place.
 constexpr std::uint64_t kExtractFileBytes = 200'000;
 
 std::string file_text(const fs::path& file) {
@@ -293,7 +294,7 @@ class AgentPanelExtract : public AgentPanel {
   }
 };
 
-TEST_F(AgentPanelExtract, AnExtractIsLookedAtAndSavedWithTheEnginesBytes) {
+TEST_F(AgentPanelExtract, AnExtractIsLookedAtAndSavedAsARealPdfOfItsPage) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
   const DisplayKeyboard keyboard;
   ASSERT_NO_FATAL_FAILURE(open_panel());
@@ -311,7 +312,9 @@ TEST_F(AgentPanelExtract, AnExtractIsLookedAtAndSavedWithTheEnginesBytes) {
   WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved));
   WORKBENCH_ASSERT_OK(
       page_->wait_for(R"([data-agent-document="extract-1"][data-agent-document-state="saved"])"));
-  EXPECT_EQ(file_text(saved), standin::all_bytes(*standin::generated_content(kExtractFileBytes)));
+  // The engine's extract of the first page: a PDF qpdf accepts, of the document's first page.
+  EXPECT_TRUE(file_text(saved).starts_with("%PDF-"));
+  EXPECT_TRUE(test::run_tool("/usr/bin/qpdf", {"--check", saved.string()}, root_ / "check.log"));
 }
 
 }  // namespace

@@ -17,12 +17,12 @@ namespace {
 constexpr double kPointsPerInch = 72.0;
 
 // The resolution at which the page's longer side, as shown (its /Rotate applied), is
-// kThumbnailSide pixels.
-double thumbnail_resolution(const poppler::page& page) {
+// `longer_side` pixels.
+double picture_resolution(const poppler::page& page, int longer_side) {
   const poppler::rectf box = page.page_rect(poppler::crop_box);
   const double longer = std::max(box.width(), box.height());
   if (longer <= 0) return kPointsPerInch;
-  return kPointsPerInch * kThumbnailSide / longer;
+  return kPointsPerInch * longer_side / longer;
 }
 
 std::optional<std::string> png_of(const poppler::image& drawn) {
@@ -47,6 +47,11 @@ std::optional<std::string> png_of(const poppler::image& drawn) {
 }  // namespace
 
 std::optional<std::string> page_thumbnail_png(std::string_view pdf, std::uint32_t index) {
+  return page_picture_png(pdf, index, kThumbnailSide);
+}
+
+std::optional<std::string> page_picture_png(std::string_view pdf, std::uint32_t index,
+                                            int longer_side) {
   silence_poppler();
   std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
@@ -58,7 +63,7 @@ std::optional<std::string> page_thumbnail_png(std::string_view pdf, std::uint32_
   renderer.set_render_hint(poppler::page_renderer::antialiasing);
   renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
   renderer.set_image_format(poppler::image::format_argb32);
-  const double resolution = thumbnail_resolution(*page);
+  const double resolution = picture_resolution(*page, longer_side);
   const poppler::image drawn = renderer.render_page(page.get(), resolution, resolution);
   if (!drawn.is_valid() || drawn.format() != poppler::image::format_argb32) return std::nullopt;
   return png_of(drawn);

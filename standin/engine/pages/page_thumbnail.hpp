@@ -15,4 +15,8 @@ inline constexpr int kThumbnailSide = 240;
 // document or draw the page.
 std::optional<std::string> page_thumbnail_png(std::string_view pdf, std::uint32_t index);
 
+// The same drawn with its longer side `longer_side` pixels.
+std::optional<std::string> page_picture_png(std::string_view pdf, std::uint32_t index,
+                                            int longer_side);
+
 }  // namespace wendle::standin

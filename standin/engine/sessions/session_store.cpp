@@ -15,6 +15,7 @@ std::optional<v2::SessionSummary> SessionStore::open(const std::string& request_
   }
   std::string number = std::to_string(++session_count_);
   Session session;
+  session.source = source;
   session.summary.set_session_id("session-" + number);
   session.summary.set_document_id("document-" + number);
   session.summary.set_artifact_revision_id("revision-" + number + "-1");
@@ -40,6 +41,12 @@ std::optional<v2::SessionSummary> SessionStore::summary(const std::string& sessi
   auto found = sessions_.find(session_id);
   if (found == sessions_.end()) return std::nullopt;
   return found->second.summary;
+}
+
+std::string SessionStore::source(const std::string& session_id) const {
+  std::lock_guard lock(mutex_);
+  auto found = sessions_.find(session_id);
+  return found == sessions_.end() ? std::string() : found->second.source;
 }
 
 std::expected<HistoryStep, StepRefusal> SessionStore::commit_revision(

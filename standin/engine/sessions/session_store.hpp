@@ -61,6 +61,10 @@ class SessionStore {
 
   std::optional<kelvor::sidecar::v2::SessionSummary> summary(const std::string& session_id) const;
 
+  // What the session was opened from (the `source` of `open`: a file's path); empty for a
+  // session it does not know.
+  std::string source(const std::string& session_id) const;
+
   // A change made on `base_revision` whose new bytes are `content`, of `page_count` pages; `action`
   // is the kind of edit ("rotate", ...). The session must exist; `base_revision` must be the
   // current one.
@@ -87,6 +91,7 @@ class SessionStore {
   };
   struct Session {
     kelvor::sidecar::v2::SessionSummary summary;
+    std::string source;
     std::uint64_t revision_count = 1;
     std::map<std::string, KeptRevision> revisions;
     std::vector<Step> history;

@@ -5,7 +5,8 @@ namespace wendle::standin {
 namespace v2 = kelvor::sidecar::v2;
 
 v2::TaskSnapshot TaskStore::start(const v2::OperationContext& context,
-                                  std::shared_ptr<const TaskScript> script, TaskEndHandler on_end) {
+                                  std::shared_ptr<const TaskScript> script, TaskEndHandler on_end,
+                                  const std::function<void(v2::TaskSnapshot&)>& fill) {
   std::lock_guard lock(mutex_);
   v2::TaskSnapshot snapshot;
   snapshot.set_instance_id(instance_id_);
@@ -14,6 +15,7 @@ v2::TaskSnapshot TaskStore::start(const v2::OperationContext& context,
   snapshot.set_sequence(script ? script->start_sequence : 0);
   snapshot.set_state(v2::TASK_QUEUED);
   snapshot.set_request_id(context.request_id());
+  if (fill) fill(snapshot);
   tasks_.emplace(snapshot.task_id(), Task{context.snapshot().session_id(),
                                           std::make_shared<TaskWatchPlayback>(
                                               snapshot, std::move(script), std::move(on_end))});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,10 +25,12 @@ class TaskStore {
 
   // A new task for the start request of `context`: queued, at the script's start sequence (0
   // without a script), on the context's snapshot, under its request id. Returns its first
-  // snapshot. `on_end` hears of the task's end (task_watch_playback.hpp).
-  kelvor::sidecar::v2::TaskSnapshot start(const kelvor::sidecar::v2::OperationContext& context,
-                                          std::shared_ptr<const TaskScript> script,
-                                          TaskEndHandler on_end = {});
+  // snapshot. `on_end` hears of the task's end (task_watch_playback.hpp); `fill` gives the start
+  // snapshot a payload (a conversion's first record) before anyone sees it.
+  kelvor::sidecar::v2::TaskSnapshot start(
+      const kelvor::sidecar::v2::OperationContext& context,
+      std::shared_ptr<const TaskScript> script, TaskEndHandler on_end = {},
+      const std::function<void(kelvor::sidecar::v2::TaskSnapshot&)>& fill = {});
 
   // The task's snapshot now; none for a task id it never made or one of another session.
   std::optional<kelvor::sidecar::v2::TaskSnapshot> snapshot(

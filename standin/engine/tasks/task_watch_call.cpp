@@ -81,9 +81,10 @@ class TaskWatchCall final : public ScriptedCall {
       Finish(std::move(finish->status));
     } else {
       wait_then([this] {
-        if (!call_cancelled_before(std::chrono::steady_clock::now() + kLongestHold) &&
-            playback_->cancelled()) {
-          play();  // the task's cancel event is next
+        if (!call_cancelled_before(std::chrono::steady_clock::now() + kLongestHold,
+                                   /*wake_on_growth=*/true) &&
+            (playback_->cancelled() || playback_->has_item(next_))) {
+          play();  // the task's cancel event, or the event its work has made since, is next
           return;
         }
         Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
@@ -91,11 +92,14 @@ class TaskWatchCall final : public ScriptedCall {
     }
   }
 
-  // Waits on a worker until `until`, or until the task is cancelled; true when the call itself was
-  // cancelled first. The task's cancel is looked at between short waits on the call's.
-  bool call_cancelled_before(std::chrono::steady_clock::time_point until) {
+  // Waits on a worker until `until`, or until the task is cancelled (or, with `wake_on_growth`,
+  // until its history has an item at the stream's place); true when the call itself was
+  // cancelled first. The task is looked at between short waits on the call's.
+  bool call_cancelled_before(std::chrono::steady_clock::time_point until,
+                             bool wake_on_growth = false) {
     for (;;) {
       if (playback_->cancelled()) return false;
+      if (wake_on_growth && playback_->has_item(next_)) return false;
       // Rounded up: a wait cut to whole milliseconds must not end before `until`.
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());

@@ -65,13 +65,13 @@ TaskWatchPlayback::TaskWatchPlayback(v2::TaskSnapshot start,
                                      std::shared_ptr<const TaskScript> script,
                                      TaskEndHandler on_end)
     : start_(std::move(start)),
-      script_(script ? std::move(script) : std::make_shared<const TaskScript>()),
+      items_(script ? script->items : std::vector<TaskWatchItem>{}),
       reached_(start_.sequence()),
-      pause_ends_(script_->items.size()),
-      ends_used_(script_->items.size(), false),
+      pause_ends_(items_.size()),
+      ends_used_(items_.size(), false),
       on_end_(std::move(on_end)) {
   std::uint64_t sequence = start_.sequence();
-  for (const auto& item : script_->items) {
+  for (const auto& item : items_) {
     if (std::holds_alternative<TaskWatchEvent>(item)) ++sequence;
     sequences_.push_back(sequence);
   }
@@ -84,7 +84,7 @@ std::size_t TaskWatchPlayback::first_item_after(std::uint64_t after_sequence) co
   std::size_t first = 0;
   for (std::size_t index = 0; index < sequences_.size(); ++index) {
     if (sequences_[index] > after_sequence) break;
-    if (std::holds_alternative<TaskWatchEvent>(script_->items[index])) first = index + 1;
+    if (std::holds_alternative<TaskWatchEvent>(items_[index])) first = index + 1;
   }
   return first;
 }
@@ -112,7 +112,7 @@ WatchStep TaskWatchPlayback::step(std::size_t& next) {
 // Positions of a stream: 0 to the item count while it plays the script, one more once it has
 // sent the cancel event.
 WatchStep TaskWatchPlayback::step_locked(std::size_t& next) {
-  const auto& items = script_->items;
+  const auto& items = items_;
   while (next < items.size()) {
     const std::size_t index = next++;
     const bool is_event = std::holds_alternative<TaskWatchEvent>(items[index]);
@@ -164,6 +164,21 @@ bool TaskWatchPlayback::cancel() {
   return true;
 }
 
+void TaskWatchPlayback::append(TaskWatchEvent event) {
+  std::lock_guard lock(mutex_);
+  const std::uint64_t sequence = (sequences_.empty() ? start_.sequence() : sequences_.back()) + 1;
+  items_.emplace_back(std::move(event));
+  sequences_.push_back(sequence);
+  pause_ends_.emplace_back();
+  ends_used_.push_back(false);
+  reached_ = std::max(reached_, sequence);
+}
+
+bool TaskWatchPlayback::has_item(std::size_t next) const {
+  std::lock_guard lock(mutex_);
+  return next < items_.size();
+}
+
 bool TaskWatchPlayback::cancelled() const {
   std::lock_guard lock(mutex_);
   return cancelled_;
@@ -174,7 +189,7 @@ void TaskWatchPlayback::report_end(std::optional<v2::TaskSnapshot> ended) {
 }
 
 WatchStep TaskWatchPlayback::event_step(std::size_t index) {
-  const auto& item = std::get<TaskWatchEvent>(script_->items[index]);
+  const auto& item = std::get<TaskWatchEvent>(items_[index]);
   v2::TaskEvent event = item.event;
   event.set_instance_id(item.instance_id.value_or(start_.instance_id()));
   event.set_task_id(item.task_id.value_or(start_.task_id()));
@@ -205,7 +220,7 @@ v2::TaskSnapshot TaskWatchPlayback::snapshot() const {
 v2::TaskSnapshot TaskWatchPlayback::snapshot_locked() const {
   v2::TaskSnapshot snapshot = start_;
   for (std::size_t index = 0; index < sequences_.size(); ++index) {
-    const auto* item = std::get_if<TaskWatchEvent>(&script_->items[index]);
+    const auto* item = std::get_if<TaskWatchEvent>(&items_[index]);
     if (!item || sequences_[index] > reached_) continue;
     apply_payload(item->event, snapshot);
     snapshot.set_sequence(sequences_[index]);

@@ -10,6 +10,10 @@
 // The task's snapshot (GetTask) is the start snapshot with every event that a stream has sent so
 // far applied, under that event's place in the history.
 //
+// A task whose work the engine does itself (a Word conversion) has its events appended as they
+// happen: each counts as sent the moment it is made, so GetTask tells it, and streams that have
+// sent everything before it go on with it.
+//
 // A task that has not ended can be cancelled: its history then ends with a TASK_CANCELLED status
 // event right after the events sent so far. Streams still send those events, skip the rest of the
 // script (pauses too) and then send the cancel event; a stream that holds or waits out a pause
@@ -65,6 +69,13 @@ class TaskWatchPlayback {
 
   kelvor::sidecar::v2::TaskSnapshot snapshot() const;
 
+  // Adds an event at the end of the task's history (a payload only, as a script's events are).
+  void append(TaskWatchEvent event);
+
+  // Whether the history holds an item at `next`, which a stream that has nothing more to send
+  // waits for.
+  bool has_item(std::size_t next) const;
+
   // Cancels the task; false when it has already ended (cancelled or not).
   bool cancel();
 
@@ -79,7 +90,8 @@ class TaskWatchPlayback {
   void report_end(std::optional<kelvor::sidecar::v2::TaskSnapshot> ended);
 
   const kelvor::sidecar::v2::TaskSnapshot start_;
-  const std::shared_ptr<const TaskScript> script_;
+  // The script's items, and the events appended after them.
+  std::vector<TaskWatchItem> items_;
   // The sequence each item's place gives (events: their own; others: the event before them).
   std::vector<std::uint64_t> sequences_;
 

@@ -113,13 +113,13 @@ TEST_F(AgentExtract, APageComesAsAPngDataUrlOfAtMostFourMebibytes) {
   EXPECT_EQ(image_of(preview(20)).size(), 4'194'304u);
   EXPECT_EQ(code_of(preview(2)), "agent_extract_preview_invalid");  // one byte more
   EXPECT_EQ(code_of(preview(3)), "agent_extract_preview_invalid");  // short of the signature
-  // The engine's own page: a PNG of 4,007 bytes for page 7, asked for by that number.
-  const std::vector<std::uint8_t> seventh = image_of(preview(7));
-  EXPECT_EQ(seventh.size(), 4'007u);
-  EXPECT_EQ(std::string(seventh.begin(), seventh.begin() + 8), "\x89PNG\r\n\x1a\n");
+  // The engine's own page: the extract's first page (the document's first) drawn as a PNG.
+  const std::vector<std::uint8_t> first = image_of(preview(1));
+  ASSERT_GT(first.size(), 100u);
+  EXPECT_EQ(std::string(first.begin(), first.begin() + 8), "\x89PNG\r\n\x1a\n");
   const auto sent = engine_calls(agent_method("PreviewExtract"));
   ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(sent.back()["request"]["pageNumber"], 7);
+  EXPECT_EQ(sent.back()["request"]["pageNumber"], 1);
   EXPECT_EQ(sent.back()["request"]["outputId"], kOutput);
 }
 
@@ -150,7 +150,9 @@ TEST_F(AgentExtract, AnExportWritesTheCheckedFileAndReportsItAfterTheWrite) {
   const fs::path target = out_folder() / "摘录.PDF";
   std::ofstream(target) << "an earlier file";
   choose(target);
-  EXPECT_EQ(answer_of(export_extract(digest)), R"({"fileSize":200000,"exportRecorded":true})");
+  const std::string written = answer_of(export_extract(digest));
+  EXPECT_EQ(written, R"({"fileSize":)" + std::to_string(fs::file_size(target)) +
+                         R"(,"exportRecorded":true})");
   EXPECT_EQ(base::sha256_hex(wendle::test::file_contents(target)), digest);
   EXPECT_EQ(wendle::test::sorted_names_in(target.parent_path()),
             std::vector<std::string>{"摘录.PDF"});
@@ -218,9 +220,11 @@ TEST_F(AgentExtract, AnExtractAnsweredByAChatIsSavedWithTheDigestItCarries) {
   EXPECT_EQ(reply["selectedPages"], json::array({2}));
   const fs::path target = out_folder() / "page-2.pdf";
   choose(target);
-  EXPECT_EQ(answer_of(export_extract(reply["sha256"], reply["outputId"])),
-            R"({"fileSize":200000,"exportRecorded":true})");
-  EXPECT_EQ(base::sha256_hex(wendle::test::file_contents(target)), digest);
+  // The engine made the answer's page its extract and told the answer its digest.
+  const std::string written = answer_of(export_extract(reply["sha256"], reply["outputId"]));
+  EXPECT_EQ(written, R"({"fileSize":)" + std::to_string(fs::file_size(target)) +
+                         R"(,"exportRecorded":true})");
+  EXPECT_EQ(base::sha256_hex(wendle::test::file_contents(target)), reply["sha256"]);
 }
 
 TEST_F(AgentExtract, AFileOfAnotherDigestWritesNothingAndReportsNothing) {
@@ -244,8 +248,10 @@ TEST_F(AgentExtract, AReportTheEngineRefusesLeavesTheFileWrittenAndUnrecorded) {
   const std::string digest = extract_digest();
   const fs::path target = out_folder() / "extract.pdf";
   choose(target);
-  EXPECT_EQ(answer_of(export_extract(digest)), R"({"fileSize":200000,"exportRecorded":false})");
-  EXPECT_EQ(fs::file_size(target), 200'000u);
+  const std::string written = answer_of(export_extract(digest));
+  EXPECT_EQ(written, R"({"fileSize":)" + std::to_string(fs::file_size(target)) +
+                         R"(,"exportRecorded":false})");
+  EXPECT_EQ(base::sha256_hex(wendle::test::file_contents(target)), digest);
 }
 
 TEST_F(AgentExtract, AFailedWriteIsReportedFailedAndThenAnswered) {

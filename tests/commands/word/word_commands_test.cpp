@@ -19,6 +19,7 @@
 #include "base/base64.hpp"
 #include "base/sha256.hpp"
 #include "tests/commands/command_fixture.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace wendle::commands::test {
 namespace word_commands_test {
@@ -31,7 +32,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kSession = "session-1";
 constexpr const char* kWordFile = "word-file-1";
-constexpr std::uint64_t kWordFileBytes = 300'000;
 constexpr const char* kStart = "/kelvor.sidecar.v2.ConversionService/StartConversion";
 constexpr const char* kGetConversion = "/kelvor.sidecar.v2.ConversionService/GetConversion";
 constexpr const char* kCancel = "/kelvor.sidecar.v2.ConversionService/CancelConversion";
@@ -88,7 +88,7 @@ json conversion_record(const std::string& stage,
     items.push_back({{"fileId", id},
                      {"suggestedName", "会议纪要.docx"},
                      {"mimeType", "application/octet-stream"},
-                     {"size", std::to_string(kWordFileBytes)},
+                     {"size", "4000"},
                      {"sha256", sha256},
                      {"sourcePages", {{"items", {1}}}},
                      {"exportStatus", "not_exported"}});
@@ -115,7 +115,8 @@ class WordCommands : public CommandFixture {
   std::string open_document() {
     const json opened = open_session(write_pdf("doc.pdf", 2));
     EXPECT_EQ(opened["sessionId"], kSession);
-    return opened.value("artifactRevisionId", "");
+    revision_ = opened.value("artifactRevisionId", "");
+    return revision_;
   }
 
   // A new empty folder for exports.
@@ -136,11 +137,52 @@ class WordCommands : public CommandFixture {
 
   app::testing::CallResult export_file(const std::string& file_id, const std::string& sha256,
                                        const std::string& session = kSession) {
-    return call("editor_word_export", {{"sessionId", session},
-                                       {"taskId", "conversion-9"},
-                                       {"fileId", file_id},
-                                       {"sha256", sha256}});
+    return call(
+        "editor_word_export",
+        {{"sessionId", session}, {"taskId", task_id_}, {"fileId", file_id}, {"sha256", sha256}});
   }
+
+  // The engine's own conversion of the document's first page (the document open as session-1),
+  // once it is ready: its record as editor_word_status answers it. Exports then name it.
+  json ready_conversion() {
+    const json started = word_json(
+        call("editor_word_start", {{"sessionId", kSession}, {"request", word_request(revision_)}}));
+    task_id_ = started.value("taskId", "");
+    json task;
+    for (int i = 0; i < 500; ++i) {
+      task = word_json(status(task_id_));
+      if (task.value("stage", "") == "ready") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return task;
+  }
+
+  // A real Word file of exactly `size` bytes (python-docx's blank document with a stored part
+  // that fills it up).
+  fs::path word_file(const std::string& name, std::size_t size) {
+    const fs::path path = dir.path() / name;
+    const bool made = wendle::test::run_tool(
+        "/usr/bin/python3",
+        {"-c",
+         "import io, sys, zipfile, docx\n"
+         "base = io.BytesIO(); docx.Document().save(base)\n"
+         "def build(n):\n"
+         "    out = io.BytesIO()\n"
+         "    with zipfile.ZipFile(base) as src, zipfile.ZipFile(out, 'w') as dst:\n"
+         "        for item in src.infolist(): dst.writestr(item, src.read(item.filename))\n"
+         "        dst.writestr(zipfile.ZipInfo('word/fill.bin'), b'w' * n)\n"
+         "    return out.getvalue()\n"
+         "data = build(int(sys.argv[2]) - len(build(0)))\n"
+         "assert len(data) == int(sys.argv[2])\n"
+         "open(sys.argv[1], 'wb').write(data)\n",
+         path.string(), std::to_string(size)},
+        dir.path() / "word file.log");
+    EXPECT_TRUE(made) << file_text(dir.path() / "word file.log");
+    return path;
+  }
+
+  std::string task_id_ = "conversion-9";
+  std::string revision_;
 
   app::testing::CallResult import_style(const std::string& session = kSession) {
     return call("editor_word_style", {{"sessionId", session}});
@@ -197,11 +239,18 @@ TEST_F(WordCommands, AConvertedFileIsSavedByteForByteAndItsExportRecordedAfterTh
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_FALSE(starts[0]["request"]["command"].contains("styleId")) << starts[0]["request"];
 
-  const json task = word_json(status(started["taskId"]));
+  // The start answers at once; the engine's task makes the file page by page.
+  EXPECT_EQ(started["stage"], "queued");
+  json task = json::object();
+  for (int i = 0; i < 500 && task.value("stage", "") != "ready"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    task = word_json(status(started["taskId"]));
+  }
   EXPECT_EQ(task["stage"], "ready");
   ASSERT_EQ(task["files"].size(), 1u);
   const json file = task["files"][0];
   EXPECT_EQ(file["fileId"], kWordFile);
+  EXPECT_EQ(file["suggestedName"], "doc.docx");
 
   const fs::path folder = out_folder();
   const fs::path target = folder / "纪要.DOCX";
@@ -211,7 +260,7 @@ TEST_F(WordCommands, AConvertedFileIsSavedByteForByteAndItsExportRecordedAfterTh
                                                             {"taskId", started["taskId"]},
                                                             {"fileId", file["fileId"]},
                                                             {"sha256", file["sha256"]}}));
-  EXPECT_EQ(result, (json{{"fileSize", kWordFileBytes}, {"exportRecorded", true}}));
+  EXPECT_EQ(result, (json{{"fileSize", fs::file_size(target)}, {"exportRecorded", true}}));
   EXPECT_EQ(base::sha256_hex(file_text(target)), file["sha256"]);
   EXPECT_EQ(names_in(folder), std::set<std::string>{"纪要.DOCX"});
 
@@ -276,16 +325,22 @@ TEST_F(WordCommands, AStartWhoseRecordNeverComesEndsWithItsEngine) {
 
 TEST_F(WordCommands, CancelAnswersTheCancelledTaskAndIdsAreCheckedBeforeTheEngineStarts) {
   open_document();
+  ready_conversion();
   const json cancelled =
-      word_json(call("editor_word_cancel", {{"sessionId", kSession}, {"taskId", "conversion-1"}}));
+      word_json(call("editor_word_cancel", {{"sessionId", kSession}, {"taskId", task_id_}}));
   EXPECT_EQ(cancelled["stage"], "cancelled");
   EXPECT_EQ(cancelled["files"], json::array());
   EXPECT_EQ(engine_calls(kCancel).size(), 1u);
 
-  // A task id of 128 characters passes, and an empty one is checked as "new" and sent as it is.
-  EXPECT_EQ(word_json(status(std::string(128, 't')))["taskId"], std::string(128, 't'));
-  EXPECT_TRUE(status("").answer) << word_code(status(""));
-  EXPECT_EQ(engine_calls(kGetConversion).size(), 2u);
+  // A task id of 128 characters passes, and an empty one is checked as "new" and sent as it is:
+  // the engine, which never started them, answers.
+  const std::size_t asked = engine_calls(kGetConversion).size();
+  EXPECT_EQ(word_code(status(std::string(128, 't'))),
+            "editor_resource_not_found:field=conversion_id");
+  EXPECT_EQ(word_code(status("")), "editor_resource_not_found:field=conversion_id");
+  const auto statuses = engine_calls(kGetConversion);
+  ASSERT_EQ(statuses.size(), asked + 2);
+  EXPECT_EQ(statuses[asked]["request"]["conversionId"], std::string(128, 't'));
 
   const std::pair<std::string, json> refused[] = {
       {"editor_word_status", {{"sessionId", kSession}, {"taskId", std::string(129, 't')}}},
@@ -296,9 +351,9 @@ TEST_F(WordCommands, CancelAnswersTheCancelledTaskAndIdsAreCheckedBeforeTheEngin
   };
   for (const auto& [command, payload] : refused)
     EXPECT_EQ(word_code(call(command, payload)), "agent_extract_id_invalid") << payload;
-  EXPECT_EQ(engine_calls(kGetConversion).size(), 2u);
+  EXPECT_EQ(engine_calls(kGetConversion).size(), asked + 2);
   EXPECT_EQ(engine_calls(kCancel).size(), 1u);
-  EXPECT_EQ(engine_calls(kStart).size(), 0u);
+  EXPECT_EQ(engine_calls(kStart).size(), 1u);
 }
 
 // Each refusal gives its exact code and leaves the target folder as it was.
@@ -410,7 +465,7 @@ TEST_F(WordCommands, ADigestMismatchLeavesNoFileAndNoTemporaryFile) {
   script(word_script({{kConfirmFile, {{{"resourceBytes", 1000}}}}}));
   sign_in();
   open_document();
-  const json task = word_json(status("conversion-9"));
+  const json task = ready_conversion();
   const fs::path folder = out_folder();
   answer_dialog(Status::chosen, folder / "a.docx");
   EXPECT_EQ(word_answer(export_file(kWordFile, task["files"][0]["sha256"])),
@@ -424,19 +479,25 @@ TEST_F(WordCommands, ADigestMismatchLeavesNoFileAndNoTemporaryFile) {
 TEST_F(WordCommands, ADigestListedInCapitalsMatchesTheDownloadedBytes) {
   sign_in();
   open_document();
-  const std::string sha = word_json(status("conversion-9"))["files"][0]["sha256"];
+  const std::string sha = ready_conversion()["files"][0]["sha256"];
   std::string upper = sha;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   ASSERT_NE(upper, sha);
 
+  // The same page converted again packs to the same bytes; the status lists their digest in
+  // capitals.
   restart_app();
   script(word_script(
-      {{kGetConversion, {{{"reply", conversion_record("ready", {{kWordFile, upper}})}}}}}));
+      {{kGetConversion,
+        {{{"calls", 1}}, {{"reply", conversion_record("ready", {{kWordFile, upper}})}}}}}));
   open_document();
+  std::string again = ready_conversion()["files"][0]["sha256"];
+  for (char& c : again) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ASSERT_EQ(again, sha);
   const fs::path target = out_folder() / "a.docx";
   answer_dialog(Status::chosen, target);
-  EXPECT_EQ(word_json(export_file(kWordFile, upper)),
-            (json{{"fileSize", kWordFileBytes}, {"exportRecorded", true}}));
+  const json exported = word_json(export_file(kWordFile, upper));
+  EXPECT_EQ(exported, (json{{"fileSize", fs::file_size(target)}, {"exportRecorded", true}}));
   EXPECT_EQ(base::sha256_hex(file_text(target)), sha);
 }
 
@@ -449,13 +510,14 @@ TEST_F(WordCommands, TheExportRecordTellsTheWriteAndNeverFailsTheExport) {
           {"status", {{"code", 9}, {"errorDetail", {{"reasonCode", "editor_busy"}}}}}}}}}));
   sign_in();
   open_document();
-  const std::string sha = word_json(status("conversion-9"))["files"][0]["sha256"];
+  const json file = ready_conversion()["files"][0];
+  const std::string sha = file["sha256"];
 
   const fs::path target = out_folder() / "a.docx";
   answer_dialog(Status::chosen, target);
-  EXPECT_EQ(word_json(export_file(kWordFile, sha)),
-            (json{{"fileSize", kWordFileBytes}, {"exportRecorded", false}}));
-  EXPECT_EQ(fs::file_size(target), kWordFileBytes);
+  const json exported = word_json(export_file(kWordFile, sha));
+  EXPECT_EQ(exported, (json{{"fileSize", fs::file_size(target)}, {"exportRecorded", false}}));
+  EXPECT_EQ(fs::file_size(target), file["size"].get<std::uint64_t>());
 
   // The folder is gone by the time the file is written.
   answer_dialog(Status::chosen, dir.path() / "gone" / "a.docx");
@@ -469,7 +531,7 @@ TEST_F(WordCommands, TheExportRecordTellsTheWriteAndNeverFailsTheExport) {
 
 TEST_F(WordCommands, AStyleReferenceIsSentWholeAsBase64AndItsReceiptReturned) {
   open_document();
-  const fs::path style = style_file("样式.DOCX", 700'000);
+  const fs::path style = word_file("样式.DOCX", 700'000);
   answer_dialog(Status::chosen, style);
   const json receipt = word_json(import_style());
   EXPECT_EQ(receipt["status"], "ready");
@@ -485,9 +547,10 @@ TEST_F(WordCommands, AStyleReferenceIsSentWholeAsBase64AndItsReceiptReturned) {
   EXPECT_EQ(dialogs[0].filter_name, "Word 样式参考");
   EXPECT_EQ(dialogs[0].extensions, std::vector<std::string>{"docx"});
 
-  // An empty file passes the program's checks; what it is worth is the engine's call.
+  // An empty file passes the program's checks; what it is worth is the engine's call: no Word
+  // file.
   answer_dialog(Status::chosen, style_file("empty.docx", 0));
-  EXPECT_TRUE(word_json(import_style()).contains("styleId"));
+  EXPECT_TRUE(word_code(import_style()).starts_with("conversion_style_invalid:"));
   EXPECT_EQ(engine_calls(kImportStyle).size(), 2u);
 }
 

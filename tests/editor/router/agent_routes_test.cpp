@@ -201,7 +201,8 @@ TEST_F(AgentRoutes, ALostChatStartIsFoundThroughItsReceiptAndNeverStartedTwice) 
 }
 
 TEST_F(AgentRoutes, APreviewPageIsAnUnsigned32BitNumberAndItsBytesComeAsSent) {
-  connect_with_session();
+  // The engine draws only pages the extract has: a picture of its size stands for every page.
+  connect_with_session(method(agent_path("PreviewExtract"), {entry(R"("resourceBytes": 4000)")}));
   for (std::string_view page : {"0", "+7", "007", "4294967295"}) {
     const RouteAnswer answer = route("GET", "agent/extract/out-1/preview/" + std::string(page));
     ASSERT_TRUE(answer) << page << " " << answer.error().code;
@@ -225,7 +226,9 @@ TEST_F(AgentRoutes, AConfirmedExtractIsItsBytesAndEveryStreamFaultHasItsCode) {
   connect_with_session();
   const RouteAnswer answer = route("POST", "agent/extract/out-1/confirm", R"({"sha256": ""})");
   ASSERT_TRUE(answer) << answer.error().code;
-  EXPECT_EQ(std::get<ByteReply>(*answer).size(), 200000u);
+  // The engine's extract of the document's first page, a PDF.
+  const auto& pdf = std::get<ByteReply>(*answer);
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + std::min<std::size_t>(pdf.size(), 5)), "%PDF-");
   for (std::string body : {R"({})", R"({"sha256": 5})", R"([])"}) {
     EXPECT_EQ(error_of(route("POST", "agent/extract/o/confirm", body)), "sidecar_request_invalid");
     EXPECT_EQ(error_of(route("POST", "agent/extract/o/export-result", body)),

@@ -22,6 +22,7 @@
 #include "tests/editor/route_answer_text.hpp"
 #include "tests/editor/script_entries.hpp"
 #include "tests/editor/session_routes.hpp"
+#include "tests/support/style_reference.hpp"
 
 namespace wendle::editor::router::conversion_routes_test {
 namespace {
@@ -126,11 +127,30 @@ class ConversionRoutes : public ConnectedSidecarTest {
     return out;
   }
 
-  // The engine's own file of a ready conversion, as its record names it.
-  json ready_file() {
-    const json record = json_of(route("GET", "conversions/conversion-x/status"));
-    return record.is_object() ? record["files"][0] : json();
+  // The record of the engine's own conversion of the first page once it is ready (or as it
+  // stands after ten seconds).
+  json ready_record(std::string_view request_id = "own-1") {
+    if (!start(request_id)) return json();
+    const std::string status = "conversions/conversion-" + std::string(request_id) + "/status";
+    json record;
+    for (int i = 0; i < 1000; ++i) {
+      record = json_of(route("GET", status));
+      if (!record.is_object() || record["stage"] != "queued" && record["stage"] != "parsing" &&
+                                     record["stage"] != "writing")
+        break;
+      std::this_thread::sleep_for(10ms);
+    }
+    return record;
   }
+
+  // The file of the engine's own conversion, as its ready record names it.
+  json ready_file() {
+    const json record = ready_record();
+    return record.is_object() && record["files"].size() == 1 ? record["files"][0] : json();
+  }
+
+  // A real Word file's bytes in Base64, the body's "data" of a style import.
+  std::string style_data() { return base::base64_encode(test::style_reference_docx(dir_.path())); }
 
   CapturedTaskEvents events_;
 };
@@ -210,14 +230,19 @@ TEST_F(ConversionRoutes, AStartAnswersTheRecordEarlyAndTheBackgroundWatchFollows
 
 TEST_F(ConversionRoutes, TheEnginesOwnConversionRunsEndToEnd) {
   connect_with_session();
+  // The start answers with the record its task begins with; the status tells the end.
   const json record = json_of(start("own-1"));
   ASSERT_TRUE(record.is_object());
   EXPECT_EQ(record["taskId"], "conversion-own-1");
-  EXPECT_EQ(record["stage"], "ready");
-  ASSERT_EQ(record["files"].size(), 1u);
+  EXPECT_EQ(record["stage"], "queued");
+  EXPECT_EQ(record["files"].size(), 0u);
   const auto events = events_until_completed();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().at("state"), kTaskCompleted);
+  const json ready = json_of(route("GET", "conversions/conversion-own-1/status"));
+  EXPECT_EQ(ready["stage"], "ready");
+  ASSERT_EQ(ready["files"].size(), 1u);
+  EXPECT_EQ(ready["files"][0]["suggestedName"], "doc.docx");
 }
 
 TEST_F(ConversionRoutes, AFailingBackgroundWatchSendsExactlyOneWatchError) {
@@ -289,14 +314,14 @@ TEST_F(ConversionRoutes, TheConfirmedFileIsTheEnginesBytes) {
   const json file = ready_file();
   ASSERT_TRUE(file.is_object());
   const std::string body = json{{"fileId", file["fileId"]}, {"sha256", file["sha256"]}}.dump();
-  const RouteAnswer answer = route("POST", "conversions/conversion-x/confirm", body);
+  const RouteAnswer answer = route("POST", "conversions/conversion-own-1/confirm", body);
   ASSERT_TRUE(answer) << answer.error().code;
   const auto& bytes = std::get<ByteReply>(*answer);
   EXPECT_EQ(bytes.size(), file["size"].get<std::size_t>());
   EXPECT_EQ(base::sha256_hex(bytes), file["sha256"]);
   const auto sent = requests_of(kConfirmFile);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0]["task"]["conversionId"], "conversion-x");
+  EXPECT_EQ(sent[0]["task"]["conversionId"], "conversion-own-1");
   EXPECT_EQ(sent[0]["task"]["snapshot"]["artifactRevisionId"], kRevision);
 }
 
@@ -318,12 +343,15 @@ TEST_F(ConversionRoutes, EveryFaultOfTheFileStreamHasItsCodeAndHandsNothingOn) {
       {R"({})", "sidecar_bytes_resource_exhausted", 1000},
   };
   for (const Case& c : cases) {
-    connect_with_session(method(kConfirmFile, {entry(R"("stream": )" + c.stream)}));
+    // Bytes of more than one chunk in the file's place, so that a chunk can be too large.
+    connect_with_session(
+        method(kConfirmFile, {entry(R"("resourceBytes": 300000, "stream": )" + c.stream)}));
     client_->byte_budget = std::make_shared<base::ByteBudget>(c.budget);
     const json file = ready_file();
     ASSERT_TRUE(file.is_object());
     const std::string body = json{{"fileId", file["fileId"]}, {"sha256", file["sha256"]}}.dump();
-    EXPECT_EQ(error_of(route("POST", "conversions/c/confirm", body)), c.error) << c.stream;
+    EXPECT_EQ(error_of(route("POST", "conversions/conversion-own-1/confirm", body)), c.error)
+        << c.stream;
     client_.reset();
     state_ = std::make_unique<sidecar::SidecarManagerState>();
     std::filesystem::remove(call_log_path());
@@ -362,15 +390,19 @@ TEST_F(ConversionRoutes, TheFileRoutesReadFileIdBeforeSha256AndPassEmptyTexts) {
 
 TEST_F(ConversionRoutes, AStyleIsStrictBase64OfAtMost32MiB) {
   connect_with_session();
-  const json empty = json_of(route("POST", "conversion-styles", R"({"data": ""})"));
-  EXPECT_EQ(empty["status"], "ready");
-  const json style = json_of(route("POST", "conversion-styles", R"({"data": "UEsDBA=="})"));
+  // Empty data reaches the engine as no bytes, which it refuses as no Word file.
+  const std::string refused = error_of(route("POST", "conversion-styles", R"({"data": ""})"));
+  EXPECT_EQ(refused,
+            "conversion_style_invalid:request_id=" +
+                requests_of(kImportStyle).at(0)["context"]["requestId"].get<std::string>() +
+                ":field=content");
+  const std::string data = style_data();
+  const json style = json_of(route("POST", "conversion-styles", R"({"data": ")" + data + "\"}"));
   EXPECT_EQ(style["status"], "ready");
-  EXPECT_NE(style["styleId"], empty["styleId"]);
   const auto sent = requests_of(kImportStyle);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_FALSE(sent[0].contains("content"));
-  EXPECT_EQ(sent[1]["content"], "UEsDBA==");
+  EXPECT_EQ(sent[1]["content"], data);
 
   for (std::string_view data : {R"("QQ")", R"("QQ==\n")", R"("QR==")", R"("Q Q==")"}) {
     const std::string body = R"({"data": )" + std::string(data) + "}";
@@ -406,10 +438,11 @@ TEST_F(ConversionRoutes, AStyleImportWhoseReplyWasLostIsSentOnceMoreOrReported) 
                   {receipt("OPERATION_FAILED", 2, R"({"reasonCode": "word_style_rejected"})")}),
        "error word_style_rejected", 1},
   };
+  const std::string data = style_data();
   for (const Case& c : cases) {
     connect_with_session(c.script);
     const RouteAnswer answer =
-        route("POST", "conversion-styles", R"({"requestId": "style-1", "data": "UEsDBA=="})");
+        route("POST", "conversion-styles", R"({"requestId": "style-1", "data": ")" + data + "\"}");
     const std::string got = answer ? json_of(answer)["status"].get<std::string>() : text_of(answer);
     EXPECT_EQ(got, c.answer);
     const auto sent = requests_of(kImportStyle);
@@ -428,9 +461,12 @@ TEST_F(ConversionRoutes, AReadingConversionCallIsNeverLookedUpOrSentAgain) {
   EXPECT_EQ(error_of(route("GET", "conversions/c/status")), "sidecar_response_timeout");
   EXPECT_EQ(requests_of(kGetConversion).size(), 2u);
   EXPECT_EQ(requests_of(kGetOperation).size(), 0u);
-  const json cancelled = json_of(route("POST", "conversions/any%20id/cancel"));
-  EXPECT_EQ(cancelled["stage"], "cancelled");
-  EXPECT_EQ(cancelled["taskId"], "any%20id");
+  // A conversion id reaches the engine as it is; one the engine never started is not found.
+  EXPECT_EQ(error_of(route("POST", "conversions/any%20id/cancel")),
+            "editor_resource_not_found:field=conversion_id");
+  const auto cancels = requests_of("/kelvor.sidecar.v2.ConversionService/CancelConversion");
+  ASSERT_EQ(cancels.size(), 1u);
+  EXPECT_EQ(cancels[0]["conversionId"], "any%20id");
 }
 
 TEST_F(ConversionRoutes, TheEndOfTheProgramStopsABackgroundWatchAtOnce) {

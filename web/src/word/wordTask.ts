@@ -161,6 +161,11 @@ const REASON_TEXT: Readonly<Record<string, string>> = {
   conversion_complex_paint: '页面中有复杂的图形，转换后可能与原文略有差异。',
   conversion_reading_order_review: '文字的阅读顺序可能与原文不同，请检查转换结果。',
   conversion_composite_region: '页面中有图文混排的区域，转换后可能需要调整。',
+  conversion_raster_required:
+    '有页面只有图形，只能以图片形式转换，而当前设置不允许以图片代替页面。',
+  conversion_visual_unverified: '无法进行版面检查，转换未能按要求完成。',
+  conversion_style_not_found: '样式参考已失效，请重新导入后再转换。',
+  conversion_document_unreadable: '无法读取此文档，未能转换。',
 };
 
 export function reasonText(code: string): string {

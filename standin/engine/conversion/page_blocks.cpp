@@ -1,0 +1,298 @@
+#include "standin/engine/conversion/page_blocks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <regex>
+
+#include "standin/engine/conversion/font_style.hpp"
+
+namespace wendle::standin {
+namespace {
+
+// Rules this close (in points) meet; edges this close are one.
+constexpr double kRuleSlack = 2.0;
+constexpr std::size_t kMostTableColumns = 63;
+
+double height_of(const PageBox& box) { return box.y1 - box.y0; }
+
+bool is_horizontal(const PageBox& rule) { return rule.x1 - rule.x0 > 5 && height_of(rule) <= 3.0; }
+bool is_vertical(const PageBox& rule) { return height_of(rule) > 5 && rule.x1 - rule.x0 <= 3.0; }
+
+bool touches(const PageBox& a, const PageBox& b) {
+  return a.x0 <= b.x1 + kRuleSlack && b.x0 <= a.x1 + kRuleSlack && a.y0 <= b.y1 + kRuleSlack &&
+         b.y0 <= a.y1 + kRuleSlack;
+}
+
+// Positions closer than kRuleSlack merged, each to the first of its group.
+std::vector<double> merged_edges(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::vector<double> out;
+  for (double value : values)
+    if (out.empty() || value - out.back() > kRuleSlack) out.push_back(value);
+  return out;
+}
+
+// Whether the segments [from, to] cover `low` to `high` with no gap wider than the slack.
+bool covers(std::vector<std::pair<double, double>> spans, double low, double high) {
+  std::sort(spans.begin(), spans.end());
+  double reached = low;
+  for (auto [from, to] : spans) {
+    if (from > reached + kRuleSlack) return false;
+    reached = std::max(reached, to);
+  }
+  return reached >= high - kRuleSlack;
+}
+
+// A plain grid of rules: every row line runs across the whole grid and every column line down it.
+std::optional<PageTable> plain_grid(const std::vector<PageBox>& rules) {
+  std::vector<double> ys;
+  std::vector<double> xs;
+  PageBox box{1e18, 1e18, -1e18, -1e18};
+  for (const PageBox& rule : rules) {
+    box = box.united(rule);
+    if (is_horizontal(rule)) ys.push_back((rule.y0 + rule.y1) / 2);
+    if (is_vertical(rule)) xs.push_back((rule.x0 + rule.x1) / 2);
+  }
+  PageTable table;
+  table.rows = merged_edges(ys);
+  table.columns = merged_edges(xs);
+  if (table.rows.size() < 2 || table.columns.size() < 2 ||
+      table.columns.size() > kMostTableColumns + 1)
+    return std::nullopt;
+  const double left = table.columns.front();
+  const double right = table.columns.back();
+  const double top = table.rows.front();
+  const double bottom = table.rows.back();
+  for (double y : table.rows) {
+    std::vector<std::pair<double, double>> spans;
+    for (const PageBox& rule : rules)
+      if (is_horizontal(rule) && std::abs((rule.y0 + rule.y1) / 2 - y) <= kRuleSlack)
+        spans.emplace_back(rule.x0, rule.x1);
+    if (!covers(spans, left, right)) return std::nullopt;
+  }
+  for (double x : table.columns) {
+    std::vector<std::pair<double, double>> spans;
+    for (const PageBox& rule : rules)
+      if (is_vertical(rule) && std::abs((rule.x0 + rule.x1) / 2 - x) <= kRuleSlack)
+        spans.emplace_back(rule.y0, rule.y1);
+    if (!covers(spans, top, bottom)) return std::nullopt;
+  }
+  table.box = {left, top, right, bottom};
+  table.cells.assign(table.rows.size() - 1,
+                     std::vector<std::vector<TextLine>>(table.columns.size() - 1));
+  return table;
+}
+
+// The page's rules in groups that touch one another, each a plain grid or nothing.
+std::vector<PageTable> tables_of(const std::vector<PageBox>& rules) {
+  std::vector<int> group(rules.size(), -1);
+  int groups = 0;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    if (group[i] >= 0) continue;
+    group[i] = groups;
+    std::vector<std::size_t> open{i};
+    while (!open.empty()) {
+      const std::size_t at = open.back();
+      open.pop_back();
+      for (std::size_t j = 0; j < rules.size(); ++j) {
+        if (group[j] < 0 && touches(rules[at], rules[j])) {
+          group[j] = groups;
+          open.push_back(j);
+        }
+      }
+    }
+    ++groups;
+  }
+  std::vector<PageTable> tables;
+  for (int g = 0; g < groups; ++g) {
+    std::vector<PageBox> members;
+    for (std::size_t i = 0; i < rules.size(); ++i)
+      if (group[i] == g) members.push_back(rules[i]);
+    if (auto table = plain_grid(members)) tables.push_back(std::move(*table));
+  }
+  return tables;
+}
+
+// The index of the band of `edges` that holds `value`, if any.
+std::optional<std::size_t> band_of(const std::vector<double>& edges, double value) {
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i)
+    if (value >= edges[i] && value < edges[i + 1]) return i;
+  return std::nullopt;
+}
+
+TextRun run_of(const LayoutWord& word) {
+  const FontStyle style = font_style_of(word.font);
+  return {word.text, style.family, word.size, style.bold, style.italic, word.color};
+}
+
+bool same_style(const TextRun& a, const TextRun& b) {
+  return a.family == b.family && a.bold == b.bold && a.italic == b.italic && a.color == b.color &&
+         std::abs(a.size - b.size) < 0.25;
+}
+
+// Whether `word` goes on along the line so far: on the same baseline band, to the right of it
+// and not farther than a few ems.
+bool continues_line(const TextLine& line, const LayoutWord& word) {
+  if (word.rotated != line.rotated) return false;
+  const double overlap = std::min(line.box.y1, word.box.y1) - std::max(line.box.y0, word.box.y0);
+  const double shorter = std::min(height_of(line.box), height_of(word.box));
+  if (shorter <= 0 || overlap < 0.5 * shorter) return false;
+  const double size = std::max(word.size, 1.0);
+  return word.box.x0 >= line.box.x1 - 0.5 * size && word.box.x0 - line.box.x1 <= 3 * size;
+}
+
+std::vector<TextLine> lines_of(const std::vector<const LayoutWord*>& words) {
+  std::vector<TextLine> lines;
+  const LayoutWord* previous = nullptr;
+  for (const LayoutWord* word : words) {
+    if (lines.empty() || !continues_line(lines.back(), *word)) {
+      lines.push_back(TextLine{word->box, {run_of(*word)}, word->size, word->rotated});
+      previous = word;
+      continue;
+    }
+    TextLine& line = lines.back();
+    const bool space =
+        previous->space_after || word->box.x0 - line.box.x1 > 0.15 * std::max(word->size, 1.0);
+    TextRun run = run_of(*word);
+    if (space) line.runs.back().text += ' ';
+    if (same_style(line.runs.back(), run)) {
+      line.runs.back().text += run.text;
+    } else {
+      line.runs.push_back(std::move(run));
+    }
+    line.box = line.box.united(word->box);
+    line.size = std::max(line.size, word->size);
+    previous = word;
+  }
+  return lines;
+}
+
+// A list item's mark at the start of a line: a bullet or dash, or a number or letter with a
+// full stop or bracket.
+bool starts_list_item(const std::string& text) {
+  static const std::regex kMark(
+      "^(\xE2\x80\xA2|\xE2\x97\xA6|\xE2\x96\xAA|\xC2\xB7|\xE2\x80\x93|\\*|-|[0-9]{1,3}[.)]|[a-z][.)"
+      "])"
+      "\\s");
+  return std::regex_search(text, kMark);
+}
+
+bool joins(const TextBlock& block, const TextLine& next) {
+  const TextLine& last = block.lines.back();
+  if (next.rotated || last.rotated) return false;
+  const double size = std::max(last.size, 1.0);
+  if (std::abs(next.size - last.size) > 0.15 * size) return false;
+  const double gap = next.box.y0 - last.box.y1;
+  if (next.box.y0 <= last.box.y0 || gap > 0.7 * size) return false;
+  if (next.box.x0 > last.box.x1 || next.box.x1 < last.box.x0) return false;
+  if (std::abs(next.box.x0 - block.box.x0) > 3 * size) return false;
+  if (block.lines.size() >= 2 && std::abs((next.box.y0 - last.box.y0) - block.pitch) > 0.25 * size)
+    return false;
+  return !starts_list_item(line_text(next));
+}
+
+double dominant_size(const std::vector<TextLine>& lines) {
+  std::map<long, std::size_t> counts;
+  for (const TextLine& line : lines)
+    for (const TextRun& run : line.runs) counts[std::lround(run.size * 2)] += run.text.size();
+  long best = 0;
+  std::size_t most = 0;
+  for (auto [size, count] : counts)
+    if (count > most) {
+      most = count;
+      best = size;
+    }
+  return static_cast<double>(best) / 2;
+}
+
+std::vector<TextBlock> blocks_of(std::vector<TextLine> lines) {
+  std::vector<TextBlock> blocks;
+  for (TextLine& line : lines) {
+    if (!blocks.empty() && joins(blocks.back(), line)) {
+      TextBlock& block = blocks.back();
+      if (block.lines.size() == 1) block.pitch = line.box.y0 - block.lines.front().box.y0;
+      block.box = block.box.united(line.box);
+      block.lines.push_back(std::move(line));
+      continue;
+    }
+    TextBlock block;
+    block.box = line.box;
+    block.pitch = height_of(line.box);
+    block.lines.push_back(std::move(line));
+    blocks.push_back(std::move(block));
+  }
+  for (TextBlock& block : blocks) block.size = dominant_size(block.lines);
+  return blocks;
+}
+
+}  // namespace
+
+std::string line_text(const TextLine& line) {
+  std::string text;
+  for (const TextRun& run : line.runs) text += run.text;
+  return text;
+}
+
+PageBlocks page_blocks(const PageLayout& layout,
+                       const std::vector<std::optional<std::size_t>>& pictures) {
+  PageBlocks out;
+  out.width = layout.width;
+  out.height = layout.height;
+  std::vector<PageTable> tables = tables_of(layout.rules);
+  // Each table's words, in reading order, and the place of its first word among the page's.
+  std::vector<std::vector<std::vector<std::vector<const LayoutWord*>>>> cell_words;
+  for (const PageTable& table : tables)
+    cell_words.emplace_back(table.cells.size(),
+                            std::vector<std::vector<const LayoutWord*>>(table.columns.size() - 1));
+  std::vector<std::size_t> table_place(tables.size(), SIZE_MAX);
+  // The flowing words in runs between tables: a run ends where a table's first word comes.
+  std::vector<std::vector<const LayoutWord*>> stretches(1);
+  std::vector<std::size_t> after_stretch;  // the table each stretch is followed by
+  for (std::size_t w = 0; w < layout.words.size(); ++w) {
+    const LayoutWord& word = layout.words[w];
+    const double cx = (word.box.x0 + word.box.x1) / 2;
+    const double cy = (word.box.y0 + word.box.y1) / 2;
+    bool placed = false;
+    for (std::size_t t = 0; t < tables.size() && !placed; ++t) {
+      auto column = band_of(tables[t].columns, cx);
+      auto row = band_of(tables[t].rows, cy);
+      if (!column || !row) continue;
+      cell_words[t][*row][*column].push_back(&word);
+      placed = true;
+      if (table_place[t] == SIZE_MAX) {
+        table_place[t] = w;
+        after_stretch.push_back(t);
+        stretches.emplace_back();
+      }
+    }
+    if (!placed) stretches.back().push_back(&word);
+  }
+  // A grid without words is a drawing, not a table.
+  for (std::size_t s = 0; s < stretches.size(); ++s) {
+    for (TextBlock& block : blocks_of(lines_of(stretches[s])))
+      out.blocks.emplace_back(std::move(block));
+    if (s < after_stretch.size()) {
+      const std::size_t t = after_stretch[s];
+      PageTable table = std::move(tables[t]);
+      for (std::size_t r = 0; r < table.cells.size(); ++r)
+        for (std::size_t c = 0; c < table.cells[r].size(); ++c)
+          table.cells[r][c] = lines_of(cell_words[t][r][c]);
+      out.blocks.emplace_back(std::move(table));
+    }
+  }
+  // Images: each before the first block that starts below its top.
+  for (std::size_t i = 0; i < layout.images.size(); ++i) {
+    const PlacedImage& image = layout.images[i];
+    auto top_of = [](const PageBlock& block) {
+      return std::visit([](const auto& b) { return b.box.y0; }, block);
+    };
+    auto at = std::find_if(out.blocks.begin(), out.blocks.end(), [&](const PageBlock& block) {
+      return !std::holds_alternative<PageImage>(block) && top_of(block) >= image.box.y0;
+    });
+    out.blocks.insert(at, PageImage{image.box, i < pictures.size() ? pictures[i] : std::nullopt});
+  }
+  return out;
+}
+
+}  // namespace wendle::standin

@@ -1,0 +1,430 @@
+#include "standin/engine/conversion/word_document.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/utf8.hpp"
+#include "standin/engine/conversion/font_style.hpp"
+#include "standin/engine/conversion/xml_writer.hpp"
+
+namespace wendle::standin {
+namespace {
+
+constexpr const char* kWordNamespace =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* kRelationshipNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kDrawingNamespace =
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr const char* kGraphicNamespace = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr const char* kPictureNamespace =
+    "http://schemas.openxmlformats.org/drawingml/2006/picture";
+// The margins of a re-flowed document's pages, in points.
+constexpr double kReflowMargin = 72;
+
+std::string twips(double points) { return std::to_string(std::lround(points * 20)); }
+std::string emu(double points) { return std::to_string(std::max(1L, std::lround(points * 12700))); }
+std::string half_points(double size) { return std::to_string(std::max(2L, std::lround(size * 2))); }
+
+std::string hex_colour(std::uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06X", rgb & 0xffffffu);
+  return text;
+}
+
+class DocumentWriter {
+ public:
+  DocumentWriter(const std::vector<PictureFile>& pictures, WordMode mode, const WordStyles& styles,
+                 double body_size)
+      : pictures_(pictures), mode_(mode), styles_(styles), body_size_(body_size) {}
+
+  WordBody write(const std::vector<PageBlocks>& pages) {
+    xml_.open("w:document", {{"xmlns:w", kWordNamespace},
+                             {"xmlns:r", kRelationshipNamespace},
+                             {"xmlns:wp", kDrawingNamespace},
+                             {"xmlns:a", kGraphicNamespace},
+                             {"xmlns:pic", kPictureNamespace}});
+    xml_.open("w:body");
+    if (mode_ == WordMode::preserve) {
+      for (std::size_t i = 0; i < pages.size(); ++i)
+        preserved_page(pages[i], i + 1 == pages.size());
+      if (pages.empty()) xml_.leaf("w:p");
+    } else {
+      reflowed(pages);
+    }
+    return {xml_.take(), characters_};
+  }
+
+ private:
+  struct Margins {
+    double left = 0, top = 0, right = 0, bottom = 0;
+  };
+
+  // --- runs ---
+
+  void run(const TextRun& text_run, bool keep_face) {
+    xml_.open("w:r").open("w:rPr");
+    const std::string language = east_asian_language(text_run.text);
+    if (keep_face) {
+      XmlAttributes fonts = {
+          {"w:ascii", text_run.family}, {"w:hAnsi", text_run.family}, {"w:cs", text_run.family}};
+      if (!language.empty()) {
+        fonts.emplace_back("w:eastAsia", text_run.family);
+        fonts.emplace_back("w:hint", "eastAsia");
+      }
+      xml_.leaf("w:rFonts", fonts);
+    } else if (!language.empty()) {
+      xml_.leaf("w:rFonts", {{"w:eastAsia", text_run.family}, {"w:hint", "eastAsia"}});
+    }
+    if (text_run.bold) xml_.leaf("w:b").leaf("w:bCs");
+    if (text_run.italic) xml_.leaf("w:i").leaf("w:iCs");
+    if (text_run.color != 0) xml_.leaf("w:color", {{"w:val", hex_colour(text_run.color)}});
+    if (keep_face) {
+      xml_.leaf("w:sz", {{"w:val", half_points(text_run.size)}});
+      xml_.leaf("w:szCs", {{"w:val", half_points(text_run.size)}});
+    }
+    if (!language.empty()) xml_.leaf("w:lang", {{"w:eastAsia", language}});
+    xml_.close();
+    xml_.open("w:t", {{"xml:space", "preserve"}}).text(text_run.text).close();
+    xml_.close();
+    characters_ += base::utf8_char_count(text_run.text);
+  }
+
+  // The runs of the block's lines, a line's end a space unless the line ends in one.
+  void runs_of(const std::vector<TextLine>& lines, bool keep_face) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      for (std::size_t r = 0; r < lines[i].runs.size(); ++r) {
+        TextRun piece = lines[i].runs[r];
+        const bool last_run = r + 1 == lines[i].runs.size();
+        if (last_run && i + 1 < lines.size() && !piece.text.ends_with(' ')) piece.text += ' ';
+        run(piece, keep_face);
+      }
+    }
+  }
+
+  // --- pictures ---
+
+  void drawing(std::size_t picture, const PageBox& box, bool anchored, double scale = 1) {
+    const std::string id = std::to_string(++drawing_count_);
+    const std::string cx = emu((box.x1 - box.x0) * scale);
+    const std::string cy = emu((box.y1 - box.y0) * scale);
+    xml_.open("w:r").open("w:drawing");
+    if (anchored) {
+      xml_.open("wp:anchor", {{"distT", "0"},
+                              {"distB", "0"},
+                              {"distL", "0"},
+                              {"distR", "0"},
+                              {"simplePos", "0"},
+                              {"relativeHeight", id},
+                              {"behindDoc", "1"},
+                              {"locked", "0"},
+                              {"layoutInCell", "1"},
+                              {"allowOverlap", "1"}});
+      xml_.leaf("wp:simplePos", {{"x", "0"}, {"y", "0"}});
+      xml_.open("wp:positionH", {{"relativeFrom", "page"}})
+          .open("wp:posOffset")
+          .text(std::to_string(std::lround(box.x0 * 12700)))
+          .close()
+          .close();
+      xml_.open("wp:positionV", {{"relativeFrom", "page"}})
+          .open("wp:posOffset")
+          .text(std::to_string(std::lround(box.y0 * 12700)))
+          .close()
+          .close();
+      xml_.leaf("wp:extent", {{"cx", cx}, {"cy", cy}});
+      xml_.leaf("wp:effectExtent", {{"l", "0"}, {"t", "0"}, {"r", "0"}, {"b", "0"}});
+      xml_.leaf("wp:wrapNone");
+    } else {
+      xml_.open("wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
+      xml_.leaf("wp:extent", {{"cx", cx}, {"cy", cy}});
+    }
+    const std::string name = "Picture " + id;
+    xml_.leaf("wp:docPr", {{"id", id}, {"name", name}});
+    xml_.open("wp:cNvGraphicFramePr")
+        .leaf("a:graphicFrameLocks", {{"noChangeAspect", "1"}})
+        .close();
+    xml_.open("a:graphic")
+        .open("a:graphicData", {{"uri", kPictureNamespace}})
+        .open("pic:pic")
+        .open("pic:nvPicPr")
+        .leaf("pic:cNvPr", {{"id", id}, {"name", name}})
+        .leaf("pic:cNvPicPr")
+        .close();
+    xml_.open("pic:blipFill")
+        .leaf("a:blip", {{"r:embed", picture_relationship(picture)}})
+        .open("a:stretch")
+        .leaf("a:fillRect")
+        .close()
+        .close();
+    xml_.open("pic:spPr")
+        .open("a:xfrm")
+        .leaf("a:off", {{"x", "0"}, {"y", "0"}})
+        .leaf("a:ext", {{"cx", cx}, {"cy", cy}})
+        .close()
+        .open("a:prstGeom", {{"prst", "rect"}})
+        .leaf("a:avLst")
+        .close()
+        .close();
+    xml_.close().close().close();  // pic:pic, a:graphicData, a:graphic
+    xml_.close().close().close();  // wp:anchor or wp:inline, w:drawing, w:r
+  }
+
+  // --- tables ---
+
+  void table(const PageTable& grid, bool floating, double scale) {
+    xml_.open("w:tbl").open("w:tblPr");
+    if (floating) {
+      xml_.leaf("w:tblpPr", {{"w:leftFromText", "0"},
+                             {"w:rightFromText", "0"},
+                             {"w:vertAnchor", "page"},
+                             {"w:horzAnchor", "page"},
+                             {"w:tblpX", twips(grid.box.x0)},
+                             {"w:tblpY", twips(grid.box.y0)}});
+    } else {
+      xml_.leaf("w:tblStyle", {{"w:val", styles_.ids.at(StyleRole::table_grid)}});
+    }
+    xml_.leaf("w:tblW", {{"w:w", twips((grid.box.x1 - grid.box.x0) * scale)}, {"w:type", "dxa"}});
+    xml_.open("w:tblBorders");
+    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"})
+      xml_.leaf(side, {{"w:val", "single"}, {"w:sz", "4"}, {"w:space", "0"}, {"w:color", "auto"}});
+    xml_.close();
+    xml_.leaf("w:tblLayout", {{"w:type", "fixed"}});
+    xml_.open("w:tblCellMar")
+        .leaf("w:left", {{"w:w", "40"}, {"w:type", "dxa"}})
+        .leaf("w:right", {{"w:w", "40"}, {"w:type", "dxa"}})
+        .close();
+    xml_.close();  // w:tblPr
+    xml_.open("w:tblGrid");
+    for (std::size_t c = 0; c + 1 < grid.columns.size(); ++c)
+      xml_.leaf("w:gridCol", {{"w:w", twips((grid.columns[c + 1] - grid.columns[c]) * scale)}});
+    xml_.close();
+    for (std::size_t r = 0; r < grid.cells.size(); ++r) {
+      xml_.open("w:tr");
+      if (floating) {
+        xml_.open("w:trPr")
+            .leaf("w:trHeight",
+                  {{"w:val", twips(grid.rows[r + 1] - grid.rows[r])}, {"w:hRule", "atLeast"}})
+            .close();
+      }
+      for (std::size_t c = 0; c < grid.cells[r].size(); ++c) {
+        xml_.open("w:tc").open("w:tcPr");
+        xml_.leaf("w:tcW", {{"w:w", twips((grid.columns[c + 1] - grid.columns[c]) * scale)},
+                            {"w:type", "dxa"}});
+        xml_.close();
+        const auto& lines = grid.cells[r][c];
+        if (lines.empty()) xml_.leaf("w:p");
+        for (const TextLine& line : lines) {
+          xml_.open("w:p").open("w:pPr").leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
+          xml_.close();
+          for (const TextRun& piece : line.runs) run(piece, mode_ == WordMode::preserve);
+          xml_.close();
+        }
+        xml_.close();  // w:tc
+      }
+      xml_.close();  // w:tr
+    }
+    xml_.close();  // w:tbl
+  }
+
+  // --- preserve ---
+
+  static Margins margins_of(const PageBlocks& page) {
+    PageBox content{1e18, 1e18, -1e18, -1e18};
+    for (const PageBlock& block : page.blocks)
+      content = content.united(std::visit([](const auto& b) { return b.box; }, block));
+    if (content.x0 > content.x1) {
+      const double margin = std::min({72.0, page.width / 4, page.height / 4});
+      return {margin, margin, margin, margin};
+    }
+    Margins m;
+    m.left = std::clamp(content.x0, 0.0, page.width / 2);
+    m.top = std::clamp(content.y0, 0.0, page.height / 2);
+    m.right = std::clamp(page.width - content.x1, 0.0, page.width / 2);
+    // Half the space below the content: a line that Word sets taller than the PDF does must not
+    // push the page's end onto another page.
+    m.bottom = std::clamp((page.height - content.y1) / 2, 0.0, page.height / 2);
+    return m;
+  }
+
+  void section(const PageBlocks& page, const Margins& m) {
+    xml_.open("w:sectPr");
+    XmlAttributes size = {{"w:w", twips(page.width)}, {"w:h", twips(page.height)}};
+    if (page.width > page.height) size.emplace_back("w:orient", "landscape");
+    xml_.leaf("w:pgSz", size);
+    xml_.leaf("w:pgMar", {{"w:top", twips(m.top)},
+                          {"w:right", twips(m.right)},
+                          {"w:bottom", twips(m.bottom)},
+                          {"w:left", twips(m.left)},
+                          {"w:header", "0"},
+                          {"w:footer", "0"},
+                          {"w:gutter", "0"}});
+    xml_.close();
+  }
+
+  void flowing_paragraph(const TextBlock& block, const Margins& m, const PageBlocks& page,
+                         double before, double line_height) {
+    xml_.open("w:p").open("w:pPr");
+    xml_.leaf("w:spacing", {{"w:before", twips(std::max(0.0, before))},
+                            {"w:after", "0"},
+                            {"w:line", twips(line_height)},
+                            {"w:lineRule", "exact"}});
+    const double first = block.lines.front().box.x0 - block.box.x0;
+    // One line may run to the page's edge (Word's face may be wider than the PDF's); a
+    // paragraph of several lines keeps the block's width, which decides where its lines break.
+    const double right =
+        block.lines.size() == 1 ? -m.right : std::max(0.0, (page.width - m.right) - block.box.x1);
+    XmlAttributes indent = {{"w:left", twips(std::max(0.0, block.box.x0 - m.left))},
+                            {"w:right", twips(right)}};
+    if (first > 0.5) indent.emplace_back("w:firstLine", twips(first));
+    xml_.leaf("w:ind", indent);
+    xml_.close();
+    runs_of(block.lines, true);
+    xml_.close();
+  }
+
+  void framed_paragraph(const TextBlock& block, double line_height) {
+    xml_.open("w:p").open("w:pPr");
+    const double width = (block.box.x1 - block.box.x0) * 1.1 + block.size;
+    xml_.leaf("w:framePr", {{"w:w", twips(width)},
+                            {"w:wrap", "around"},
+                            {"w:vAnchor", "page"},
+                            {"w:hAnchor", "page"},
+                            {"w:x", twips(block.box.x0)},
+                            {"w:y", twips(block.box.y0)}});
+    xml_.leaf("w:spacing", {{"w:before", "0"},
+                            {"w:after", "0"},
+                            {"w:line", twips(line_height)},
+                            {"w:lineRule", "exact"}});
+    xml_.close();
+    runs_of(block.lines, true);
+    xml_.close();
+  }
+
+  void preserved_page(const PageBlocks& page, bool last) {
+    const Margins m = margins_of(page);
+    double flow_bottom = m.top;
+    std::vector<const PageImage*> images;
+    for (const PageBlock& block : page.blocks) {
+      if (const auto* image = std::get_if<PageImage>(&block)) {
+        if (image->picture) images.push_back(image);
+      } else if (const auto* grid = std::get_if<PageTable>(&block)) {
+        table(*grid, true, 1);
+      } else {
+        const auto& text = std::get<TextBlock>(block);
+        const double line_height = std::max(text.pitch, text.size);
+        if (text.box.y0 >= flow_bottom - 1) {
+          flowing_paragraph(text, m, page, text.box.y0 - flow_bottom, line_height);
+          flow_bottom = text.box.y0 + line_height * static_cast<double>(text.lines.size());
+        } else {
+          framed_paragraph(text, line_height);
+        }
+      }
+    }
+    // The page's last paragraph: tiny, holding the page's images and ending its section.
+    xml_.open("w:p").open("w:pPr");
+    xml_.leaf("w:spacing",
+              {{"w:before", "0"}, {"w:after", "0"}, {"w:line", "20"}, {"w:lineRule", "exact"}});
+    if (!last) section(page, m);
+    xml_.open("w:rPr").leaf("w:sz", {{"w:val", "2"}}).close();
+    xml_.close();
+    for (const PageImage* image : images) drawing(*image->picture, image->box, true);
+    xml_.close();
+    if (last) section(page, m);
+  }
+
+  // --- reflow ---
+
+  StyleRole role_of(const TextBlock& block) const {
+    const std::string first = line_text(block.lines.front());
+    static const std::string kBullets[] = {
+        "\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA", "\xC2\xB7", "* ", "- ", "\xE2\x80\x93 "};
+    for (const std::string& bullet : kBullets)
+      if (first.starts_with(bullet)) return StyleRole::list_bullet;
+    std::size_t digits = 0;
+    while (digits < first.size() && digits < 3 &&
+           std::isdigit(static_cast<unsigned char>(first[digits])))
+      ++digits;
+    if (digits > 0 && digits + 1 < first.size() && (first[digits] == '.' || first[digits] == ')') &&
+        first[digits + 1] == ' ' && block.size <= body_size_ * 1.05)
+      return StyleRole::list_number;
+    if (block.lines.size() <= 3 && body_size_ > 0) {
+      const double ratio = block.size / body_size_;
+      if (ratio >= 1.5) return StyleRole::heading1;
+      if (ratio >= 1.25) return StyleRole::heading2;
+      const bool bold = std::all_of(block.lines.begin(), block.lines.end(), [](const TextLine& l) {
+        return std::all_of(l.runs.begin(), l.runs.end(), [](const TextRun& r) { return r.bold; });
+      });
+      if (ratio >= 1.1 || (bold && block.lines.size() == 1 && first.size() < 100 && ratio >= 0.99))
+        return StyleRole::heading3;
+    }
+    return StyleRole::normal;
+  }
+
+  void reflowed(const std::vector<PageBlocks>& pages) {
+    const double width = pages.empty() ? 595 : pages.front().width;
+    const double height = pages.empty() ? 842 : pages.front().height;
+    const double margin = std::min({kReflowMargin, width / 6, height / 6});
+    const double text_width = width - 2 * margin;
+    const double text_height = height - 2 * margin;
+    for (const PageBlocks& page : pages) {
+      for (const PageBlock& block : page.blocks) {
+        if (const auto* image = std::get_if<PageImage>(&block)) {
+          if (!image->picture) continue;
+          const double w = image->box.x1 - image->box.x0;
+          const double h = image->box.y1 - image->box.y0;
+          const double scale =
+              std::min({1.0, text_width / std::max(w, 1.0), text_height / std::max(h, 1.0)});
+          xml_.open("w:p");
+          drawing(*image->picture, image->box, false, scale);
+          xml_.close();
+        } else if (const auto* grid = std::get_if<PageTable>(&block)) {
+          const double grid_width = grid->box.x1 - grid->box.x0;
+          table(*grid, false, std::min(1.0, text_width / std::max(grid_width, 1.0)));
+          xml_.leaf("w:p");
+        } else {
+          const auto& text = std::get<TextBlock>(block);
+          const StyleRole role = role_of(text);
+          xml_.open("w:p")
+              .open("w:pPr")
+              .leaf("w:pStyle", {{"w:val", styles_.ids.at(role)}})
+              .close();
+          runs_of(text.lines, false);
+          xml_.close();
+        }
+      }
+    }
+    xml_.open("w:sectPr");
+    xml_.leaf("w:pgSz", {{"w:w", twips(width)}, {"w:h", twips(height)}});
+    xml_.leaf("w:pgMar", {{"w:top", twips(margin)},
+                          {"w:right", twips(margin)},
+                          {"w:bottom", twips(margin)},
+                          {"w:left", twips(margin)},
+                          {"w:header", twips(margin / 2)},
+                          {"w:footer", twips(margin / 2)},
+                          {"w:gutter", "0"}});
+    xml_.close();
+  }
+
+  const std::vector<PictureFile>& pictures_;
+  WordMode mode_;
+  const WordStyles& styles_;
+  double body_size_;
+  XmlWriter xml_;
+  std::uint64_t characters_ = 0;
+  std::size_t drawing_count_ = 0;
+};
+
+}  // namespace
+
+std::string picture_relationship(std::size_t index) {
+  return "rIdPicture" + std::to_string(index + 1);
+}
+
+WordBody word_document(const std::vector<PageBlocks>& pages,
+                       const std::vector<PictureFile>& pictures, WordMode mode,
+                       const WordStyles& styles, double body_size) {
+  return DocumentWriter(pictures, mode, styles, body_size).write(pages);
+}
+
+}  // namespace wendle::standin

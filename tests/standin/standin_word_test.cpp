@@ -1,0 +1,389 @@
+// The stand-in engine's Word conversion on real PDFs: the task converts the requested pages one
+// by one (a progress event for each), its record names the file after the document, the file is
+// a Word document python-docx opens whose text is pdftotext's, its pictures, tables and East
+// Asian fonts there; a cancel stops the work within a page; a style reference imported from a
+// real Word file gives a re-flowed document its styles; and what cannot be converted fails the
+// task with its reason.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <qpdf/QPDF.hh>
+#include <thread>
+
+#include "kelvor/sidecar/v2/conversion.grpc.pb.h"
+#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "kelvor/sidecar/v2/tasks.grpc.pb.h"
+#include "tests/standin/real_pdfs.hpp"
+#include "tests/standin/standin_test_client.hpp"
+#include "tests/standin/word_pdfs.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace wendle::editor::sidecar {
+namespace {
+
+namespace pb = kelvor::sidecar::v2;
+using standin_test::word_report;
+
+struct WordOptions {
+  std::string mode = "preserve";
+  bool allow_raster = false;
+  bool require_visual = false;
+  std::optional<std::string> style_id;
+};
+
+// What one conversion's task told, to its end.
+struct Watched {
+  std::vector<pb::TaskEvent> events;
+  pb::TaskState state = pb::TASK_STATE_UNSPECIFIED;
+  std::optional<pb::DtoEditorAgentChatResultWordTask> record;  // the last one told
+  std::optional<pb::ErrorDetail> error;
+
+  std::vector<double> page_fractions() const {
+    std::vector<double> out;
+    for (const auto& event : events)
+      if (event.has_progress() && event.progress().stage() == "parsing" &&
+          event.progress().fraction() > 0)
+        out.push_back(event.progress().fraction());
+    return out;
+  }
+};
+
+class StandInWord : public test_support::StandInClientTest {
+ protected:
+  void SetUp() override { start_engine(); }
+
+  pb::SessionSummary open(const std::filesystem::path& path) {
+    pb::OpenSessionRequest request;
+    request.set_request_id("open-" + path.filename().string());
+    request.set_authorized_pdf_path(path.string());
+    pb::SessionSummary session;
+    auto status = call<pb::SessionService>("OpenSession", context(std::chrono::seconds(30)).get(),
+                                           request, &session);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return session;
+  }
+
+  pb::TaskSnapshot start(const pb::SessionSummary& session, std::vector<std::uint32_t> pages,
+                         const WordOptions& options) {
+    pb::StartConversionRequest request;
+    request.mutable_context()->set_request_id("word-" + std::to_string(++starts_));
+    *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session);
+    auto& command = *request.mutable_command();
+    command.set_request_id(request.context().request_id());
+    command.set_expected_revision(session.artifact_revision_id());
+    for (auto page : pages) command.mutable_pages()->add_items(page);
+    command.set_format("word");
+    command.mutable_options()->set_mode(options.mode);
+    command.mutable_options()->set_allow_raster(options.allow_raster);
+    command.mutable_options()->set_require_visual(options.require_visual);
+    if (options.style_id) command.set_style_id(*options.style_id);
+    pb::TaskSnapshot task;
+    auto status = call<pb::ConversionService>("StartConversion", context().get(), request, &task);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return task;
+  }
+
+  // Follows the task to its end; `on_event` sees each event as it comes.
+  Watched watch(const pb::TaskSnapshot& task,
+                const std::function<void(const pb::TaskEvent&)>& on_event = {}) {
+    pb::WatchTaskRequest request;
+    request.mutable_task()->set_session_id(task.snapshot().session_id());
+    request.mutable_task()->set_task_id(task.task_id());
+    auto client = context(std::chrono::seconds(240));
+    auto reader = stream<pb::TaskService, pb::TaskEvent>("WatchTask", client.get(), request);
+    Watched out;
+    if (task.has_conversion()) out.record = task.conversion();
+    pb::TaskEvent event;
+    while (reader->Read(&event)) {
+      out.events.push_back(event);
+      if (event.has_conversion()) out.record = event.conversion();
+      if (event.has_status()) {
+        out.state = event.status().state();
+        if (event.status().has_error()) out.error = event.status().error();
+      }
+      if (on_event) on_event(event);
+    }
+    auto status = reader->Finish();
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return out;
+  }
+
+  pb::ConversionReference reference(const pb::SessionSummary& session, const std::string& id) {
+    pb::ConversionReference out;
+    *out.mutable_snapshot() = test_support::snapshot_of(session);
+    out.set_conversion_id(id);
+    return out;
+  }
+
+  // The file of a ready conversion, as ConfirmFile streams it.
+  std::string confirm(const pb::SessionSummary& session,
+                      const pb::DtoEditorAgentChatResultWordTask& record) {
+    pb::ConversionFileRequest request;
+    request.mutable_context()->set_request_id("confirm-" + record.task_id());
+    *request.mutable_task() = reference(session, record.task_id());
+    request.set_file_id(record.files().items(0).file_id());
+    request.set_sha256(record.files().items(0).sha256());
+    auto client = context(std::chrono::seconds(60));
+    auto reader =
+        stream<pb::ConversionService, pb::ResourceChunk>("ConfirmFile", client.get(), request);
+    std::string bytes;
+    pb::ResourceChunk chunk;
+    while (reader->Read(&chunk))
+      if (chunk.has_data()) bytes += chunk.data().content();
+    auto status = reader->Finish();
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return bytes;
+  }
+
+  // Converts `pages` of `pdf` and keeps the file as `name`.docx; its record.
+  pb::DtoEditorAgentChatResultWordTask convert(const std::filesystem::path& pdf,
+                                               std::vector<std::uint32_t> pages,
+                                               const WordOptions& options,
+                                               const std::filesystem::path& docx,
+                                               Watched* watched_out = nullptr) {
+    const auto session = open(pdf);
+    const auto task = start(session, pages, options);
+    Watched watched = watch(task);
+    EXPECT_EQ(watched.state, pb::TASK_COMPLETED);
+    EXPECT_TRUE(watched.record.has_value());
+    if (!watched.record || watched.record->files().items_size() != 1) return {};
+    std::ofstream(docx, std::ios::binary) << confirm(session, *watched.record);
+    auto record = *watched.record;
+    if (watched_out) *watched_out = std::move(watched);
+    return record;
+  }
+
+  int starts_ = 0;
+};
+
+TEST_F(StandInWord, RealPdfsBecomeWordFilesWithTheirTextPicturesTablesAndChinese) {
+  const auto inventory = standin_test::inventory_pdf(dir_.path());
+  ASSERT_FALSE(inventory.empty());
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t first;
+    std::uint32_t last;
+    int pictures;
+    int tables;  // in preserve mode
+    bool chinese;
+  };
+  const Case cases[] = {
+      {standin_test::kTexManual, 1, 20, 0, 0, false},
+      {standin_test::kChineseManual, 19, 22, 0, 0, true},
+      {standin_test::kChineseManual, 1, 1, 1, 0, false},
+      {inventory, 1, 1, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string mode : {"preserve", "reflow"}) {
+      SCOPED_TRACE(c.pdf.string() + " " + mode);
+      std::vector<std::uint32_t> pages;
+      for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
+      const auto docx = dir_.path() / (c.pdf.stem().string() + "-" + std::to_string(c.first) + "-" +
+                                       mode + ".docx");
+      Watched watched;
+      const auto record = convert(c.pdf, pages, {.mode = mode}, docx, &watched);
+      ASSERT_EQ(record.files().items_size(), 1);
+      EXPECT_EQ(record.files().items(0).suggested_name(), c.pdf.stem().string() + ".docx");
+      EXPECT_EQ(record.mode(), mode);
+      // One progress event for each page, counting them.
+      const auto fractions = watched.page_fractions();
+      ASSERT_EQ(fractions.size(), pages.size());
+      EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+      const auto report =
+          word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+      ASSERT_TRUE(report.is_object()) << "python-docx could not open " << docx << ": "
+                                      << standin_test::file_text(docx.string() + ".json");
+      std::cout << c.pdf.filename() << " " << mode << ": " << report.dump() << "\n";
+      EXPECT_GE(report["similarity"].get<double>(), 0.9);
+      EXPECT_GE(report["pictures"].get<int>(), c.pictures);
+      if (mode == "preserve") {
+        EXPECT_EQ(report["sections"].get<std::size_t>(), pages.size());
+        EXPECT_GE(report["tables"].get<int>(), c.tables);
+      }
+      EXPECT_EQ(report["cjkLost"].get<int>(), 0);
+      EXPECT_EQ(report["cjkExtra"].get<int>(), 0);
+      if (c.chinese) {
+        EXPECT_GT(report["cjkExpected"].get<int>(), 500);
+        EXPECT_FALSE(report["eastAsiaFonts"].empty());
+      }
+    }
+  }
+}
+
+TEST_F(StandInWord, ACancelStopsTheConversionWithinAPageAndWithdrawsItsFile) {
+  const auto session = open(standin_test::kTexManual);
+  std::vector<std::uint32_t> pages;
+  for (std::uint32_t page = 1; page <= session.page_count(); ++page) pages.push_back(page);
+  const auto task = start(session, pages, {});
+  ASSERT_TRUE(task.has_conversion());
+  EXPECT_EQ(task.conversion().stage(), "queued");
+  const std::string id = task.conversion().task_id();
+  std::size_t pages_at_cancel = 0;
+  std::size_t progress_seen = 0;
+  const Watched watched = watch(task, [&](const pb::TaskEvent& event) {
+    if (!event.has_progress() || event.progress().fraction() <= 0 || ++progress_seen != 2) return;
+    pb::DtoEditorAgentChatResultWordTask cancelled;
+    auto status = call<pb::ConversionService>("CancelConversion", context().get(),
+                                              reference(session, id), &cancelled);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    EXPECT_EQ(cancelled.stage(), "cancelled");
+    EXPECT_EQ(cancelled.files().items_size(), 0);
+    // The pages done once the cancel is answered, as the task itself tells.
+    pb::TaskRef ref;
+    ref.set_session_id(session.session_id());
+    ref.set_task_id(task.task_id());
+    pb::TaskSnapshot now;
+    ASSERT_TRUE(call<pb::TaskService>("GetTask", context().get(), ref, &now).ok());
+    pages_at_cancel =
+        static_cast<std::size_t>(std::lround(now.progress().fraction() * pages.size()));
+  });
+  EXPECT_EQ(watched.state, pb::TASK_CANCELLED);
+  ASSERT_GE(pages_at_cancel, 2u);
+  // At most the page under way when the cancel came is finished after it.
+  EXPECT_LE(watched.page_fractions().size(), pages_at_cancel + 1);
+  EXPECT_LT(watched.page_fractions().size(), pages.size());
+  ASSERT_TRUE(watched.record.has_value());
+  EXPECT_EQ(watched.record->stage(), "cancelled");
+  pb::DtoEditorAgentChatResultWordTask now;
+  ASSERT_TRUE(
+      call<pb::ConversionService>("GetConversion", context().get(), reference(session, id), &now)
+          .ok());
+  EXPECT_EQ(now.stage(), "cancelled");
+  auto unknown = call<pb::ConversionService>("GetConversion", context().get(),
+                                             reference(session, "conversion-nobody"), &now);
+  EXPECT_EQ(unknown.error_code(), grpc::StatusCode::NOT_FOUND);
+}
+
+TEST_F(StandInWord, AStyleReferenceFromARealWordFileGivesTheReflowedDocumentItsStyles) {
+  // A Word file of python-docx's whose "heading 1" has the id a Chinese Word gives it and a face
+  // of its own.
+  const auto reference_file = dir_.path() / "house style.docx";
+  ASSERT_TRUE(test::run_tool("/usr/bin/python3",
+                             {"-c",
+                              "import sys, docx\nfrom docx.oxml.ns import qn\nd = docx.Document()\n"
+                              "s = d.styles['Heading 1']\ns.font.name = 'House Serif'\n"
+                              "s.element.set(qn('w:styleId'), '1')\nd.save(sys.argv[1])\n",
+                              reference_file.string()},
+                             dir_.path() / "style.log"))
+      << standin_test::file_text(dir_.path() / "style.log");
+  const auto session = open(standin_test::kTexManual);
+  auto import = [&](const std::string& bytes, pb::DtoWordStyle& style) {
+    pb::ImportStyleRequest request;
+    request.mutable_context()->set_request_id("style-" + std::to_string(bytes.size()));
+    *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session);
+    request.set_content(bytes);
+    return call<pb::ConversionService>("ImportStyle", context().get(), request, &style);
+  };
+  pb::DtoWordStyle style;
+  auto refused = import("PK\x03\x04 no Word file", style);
+  EXPECT_EQ(refused.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+  EXPECT_EQ(test_support::detail_of(refused)->reason_code(), "conversion_style_invalid");
+  ASSERT_TRUE(import(standin_test::file_text(reference_file), style).ok());
+  EXPECT_EQ(style.status(), "ready");
+
+  const auto docx = dir_.path() / "styled.docx";
+  const auto task = start(session, {1, 2, 3}, {.mode = "reflow", .style_id = style.style_id()});
+  const Watched watched = watch(task);
+  ASSERT_EQ(watched.state, pb::TASK_COMPLETED);
+  std::ofstream(docx, std::ios::binary) << confirm(session, *watched.record);
+  const auto report = word_report(docx);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["headingFont"], "House Serif");
+  EXPECT_NE(report["styles"].dump().find("Heading 1"), std::string::npos) << report.dump();
+  // A style id the session never imported fails the conversion.
+  const Watched unknown = watch(start(session, {1}, {.mode = "reflow", .style_id = "style-none"}));
+  EXPECT_EQ(unknown.state, pb::TASK_FAILED);
+  ASSERT_TRUE(unknown.error.has_value());
+  EXPECT_EQ(unknown.error->reason_code(), "conversion_style_not_found");
+}
+
+TEST_F(StandInWord, APageThatOnlyAPictureOfItselfCarriesFailsUnlessRasterisingIsAllowed) {
+  const auto drawing = standin_test::drawing_pdf(dir_.path());
+  ASSERT_FALSE(drawing.empty());
+  const auto session = open(drawing);
+  const Watched refused = watch(start(session, {1}, {}));
+  EXPECT_EQ(refused.state, pb::TASK_FAILED);
+  ASSERT_TRUE(refused.error.has_value());
+  EXPECT_EQ(refused.error->reason_code(), "conversion_raster_required");
+  EXPECT_EQ(refused.error->affected_page_numbers_size(), 1);
+  ASSERT_TRUE(refused.record.has_value());
+  EXPECT_EQ(refused.record->stage(), "failed");
+  EXPECT_EQ(refused.record->reason_code().case_2(), "conversion_raster_required");
+
+  const Watched drawn = watch(start(session, {1}, {.allow_raster = true}));
+  ASSERT_EQ(drawn.state, pb::TASK_COMPLETED);
+  EXPECT_EQ(drawn.record->quality().raster_pages(), 1u);
+  EXPECT_EQ(drawn.record->quality().visual(), "unverified");
+  const auto docx = dir_.path() / "drawn.docx";
+  std::ofstream(docx, std::ios::binary) << confirm(session, *drawn.record);
+  EXPECT_EQ(word_report(docx)["pictures"], 1);
+
+  // A visual check the engine cannot make is never reported as passed: the task fails.
+  const Watched visual = watch(start(session, {1}, {.allow_raster = true, .require_visual = true}));
+  EXPECT_EQ(visual.state, pb::TASK_FAILED);
+  ASSERT_TRUE(visual.error.has_value());
+  EXPECT_EQ(visual.error->reason_code(), "conversion_visual_unverified");
+}
+
+// An evaluation over many files, asked for by WENDLE_WORD_EVALUATION (a file of PDF paths, one a
+// line): the first pages of each (at most ten) converted in both modes and read back by
+// python-docx, and, where LibreOffice is installed, the preserved document turned back into a
+// PDF by it and its pages counted. Prints one line a file and mode.
+TEST_F(StandInWord, AnEvaluationOverTheFilesNamedByWendleWordEvaluation) {
+  const char* list = std::getenv("WENDLE_WORD_EVALUATION");
+  if (!list) GTEST_SKIP() << "WENDLE_WORD_EVALUATION names no list of PDFs";
+  const bool office = std::filesystem::exists("/usr/bin/soffice");
+  std::ifstream in(list);
+  std::string line;
+  int index = 0;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const std::filesystem::path pdf = line;
+    pb::OpenSessionRequest open_request;
+    open_request.set_request_id("evaluation-" + std::to_string(++index));
+    open_request.set_authorized_pdf_path(pdf.string());
+    pb::SessionSummary session;
+    if (!call<pb::SessionService>("OpenSession", context(std::chrono::seconds(60)).get(),
+                                  open_request, &session)
+             .ok()) {
+      std::cout << "EVAL " << pdf << " unopened\n";
+      continue;
+    }
+    const std::uint32_t last = std::min<std::uint32_t>(session.page_count(), 10);
+    std::vector<std::uint32_t> pages;
+    for (std::uint32_t p = 1; p <= last; ++p) pages.push_back(p);
+    for (const std::string mode : {"preserve", "reflow"}) {
+      const Watched watched = watch(start(session, pages, {.mode = mode}));
+      if (watched.state != pb::TASK_COMPLETED) {
+        std::cout << "EVAL " << pdf << " " << mode << " failed "
+                  << (watched.error ? watched.error->reason_code() : "") << "\n";
+        continue;
+      }
+      const auto docx =
+          dir_.path() / ("evaluation-" + std::to_string(index) + "-" + mode + ".docx");
+      std::ofstream(docx, std::ios::binary) << confirm(session, *watched.record);
+      auto report = word_report(docx, pdf, 1, static_cast<int>(last));
+      int office_pages = -1;
+      if (office && mode == "preserve") {
+        const auto out = dir_.path() / "office";
+        if (test::run_tool(
+                "/usr/bin/soffice",
+                {"--headless", "--convert-to", "pdf", "--outdir", out.string(), docx.string()},
+                dir_.path() / "office.log")) {
+          QPDF converted;
+          try {
+            converted.processFile((out / (docx.stem().string() + ".pdf")).string().c_str());
+            office_pages = static_cast<int>(converted.getAllPages().size());
+          } catch (const std::exception&) {
+          }
+        }
+      }
+      std::cout << "EVAL " << pdf << " " << mode << " pages " << last << " office " << office_pages
+                << " " << (report.is_object() ? report.dump() : "unreadable") << "\n";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wendle::editor::sidecar

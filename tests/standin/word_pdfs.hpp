@@ -1,0 +1,93 @@
+// The PDFs that Word conversions are tried on, and python-docx's reading of what they become.
+// Real documents nobody here wrote: a TeX manual (libtasn1's, typeset by pdfTeX from Texinfo,
+// package libtasn1-doc) and a Chinese one (the Debian Reference in Simplified Chinese, typeset by
+// XeTeX through dblatex, package debian-reference-zh-cn), both installed by ./dev; and two made
+// at test time by Debian's tools: a report with a ruled table (groff's tbl) and a colour picture
+// (an EPS of Ghostscript's), and a page of line drawing only (Ghostscript).
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/support/build_paths.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace wendle::standin_test {
+
+inline const std::filesystem::path kTexManual = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
+inline const std::filesystem::path kChineseManual =
+    "/usr/share/debian-reference/debian-reference.zh-cn.pdf";
+
+// One page of groff's: a heading, a paragraph, a ruled table of three columns and four rows,
+// a picture of 48 x 48 colour pixels an inch wide, and a closing line.
+inline std::filesystem::path inventory_pdf(const std::filesystem::path& dir) {
+  std::string pixels;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      for (int value : {x * 5, y * 5, (x + y) * 2}) {
+        pixels += kHex[(value >> 4) & 15];
+        pixels += kHex[value & 15];
+      }
+    }
+    pixels += '\n';
+  }
+  std::ofstream(dir / "chart.ps") << "%!PS\n72 72 scale\n48 48 8 [48 0 0 -48 0 48] {<" << pixels
+                                  << ">} false 3 colorimage\nshowpage\n";
+  const auto eps = dir / "chart.eps";
+  if (!test::run_tool("/usr/bin/gs",
+                      {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=eps2write",
+                       "-sOutputFile=" + eps.string(), (dir / "chart.ps").string()},
+                      dir / "eps.log"))
+    return {};
+  std::ofstream(dir / "inventory.tr")
+      << ".ft HB\nInventory report\n.ft R\n.sp\nThe parts kept in the store room are listed in "
+         "the table below, and the picture shows the colour chart that the labels use. The counts "
+         "are those of the last stock taking; parts that were moved since then keep the shelf "
+         "they had, and the store keeper writes each change into the book by the door before "
+         "the end of the day, so that the next count finds every part where the book says.\n.sp\n"
+         ".TS\nallbox;\nl l n.\nPart\tShelf\tCount\nBolts\tA1\t120\nNuts\tA2\t340\nWashers\tB1\t75"
+         "\n.TE\n.sp\n.PSPIC "
+      << eps.string()
+      << " 1i 1i\n.sp\nEvery count was taken at the end of the month. Parts that run short are "
+         "ordered on the first working day of the next month, and the order is written on the "
+         "card that hangs beside the shelf.\n";
+  const auto postscript = dir / "inventory.ps";
+  const auto pdf = dir / "inventory.pdf";
+  if (!test::run_tool("/usr/bin/groff", {"-t", "-Tps", (dir / "inventory.tr").string()},
+                      postscript) ||
+      !test::run_tool("/usr/bin/ps2pdf", {postscript.string(), pdf.string()}, dir / "ps2pdf.log"))
+    return {};
+  return pdf;
+}
+
+// A page that draws curves and lines and holds no text or image.
+inline std::filesystem::path drawing_pdf(const std::filesystem::path& dir) {
+  std::ofstream(dir / "drawing.ps") << "%!PS\n4 setlinewidth\n100 100 moveto 300 500 400 200 500 "
+                                       "600 curveto stroke\n100 700 moveto 500 300 lineto "
+                                       "stroke\nshowpage\n";
+  const auto pdf = dir / "drawing.pdf";
+  if (!test::run_tool("/usr/bin/ps2pdf", {(dir / "drawing.ps").string(), pdf.string()},
+                      dir / "drawing.log"))
+    return {};
+  return pdf;
+}
+
+// python-docx's reading of `docx` (tests/support/word_check.py); given `pdf`, with the likeness
+// of its text to pdftotext's of pages `first` to `last`. Null when python-docx cannot open it.
+inline nlohmann::json word_report(const std::filesystem::path& docx,
+                                  const std::filesystem::path& pdf = {}, int first = 0,
+                                  int last = 0) {
+  std::vector<std::string> arguments = {build_paths::word_check_script(), docx.string()};
+  if (!pdf.empty()) {
+    arguments.insert(arguments.end(), {pdf.string(), std::to_string(first), std::to_string(last)});
+  }
+  const auto out = docx.string() + ".json";
+  if (!test::run_tool("/usr/bin/python3", arguments, out)) return nullptr;
+  std::ifstream in(out);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+}  // namespace wendle::standin_test
