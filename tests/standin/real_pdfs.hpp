@@ -122,13 +122,15 @@ inline std::filesystem::path image_pdf(const std::filesystem::path& dir) {
 
 // The text of page `page` (0-based) of the document as pdftotext reads it: laid out as on the
 // page, or (`raw`) in the order the content draws it, as text across the page's diagonal reads.
+// The text file goes to `folder` (by default the document's own).
 inline std::string pdftotext_page(const std::filesystem::path& pdf, std::uint32_t page,
-                                  bool raw = false) {
-  const auto out = pdf.parent_path() / (pdf.stem().string() + ".txt");
+                                  bool raw = false, std::filesystem::path folder = {}) {
+  if (folder.empty()) folder = pdf.parent_path();
+  const auto out = folder / (pdf.stem().string() + ".txt");
   const std::string number = std::to_string(page + 1);
   std::vector<std::string> arguments = {"-f", number, "-l", number, pdf.string(), out.string()};
   if (raw) arguments.insert(arguments.begin(), "-raw");
-  if (!run_tool("/usr/bin/pdftotext", arguments, pdf.parent_path() / "pdftotext.log")) return {};
+  if (!run_tool("/usr/bin/pdftotext", arguments, folder / "pdftotext.log")) return {};
   return file_text(out);
 }
 
