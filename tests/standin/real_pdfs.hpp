@@ -79,6 +79,37 @@ inline std::filesystem::path predefined_cmap_pdf(const std::filesystem::path& di
        "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >>"});
 }
 
+// Two pages that draw text through form XObjects, as assembled and imposed pages do: page 1
+// shows "Page one" of its own and, moved by a cm and the form's /Matrix, the form /Fm1, whose
+// text "Hello form" is followed by a nested form /Inner (drawn at twice the size, without
+// resources of its own) showing "Nested words"; page 2 draws /Fm1 as well, at another place.
+inline std::filesystem::path form_pdf(const std::filesystem::path& dir) {
+  const auto stream = [](const std::string& dictionary, const std::string& body) {
+    return "<< " + dictionary + " /Length " + std::to_string(body.size()) + " >>\nstream\n" + body +
+           "\nendstream";
+  };
+  const std::string form_resources = "/Resources << /XObject << /Fm1 6 0 R >> >>";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 8 0 R >> "
+      "/XObject << /Fm1 6 0 R >> >> /Contents 5 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] " + form_resources +
+          " /Contents 7 0 R >>",
+      stream("", "BT /F1 12 Tf 72 760 Td (Page one) Tj ET q 1 0 0 1 100 500 cm /Fm1 Do Q"),
+      stream("/Type /XObject /Subtype /Form /BBox [0 0 400 200] /Matrix [1 0 0 1 0 50] "
+             "/Resources << /Font << /F1 8 0 R >> /XObject << /Inner 9 0 R >> >>",
+             "BT /F1 14 Tf 0 100 Td (Hello form) Tj ET /Inner Do"),
+      stream("", "q 1 0 0 1 50 200 cm /Fm1 Do Q"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      stream("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Matrix [2 0 0 2 0 0]",
+             "BT /F1 10 Tf 0 10 Td (Nested words) Tj ET"),
+  };
+  const auto path = dir / "forms.pdf";
+  std::ofstream(path, std::ios::binary) << test::pdf_of_objects(objects);
+  return path;
+}
+
 // troff's text set in Times and Helvetica by groff's PostScript device, made a PDF by Ghostscript:
 // embedded Type 1 subsets with the WinAnsi encoding named.
 inline std::filesystem::path groff_pdf(const std::filesystem::path& dir, const std::string& text) {

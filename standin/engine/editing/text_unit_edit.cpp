@@ -150,7 +150,7 @@ std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(
   if (show->strings.size() > 1 && unit.first_show_sets_spacing) {
     return std::unexpected(unsupported(request_id, index, unit, U' '));
   }
-  TextObjectRewrite rewrite{page, unit.text_object, {}, std::move(font)};
+  TextObjectRewrite rewrite{page, unit.forms, unit.text_object, {}, std::move(font)};
   for (std::size_t at : unit.shows) {
     if (rewrite.shows.size() <= at) rewrite.shows.resize(at + 1);
     rewrite.shows[at] = at == unit.shows.front() ? *show : ShowText{};
@@ -174,7 +174,7 @@ bool reads_back(const KeptRevision& edited, std::uint32_t page, const TextUnit& 
   const auto model = page_text_models(edited, pages).front();
   const std::string wanted = without_spaces(text);
   for (const TextUnit& read : model->units) {
-    if (read.text_object == unit.text_object && !read.shows.empty() &&
+    if (read.forms == unit.forms && read.text_object == unit.text_object && !read.shows.empty() &&
         read.shows.front() == unit.shows.front()) {
       return without_spaces(read.text) == wanted;
     }
