@@ -79,6 +79,28 @@ inline std::filesystem::path predefined_cmap_pdf(const std::filesystem::path& di
        "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >>"});
 }
 
+// A page whose words a reader reads across the way they are drawn: "avoided" hyphenated at a
+// line's end ("We avoi-" / "ded it."), the LaTeX logo set as TeX sets it (the A smaller and
+// raised, the E lowered, each letter placed by a Tm of its own), and the Persian word "سلام"
+// drawn left to right in Arabic presentation forms (named uniFEE1 uniFE8E uniFEE0 uniFEB3 in the
+// font's encoding), as a reader's layout has it before putting it in logical order. Every glyph
+// of the font is half an em wide.
+inline std::filesystem::path reading_pdf(const std::filesystem::path& dir) {
+  std::string widths;
+  for (int code = 32; code <= 131; ++code) widths += " 500";
+  return written_pdf(
+      dir, "reading",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+      "/WinAnsiEncoding /Differences [128 /uniFEE1 /uniFE8E /uniFEE0 /uniFEB3] >> "
+      "/FirstChar 32 /LastChar 131 /Widths [" +
+          widths + "] >>",
+      "BT /F1 12 Tf 72 720 Td (We avoi-) Tj 0 -14 Td (ded it.) Tj ET\n"
+      "BT /F1 12 Tf 72 660 Td (The L) Tj /F1 8.4 Tf 1 0 0 1 99 662.6 Tm (A) Tj "
+      "/F1 12 Tf 1 0 0 1 103.2 660 Tm (T) Tj 1 0 0 1 108.6 657.4 Tm (E) Tj "
+      "1 0 0 1 114.6 660 Tm (X) Tj ( logo) Tj ET\n"
+      "BT /F1 12 Tf 72 600 Td <80818283> Tj ET");
+}
+
 // Two pages that draw text through form XObjects, as assembled and imposed pages do: page 1
 // shows "Page one" of its own and, moved by a cm and the form's /Matrix, the form /Fm1, whose
 // text "Hello form" is followed by a nested form /Inner (drawn at twice the size, without

@@ -265,6 +265,63 @@ TEST_F(StandInRealPdfs, TextInsideFormsIsThePagesToFindAndEditAndAnEditChangesTh
   EXPECT_NE(second.find("Nested words"), std::string::npos) << second;
 }
 
+// Occurrences of `word` in `text`, ignoring the case of ASCII letters, as grep -o -i counts them.
+std::size_t occurrences(std::string text, std::string word) {
+  for (auto* s : {&text, &word}) {
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  std::size_t count = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(StandInRealPdfs, SearchFindsWordsAsAReaderReadsThemAcrossLinesShowsAndDirections) {
+  const auto path = standin_test::reading_pdf(dir_.path());
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(path, session).ok());
+  const std::string oracle = pdftotext_page(path, 0);
+  const struct {
+    const char* query;
+    const char* matched;
+    // The unit of the match's first character, and the match's place in it.
+    const char* unit;
+    std::uint32_t start;
+    std::uint32_t end;
+    // Whether pdftotext reads it too: it keeps Arabic presentation forms and puts embedding
+    // marks around right-to-left text, so a typed word is not in its text.
+    bool in_pdftotext;
+  } cases[] = {
+      {"avoided", "avoided", "We avoi-", 3, 8, true},
+      {"AVOI-DED", "avoi-ded", "We avoi-", 3, 8, false},
+      {"latex", "LATEX", "The L", 4, 5, true},
+      {"LaTeX logo", "LATEX logo", "The L", 4, 5, true},
+      {"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", "\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", nullptr, 0, 4,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    const auto found = search(session, 0, c.query);
+    ASSERT_EQ(found.matches_size(), 1);
+    EXPECT_EQ(occurrences(oracle, c.query), c.in_pdftotext ? 1u : 0u) << oracle;
+    const auto& match = found.matches(0);
+    EXPECT_EQ(match.matched_text(), c.matched);
+    if (c.unit) EXPECT_EQ(match.editable_unit().text(), c.unit);
+    EXPECT_EQ(match.codepoint_start(), c.start);
+    EXPECT_EQ(match.codepoint_end(), c.end);
+  }
+  // The hyphenated word's box is that of its first line's part.
+  const auto hyphenated = search(session, 0, "avoided").matches(0).bbox();
+  EXPECT_NEAR(hyphenated.x0(), 72 + 3 * 6, 1e-6);
+  EXPECT_NEAR(hyphenated.x1(), 72 + 8 * 6, 1e-6);
+  EXPECT_LT(hyphenated.y1(), 842 - 706 - 4);
+  // The logo's letters, each a show operator of its own, in one box.
+  const auto logo = search(session, 0, "latex").matches(0).bbox();
+  EXPECT_NEAR(logo.x0(), 96, 1e-6);
+  EXPECT_NEAR(logo.x1(), 120.6, 1e-6);
+}
+
 TEST_F(StandInRealPdfs, AnImageOnlyPageHasNoUnitsAndSearchListsItAsWithoutText) {
   const auto path = standin_test::image_pdf(dir_.path());
   ASSERT_FALSE(path.empty());

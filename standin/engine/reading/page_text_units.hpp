@@ -25,6 +25,7 @@
 
 #include "standin/engine/fonts/page_font.hpp"
 #include "standin/engine/reading/page_box.hpp"
+#include "standin/engine/reading/page_reading.hpp"
 #include "standin/engine/reading/pdf_document.hpp"
 #include "standin/engine/sessions/session_store.hpp"
 
@@ -86,6 +87,8 @@ struct PageTextModel {
   int rotation = 0;
   std::vector<TextUnit> units;
   std::vector<TextSource> sources;
+  // The units' text as a reader reads the page, for search.
+  PageReading reading;
 };
 
 // Whether a request for one page not read yet also has the pages after it read, in the
