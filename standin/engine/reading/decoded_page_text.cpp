@@ -42,7 +42,9 @@ PageBox page_box(const poppler::rectf& rect, const PageFrame& frame) {
 
 // Whether word `next` goes on the line of word `word` in the layout's reading: both run the same
 // way, overlap across their baseline by half the smaller one, and `next` starts after `word`'s
-// start and no further than a few of its heights past its end (a wider gap is a column's).
+// start and no further than half their height past its end. The layout leaves a space between
+// words of a line further apart than that; two words without one that lie further apart are in
+// different lines or columns (labels of a figure, cells of a table).
 bool same_line(const poppler::text_box& word, const poppler::text_box& next) {
   if (word.rotation() != next.rotation()) return false;
   const poppler::rectf a = word.bbox();
@@ -72,7 +74,7 @@ bool same_line(const poppler::text_box& word, const poppler::text_box& next) {
     default:
       start = a.left(), end = a.right(), next_start = b.left();
   }
-  return next_start >= start && next_start - end <= 3 * std::max(height, 1.0);
+  return next_start >= start && next_start - end <= 0.5 * height;
 }
 
 }  // namespace
