@@ -3,6 +3,7 @@
 #pragma once
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -12,11 +13,31 @@
 
 namespace wendle::editor::test_pdf {
 
+// How an outline entry names its page, in the ways real documents do.
+enum class TestDestination {
+  // /Dest [page /Fit], the page object itself.
+  page_object,
+  // /Dest [n /Fit], the page's number counted from 0.
+  page_number,
+  // /Dest (name), a string named in the names tree, whose value is << /D [page /XYZ ...] >>, as
+  // hyperref writes it.
+  names_tree,
+  // /Dest /name, a name of the catalog's /Dests dictionary, as PDF 1.1 has it.
+  dests_dictionary,
+  // /A << /S /GoTo /D (name) >>, an action going to a name of the names tree.
+  go_to_action,
+  // /A << /S /URI ... >>: a web address, no page of the document.
+  web_link,
+  // /Dest (name) of a name that neither table has.
+  missing_name,
+};
+
 // One entry of a document's outline: its depth (1 for the top level), title and 1-based page.
 struct TestBookmark {
   int level = 1;
   std::string title;
   int page = 1;
+  TestDestination destination = TestDestination::page_object;
 };
 
 struct TestPdfForm {
@@ -37,16 +58,56 @@ inline void add_test_outline(QPDF& pdf, const std::vector<QPDFPageObjectHelper>&
   auto root = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
   // The open entry of each depth: parents[0] is the root.
   std::vector<QPDFObjectHandle> parents{root};
+  auto tree = QPDFNameTreeObjectHelper::newEmpty(pdf);
+  auto dests = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+  int named = 0;
   for (const auto& bookmark : bookmarks) {
     parents.resize(bookmark.level);
     auto parent = parents.back();
     auto item = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
     item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(bookmark.title));
     item.replaceKey("/Parent", parent);
-    auto dest = QPDFObjectHandle::newArray();
-    dest.appendItem(pages.at(bookmark.page - 1).getObjectHandle());
-    dest.appendItem(QPDFObjectHandle::newName("/Fit"));
-    item.replaceKey("/Dest", dest);
+    auto page = pages.at(bookmark.page - 1).getObjectHandle();
+    const std::string name = "dest." + std::to_string(++named);
+    using enum TestDestination;
+    switch (bookmark.destination) {
+      case page_object:
+        item.replaceKey("/Dest", QPDFObjectHandle::parse("[null /Fit]"));
+        item.getKey("/Dest").setArrayItem(0, page);
+        break;
+      case page_number:
+        item.replaceKey(
+            "/Dest", QPDFObjectHandle::parse("[" + std::to_string(bookmark.page - 1) + " /Fit]"));
+        break;
+      case names_tree:
+      case go_to_action: {
+        auto value = QPDFObjectHandle::parse("<< /D [null /XYZ 72 720 null] >>");
+        value.getKey("/D").setArrayItem(0, page);
+        tree.insert(name, pdf.makeIndirectObject(value));
+        auto target = QPDFObjectHandle::newString(name);
+        if (bookmark.destination == names_tree) {
+          item.replaceKey("/Dest", target);
+        } else {
+          auto action = QPDFObjectHandle::parse("<< /S /GoTo >>");
+          action.replaceKey("/D", target);
+          item.replaceKey("/A", action);
+        }
+        break;
+      }
+      case dests_dictionary: {
+        auto value = QPDFObjectHandle::parse("[null /Fit]");
+        value.setArrayItem(0, page);
+        dests.replaceKey("/" + name, value);
+        item.replaceKey("/Dest", QPDFObjectHandle::newName("/" + name));
+        break;
+      }
+      case web_link:
+        item.replaceKey("/A", QPDFObjectHandle::parse("<< /S /URI /URI (https://example.com/) >>"));
+        break;
+      case missing_name:
+        item.replaceKey("/Dest", QPDFObjectHandle::newString("no." + name));
+        break;
+    }
     if (parent.hasKey("/Last")) {
       auto last = parent.getKey("/Last");
       last.replaceKey("/Next", item);
@@ -63,6 +124,9 @@ inline void add_test_outline(QPDF& pdf, const std::vector<QPDFPageObjectHelper>&
     parents.push_back(item);
   }
   pdf.getRoot().replaceKey("/Outlines", root);
+  pdf.getRoot().replaceKey("/Names", QPDFObjectHandle::newDictionary());
+  pdf.getRoot().getKey("/Names").replaceKey("/Dests", tree.getObjectHandle());
+  pdf.getRoot().replaceKey("/Dests", dests);
 }
 
 // A document of `pages` empty pages.

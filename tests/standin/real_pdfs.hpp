@@ -85,6 +85,59 @@ inline std::filesystem::path predefined_cmap_pdf(const std::filesystem::path& di
        "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >>"});
 }
 
+// A page whose words a reader reads across the way they are drawn: "avoided" hyphenated at a
+// line's end ("We avoi-" / "ded it."), the LaTeX logo set as TeX sets it (the A smaller and
+// raised, the E lowered, each letter placed by a Tm of its own), and the Persian word "سلام"
+// drawn left to right in Arabic presentation forms (named uniFEE1 uniFE8E uniFEE0 uniFEB3 in the
+// font's encoding), as a reader's layout has it before putting it in logical order. Every glyph
+// of the font is half an em wide.
+inline std::filesystem::path reading_pdf(const std::filesystem::path& dir) {
+  std::string widths;
+  for (int code = 32; code <= 131; ++code) widths += " 500";
+  return written_pdf(
+      dir, "reading",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+      "/WinAnsiEncoding /Differences [128 /uniFEE1 /uniFE8E /uniFEE0 /uniFEB3] >> "
+      "/FirstChar 32 /LastChar 131 /Widths [" +
+          widths + "] >>",
+      "BT /F1 12 Tf 72 720 Td (We avoi-) Tj 0 -14 Td (ded it.) Tj ET\n"
+      "BT /F1 12 Tf 72 660 Td (The L) Tj /F1 8.4 Tf 1 0 0 1 99 662.6 Tm (A) Tj "
+      "/F1 12 Tf 1 0 0 1 103.2 660 Tm (T) Tj 1 0 0 1 108.6 657.4 Tm (E) Tj "
+      "1 0 0 1 114.6 660 Tm (X) Tj ( logo) Tj ET\n"
+      "BT /F1 12 Tf 72 600 Td <80818283> Tj ET");
+}
+
+// Two pages that draw text through form XObjects, as assembled and imposed pages do: page 1
+// shows "Page one" of its own and, moved by a cm and the form's /Matrix, the form /Fm1, whose
+// text "Hello form" is followed by a nested form /Inner (drawn at twice the size, without
+// resources of its own) showing "Nested words"; page 2 draws /Fm1 as well, at another place.
+inline std::filesystem::path form_pdf(const std::filesystem::path& dir) {
+  const auto stream = [](const std::string& dictionary, const std::string& body) {
+    return "<< " + dictionary + " /Length " + std::to_string(body.size()) + " >>\nstream\n" + body +
+           "\nendstream";
+  };
+  const std::string form_resources = "/Resources << /XObject << /Fm1 6 0 R >> >>";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 8 0 R >> "
+      "/XObject << /Fm1 6 0 R >> >> /Contents 5 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] " + form_resources +
+          " /Contents 7 0 R >>",
+      stream("", "BT /F1 12 Tf 72 760 Td (Page one) Tj ET q 1 0 0 1 100 500 cm /Fm1 Do Q"),
+      stream("/Type /XObject /Subtype /Form /BBox [0 0 400 200] /Matrix [1 0 0 1 0 50] "
+             "/Resources << /Font << /F1 8 0 R >> /XObject << /Inner 9 0 R >> >>",
+             "BT /F1 14 Tf 0 100 Td (Hello form) Tj ET /Inner Do"),
+      stream("", "q 1 0 0 1 50 200 cm /Fm1 Do Q"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      stream("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Matrix [2 0 0 2 0 0]",
+             "BT /F1 10 Tf 0 10 Td (Nested words) Tj ET"),
+  };
+  const auto path = dir / "forms.pdf";
+  std::ofstream(path, std::ios::binary) << test::pdf_of_objects(objects);
+  return path;
+}
+
 // troff's text set in Times and Helvetica by groff's PostScript device, made a PDF by Ghostscript:
 // embedded Type 1 subsets with the WinAnsi encoding named.
 inline std::filesystem::path groff_pdf(const std::filesystem::path& dir, const std::string& text) {
@@ -128,13 +181,15 @@ inline std::filesystem::path image_pdf(const std::filesystem::path& dir) {
 
 // The text of page `page` (0-based) of the document as pdftotext reads it: laid out as on the
 // page, or (`raw`) in the order the content draws it, as text across the page's diagonal reads.
+// The text file goes to `folder` (by default the document's own).
 inline std::string pdftotext_page(const std::filesystem::path& pdf, std::uint32_t page,
-                                  bool raw = false) {
-  const auto out = pdf.parent_path() / (pdf.stem().string() + ".txt");
+                                  bool raw = false, std::filesystem::path folder = {}) {
+  if (folder.empty()) folder = pdf.parent_path();
+  const auto out = folder / (pdf.stem().string() + ".txt");
   const std::string number = std::to_string(page + 1);
   std::vector<std::string> arguments = {"-f", number, "-l", number, pdf.string(), out.string()};
   if (raw) arguments.insert(arguments.begin(), "-raw");
-  if (!run_tool("/usr/bin/pdftotext", arguments, pdf.parent_path() / "pdftotext.log")) return {};
+  if (!run_tool("/usr/bin/pdftotext", arguments, folder / "pdftotext.log")) return {};
   return file_text(out);
 }
 

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <set>
+#include <sstream>
 
 #include "editor/codec/bridge_json.hpp"
 #include "kelvor/sidecar/v2/pages.grpc.pb.h"
@@ -18,6 +21,7 @@
 #include "protocol/message_codec.hpp"
 #include "protocol/messages/all.hpp"
 #include "tests/editor/test_pdf.hpp"
+#include "tests/standin/real_pdfs.hpp"
 #include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
@@ -82,6 +86,11 @@ class StandInPages : public test_support::StandInClientTest {
   void open_bytes(const std::string& bytes, const std::string& script = {}) {
     ASSERT_NO_FATAL_FAILURE(start_engine(script));
     const auto path = write_file("document.pdf", bytes);
+    ASSERT_NO_FATAL_FAILURE(open_file(path));
+  }
+
+  // Opens a session on the file at `path` with the engine started.
+  void open_file(const std::string& path) {
     pb::OpenSessionRequest request;
     request.set_request_id("open-1");
     request.set_authorized_pdf_path(path);
@@ -595,6 +604,95 @@ TEST_F(StandInPages, OutputsFollowTheSplitRulesAndTheOutlinesBookmarks) {
   request.mutable_snapshot()->set_artifact_revision_id("revision-1-7");
   EXPECT_EQ(reason_of(call<pb::PageService>("GetBookmarks", context().get(), request, &summary)),
             "editor_revision_not_found");
+}
+
+TEST_F(StandInPages, BookmarksLeadToTheirPagesThroughEveryKindOfDestination) {
+  using enum test_pdf::TestDestination;
+  // The top level leads to pages 1 to 5, each named another way; the second level leads to no
+  // page of the document.
+  ASSERT_NO_FATAL_FAILURE(open_document(6, {},
+                                        {{1, "Names tree", 2, names_tree},
+                                         {2, "Web page", 1, web_link},
+                                         {1, "Dests dictionary", 4, dests_dictionary},
+                                         {1, "Action", 3, go_to_action},
+                                         {2, "Missing name", 6, missing_name},
+                                         {1, "Page number", 5, page_number},
+                                         {1, "Page object", 1, page_object}}));
+  pb::BookmarksRequest request;
+  request.mutable_snapshot()->set_session_id(session_.session_id());
+  request.mutable_snapshot()->set_artifact_revision_id(session_.artifact_revision_id());
+  pb::DtoEditorBookmarkSummary summary;
+  ASSERT_TRUE(call<pb::PageService>("GetBookmarks", context().get(), request, &summary).ok());
+  EXPECT_EQ(test_support::json_of(summary),
+            R"({"levels":{"items":[{"level":1,"boundaryCount":4,"outputCount":5}]}})");
+
+  pb::EditorPageOutputRequestChoice command;
+  command.mutable_case_5()->set_operation("split");
+  command.mutable_case_5()->set_mode("bookmarks");
+  command.mutable_case_5()->set_bookmark_level(1);
+  pb::PageOutputReply reply;
+  ASSERT_TRUE(output(command, reply).ok());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+  for (const auto& item : reply.outputs()) ranges.emplace_back(item.start_page(), item.end_page());
+  EXPECT_EQ(ranges, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                        {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 6}}));
+}
+
+// The pages the top-level entries of a manual's outline lead to, read independently of the
+// engine: the names the entries go to as qpdf reads them, and the pages of those names as
+// poppler's pdfinfo lists them.
+std::set<std::uint32_t> top_level_pages(const std::filesystem::path& manual,
+                                        const std::filesystem::path& folder) {
+  const auto listed = folder / "dests.txt";
+  if (!standin_test::run_tool("/usr/bin/pdfinfo", {"-dests", manual.string()}, listed)) return {};
+  // A line of the list: the page, the destination's view, and its name in quotes.
+  std::map<std::string, std::uint32_t> named;
+  std::istringstream lines(standin_test::file_text(listed));
+  for (std::string line; std::getline(lines, line);) {
+    const auto open = line.find('"');
+    std::uint32_t page = 0;
+    if (open == std::string::npos || std::sscanf(line.c_str(), " %u", &page) != 1) continue;
+    named.emplace(line.substr(open + 1, line.rfind('"') - open - 1), page);
+  }
+  QPDF pdf;
+  pdf.processFile(manual.string().c_str());
+  std::set<std::uint32_t> pages;
+  for (auto& entry : QPDFOutlineDocumentHelper(pdf).getTopLevelOutlines()) {
+    auto item = entry.getObjectHandle();
+    auto name = item.hasKey("/Dest") ? item.getKey("/Dest") : item.getKey("/A").getKey("/D");
+    if (name.isString() && named.contains(name.getUTF8Value())) {
+      pages.insert(named.at(name.getUTF8Value()));
+    }
+  }
+  return pages;
+}
+
+TEST_F(StandInPages, ManualsWhoseOutlineGoesThroughNamedDestinationsSplitAtTheirParts) {
+  // Both outlines name their pages through the names tree (hyperref's and DocBook's way).
+  const std::filesystem::path manuals[] = {
+      standin_test::kGnuplotManual, "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"};
+  ASSERT_NO_FATAL_FAILURE(start_engine());
+  for (const auto& manual : manuals) {
+    SCOPED_TRACE(manual.string());
+    std::set<std::uint32_t> expected = top_level_pages(manual, dir_.path());
+    ASSERT_GE(expected.size(), 3u);
+    expected.insert(1);
+    pb::OpenSessionRequest open;
+    open.set_request_id("open-" + manual.filename().string());
+    open.set_authorized_pdf_path(manual.string());
+    ASSERT_TRUE(call<pb::SessionService>("OpenSession", context(30s).get(), open, &session_).ok());
+    pb::EditorPageOutputRequestChoice command;
+    command.mutable_case_5()->set_operation("split");
+    command.mutable_case_5()->set_mode("bookmarks");
+    command.mutable_case_5()->set_bookmark_level(1);
+    pb::PageOutputReply reply;
+    auto status = output(command, reply, "split-" + manual.filename().string());
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    std::set<std::uint32_t> starts;
+    for (const auto& item : reply.outputs()) starts.insert(item.start_page());
+    EXPECT_EQ(starts, expected);
+    EXPECT_EQ(reply.outputs(reply.outputs_size() - 1).end_page(), session_.page_count());
+  }
 }
 
 TEST_F(StandInPages, MergeStagesRealFilesAndPreparesOneMergedOutput) {

@@ -220,6 +220,127 @@ TEST_F(StandInRealPdfs, EveryCommonFontKindGivesUnitsSearchSourcesAndAnEditThatR
   }
 }
 
+// The left edge of the first word `word` on page `page` (0-based) as pdftotext -bbox places it.
+double pdftotext_left(const std::filesystem::path& pdf, std::uint32_t page,
+                      const std::string& word) {
+  const auto out = pdf.parent_path() / "bbox.html";
+  const std::string number = std::to_string(page + 1);
+  if (!standin_test::run_tool("/usr/bin/pdftotext",
+                              {"-bbox", "-f", number, "-l", number, pdf.string(), out.string()},
+                              pdf.parent_path() / "bbox.log")) {
+    return -1;
+  }
+  const std::string html = standin_test::file_text(out);
+  const auto at = html.find(">" + word + "</word>");
+  if (at == std::string::npos) return -1;
+  const auto left = html.rfind("xMin=\"", at);
+  return std::stod(html.substr(left + 6));
+}
+
+TEST_F(StandInRealPdfs, TextInsideFormsIsThePagesToFindAndEditAndAnEditChangesThatPageOnly) {
+  const auto path = standin_test::form_pdf(dir_.path());
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(path, session).ok());
+  const auto payload = page(session, 0);
+  const auto* hello = unit_with(payload, "Hello form");
+  const auto* nested = unit_with(payload, "Nested words");
+  ASSERT_NE(hello, nullptr);
+  ASSERT_NE(nested, nullptr);
+  ASSERT_NE(unit_with(payload, "Page one"), nullptr);
+  // Placed through the page's cm and each form's /Matrix: the nested form doubles the size.
+  EXPECT_NEAR(hello->bbox().x0(), pdftotext_left(path, 0, "Hello"), 1);
+  EXPECT_NEAR(nested->bbox().x0(), pdftotext_left(path, 0, "Nested"), 1);
+  EXPECT_NEAR(nested->font_size(), 20, 0.01);
+  const auto second_page = page(session, 1);
+  const auto* hello_again = unit_with(second_page, "Hello form");
+  ASSERT_NE(hello_again, nullptr);
+  EXPECT_NEAR(hello_again->bbox().x0(), pdftotext_left(path, 1, "Hello"), 1);
+
+  const auto found = search(session, 0, "nested");
+  ASSERT_EQ(found.matches_size(), 1);
+  EXPECT_EQ(found.matches(0).editable_unit().unit_id(), nested->unit_id());
+  EXPECT_NE(source_texts(session, 0).find("Hello form"), std::string::npos);
+
+  // Both levels edited on page 1; page 2 draws the forms as they were.
+  for (const auto& [from, to] :
+       {std::pair{"Hello form", "Hello forms"}, std::pair{"Nested words", "Nested sword"}}) {
+    SCOPED_TRACE(from);
+    const auto current = page(session, 0);
+    const auto* unit = unit_with(current, from);
+    ASSERT_NE(unit, nullptr);
+    pb::DtoEditorTextPreviewResult previewed;
+    auto status = preview(session, 0, unit->unit_id(), to, previewed);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    commit(session, previewed.preview_id());
+  }
+  const auto written = saved(session, "edited.pdf");
+  EXPECT_TRUE(standin_test::qpdf_checks(written));
+  const std::string first = pdftotext_page(written, 0);
+  const std::string second = pdftotext_page(written, 1);
+  EXPECT_NE(first.find("Hello forms"), std::string::npos) << first;
+  EXPECT_NE(first.find("Nested sword"), std::string::npos) << first;
+  EXPECT_NE(first.find("Page one"), std::string::npos) << first;
+  EXPECT_NE(second.find("Hello form\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("Nested words"), std::string::npos) << second;
+}
+
+// Occurrences of `word` in `text`, ignoring the case of ASCII letters, as grep -o -i counts them.
+std::size_t occurrences(std::string text, std::string word) {
+  for (auto* s : {&text, &word}) {
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  std::size_t count = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(StandInRealPdfs, SearchFindsWordsAsAReaderReadsThemAcrossLinesShowsAndDirections) {
+  const auto path = standin_test::reading_pdf(dir_.path());
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(path, session).ok());
+  const std::string oracle = pdftotext_page(path, 0);
+  const struct {
+    const char* query;
+    const char* matched;
+    // The unit of the match's first character, and the match's place in it.
+    const char* unit;
+    std::uint32_t start;
+    std::uint32_t end;
+    // Whether pdftotext reads it too: it keeps Arabic presentation forms and puts embedding
+    // marks around right-to-left text, so a typed word is not in its text.
+    bool in_pdftotext;
+  } cases[] = {
+      {"avoided", "avoided", "We avoi-", 3, 8, true},
+      {"AVOI-DED", "avoi-ded", "We avoi-", 3, 8, false},
+      {"latex", "LATEX", "The L", 4, 5, true},
+      {"LaTeX logo", "LATEX logo", "The L", 4, 5, true},
+      {"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", "\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", nullptr, 0, 4,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    const auto found = search(session, 0, c.query);
+    ASSERT_EQ(found.matches_size(), 1);
+    EXPECT_EQ(occurrences(oracle, c.query), c.in_pdftotext ? 1u : 0u) << oracle;
+    const auto& match = found.matches(0);
+    EXPECT_EQ(match.matched_text(), c.matched);
+    if (c.unit) EXPECT_EQ(match.editable_unit().text(), c.unit);
+    EXPECT_EQ(match.codepoint_start(), c.start);
+    EXPECT_EQ(match.codepoint_end(), c.end);
+  }
+  // The hyphenated word's box is that of its first line's part.
+  const auto hyphenated = search(session, 0, "avoided").matches(0).bbox();
+  EXPECT_NEAR(hyphenated.x0(), 72 + 3 * 6, 1e-6);
+  EXPECT_NEAR(hyphenated.x1(), 72 + 8 * 6, 1e-6);
+  EXPECT_LT(hyphenated.y1(), 842 - 706 - 4);
+  // The logo's letters, each a show operator of its own, in one box.
+  const auto logo = search(session, 0, "latex").matches(0).bbox();
+  EXPECT_NEAR(logo.x0(), 96, 1e-6);
+  EXPECT_NEAR(logo.x1(), 120.6, 1e-6);
+}
+
 TEST_F(StandInRealPdfs, AnImageOnlyPageHasNoUnitsAndSearchListsItAsWithoutText) {
   const auto path = standin_test::image_pdf(dir_.path());
   ASSERT_FALSE(path.empty());

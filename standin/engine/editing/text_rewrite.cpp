@@ -205,6 +205,99 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
   bool in_target_ = false;
 };
 
+// Passes the content through and makes its Do operator `index` (counted from 0) draw the
+// XObject named `name` in place of the one it named.
+class DoRenameFilter final : public QPDFObjectHandle::TokenFilter {
+ public:
+  DoRenameFilter(std::size_t index, std::string name) : index_(index), name_(std::move(name)) {}
+
+  void handleToken(const Token& token) override {
+    if (token.getType() != QPDFTokenizer::tt_word) {
+      pending_.push_back(token);
+      return;
+    }
+    if (token.getValue() == "Do" && dos_++ == index_) {
+      for (auto at = pending_.rbegin(); at != pending_.rend(); ++at) {
+        if (at->getType() != QPDFTokenizer::tt_name) continue;
+        replaced_ = at->getValue();
+        *at = Token(QPDFTokenizer::tt_name, name_);
+        break;
+      }
+    }
+    flush();
+    writeToken(token);
+  }
+
+  void handleEOF() override { flush(); }
+
+  // The name the Do drew before, with its slash; empty when there was no such Do.
+  const std::string& replaced() const { return replaced_; }
+
+ private:
+  void flush() {
+    for (const Token& token : pending_) writeToken(token);
+    pending_.clear();
+  }
+
+  const std::size_t index_;
+  const std::string name_;
+  std::string replaced_;
+  std::vector<Token> pending_;
+  std::size_t dos_ = 0;
+};
+
+// `stem` and the first number that gives a key `dictionary` lacks.
+std::string new_key(QPDFObjectHandle dictionary, const std::string& stem) {
+  for (int n = 1;; ++n) {
+    const std::string key = stem + std::to_string(n);
+    if (!dictionary.hasKey(key)) return key;
+  }
+}
+
+// Passes the content of `owner` (a page or a form XObject) through `filter` and makes the result
+// its content.
+void filter_content(QPDF& pdf, QPDFPageObjectHelper& owner, QPDFObjectHandle::TokenFilter& filter) {
+  Pl_Buffer content("rewritten content");
+  owner.filterContents(&filter, &content);
+  content.finish();
+  auto buffer = content.getBufferSharedPointer();
+  const std::string data(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  auto object = owner.getObjectHandle();
+  if (object.isStream()) {
+    object.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  } else {
+    object.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, data));
+  }
+}
+
+// Makes Do operator `index` of `owner`'s content draw a copy of its form of its own, so that an
+// edit of the copy changes no other place the form is drawn (on this page or another); gives the
+// copy, or none when that Do draws no form. A form without resources of its own takes those of
+// the content that draws it, as it used them.
+std::optional<QPDFPageObjectHelper> draw_own_copy(QPDF& pdf, QPDFPageObjectHelper& owner,
+                                                  std::size_t index) {
+  auto resources = owner.getAttribute("/Resources", true);
+  if (!resources.isDictionary()) return std::nullopt;
+  auto xobjects = resources.getKey("/XObject");
+  if (!xobjects.isDictionary()) return std::nullopt;
+  if (xobjects.isIndirect()) {
+    xobjects = xobjects.shallowCopy();
+    resources.replaceKey("/XObject", xobjects);
+  }
+  const std::string name = new_key(xobjects, "/WeForm");
+  DoRenameFilter filter(index, name);
+  filter_content(pdf, owner, filter);
+  auto form =
+      filter.replaced().empty() ? QPDFObjectHandle::newNull() : xobjects.getKey(filter.replaced());
+  if (!form.isFormXObject()) return std::nullopt;
+  auto copy = form.copyStream();
+  if (!copy.getDict().getKey("/Resources").isDictionary()) {
+    copy.getDict().replaceKey("/Resources", resources.shallowCopy());
+  }
+  xobjects.replaceKey(name, copy);
+  return QPDFPageObjectHelper(copy);
+}
+
 }  // namespace
 
 std::optional<std::string> rewrite_text_object(std::string_view bytes,
@@ -216,19 +309,20 @@ std::optional<std::string> rewrite_text_object(std::string_view bytes,
     pdf.processMemoryFile("document", bytes.data(), bytes.size());
     auto pages = pdf.getAllPages();
     if (rewrite.page >= pages.size()) return std::nullopt;
-    QPDFPageObjectHelper page(pages[rewrite.page]);
+    // The content that holds the text object: the page's, or that of the page's own copy of the
+    // form it is in.
+    QPDFPageObjectHelper owner(pages[rewrite.page]);
+    for (std::size_t index : rewrite.forms) {
+      auto copy = draw_own_copy(pdf, owner, index);
+      if (!copy) return std::nullopt;
+      owner = *copy;
+    }
     std::vector<std::string> font_names;
     for (const FontSwitch& font : rewrite.fonts) {
-      font_names.push_back(place_library_font(pdf, page, font.asset_id, *font.font, font.used));
+      font_names.push_back(place_library_font(pdf, owner, font.asset_id, *font.font, font.used));
     }
-    Pl_Buffer content("rewritten content");
     ShowStringFilter filter(rewrite, std::move(font_names));
-    page.filterContents(&filter, &content);
-    content.finish();
-    auto buffer = content.getBufferSharedPointer();
-    const std::string data(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-    page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, data));
-
+    filter_content(pdf, owner, filter);
     return written_pdf(pdf);
   } catch (const std::exception&) {
     return std::nullopt;

@@ -1,7 +1,7 @@
 // Rewriting the strings of one text object of a page, through libqpdf's content tokenizer: every
 // other byte of the page's content stays as it was, and the document is written again with a
 // document ID derived from its content, so the same edit of the same revision gives the same
-// bytes.
+// bytes. A text object inside a form XObject is rewritten in the page's own copy of the form.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,12 @@ struct ShowText {
 
 struct TextObjectRewrite {
   std::uint32_t page = 0;
-  // The text object's place among all the page's text objects (BT ... ET), from 0.
+  // The form XObjects the text object is drawn through, from the page's content in: for each,
+  // the place of its Do among the Do operators of the content that draws it. Each of them is
+  // copied, and that Do draws the copy, so that the form's other uses draw as they did.
+  std::vector<std::size_t> forms;
+  // The text object's place among the text objects (BT ... ET) of the content that holds it, from
+  // 0.
   std::size_t text_object = 0;
   // For each show operator of the object (Tj, ', ", TJ) in order, what it draws from now on;
   // none leaves the operator as it is.

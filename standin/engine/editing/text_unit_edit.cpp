@@ -114,7 +114,7 @@ std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(
     return std::unexpected(unusable_text(request_id, index, unit.unit_id, "text_overflow",
                                          "the text of a unit is one line"));
   }
-  TextObjectRewrite rewrite{page, unit.text_object, {}, {}};
+  TextObjectRewrite rewrite{page, unit.forms, unit.text_object, {}, {}};
   std::optional<std::size_t> chosen;
   if (font) {
     rewrite.fonts.push_back(std::move(*font));
@@ -163,7 +163,7 @@ std::optional<char32_t> unread_character(const KeptRevision& edited, std::uint32
   const std::size_t last = first + std::max<std::size_t>(pieces, 1);
   std::string read_text;
   for (const TextUnit& read : model->units) {
-    if (read.text_object == unit.text_object && !read.shows.empty() &&
+    if (read.forms == unit.forms && read.text_object == unit.text_object && !read.shows.empty() &&
         read.shows.front() >= first && read.shows.front() < last) {
       read_text += read.text;
     }
@@ -188,7 +188,8 @@ std::vector<TextUnit> copies_of(const KeptRevision& revision, std::uint32_t page
   if (unit.source_index >= model->sources.size()) return out;
   const TextSource& own = model->sources[unit.source_index];
   for (const TextSource& other : model->sources) {
-    if (other.text_object == own.text_object || other.operands != own.operands ||
+    if (other.forms != own.forms || other.text_object == own.text_object ||
+        other.operands != own.operands ||
         other.font_resource != own.font_resource || other.font_size != own.font_size ||
         std::abs(other.origin_x - own.origin_x) > 0.01 ||
         std::abs(other.origin_y - own.origin_y) > 0.01) {
@@ -215,7 +216,10 @@ struct PlannedEdit {
 // in one pass over its operators.
 void add_rewrite(std::vector<TextObjectRewrite>& rewrites, TextObjectRewrite rewrite) {
   for (auto& kept : rewrites) {
-    if (kept.page != rewrite.page || kept.text_object != rewrite.text_object) continue;
+    if (kept.page != rewrite.page || kept.forms != rewrite.forms ||
+        kept.text_object != rewrite.text_object) {
+      continue;
+    }
     const std::size_t offset = kept.fonts.size();
     for (auto& font : rewrite.fonts) kept.fonts.push_back(std::move(font));
     if (kept.shows.size() < rewrite.shows.size()) kept.shows.resize(rewrite.shows.size());

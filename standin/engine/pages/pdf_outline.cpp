@@ -2,27 +2,24 @@
 
 #include <algorithm>
 #include <exception>
-#include <map>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "standin/engine/pages/outline_destination.hpp"
 
 namespace wendle::standin {
 namespace {
-
-using PageNumbers = std::map<QPDFObjGen, std::uint32_t>;
 
 // A malformed outline may loop; no real one is nested this deep.
 constexpr std::size_t kDeepestOutline = 64;
 
 void collect(std::vector<QPDFOutlineObjectHelper> entries, std::size_t depth,
-             const PageNumbers& pages, OutlinePages& found) {
+             DestinationPages& pages, OutlinePages& found) {
   if (depth >= kDeepestOutline) return;
   for (auto& entry : entries) {
-    auto page = entry.getDestPage();
-    if (auto number = pages.find(page.getObjGen()); page.isDictionary() && number != pages.end()) {
+    if (auto page = pages.page_of_item(entry.getObjectHandle())) {
       if (found.size() <= depth) found.resize(depth + 1);
-      found[depth].push_back(number->second);
+      found[depth].push_back(*page + 1);
     }
     collect(entry.getKids(), depth + 1, pages, found);
   }
@@ -36,11 +33,7 @@ OutlinePages outline_pages(std::string_view bytes) {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("document", bytes.data(), bytes.size());
-    PageNumbers pages;
-    std::uint32_t number = 0;
-    for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-      pages.emplace(page.getObjectHandle().getObjGen(), ++number);
-    }
+    DestinationPages pages(pdf);
     QPDFOutlineDocumentHelper outline(pdf);
     OutlinePages found;
     collect(outline.getTopLevelOutlines(), 0, pages, found);

@@ -23,6 +23,9 @@ struct DecodedCharacter {
   bool last_in_word = false;
   // The layout leaves a space after this character's word.
   bool space_after = false;
+  // The last character of a line as the layout reads it: the next word starts on another line
+  // (or in another column), or there is none.
+  bool line_end = false;
 };
 
 // The page's geometry as the engine's own page model has it.

@@ -103,8 +103,8 @@ PageBox share(const TextUnit& unit, const PageBox& box, std::size_t k, std::size
 
 }  // namespace
 
-std::vector<TextUnit> units_with_text(std::vector<PlacedRun> runs,
-                                      std::span<const DecodedCharacter> characters) {
+AssignedText units_with_text(std::vector<PlacedRun> runs,
+                             std::span<const DecodedCharacter> characters) {
   // The characters each glyph got, in the layout's order.
   std::vector<std::vector<std::vector<std::uint32_t>>> taken(runs.size());
   for (std::size_t r = 0; r < runs.size(); ++r) taken[r].resize(runs[r].glyphs.size());
@@ -116,7 +116,9 @@ std::vector<TextUnit> units_with_text(std::vector<PlacedRun> runs,
     }
   }
 
-  std::vector<TextUnit> units;
+  AssignedText out;
+  out.places.resize(characters.size());
+  std::vector<TextUnit>& units = out.units;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     TextUnit unit = std::move(runs[r].unit);
     const auto& glyphs = runs[r].glyphs;
@@ -131,11 +133,15 @@ std::vector<TextUnit> units_with_text(std::vector<PlacedRun> runs,
              gap(unit, glyphs[previous_glyph], glyphs[g]) > 0.15 * unit.font_size)) {
           append(unit, U' ', between(glyphs[previous_glyph].box, glyphs[g].box));
         }
+        out.places[mine[k]] =
+            CharacterPlace{static_cast<std::uint32_t>(units.size()),
+                           static_cast<std::uint32_t>(unit.character_boxes.size())};
         append(unit, character.character, share(unit, glyphs[g].box, k, mine.size()));
         previous = &character;
         previous_glyph = g;
       }
     }
+    // A run that reads as nothing gives no unit; nothing points into it.
     if (unit.text.empty()) continue;
     unit.bbox = *unit.character_boxes.front();
     for (const auto& box : unit.character_boxes) {
@@ -143,7 +149,7 @@ std::vector<TextUnit> units_with_text(std::vector<PlacedRun> runs,
     }
     units.push_back(std::move(unit));
   }
-  return units;
+  return out;
 }
 
 }  // namespace wendle::standin

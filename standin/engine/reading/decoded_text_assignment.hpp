@@ -7,6 +7,7 @@
 // the engine's own placing of the glyphs.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,8 +16,14 @@
 
 namespace wendle::standin {
 
-// The units of `runs` that got text, in run order, with their text, character boxes and box.
-std::vector<TextUnit> units_with_text(std::vector<PlacedRun> runs,
-                                      std::span<const DecodedCharacter> characters);
+struct AssignedText {
+  // The units of the runs that got text, in run order, with their text, character boxes and box.
+  std::vector<TextUnit> units;
+  // Where each decoded character went, in the order given: none for one no glyph holds.
+  std::vector<std::optional<CharacterPlace>> places;
+};
+
+AssignedText units_with_text(std::vector<PlacedRun> runs,
+                             std::span<const DecodedCharacter> characters);
 
 }  // namespace wendle::standin

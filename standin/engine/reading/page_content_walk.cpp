@@ -1,7 +1,10 @@
 #include "standin/engine/reading/page_content_walk.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
+#include <set>
 
 #include "standin/engine/reading/content_matrix.hpp"
 #include "standin/engine/reading/content_operator_walker.hpp"
@@ -47,17 +50,34 @@ std::optional<std::uint32_t> device_colour(const std::vector<double>& values) {
   }
 }
 
+// Forms nest no deeper than this in real documents; a malformed one may draw itself.
+constexpr std::size_t kDeepestForm = 12;
+
 class PageWalker final : public ContentOperatorWalker {
  public:
   PageWalker(QPDFPageObjectHelper& page, const PageBox& area, DocumentFonts& fonts)
       : area_(area), document_fonts_(fonts) {
+    Content& content = contents_.emplace_back();
     auto resources = page.getAttribute("/Resources", false);
-    if (resources.isDictionary()) fonts_ = resources.getKey("/Font");
+    if (resources.isDictionary()) {
+      content.fonts = resources.getKey("/Font");
+      content.xobjects = resources.getKey("/XObject");
+    }
   }
 
   WalkedPage page;
 
  private:
+  // The content being walked: the page's own, or that of a form XObject it draws, with the
+  // resources its names refer to.
+  struct Content {
+    QPDFObjectHandle fonts;
+    QPDFObjectHandle xobjects;
+    std::map<std::string, std::shared_ptr<const PageFont>> font_cache;
+    std::size_t text_objects = 0;
+    std::size_t dos = 0;
+  };
+
   // One run of strings of a text object drawn on one line in one font.
   struct Segment {
     PlacedRun run;
@@ -102,10 +122,14 @@ class PageWalker final : public ContentOperatorWalker {
     } else if (op == "BT") {
       text_matrix_ = line_matrix_ = Matrix{};
       open_.emplace();
-      open_->text_object = text_objects_++;
+      open_->text_object = contents_.back().text_objects++;
+      open_->source.forms = form_path_;
       open_->source.text_object = open_->text_object;
+      ++all_text_objects_;
     } else if (op == "ET") {
       close_object();
+    } else if (op == "Do") {
+      draw_form();
     } else if (!take_colour(op)) {
       take_text(op);
     }
@@ -268,6 +292,7 @@ class PageWalker final : public ContentOperatorWalker {
     segment.font = state_.font;
     segment.line_start = start;
     TextUnit& unit = segment.run.unit;
+    unit.forms = form_path_;
     unit.text_object = open_->text_object;
     unit.origin_x = start.first - area_.x0;
     unit.origin_y = area_.y1 - start.second;
@@ -281,11 +306,14 @@ class PageWalker final : public ContentOperatorWalker {
 
   // The segment's font, when the engine places it.
   const PageFont* font_of(Segment& segment) {
-    auto cached = font_cache_.find(segment.font);
-    if (cached == font_cache_.end()) {
+    Content& content = contents_.back();
+    auto cached = content.font_cache.find(segment.font);
+    if (cached == content.font_cache.end()) {
       std::shared_ptr<const PageFont> read;
-      if (fonts_.isDictionary()) read = document_fonts_.font(fonts_.getKey(segment.font));
-      cached = font_cache_.emplace(segment.font, std::move(read)).first;
+      if (content.fonts.isDictionary()) {
+        read = document_fonts_.font(content.fonts.getKey(segment.font));
+      }
+      cached = content.font_cache.emplace(segment.font, std::move(read)).first;
     }
     segment.run.unit.font = cached->second;
     return cached->second.get();
@@ -330,16 +358,72 @@ class PageWalker final : public ContentOperatorWalker {
     open_.reset();
   }
 
+  // A Do of a form XObject draws the form's content as part of the page: in the current state,
+  // its /Matrix applied first, with its own resources (or, without them, those of the content
+  // that draws it), its text objects units of the page that know the form they are in.
+  void draw_form() {
+    Content& here = contents_.back();
+    const std::size_t do_index = here.dos++;
+    if (open_ || operands_.empty() || !operands_.back().isName() || !here.xobjects.isDictionary()) {
+      return;
+    }
+    auto form = here.xobjects.getKey(operands_.back().getName());
+    if (!form.isStream()) return;
+    auto dict = form.getDict();
+    if (!dict.getKey("/Subtype").isNameAndEquals("/Form")) return;
+    const QPDFObjGen id = form.getObjGen();
+    if (textless_forms_.contains(id) || forms_drawing_.size() >= kDeepestForm ||
+        std::ranges::find(forms_drawing_, id) != forms_drawing_.end()) {
+      return;
+    }
+    Content inner;
+    auto resources = dict.getKey("/Resources");
+    inner.fonts = resources.isDictionary() ? resources.getKey("/Font") : here.fonts;
+    inner.xobjects = resources.isDictionary() ? resources.getKey("/XObject") : here.xobjects;
+    const GraphicsState state = state_;
+    const std::vector<GraphicsState> saved = saved_;
+    auto matrix = dict.getKey("/Matrix");
+    if (matrix.isArray() && matrix.getArrayNItems() == 6) {
+      double m[6];
+      for (int i = 0; i < 6; ++i) {
+        auto item = matrix.getArrayItem(i);
+        m[i] = item.isNumber() ? item.getNumericValue() : (i == 0 || i == 3 ? 1 : 0);
+      }
+      state_.ctm = Matrix{m[0], m[1], m[2], m[3], m[4], m[5]}.times(state_.ctm);
+    }
+    contents_.push_back(std::move(inner));
+    form_path_.push_back(do_index);
+    forms_drawing_.push_back(id);
+    const std::size_t text_objects_before = all_text_objects_;
+    operands_.clear();
+    // A form whose content does not read draws nothing; the page's other text stays.
+    try {
+      form.parseAsContents(this);
+    } catch (const std::exception&) {
+    }
+    close_object();
+    if (all_text_objects_ == text_objects_before) textless_forms_.insert(id);
+    forms_drawing_.pop_back();
+    form_path_.pop_back();
+    contents_.pop_back();
+    state_ = state;
+    saved_ = saved;
+  }
+
   PageBox area_;
   DocumentFonts& document_fonts_;
-  QPDFObjectHandle fonts_;
-  std::map<std::string, std::shared_ptr<const PageFont>> font_cache_;
+  // The page's content first, then the forms being drawn, innermost last.
+  std::vector<Content> contents_;
+  std::vector<std::size_t> form_path_;
+  std::vector<QPDFObjGen> forms_drawing_;
+  // Forms that drew no text object: drawn again, they are not read again.
+  std::set<QPDFObjGen> textless_forms_;
+  std::size_t all_text_objects_ = 0;
   GraphicsState state_;
   std::vector<GraphicsState> saved_;
   Matrix text_matrix_;
   Matrix line_matrix_;
   std::optional<OpenObject> open_;
-  std::size_t text_objects_ = 0;
 };
 
 }  // namespace

@@ -65,8 +65,10 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
       characters =
           decoded->page_characters(number, PageFrame{model->width, model->height, model->rotation});
     }
-    model->units = units_with_text(std::move(walked.runs), characters);
+    AssignedText assigned = units_with_text(std::move(walked.runs), characters);
+    model->units = std::move(assigned.units);
     model->sources = std::move(walked.sources);
+    model->reading = page_reading(characters, assigned.places);
   } catch (const std::exception&) {
     auto empty = std::make_shared<PageTextModel>();
     empty->width = model->width;

@@ -25,6 +25,7 @@
 
 #include "standin/engine/fonts/page_font.hpp"
 #include "standin/engine/reading/page_box.hpp"
+#include "standin/engine/reading/page_reading.hpp"
 #include "standin/engine/reading/pdf_document.hpp"
 #include "standin/engine/sessions/session_store.hpp"
 
@@ -46,9 +47,13 @@ struct TextUnit {
   std::uint32_t color = 0;
   std::shared_ptr<const PageFont> font;
 
-  // Where the text sits in the content, for rewriting it: the text object's place among all the
-  // page's text objects, and the show operators of the object (counted from 0) that draw the
-  // unit's strings, and whether the first of them is a " (which sets spacing as it shows).
+  // Where the text sits in the content, for rewriting it: the form XObjects it is drawn through
+  // (for each, the place of its Do among the Do operators of the content that draws it, from the
+  // page's own content in; none for text of the page's content), the text object's place among
+  // the text objects of the content that holds it, and the show operators of the object (counted
+  // from 0) that draw the unit's strings, and whether the first of them is a " (which sets
+  // spacing as it shows).
+  std::vector<std::size_t> forms;
   std::size_t text_object = 0;
   std::vector<std::size_t> shows;
   bool first_show_sets_spacing = false;
@@ -57,10 +62,13 @@ struct TextUnit {
   std::optional<std::size_t> segment;
 };
 
-// One text source: a text object that draws a string.
+// One text source: a text object that draws a string, in the page's content or in a form
+// XObject the page draws.
 struct TextSource {
   std::string source_id;
-  // The text object's place among all the page's text objects (BT ... ET), from 0.
+  // Where the text object is, as for a unit: the forms it is drawn through and its place among
+  // the text objects (BT ... ET) of the content that holds it, from 0.
+  std::vector<std::size_t> forms;
   std::size_t text_object = 0;
   // The bytes of each string operand, in content-stream order.
   std::vector<std::string> operands;
@@ -83,6 +91,8 @@ struct PageTextModel {
   int rotation = 0;
   std::vector<TextUnit> units;
   std::vector<TextSource> sources;
+  // The units' text as a reader reads the page, for search.
+  PageReading reading;
 };
 
 // Whether a request for one page not read yet also has the pages after it read, in the

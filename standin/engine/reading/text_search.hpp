@@ -1,6 +1,7 @@
-// Text search over a page's editable units: every occurrence of the query in a unit's text,
-// ignoring the case of ASCII letters, not overlapping, with the box of the characters it covers
-// and the unit that holds it.
+// Text search over a page as a reader reads it (see `PageReading`): every occurrence of the query,
+// ignoring case and compatibility forms, not overlapping, a word hyphenated at a line's end found
+// with or without its hyphen. Each match names the unit that holds its first character (with the
+// match's place in that unit's text) and the box of the characters it covers on that line.
 #pragma once
 
 #include <cstdint>
