@@ -70,7 +70,16 @@ class EngineRestart : public WindowedWorkbenchTest {
 
   // A page edit of the page panel on page `number` (1-based), previewed and applied.
   void edit_page(int number, const std::string& action) {
-    click(R"([data-thumbnail-page=")" + std::to_string(number) + R"("])");
+    // The page is chosen once its thumbnail shows it selected: a document that moves to another
+    // revision meanwhile (the last edit's answers still arriving) lets its selection go.
+    const std::string thumbnail = R"([data-thumbnail-page=")" + std::to_string(number) + R"("])";
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+      click(thumbnail);
+      selected = static_cast<bool>(
+          page_->wait_for(thumbnail + R"([data-selected="true"])", std::chrono::seconds(3)));
+    }
+    ASSERT_TRUE(selected) << "page " << number << " cannot be selected";
     click(R"([data-action=")" + action + R"("]:not([disabled]))");
     WORKBENCH_ASSERT_OK(page_->wait_for("[data-page-preview]"));
     click(R"([data-action="page-commit"])");
@@ -102,16 +111,17 @@ class EngineRestart : public WindowedWorkbenchTest {
     WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-preview-shown="true"])"));
   }
 
-  // After the engine was killed: the user turns page `page`, which finds the engine gone, unless
-  // the page's own next read has found it first and the tab is being opened again already (then
-  // the page and its button may be gone, or go, under the click).
-  void edit_unless_restoring(int page) {
-    for (const std::string css : {R"([data-thumbnail-page=")" + std::to_string(page) + R"("])",
-                                  std::string(R"([data-action="page-rotate"]:not([disabled]))")}) {
-      if (page_->find("[data-restoring]")) return;
-      auto control = page_->wait_for(css, std::chrono::seconds(5));
-      if (control) (void)page_->click(*control);
-    }
+  // After the engine was killed: the engine's health is asked, as the page asks it now and then
+  // and whenever a call fails, which finds it gone (the shell then says the instance changed).
+  // Asked through the bridge rather than by a user's edit: an edit could reach the next engine
+  // first and take the answers its script keeps for the edits made again.
+  void ask_the_engines_health() {
+    auto asked = session_->execute_async(R"js(
+      const done = arguments[arguments.length - 1];
+      window.webkit.messageHandlers.wendle
+        .postMessage({ command: 'editor_sidecar_health', payload: {} })
+        .then(done, (error) => done(String(error.message)));)js");
+    WORKBENCH_ASSERT_OK(asked);
   }
 
   // Saves the tab shown as `target` through the native dialog (signed in already).
@@ -204,11 +214,11 @@ TEST_F(EveryKindOfEditRestart, EditsOfEveryKindInTwoTabsComeBackAfterTheEngineIs
   WORKBENCH_ASSERT_OK(preview_watermark(*page_, "EVERYKIND"));
   WORKBENCH_ASSERT_OK(apply_watermark(*page_));
 
-  // The engine dies; the user's next edit finds it gone (its preview fails with it).
+  // The engine dies; the next health check finds it gone.
   const auto engine = engine_process_of(program_);
   ASSERT_TRUE(engine) << "the program's engine is not found";
   ASSERT_EQ(::kill(*engine, SIGKILL), 0);
-  ASSERT_NO_FATAL_FAILURE(edit_unless_restoring(4));
+  ASSERT_NO_FATAL_FAILURE(ask_the_engines_health());
 
   // Every edit of both tabs is made again, and both tabs are still unsaved.
   WORKBENCH_ASSERT_OK(
@@ -275,11 +285,11 @@ TEST_F(EveryKindOfEditRestart, PendingEditsOfEveryKindAreOfferedAndRestoredAfter
   WORKBENCH_ASSERT_OK(preview_annotation(*page_, "Square", "请核对草稿", 0));
   WORKBENCH_ASSERT_OK(preview_watermark(*page_, "PENDINGMARK"));
 
-  // The engine dies; applying the watermark finds it gone.
+  // The engine dies; the next health check finds it gone.
   const auto engine = engine_process_of(program_);
   ASSERT_TRUE(engine) << "the program's engine is not found";
   ASSERT_EQ(::kill(*engine, SIGKILL), 0);
-  click(R"([data-action="watermark-apply"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(ask_the_engines_health());
 
   // The chapter, opened again, offers its four drafts, oldest first, and restores each.
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="draft-restore"] [data-draft-offer="4"])",
@@ -441,12 +451,12 @@ TEST_F(RefusingEngineRestart, ABlankDocumentGetsItsEditsBackAndNamesTheOneRefuse
   ASSERT_NO_FATAL_FAILURE(edit_page(1, "page-rotate"));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-action="undo"]:not([disabled]))"));
 
-  // The engine dies; the user's next edit finds it gone.
+  // The engine dies; the next health check finds it gone.
   refuse_the_second_page_preview();
   const auto engine = engine_process_of(program_);
   ASSERT_TRUE(engine) << "the program's engine is not found";
   ASSERT_EQ(::kill(*engine, SIGKILL), 0);
-  ASSERT_NO_FATAL_FAILURE(edit_unless_restoring(2));
+  ASSERT_NO_FATAL_FAILURE(ask_the_engines_health());
 
   // While its edits are made again the tab says so and offers no document to edit.
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-restoring]", std::chrono::seconds(30)));
