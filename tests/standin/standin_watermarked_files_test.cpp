@@ -152,13 +152,13 @@ class StandInWatermarkedFiles : public ConnectedSidecarTest {
   }
 
   RouteAnswer post(std::string_view action, const json& body) {
-    const std::string text = body.dump();
-    return route_sidecar_request(
-        {.client = *client_,
-         .method = "POST",
-         .path = "/v1/editor/sessions/" + session_ + "/watermarks/" + std::string(action),
-         .body = text,
-         .deadline = std::chrono::seconds(60)});
+    const std::string path =
+        "/v1/editor/sessions/" + session_ + "/watermarks/" + std::string(action);
+    return route_sidecar_request({.client = *client_,
+                                  .method = "POST",
+                                  .path = path,
+                                  .body = &body,
+                                  .deadline = std::chrono::seconds(60)});
   }
 
   json step(std::string_view action, const json& body) {

@@ -189,9 +189,8 @@ std::vector<TextUnit> copies_of(const KeptRevision& revision, std::uint32_t page
   const TextSource& own = model->sources[unit.source_index];
   for (const TextSource& other : model->sources) {
     if (other.forms != own.forms || other.text_object == own.text_object ||
-        other.operands != own.operands ||
-        other.font_resource != own.font_resource || other.font_size != own.font_size ||
-        std::abs(other.origin_x - own.origin_x) > 0.01 ||
+        other.operands != own.operands || other.font_resource != own.font_resource ||
+        other.font_size != own.font_size || std::abs(other.origin_x - own.origin_x) > 0.01 ||
         std::abs(other.origin_y - own.origin_y) > 0.01) {
       continue;
     }
