@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { readPageModel, readPageModels, type PageModel } from './pageModel';
-import { createPageModelLoader, kPagesPerBatch } from './pageModelLoader';
+import { createPageModelLoader, kPagesPerBatch, kRetryDelaysMs } from './pageModelLoader';
 
 function pageReply(revision: string, unitId: string) {
   return {
@@ -47,7 +47,10 @@ function loaderFixture() {
     fail: (e: unknown) => void;
   }[] = [];
   let changes = 0;
+  // The retries waiting, run by the test as if their time had come.
+  const waiting: { run: () => void; ms: number }[] = [];
   const loader = createPageModelLoader({
+    later: (run, ms) => waiting.push({ run, ms }),
     fetch: (session, pages) =>
       new Promise<Map<number, PageModel>>((resolve, fail) => {
         const answer = (reply: unknown) => {
@@ -61,7 +64,7 @@ function loaderFixture() {
       changes += 1;
     },
   });
-  return { loader, pending, changes: () => changes };
+  return { loader, pending, waiting, changes: () => changes };
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -110,6 +113,48 @@ describe('page model loader', () => {
     expect(loader.get(0)).toBeNull();
     loader.want([0]);
     expect(pending).toHaveLength(3);
+  });
+});
+
+describe('page model loader after a failed read', () => {
+  it('asks again, waiting longer each time, until the pages are read', async () => {
+    const { loader, pending, waiting } = loaderFixture();
+    loader.reset('s1|r1|', 's1');
+    loader.want([0, 1]);
+    for (let attempt = 0; attempt < kRetryDelaysMs.length; attempt += 1) {
+      pending[attempt]!.fail(new Error('sidecar_deadline_exceeded'));
+      await settle();
+      expect(waiting.map((w) => w.ms)).toEqual(kRetryDelaysMs.slice(0, attempt + 1));
+      waiting[attempt]!.run();
+      expect(pending[attempt + 1]?.pages).toEqual([0, 1]);
+    }
+    pending[kRetryDelaysMs.length]!.answer(
+      batchReply([0, pageReply('r1', 'u0')], [1, pageReply('r1', 'u1')]),
+    );
+    await settle();
+    expect(loader.get(1)?.units[0]?.unit_id).toBe('u1');
+    expect(loader.errorOf(1)).toBeNull();
+  });
+
+  it('keeps the error after the last wait, and asks nothing for a state left meanwhile', async () => {
+    const { loader, pending, waiting } = loaderFixture();
+    loader.reset('s1|r1|', 's1');
+    loader.want([0]);
+    for (let attempt = 0; attempt <= kRetryDelaysMs.length; attempt += 1) {
+      pending[attempt]!.fail(new Error('sidecar_unavailable'));
+      await settle();
+      waiting[attempt]?.run();
+    }
+    expect(pending).toHaveLength(kRetryDelaysMs.length + 1);
+    expect(String(loader.errorOf(0))).toContain('sidecar_unavailable');
+
+    loader.reset('s1|r2|', 's1');
+    loader.want([0]);
+    pending.at(-1)!.fail(new Error('sidecar_unavailable'));
+    await settle();
+    loader.reset('s1|r3|', 's1');
+    waiting.at(-1)!.run();
+    expect(pending).toHaveLength(kRetryDelaysMs.length + 2);
   });
 });
 

@@ -1,17 +1,23 @@
 // The page models of the pages in view, asked for once each and kept for one document state
 // (session, revision and shown candidate). The pages wanted together are asked for in one batch
 // (at most kPagesPerBatch each). An answer that arrives after the state moved on is dropped,
-// however late it comes.
+// however late it comes. A read that fails (a busy engine's deadline, an engine restarting) is
+// asked again a few times, waiting longer each time, so that a page does not stay without its
+// text until the document next changes.
 import type { PageModel } from './pageModel';
 
 // The most pages the shell takes in one batch.
 export const kPagesPerBatch = 32;
+// The waits before each new ask of pages whose read failed; after the last, the error stays.
+export const kRetryDelaysMs = [500, 1500, 4000] as const;
 
 export interface PageModelLoaderDeps {
   // The models of these pages, by page index; rejects when they cannot be read.
   fetch: (sessionId: string, pageIndexes: number[]) => Promise<Map<number, PageModel>>;
   // Called after models arrived or the state changed.
   onChange: () => void;
+  // Runs `run` after `ms` milliseconds (setTimeout unless a test gives its own clock).
+  later?: (run: () => void, ms: number) => void;
 }
 
 export interface PageModelLoader {
@@ -32,7 +38,9 @@ export function createPageModelLoader(deps: PageModelLoaderDeps): PageModelLoade
   let errors = new Map<number, unknown>();
   let asked = new Set<number>();
 
-  function ask(pageIndexes: number[]) {
+  const later = deps.later ?? ((run: () => void, ms: number) => void setTimeout(run, ms));
+
+  function ask(pageIndexes: number[], attempt = 0) {
     const mine = generation;
     for (const index of pageIndexes) asked.add(index);
     deps.fetch(sessionId, pageIndexes).then(
@@ -40,8 +48,10 @@ export function createPageModelLoader(deps: PageModelLoaderDeps): PageModelLoade
         if (mine !== generation) return;
         for (const index of pageIndexes) {
           const model = answered.get(index);
-          if (model) models.set(index, model);
-          else errors.set(index, new Error('editor_pages_response_invalid'));
+          if (model) {
+            models.set(index, model);
+            errors.delete(index);
+          } else errors.set(index, new Error('editor_pages_response_invalid'));
         }
         deps.onChange();
       },
@@ -49,6 +59,11 @@ export function createPageModelLoader(deps: PageModelLoaderDeps): PageModelLoade
         if (mine !== generation) return;
         for (const index of pageIndexes) errors.set(index, error);
         deps.onChange();
+        const delay = kRetryDelaysMs[attempt];
+        if (delay === undefined) return;
+        later(() => {
+          if (mine === generation) ask(pageIndexes, attempt + 1);
+        }, delay);
       },
     );
   }
