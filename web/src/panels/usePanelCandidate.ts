@@ -3,6 +3,7 @@
 // commit every preview shares) or lets it go; until then it is kept as a draft of the revision.
 import { useState } from 'react';
 import { readCommitReply, readPreviewReply, type PreviewReply } from '../documents/replies';
+import { numberStacking } from '../documents/stackingOrder';
 import type { ShownPreview } from '../documents/types';
 import type { Draft } from '../drafts/draftKinds';
 import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
@@ -42,7 +43,7 @@ export function usePanelCandidate(
   ): Promise<boolean> {
     const made = await action.run('editor_text_preview', readPreviewReply, {
       sessionId: props.doc.sessionId,
-      request: { operations },
+      request: { operations: numberStacking(operations) },
     });
     if (!made) return false;
     showMade(made, description, draft);
