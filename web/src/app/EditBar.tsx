@@ -1,7 +1,8 @@
 // Shown while a text unit is being edited: the font to write with, the preflight's advice, the
 // candidate's warnings, and preview, commit and cancel.
 import { Check, Eye, LoaderCircle, X } from 'lucide-react';
-import { fontLabel, type FontAsset } from '../documents/fontAssets';
+import type { FontAsset } from '../documents/fontAssets';
+import { FontOptions } from '../panels/FontOptions';
 import type { TextEditing } from './useTextEditing';
 
 interface EditBarProps {
@@ -30,11 +31,7 @@ export function EditBar(props: EditBarProps) {
           onChange={(event) => props.onChooseFont(event.target.value || null)}
         >
           <option value="">保持原字体</option>
-          {props.fonts.map((font) => (
-            <option key={font.assetId} value={font.assetId}>
-              {fontLabel(font)}
-            </option>
-          ))}
+          <FontOptions fonts={props.fonts} />
         </select>
       </label>
       {editing.fontSize !== null && (
