@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <set>
 
 #include "base/base64.hpp"
 #include "base/sha256.hpp"
@@ -177,6 +179,62 @@ TEST_F(StandInAnnotations, AnnotationsAndStampsAreWrittenIntoTheDocumentWithAppe
   items = annotation_list(route("POST", "annotations", "{}"));
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]["annotationId"], "annotation-draft-1");
+}
+
+// The appearance content of each annotation on page 1 of the document as it stands, by id.
+std::map<std::string, std::string> appearances_of(const RouteAnswer& answer) {
+  std::map<std::string, std::string> out;
+  if (!answer) return out;
+  const auto& bytes = std::get<ByteReply>(*answer);
+  QPDF pdf;
+  pdf.processMemoryFile("noted", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto annots =
+      QPDFPageDocumentHelper(pdf).getAllPages().front().getObjectHandle().getKey("/Annots");
+  for (int i = 0; i < annots.getArrayNItems(); ++i) {
+    auto annotation = annots.getArrayItem(i);
+    auto data = annotation.getKey("/AP").getKey("/N").getStreamData(qpdf_dl_all);
+    out[annotation.getKey("/NM").getUTF8Value()] =
+        std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+  }
+  return out;
+}
+
+TEST_F(StandInAnnotations, ANoteIsDrawnWithTheIconItWasGivenAndKeepsItWhenItsTextChanges) {
+  open();
+  json notes = json::array();
+  for (const char* icon :
+       {"Note", "Comment", "Help", "Key", "Paragraph", "NewParagraph", "Insert"}) {
+    notes.push_back({{"operation", "edit_annotation"},
+                     {"expectedRevision", "revision-1-1"},
+                     {"page", 0},
+                     {"annotation",
+                      {{"action", "create"},
+                       {"client_id", icon},
+                       {"icon", icon},
+                       {"subtype", "Text"},
+                       {"rect", {20, 30, 44, 54}},
+                       {"contents", "看这里"}}}});
+  }
+  const std::string revision = edit(notes);
+  ASSERT_EQ(revision, "revision-1-2");
+  json items = annotation_list(route("POST", "annotations", "{}"));
+  ASSERT_EQ(items.size(), 7u) << items.dump();
+  for (const auto& item : items) EXPECT_EQ(item["icon"], item["annotationId"]);
+  std::map<std::string, std::string> drawn = appearances_of(route("GET", "pdf"));
+  std::set<std::string> pictures;
+  for (const auto& [id, content] : drawn) pictures.insert(content);
+  EXPECT_EQ(pictures.size(), 7u) << "each icon has a picture of its own";
+
+  edit(json::array(
+      {{{"operation", "edit_annotation"},
+        {"expectedRevision", revision},
+        {"page", 0},
+        {"annotation", {{"action", "update"}, {"annotation_id", "Help"}, {"contents", "已改"}}}}}));
+  items = annotation_list(route("POST", "annotations", "{}"));
+  ASSERT_EQ(items.size(), 7u);
+  EXPECT_EQ(items[2]["contents"], "已改");
+  EXPECT_EQ(items[2]["icon"], "Help");
+  EXPECT_EQ(appearances_of(route("GET", "pdf"))["Help"], drawn["Help"]);
 }
 
 TEST_F(StandInAnnotations, ImagesAndIconsAreDrawnOntoThePage) {

@@ -161,7 +161,7 @@ TEST_F(DesktopHabits, SignsInAndOutOnTheAccountScreenAndKeepsTheSettings) {
   WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="settings"])"));
 }
 
-TEST_F(DesktopHabits, OffersAnUpgradeAtStartOpensItsDownloadAndChecksAgainOnRequest) {
+TEST_F(DesktopHabits, OffersAnUpgradeAtStartOpensItsDownloadAndOnACheckOnRequest) {
   const base::JsonValue upgrade = {
       {"code", 0},
       {"data",
@@ -192,6 +192,13 @@ TEST_F(DesktopHabits, OffersAnUpgradeAtStartOpensItsDownloadAndChecksAgainOnRequ
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-update-state="done"] .settings-ok)"));
   EXPECT_EQ(text_of(".settings-update-result"), "已是最新版本。");
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "settings-update"));
+
+  // A check the user asks for that finds an optional upgrade offers it as the one at start did.
+  ASSERT_TRUE(maker_->script({{"/api/sdk-version/check", {{{"json", upgrade}}}}}));
+  click(R"([data-action="update-check"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="update"] [data-action="update-later"])"));
+  click(R"([data-dialog="update"] [data-action="update-later"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="update"])"));
 }
 
 TEST_F(DesktopHabits, SavesAnOpenedFileToItsOwnFolderThenInPlaceWhenItsTabCloses) {

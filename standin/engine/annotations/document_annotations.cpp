@@ -9,6 +9,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 
+#include "standin/engine/annotations/note_icons.hpp"
 #include "standin/engine/assets/library_image.hpp"
 #include "standin/engine/fonts/new_text_font.hpp"
 #include "standin/engine/reading/written_pdf.hpp"
@@ -296,11 +297,7 @@ std::expected<Drawn, AnnotationMisfit> draw(QPDF& pdf, const v2::DtoAnnotationPa
     drawn.content = stroke + (fill.empty() ? "" : rgb(fill, "rg") + " ") + path +
                     (fill.empty() ? " S\n" : " B\n");
   } else if (subtype == "Text") {
-    drawn.content = "1 0.82 0.2 rg 0.55 0.4 0 RG 1 w 0.5 0.5 " + numbers({w - 1, h - 1}) +
-                    " re B 0.55 0.4 0 RG 1 w " + numbers({w * 0.2, h * 0.7}) + " m " +
-                    numbers({w * 0.8, h * 0.7}) + " l " + numbers({w * 0.2, h * 0.5}) + " m " +
-                    numbers({w * 0.8, h * 0.5}) + " l " + numbers({w * 0.2, h * 0.3}) + " m " +
-                    numbers({w * 0.6, h * 0.3}) + " l S\n";
+    drawn.content = note_icon_content(patch.icon(), w, h);
   } else if (subtype == "Highlight") {
     drawn.resources = Handle::parse("<< /ExtGState << /G0 << /ca 0.35 /BM /Multiply >> >> >>");
     drawn.content = "/G0 gs " + rgb(color, "rg") + " 0 0 " + numbers({w, h}) + " re f\n";
@@ -436,8 +433,13 @@ std::optional<AnnotationMisfit> write_annotation(QPDF& pdf, Handle annotation, c
   }
   annotation.replaceKey("/F", Handle::newInteger(4));  // printed
   if (subtype == "Text") {
-    annotation.replaceKey("/Name", Handle::newName("/" + (patch.icon().empty() ? std::string("Note")
-                                                                               : patch.icon())));
+    // A change that names no icon keeps the one the note has.
+    auto kept = annotation.getKey("/Name");
+    const std::string icon = is_note_icon(patch.icon()) ? patch.icon()
+                             : kept.isName() && is_note_icon(kept.getName().substr(1))
+                                 ? kept.getName().substr(1)
+                                 : std::string(kDefaultNoteIcon);
+    annotation.replaceKey("/Name", Handle::newName("/" + icon));
   }
   if (subtype == "FreeText") {
     const double size = patch.has_font_size() && patch.font_size() > 0 ? patch.font_size() : 12;
@@ -477,6 +479,7 @@ std::optional<AnnotationMisfit> write_annotation(QPDF& pdf, Handle annotation, c
     }
   }
   v2::DtoAnnotationPatch drawn_patch = patch;
+  if (subtype == "Text") drawn_patch.set_icon(annotation.getKey("/Name").getName().substr(1));
   if (subtype == "Ink") {
     std::string ink_list = "[";
     for (auto& stroke : *drawn_patch.mutable_ink()->mutable_items()) {

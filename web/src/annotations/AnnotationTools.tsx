@@ -1,5 +1,5 @@
-// New annotations: the text a note or a text box gets, and the tools that place one on the page
-// as a candidate (kept as a draft until it is applied or let go).
+// New annotations: the text a note or a text box gets, a note's icon, and the tools that place
+// one on the page as a candidate (kept as a draft until it is applied or let go).
 import { useCallback, useState } from 'react';
 import type { usePanelCandidate } from '../panels/usePanelCandidate';
 import type { WorkbenchPanelProps } from '../panels/workbenchPanelProps';
@@ -8,7 +8,9 @@ import {
   annotationOperation,
   createPatch,
   newClientId,
+  NOTE_ICONS,
   type AnnotationTool,
+  type NoteIcon,
 } from './annotationEdits';
 
 const TOOLS: { tool: AnnotationTool; label: string; size: [number, number] }[] = [
@@ -28,6 +30,7 @@ interface Props {
 export function AnnotationTools({ panel, candidate, busy }: Props) {
   const { doc, onPlace } = panel;
   const [newText, setNewText] = useState('');
+  const [icon, setIcon] = useState<NoteIcon>('Note');
   const placeNew = useCallback(
     (tool: AnnotationTool, label: string, size: [number, number]) => {
       onPlace({
@@ -35,7 +38,7 @@ export function AnnotationTools({ panel, candidate, busy }: Props) {
         size,
         onPlaced: (place) => {
           onPlace(null);
-          const patch = createPatch(tool, place.rect, newText, newClientId());
+          const patch = createPatch(tool, place.rect, newText, newClientId(), icon);
           const operation = annotationOperation(doc.revisionId, place.pageIndex, patch);
           const description = `在第 ${place.pageIndex + 1} 页添加${label}`;
           void candidate.preview(
@@ -47,7 +50,7 @@ export function AnnotationTools({ panel, candidate, busy }: Props) {
         onCancel: () => onPlace(null),
       });
     },
-    [onPlace, newText, candidate, doc.revisionId],
+    [onPlace, newText, icon, candidate, doc.revisionId],
   );
   return (
     <>
@@ -60,6 +63,22 @@ export function AnnotationTools({ panel, candidate, busy }: Props) {
           placeholder="便签或文本框中的文字"
           onChange={(e) => setNewText(e.target.value)}
         />
+      </label>
+      <label className="panel__field">
+        便签图标
+        <select
+          data-note-icon=""
+          value={icon}
+          onChange={(e) =>
+            setIcon(NOTE_ICONS.find(([name]) => name === e.target.value)?.[0] ?? 'Note')
+          }
+        >
+          {NOTE_ICONS.map(([name, label]) => (
+            <option key={name} value={name}>
+              {label}
+            </option>
+          ))}
+        </select>
       </label>
       <div className="object-panel__tools">
         {TOOLS.map(({ tool, label, size }) => (

@@ -141,16 +141,30 @@ export function canSaveStamp(name: string, style: StampStyle): boolean {
 
 export type AnnotationTool = 'Text' | 'FreeText' | 'Highlight' | 'Square' | 'Circle';
 
+// The icons a note may carry, "Note" first as a new note's own, with what the user reads.
+export const NOTE_ICONS = [
+  ['Note', '注释'],
+  ['Comment', '评论'],
+  ['Help', '帮助'],
+  ['Key', '关键'],
+  ['Paragraph', '段落'],
+  ['NewParagraph', '新段落'],
+  ['Insert', '插入'],
+] as const;
+
+export type NoteIcon = (typeof NOTE_ICONS)[number][0];
+
 export function newClientId(): string {
   return `annotation-draft-${crypto.randomUUID()}`;
 }
 
-// The patch that creates an annotation of `tool` in `rect` with `contents`.
+// The patch that creates an annotation of `tool` in `rect` with `contents`; a note carries `icon`.
 export function createPatch(
   tool: AnnotationTool,
   rect: PdfRect,
   contents: string,
   clientId: string,
+  icon: NoteIcon = 'Note',
 ): Record<string, unknown> {
   const marked = tool === 'Highlight' || tool === 'Text';
   return {
@@ -163,7 +177,7 @@ export function createPatch(
     font_size: 12,
     color: marked ? [1, 0.8, 0] : [0, 0, 0],
     opacity: tool === 'Highlight' ? 0.35 : 1,
-    ...(tool === 'Text' ? { icon: 'Note' } : {}),
+    ...(tool === 'Text' ? { icon } : {}),
   };
 }
 

@@ -1,6 +1,7 @@
 // The workbench: tabs of open documents over a toolbar, thumbnails, the pages and a side panel,
 // with the start screen when nothing is open, and the status line at the foot. Its state and
 // hooks are useWorkbench's; its parts are components of their own.
+import { ProblemOfferContext } from '../shared/problemOffer';
 import { DocumentWorkspace } from './DocumentWorkspace';
 import { StartScreen } from './StartScreen';
 import { StatusLine } from './StatusLine';
@@ -14,56 +15,60 @@ export function App() {
   const wb = useWorkbench();
   const { workspace, tab, doc, caller, shown, show, opening, text } = wb;
   return (
-    <div className="app">
-      <Toolbar
-        doc={doc}
-        busy={wb.busy}
-        zoom={shown.zoom}
-        currentPage={wb.currentPage}
-        showThumbnails={shown.showThumbnails}
-        showPanel={shown.showPanel}
-        watermarksOpen={shown.watermarksOpen && doc !== null}
-        agentOpen={shown.agentOpen && !shown.watermarksOpen && doc !== null}
-        account={wb.account.state}
-        onOpen={opening.pick}
-        onCreate={() => void opening.createBlank()}
-        onSave={() => wb.save(false)}
-        onSaveAs={() => wb.save(true)}
-        onUndo={() => void text.undo()}
-        onRedo={() => void text.redo()}
-        onExportWord={() => show({ type: 'word', open: true })}
-        onWatermarks={() => show({ type: 'watermarks-toggled' })}
-        onAgent={() => show({ type: 'agent-toggled' })}
-        onZoomChange={wb.onZoomChange}
-        onGoToPage={wb.goToPage}
-        onToggleThumbnails={() => show({ type: 'thumbnails-toggled' })}
-        onTogglePanel={() => show({ type: 'panel-toggled' })}
-        onSettings={() => show({ type: 'settings', open: true })}
-      />
-      <TabBar
-        tabs={workspace.tabs}
-        activeKey={workspace.activeKey}
-        onSelect={(key) => wb.dispatch({ type: 'select', key })}
-        onClose={wb.closing.requestClose}
-      />
-      <main className="workspace">
-        {!tab && (
-          <StartScreen
-            health={wb.health}
-            onOpen={opening.pick}
-            onCreate={() => void opening.createBlank()}
-          />
-        )}
-        {tab && !doc && <WorkspaceWaiting tab={tab} onRetry={opening.retry} />}
-        {tab && doc && caller && <DocumentWorkspace wb={wb} tab={tab} doc={doc} caller={caller} />}
-      </main>
-      <StatusLine
-        message={shown.status}
-        health={wb.health}
-        tasks={wb.tasks}
-        onDismiss={() => show({ type: 'status', message: null })}
-      />
-      <WorkbenchDialogs wb={wb} />
-    </div>
+    <ProblemOfferContext.Provider value={wb.problems.offer}>
+      <div className="app">
+        <Toolbar
+          doc={doc}
+          busy={wb.busy}
+          zoom={shown.zoom}
+          currentPage={wb.currentPage}
+          showThumbnails={shown.showThumbnails}
+          showPanel={shown.showPanel}
+          watermarksOpen={shown.watermarksOpen && doc !== null}
+          agentOpen={shown.agentOpen && !shown.watermarksOpen && doc !== null}
+          account={wb.account.state}
+          onOpen={opening.pick}
+          onCreate={() => void opening.createBlank()}
+          onSave={() => wb.save(false)}
+          onSaveAs={() => wb.save(true)}
+          onUndo={() => void text.undo()}
+          onRedo={() => void text.redo()}
+          onExportWord={() => show({ type: 'word', open: true })}
+          onWatermarks={() => show({ type: 'watermarks-toggled' })}
+          onAgent={() => show({ type: 'agent-toggled' })}
+          onZoomChange={wb.onZoomChange}
+          onGoToPage={wb.goToPage}
+          onToggleThumbnails={() => show({ type: 'thumbnails-toggled' })}
+          onTogglePanel={() => show({ type: 'panel-toggled' })}
+          onSettings={() => show({ type: 'settings', open: true })}
+        />
+        <TabBar
+          tabs={workspace.tabs}
+          activeKey={workspace.activeKey}
+          onSelect={(key) => wb.dispatch({ type: 'select', key })}
+          onClose={wb.closing.requestClose}
+        />
+        <main className="workspace">
+          {!tab && (
+            <StartScreen
+              health={wb.health}
+              onOpen={opening.pick}
+              onCreate={() => void opening.createBlank()}
+            />
+          )}
+          {tab && !doc && <WorkspaceWaiting tab={tab} onRetry={opening.retry} />}
+          {tab && doc && caller && (
+            <DocumentWorkspace wb={wb} tab={tab} doc={doc} caller={caller} />
+          )}
+        </main>
+        <StatusLine
+          message={shown.status}
+          health={wb.health}
+          tasks={wb.tasks}
+          onDismiss={() => show({ type: 'status', message: null })}
+        />
+        <WorkbenchDialogs wb={wb} />
+      </div>
+    </ProblemOfferContext.Provider>
   );
 }

@@ -42,6 +42,7 @@ export function DocumentPages({ wb, tab, doc }: Props) {
           editing={text.editing}
           previewShown={text.preview?.kind === 'text'}
           fonts={wb.fonts}
+          sourceCheck={wb.sourceCheck}
           onChooseFont={text.chooseFont}
           onTakeSuggestedSize={text.takeSuggestedSize}
           onPreview={() => void text.runPreview()}

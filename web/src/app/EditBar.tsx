@@ -1,13 +1,17 @@
-// Shown while a text unit is being edited: the font to write with, the preflight's advice, the
-// candidate's warnings, and preview, commit and cancel.
+// Shown while a text unit is being edited: the font to write with, whether the text can be
+// written in it, the preflight's advice, the candidate's warnings, and preview, commit and cancel.
 import { Check, Eye, LoaderCircle, X } from 'lucide-react';
-import { fontLabel, type FontAsset } from '../documents/fontAssets';
+import type { FontAsset } from '../documents/fontAssets';
+import { FontOptions } from '../panels/FontOptions';
+import type { SourceCheck } from '../panels/unknownChars';
 import type { TextEditing } from './useTextEditing';
 
 interface EditBarProps {
   editing: TextEditing;
   previewShown: boolean;
   fonts: FontAsset[];
+  // The engine's word on writing the text as it stands in its font; none until it is asked.
+  sourceCheck: SourceCheck | null;
   onChooseFont: (id: string | null) => void;
   onTakeSuggestedSize: () => void;
   onPreview: () => void;
@@ -30,15 +34,18 @@ export function EditBar(props: EditBarProps) {
           onChange={(event) => props.onChooseFont(event.target.value || null)}
         >
           <option value="">保持原字体</option>
-          {props.fonts.map((font) => (
-            <option key={font.assetId} value={font.assetId}>
-              {fontLabel(font)}
-            </option>
-          ))}
+          <FontOptions fonts={props.fonts} />
         </select>
       </label>
       {editing.fontSize !== null && (
         <span className="editbar-size">字号 {editing.fontSize} pt</span>
+      )}
+      {props.sourceCheck && !props.sourceCheck.ready && (
+        <span className="editbar-warning" data-source-check="unavailable">
+          {props.sourceCheck.missingCharacters.length > 0
+            ? `字体缺少字符：${props.sourceCheck.missingCharacters.join(' ')}，请换用其他字体`
+            : '无法用这个字体写入文字，请换用其他字体'}
+        </span>
       )}
       {editing.advice && (
         <span className="editbar-advice">

@@ -1,6 +1,6 @@
 // The dialogs over the workbench: the Word export, the settings, an update on offer, the sign-in,
-// a problem report after a failed save, the unsaved changes of closing tabs, and the drafts found
-// on opening.
+// a problem report after a failed save, preview, commit or export, the unsaved changes of closing
+// tabs, and the drafts found on opening.
 import { ProblemReportDialog } from '../dialogs/ProblemReportDialog';
 import { SignInDialog } from '../dialogs/SignInDialog';
 import { UnsavedChangesDialog } from '../dialogs/UnsavedChangesDialog';
@@ -52,6 +52,14 @@ export function WorkbenchDialogs({ wb }: { wb: Workbench }) {
       )}
       {wb.saving.problem && (
         <ProblemReportDialog problem={wb.saving.problem} onClose={wb.saving.closeProblem} />
+      )}
+      {wb.problems.shown && !wb.saving.problem && (
+        <ProblemReportDialog
+          key={wb.problems.shown.input.id}
+          problem={wb.problems.shown.input}
+          title={wb.problems.shown.title}
+          onClose={wb.problems.close}
+        />
       )}
       {closing.closing && (
         <UnsavedChangesDialog

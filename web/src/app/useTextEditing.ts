@@ -49,6 +49,8 @@ interface TextEditingDeps {
   onFontCommitted?: (sessionId: string, fontAssetId: string) => void;
   // The document moved to the revision of `reply`.
   onMoved?: (reply: CommitReply, how: RevisionMove) => void;
+  // The preview or the commit of the edit failed with `error`.
+  onFailed?: (step: 'preview' | 'commit', error: unknown) => void;
 }
 
 export function useTextEditing(deps: TextEditingDeps) {
@@ -183,6 +185,7 @@ export function useTextEditing(deps: TextEditingDeps) {
     } catch (error) {
       show({ type: 'settled', unit });
       onError(error);
+      latest.current.onFailed?.('preview', error);
     }
   }, [editing, doc, caller, onError]);
 
@@ -220,6 +223,7 @@ export function useTextEditing(deps: TextEditingDeps) {
     } catch (error) {
       show({ type: 'settled' });
       onError(error);
+      latest.current.onFailed?.('commit', error);
     }
   }, [editing, preview, doc, caller, drafts, moveTo, onError]);
 

@@ -22,6 +22,8 @@ import { useSidecarHealth } from './useSidecarHealth';
 import { useShownCallbacks } from './useShownCallbacks';
 import { useSignIn } from './useSignIn';
 import { useTasks } from './useTasks';
+import { useProblemReports } from './useProblemReports';
+import { useSourceTextCheck } from './useSourceTextCheck';
 import { useTextEditing, type RevisionMove } from './useTextEditing';
 import { useWorkbenchKeys } from './useWorkbenchKeys';
 import { reduceWorkbench, startingWorkbench } from './workbenchState';
@@ -107,6 +109,7 @@ export function useWorkbench() {
   });
   // The restore of drafts hears of every revision the text editing moves the document to.
   const revisionMoved = useRef<(reply: CommitReply, how: RevisionMove) => void>(() => undefined);
+  const problems = useProblemReports();
   const text = useTextEditing({
     tabKey: tab?.key ?? null,
     doc,
@@ -119,6 +122,7 @@ export function useWorkbench() {
     onGoToPage: goToPage,
     onFontCommitted: fontCommitted,
     onMoved: (reply, how) => revisionMoved.current(reply, how),
+    onFailed: (kind, error) => problems.offer(kind, error, doc?.fileName ?? ''),
   });
   const drafts = useDraftRestore({
     tabKey: tab?.key ?? null,
@@ -131,6 +135,7 @@ export function useWorkbench() {
   revisionMoved.current = drafts.moved;
   // The text being edited is shown in the library font chosen for it, once the page has it.
   const editingFamily = useEditingFamily(text.editing?.fontAssetId ?? null);
+  const sourceCheck = useSourceTextCheck(text.editing, doc, caller);
   const saving = useSave({
     tabs: workspace.tabs,
     dispatch,
@@ -193,6 +198,8 @@ export function useWorkbench() {
     text,
     drafts,
     editingFamily,
+    sourceCheck,
+    problems,
     saving,
     busy,
     save,

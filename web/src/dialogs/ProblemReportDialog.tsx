@@ -1,4 +1,5 @@
-// Offered after a failed save: shows what would be sent and sends it to the maker on request.
+// Offered after a failed save, preview, commit or export: shows what would be sent and sends it
+// to the maker on request.
 import { useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import { nullOr } from '../bridge/replyReader';
@@ -8,10 +9,16 @@ import { Dialog } from './Dialog';
 
 interface ProblemReportDialogProps {
   problem: ReportInput;
+  // What failed, as the dialog's title: a save's unless said.
+  title?: string;
   onClose: () => void;
 }
 
-export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogProps) {
+export function ProblemReportDialog({
+  problem,
+  title = '保存失败',
+  onClose,
+}: ProblemReportDialogProps) {
   const [input, setInput] = useState(problem);
   const { sending, submit } = useReportSubmission();
 
@@ -29,7 +36,7 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
   return (
     <Dialog
       name="problem-report"
-      title="保存失败"
+      title={title}
       onClose={onClose}
       actions={
         <>
@@ -51,7 +58,8 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
       }
     >
       <p className="dialog-text">
-        文件没有保存成功。您可以把这个问题报告给我们，报告包含以下内容：
+        {title === '保存失败' ? '文件没有保存成功。' : `${title}。`}
+        您可以把这个问题报告给我们，报告包含以下内容：
       </p>
       <pre className="report-details">{input.details}</pre>
       {sending.state === 'sent' && (

@@ -16,6 +16,9 @@ const local = (n: string, displayName: string, aliases: string[] = []): FontAsse
   displayName,
   source: 'local',
   aliases,
+  cjkPreferred: true,
+  category: 'other',
+  embeddingAllowed: true,
 });
 const builtin: FontAsset = {
   assetId: 'font-noto-sans-cjk-sc',
@@ -23,6 +26,9 @@ const builtin: FontAsset = {
   displayName: 'Noto Sans CJK SC',
   source: 'native',
   aliases: [],
+  cjkPreferred: true,
+  category: 'hei',
+  embeddingAllowed: true,
 };
 const candidate = (displayName: string): SystemFont => ({
   fontId: `system-${displayName}`,

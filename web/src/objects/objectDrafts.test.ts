@@ -23,7 +23,12 @@ describe('object drafts', () => {
         command: 'editor_text_preview',
         args: {
           sessionId: 's1',
-          request: { operations: [iconOperation(1, [10, 20, 58, 68], 'mdi:star', '#2f6fed')] },
+          request: {
+            // Sent as the one object the batch adds to its page.
+            operations: [
+              { ...iconOperation(1, [10, 20, 58, 68], 'mdi:star', '#2f6fed'), stackingOrder: 0 },
+            ],
+          },
         },
       },
       commit: 'editor_text_commit',
@@ -38,7 +43,7 @@ describe('object drafts', () => {
     expect(kept.images).toEqual([image]);
     expect(objectDraftCandidate(kept, 's1').preview.args).toEqual({
       sessionId: 's1',
-      request: { operations: [imageOperation(0, [0, 0, 80, 40], asset)] },
+      request: { operations: [{ ...imageOperation(0, [0, 0, 80, 40], asset), stackingOrder: 0 }] },
     });
   });
 

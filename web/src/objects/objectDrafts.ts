@@ -3,6 +3,7 @@
 // candidate at a time, so its draft has one id per revision. A placed image names its library
 // asset, which a restore checks is still there.
 import type { PdfRect } from '../bridge/pdfRect';
+import { numberStacking } from '../documents/stackingOrder';
 import type { DraftCandidate } from '../drafts/draftCandidate';
 import type { ImageDraft, ImageRef, ObjectDraft } from '../drafts/draftKinds';
 import { iconOperation, imageOperation } from './pageObjects';
@@ -66,7 +67,10 @@ export function imageDraft(
 
 function textPreview(sessionId: string, operations: unknown[]): DraftCandidate {
   return {
-    preview: { command: 'editor_text_preview', args: { sessionId, request: { operations } } },
+    preview: {
+      command: 'editor_text_preview',
+      args: { sessionId, request: { operations: numberStacking(operations) } },
+    },
     commit: 'editor_text_commit',
     kind: 'object',
   };

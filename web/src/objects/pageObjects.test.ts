@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { colourOf, iconOperation, imageBox, readIconDrawing, readIconPage } from './pageObjects';
+import { ON_TOP } from '../documents/stackingOrder';
+import {
+  colourOf,
+  iconOperation,
+  imageBox,
+  imageOperation,
+  readIconDrawing,
+  readIconPage,
+} from './pageObjects';
 
 describe('images and icons for the page', () => {
   it('reads a page of icon hits and where the next one starts', () => {
@@ -51,7 +59,9 @@ describe('images and icons for the page', () => {
       operation: 'insert_icon',
       page: 1,
       iconName: 'mdi:star',
+      stackingOrder: ON_TOP,
     });
+    expect(imageOperation(0, [0, 0, 10, 10], 'a1').stackingOrder).toBe(ON_TOP);
     expect(imageBox(400, 200)).toEqual([160, 80]);
     expect(imageBox(0, 0)).toEqual([160, 160]);
   });

@@ -12,6 +12,7 @@ import {
   type ReplyReader,
 } from '../bridge/replyReader';
 import type { PdfRect } from '../bridge/pdfRect';
+import { ON_TOP } from '../documents/stackingOrder';
 
 export { readImageAsset, type ImageAsset } from '../panels/pageImages';
 
@@ -101,9 +102,7 @@ export function colourOf(hex: string): [number, number, number, number] {
   return [part(1), part(2), part(3), 1];
 }
 
-// New objects go on top of what the page has; the batch numbers them before it is sent.
-const ON_TOP = 0;
-
+// A new image or icon goes on top of what the page has; its batch is numbered before it is sent.
 export function imageOperation(page: number, bbox: PdfRect, assetId: string) {
   return {
     operation: 'insert_image',

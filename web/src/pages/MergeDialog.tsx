@@ -1,16 +1,18 @@
 // Merging PDF files: the open document first, then the files the user adds, each with a picture
 // of its first page taken and the pages it gives; the list is put in order, files are removed,
-// and the merged file is written where the user says. One command runs at a time.
+// or the pages are arranged one by one, and the merged file is written where the user says. One
+// command runs at a time.
 import { FilePlus } from 'lucide-react';
 import { useState } from 'react';
 import { Dialog } from '../dialogs/Dialog';
 import { MergeListItem } from './MergeListItem';
+import { MergePageOrder } from './MergePageOrder';
 import { useMerge, type MergeDialogProps } from './useMerge';
 
 export function MergeDialog(props: MergeDialogProps) {
   const { doc, call, onClose } = props;
   const flow = useMerge(props);
-  const { items, busy, notice, planned } = flow;
+  const { items, busy, notice, planned, arranged } = flow;
   const [list, setList] = useState<HTMLUListElement | null>(null);
   return (
     <Dialog
@@ -44,6 +46,16 @@ export function MergeDialog(props: MergeDialogProps) {
         >
           <FilePlus size={15} aria-hidden /> 添加文件
         </button>
+        <button
+          type="button"
+          className="button"
+          data-action="merge-arrange"
+          aria-pressed={arranged !== null}
+          disabled={busy || items.length < 2}
+          onClick={() => flow.steps.arrange(arranged === null)}
+        >
+          {arranged === null ? '逐页排列' : '按文件排列'}
+        </button>
         <span className="merge-count">共 {items.length} 个文件</span>
       </div>
       <ul className="merge-list" ref={setList}>
@@ -59,6 +71,7 @@ export function MergeDialog(props: MergeDialogProps) {
           />
         ))}
       </ul>
+      {arranged !== null && <MergePageOrder flow={flow} pages={arranged} />}
       {'problem' in planned && items.length > 1 && (
         <p className="dialog-note error">{planned.problem}</p>
       )}

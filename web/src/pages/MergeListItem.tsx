@@ -19,6 +19,8 @@ interface Props {
 
 export function MergeListItem({ flow, item, index, call, sessionId, list }: Props) {
   const { busy, steps } = flow;
+  // While the pages are arranged one by one, the files' order and ranges no longer make the file.
+  const ordered = busy || flow.arranged !== null;
   const count = flow.items.length;
   const first = parsePageRange(item.range, item.pageCount)?.[0] ?? 1;
   return (
@@ -43,7 +45,7 @@ export function MergeListItem({ flow, item, index, call, sessionId, list }: Prop
             type="text"
             value={item.range}
             data-merge-range={item.sourceId}
-            disabled={busy}
+            disabled={ordered}
             onChange={(e) => steps.setRange(item.sourceId, e.target.value)}
           />
         </label>
@@ -55,7 +57,7 @@ export function MergeListItem({ flow, item, index, call, sessionId, list }: Prop
           title="上移"
           aria-label="上移"
           data-action="merge-up"
-          disabled={busy || index === 0}
+          disabled={ordered || index === 0}
           onClick={() => steps.move(index, -1)}
         >
           <ArrowUp size={14} />
@@ -66,7 +68,7 @@ export function MergeListItem({ flow, item, index, call, sessionId, list }: Prop
           title="下移"
           aria-label="下移"
           data-action="merge-down"
-          disabled={busy || index === count - 1}
+          disabled={ordered || index === count - 1}
           onClick={() => steps.move(index, 1)}
         >
           <ArrowDown size={14} />

@@ -65,9 +65,14 @@ export interface MergePage {
   page: number;
 }
 
-// The merged file's pages, or what stands in the way: a range that does not read, fewer than
-// two pages from two sources, or no page of the open document.
-export function mergePages(items: MergeItem[]): { pages: MergePage[] } | { problem: string } {
+// The most pages the user arranges one by one.
+export const MAX_ARRANGED_PAGES = 300;
+
+type Planned = { pages: MergePage[] } | { problem: string };
+
+// The pages of the items in list order, each item's range in its order; a range that does not
+// read stands in the way.
+function rangePages(items: MergeItem[]): Planned {
   const pages: MergePage[] = [];
   for (const item of items) {
     const numbers = parsePageRange(item.range, item.pageCount);
@@ -77,11 +82,33 @@ export function mergePages(items: MergeItem[]): { pages: MergePage[] } | { probl
       };
     for (const page of numbers) pages.push({ sourceId: item.sourceId, page });
   }
+  return { pages };
+}
+
+// A list of pages as the merged file, or what stands in the way: fewer than two pages from two
+// sources, or no page of the open document.
+export function checkedMerge(pages: MergePage[]): Planned {
   const sources = new Set(pages.map((p) => p.sourceId));
   if (pages.length < 2 || sources.size < 2)
     return { problem: '请至少选择两个文件中的两页来合并。' };
   if (!sources.has(CURRENT_SOURCE)) return { problem: '合并的页面中须包含当前文档的页面。' };
   return { pages };
+}
+
+// The merged file's pages as the items give them, or what stands in the way.
+export function mergePages(items: MergeItem[]): Planned {
+  const listed = rangePages(items);
+  return 'pages' in listed ? checkedMerge(listed.pages) : listed;
+}
+
+// The pages the items give, to be arranged one by one; too many pages stand in the way.
+export function arrangeablePages(items: MergeItem[]): Planned {
+  const listed = rangePages(items);
+  if ('pages' in listed && listed.pages.length > MAX_ARRANGED_PAGES)
+    return {
+      problem: `逐页排列最多 ${MAX_ARRANGED_PAGES} 页，当前选择了 ${listed.pages.length} 页，请缩小页码范围。`,
+    };
+  return listed;
 }
 
 // Moves the item at `index` by `step` places; the list as it was when it cannot move.

@@ -1,5 +1,6 @@
 // The merge dialog's flow: the list of sources (the open document first), a file added or
-// removed, an item moved or given its pages, and the merged file written. One command runs at a
+// removed, an item moved or given its pages, the pages arranged one by one instead, and the
+// merged file written. One command runs at a
 // time; its failure or news is the dialog's notice.
 import { useState } from 'react';
 import { choosePdfFiles, chooseSavePath } from '../bridge/fileDialogs';
@@ -8,12 +9,15 @@ import type { DocumentCaller, OpenDocument } from '../documents/types';
 import { errorMessage } from '../errors/messages';
 import { baseName } from '../shared/baseName';
 import {
+  arrangeablePages,
+  checkedMerge,
   CURRENT_SOURCE,
   itemOf,
   mergePages,
   moveItem,
   readMergeImport,
   type MergeItem,
+  type MergePage,
 } from './mergeList';
 import { proposedPath, readPageOutputSummary } from './pageOutput';
 
@@ -36,6 +40,9 @@ export function useMerge({ doc, call, onClose, onMessage }: MergeDialogProps) {
   // The first import since the dialog opened drops what an earlier dialog staged.
   const [imported, setImported] = useState(false);
   const [busy, setBusy] = useState(false);
+  // The pages in the order the user arranged them one by one; none while the files' order and
+  // ranges make the merged file.
+  const [arranged, setArranged] = useState<MergePage[] | null>(null);
   const [notice, setNotice] = useState<{ text: string; error: boolean } | null>(null);
 
   const run = async (work: () => Promise<void>) => {
@@ -62,7 +69,14 @@ export function useMerge({ doc, call, onClose, onMessage }: MergeDialogProps) {
       });
       if (!result) return;
       setImported(true);
-      setItems((current) => [...current, ...result.sources.map(itemOf)]);
+      const added = result.sources.map(itemOf);
+      setItems((current) => [...current, ...added]);
+      // An arrangement goes on with the new files' pages after its own.
+      setArranged((pages) => {
+        if (pages === null) return null;
+        const more = arrangeablePages(added);
+        return 'pages' in more ? [...pages, ...more.pages] : pages;
+      });
       setNotice({
         text:
           result.skippedDuplicates.length > 0
@@ -79,9 +93,10 @@ export function useMerge({ doc, call, onClose, onMessage }: MergeDialogProps) {
         sourceId: item.sourceId,
       });
       setItems((current) => current.filter((i) => i.sourceId !== item.sourceId));
+      setArranged((pages) => pages?.filter((p) => p.sourceId !== item.sourceId) ?? null);
     });
 
-  const planned = mergePages(items);
+  const planned = arranged ? checkedMerge(arranged) : mergePages(items);
   const merge = () =>
     run(async () => {
       if (!('pages' in planned)) return;
@@ -105,7 +120,29 @@ export function useMerge({ doc, call, onClose, onMessage }: MergeDialogProps) {
   const setRange = (sourceId: string, range: string) =>
     setItems((current) => current.map((i) => (i.sourceId === sourceId ? { ...i, range } : i)));
 
-  return { items, busy, notice, planned, steps: { add, remove, merge, move, setRange } };
+  // Arranging starts from the pages the files' ranges give, in their order.
+  const arrange = (on: boolean) => {
+    if (!on) {
+      setArranged(null);
+      return;
+    }
+    const pages = arrangeablePages(items);
+    if ('pages' in pages) setArranged(pages.pages);
+    else setNotice({ text: pages.problem, error: true });
+  };
+  const movePage = (index: number, step: number) =>
+    setArranged((pages) => (pages === null ? null : moveItem(pages, index, step)));
+  const dropPage = (index: number) =>
+    setArranged((pages) => (pages === null ? null : pages.filter((_, at) => at !== index)));
+
+  return {
+    items,
+    busy,
+    notice,
+    planned,
+    arranged,
+    steps: { add, remove, merge, move, setRange, arrange, movePage, dropPage },
+  };
 }
 
 export type MergeFlow = ReturnType<typeof useMerge>;

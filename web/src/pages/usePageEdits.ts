@@ -7,6 +7,7 @@ import { issueText, readCommitReply, readPreviewReply } from '../documents/repli
 import type { CommitReply, DocumentCaller, OpenDocument, ShownPreview } from '../documents/types';
 import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
 import { baseName } from '../shared/baseName';
+import { useProblemOffer } from '../shared/problemOffer';
 import { describeMutation, type PageMutation } from './pageEdits';
 import { pageDraft } from './pageDrafts';
 import { extractRequest, proposedPath, readPageOutputSummary } from './pageOutput';
@@ -43,6 +44,7 @@ export function usePageEdits(props: PagePanelProps) {
   const [pending, setPending] = useState<PendingPages | null>(null);
   const [busy, setBusy] = useState(false);
   const [dialog, setDialog] = useState<'split' | 'merge' | null>(null);
+  const offerProblem = useProblemOffer();
 
   // The candidate stays only while the page view shows it: a text edit or a panel's candidate in
   // its place, or a new revision, drops it (its draft stays until it is applied or let go).
@@ -77,11 +79,12 @@ export function usePageEdits(props: PagePanelProps) {
         onPreview(candidate);
       } catch (error) {
         onError(error);
+        offerProblem('preview', error, doc.fileName);
       } finally {
         setBusy(false);
       }
     },
-    [busy, call, doc, currentPage, onPreview, onError],
+    [busy, call, doc, currentPage, onPreview, onError, offerProblem],
   );
 
   const apply = async () => {
@@ -101,6 +104,7 @@ export function usePageEdits(props: PagePanelProps) {
       onCommitted(reply);
     } catch (error) {
       onError(error);
+      offerProblem('commit', error, doc.fileName);
     } finally {
       setBusy(false);
     }
@@ -125,8 +129,9 @@ export function usePageEdits(props: PagePanelProps) {
         outputPath: path,
       });
       if (summary) props.onMessage(`已提取 ${summary.totalPageCount} 页到 ${baseName(path)}。`);
-    } catch {
+    } catch (error) {
       props.onFailure('提取页面失败，请重试。');
+      offerProblem('page-output', error, doc.fileName);
     } finally {
       setBusy(false);
     }

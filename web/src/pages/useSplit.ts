@@ -3,6 +3,7 @@
 import { useEffect, useReducer } from 'react';
 import { chooseFolder } from '../bridge/fileDialogs';
 import type { DocumentCaller, OpenDocument } from '../documents/types';
+import { useProblemOffer } from '../shared/problemOffer';
 import {
   documentStem,
   folderOf,
@@ -25,6 +26,7 @@ export interface SplitDialogProps {
 export function useSplit({ doc, call, selected, onDone, onFailure }: SplitDialogProps) {
   const [state, dispatch] = useReducer(reduceSplit, doc, startingSplit);
   const { mode, pagesPerFile, megabytes, levels, level, busy } = state;
+  const offerProblem = useProblemOffer();
 
   useEffect(() => {
     let live = true;
@@ -61,9 +63,10 @@ export function useSplit({ doc, call, selected, onDone, onFailure }: SplitDialog
         baseName: `${documentStem(doc.fileName)}-拆分`,
       });
       onDone(summary ? `已拆分为 ${summary.outputCount} 个文件。` : null);
-    } catch {
+    } catch (error) {
       dispatch({ type: 'busy', on: false });
       onFailure('拆分文档失败，请重试。');
+      offerProblem('page-output', error, doc.fileName);
     }
   };
 

@@ -1,11 +1,12 @@
 // The repair of one text source's unknown characters: the codes found, a replacement text typed
 // in a font of the library, its preview on the page and its commit.
 import { useEffect, useState } from 'react';
-import { readFontAssets, type FontAsset } from '../documents/fontAssets';
+import { readFontAssets, writingFonts, type FontAsset } from '../documents/fontAssets';
 import { readCommitReply, readPreviewReply, type PreviewReply } from '../documents/replies';
 import { errorMessage } from '../errors/messages';
 import { outcomeOf } from './callOutcome';
 import type { PagePanelProps } from './panelProps';
+import { FontOptions } from './FontOptions';
 import { RepairPreviewNote } from './RepairPreviewNote';
 import {
   canCommitPreview,
@@ -51,7 +52,7 @@ export function SourceRepair({ doc, call, source, onCommitted, ...rest }: Repair
     );
     void outcomeOf(caller.current('editor_fonts', readFontAssets, {})).then((o) => {
       if (!live || !o?.ok) return;
-      const list = o.value;
+      const list = writingFonts(o.value);
       setFonts(list);
       setFontAssetId((chosen) => chosen || (list[0]?.assetId ?? ''));
     });
@@ -108,11 +109,7 @@ export function SourceRepair({ doc, call, source, onCommitted, ...rest }: Repair
           onChange={(e) => setFontAssetId(e.target.value)}
         >
           {fonts.length === 0 && <option value="">（字体库为空）</option>}
-          {fonts.map((f) => (
-            <option key={f.assetId} value={f.assetId}>
-              {f.family || f.assetId}
-            </option>
-          ))}
+          <FontOptions fonts={fonts} />
         </select>
       </label>
       {preview && <RepairPreviewNote preview={preview} />}

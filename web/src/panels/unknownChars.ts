@@ -72,6 +72,28 @@ export function sourceCheckRequest(expectedRevision: string, unitId: string, tex
   return { expectedRevision, operation: { operation: 'update', targetUnitId: unitId, text } };
 }
 
+// The check of writing the text unit being edited with its new text: in the font chosen for it,
+// or in the source's own font, encoded again, when none was chosen.
+export function editedTextCheckRequest(
+  expectedRevision: string,
+  edit: { unitId: string; pageIndex: number; text: string; fontAssetId: string | null },
+) {
+  const font =
+    edit.fontAssetId === null
+      ? { fontAssetId: 'font-source', fontWriteMode: 'source_reencode' }
+      : { fontAssetId: edit.fontAssetId };
+  return {
+    expectedRevision,
+    operation: {
+      operation: 'update',
+      targetUnitId: edit.unitId,
+      page: edit.pageIndex,
+      text: edit.text,
+      ...font,
+    },
+  };
+}
+
 export const readSourceCheck: ReplyReader<SourceCheck> = (reply) => {
   const r = readRecord(reply);
   const status = readId(r?.status);

@@ -1,7 +1,7 @@
 // A panel's action on the document: a command run on the user's behalf, busy while it runs, its
 // error kept to be shown. `run` resolves with the answer as `read` reads it, or undefined when
-// the call failed (the error is then shown) or its answer was dropped because the document moved
-// on meanwhile.
+// the call failed (the error is then shown, and handed to `onFailed` when given) or its answer was
+// dropped because the document moved on meanwhile.
 import { useCallback, useRef, useState } from 'react';
 import type { ReplyReader } from '../bridge/replyReader';
 import type { DocumentCaller } from '../documents/types';
@@ -13,6 +13,7 @@ export interface CommandAction {
     command: string,
     read: ReplyReader<T>,
     args: Record<string, unknown>,
+    onFailed?: (error: unknown) => void,
   ) => Promise<T | undefined>;
   busy: boolean;
   error: unknown;
@@ -28,7 +29,12 @@ export function useCommandAction(call: DocumentCaller): CommandAction {
   const newest = useRef(0);
 
   const run = useCallback(
-    async <T>(command: string, read: ReplyReader<T>, args: Record<string, unknown>) => {
+    async <T>(
+      command: string,
+      read: ReplyReader<T>,
+      args: Record<string, unknown>,
+      onFailed?: (error: unknown) => void,
+    ) => {
       const number = ++newest.current;
       setRunning((n) => n + 1);
       setError(null);
@@ -37,6 +43,7 @@ export function useCommandAction(call: DocumentCaller): CommandAction {
       if (outcome === null) return undefined;
       if (outcome.ok) return outcome.value;
       if (number === newest.current) setError(outcome.error);
+      onFailed?.(outcome.error);
       return undefined;
     },
     [caller],

@@ -3,9 +3,11 @@
 // commit every preview shares) or lets it go; until then it is kept as a draft of the revision.
 import { useState } from 'react';
 import { readCommitReply, readPreviewReply, type PreviewReply } from '../documents/replies';
+import { numberStacking } from '../documents/stackingOrder';
 import type { ShownPreview } from '../documents/types';
 import type { Draft } from '../drafts/draftKinds';
 import { dropDraft, keepDraft, type DraftPlace } from '../drafts/draftMirror';
+import { useProblemOffer } from '../shared/problemOffer';
 import type { PagePanelProps } from './panelProps';
 import type { CommandAction } from './useCommandAction';
 import { useOwnedPreview } from './useOwnedOutput';
@@ -25,6 +27,10 @@ export function usePanelCandidate(
 ) {
   const candidate = useOwnedPreview(props.onPreview);
   const [pending, setPending] = useState<PendingCandidate | null>(null);
+  // A failed preview or commit may be reported.
+  const offerProblem = useProblemOffer();
+  const failed = (step: 'preview' | 'commit') => (error: unknown) =>
+    offerProblem(step, error, props.doc.fileName);
 
   // Shows a candidate another preview command made, kept as `draft` until it is applied or let go.
   function showMade(made: PreviewReply, description: string, draft?: Draft) {
@@ -40,10 +46,12 @@ export function usePanelCandidate(
     description: string,
     draft?: Draft,
   ): Promise<boolean> {
-    const made = await action.run('editor_text_preview', readPreviewReply, {
-      sessionId: props.doc.sessionId,
-      request: { operations },
-    });
+    const made = await action.run(
+      'editor_text_preview',
+      readPreviewReply,
+      { sessionId: props.doc.sessionId, request: { operations: numberStacking(operations) } },
+      failed('preview'),
+    );
     if (!made) return false;
     showMade(made, description, draft);
     return true;
@@ -51,10 +59,12 @@ export function usePanelCandidate(
 
   async function commit(): Promise<boolean> {
     if (!pending) return false;
-    const reply = await action.run('editor_text_commit', readCommitReply, {
-      sessionId: props.doc.sessionId,
-      request: { previewId: pending.previewId },
-    });
+    const reply = await action.run(
+      'editor_text_commit',
+      readCommitReply,
+      { sessionId: props.doc.sessionId, request: { previewId: pending.previewId } },
+      failed('commit'),
+    );
     if (!reply) return false;
     dropDraft(pending.draft ?? null);
     setPending(null);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { saveProblem } from './problemReport';
+import { problemReport, saveProblem } from './problemReport';
 import { newUuid } from './uuid';
 
 describe('problem report', () => {
@@ -16,5 +16,21 @@ describe('problem report', () => {
       details: '保存失败\n文件：a.pdf\n错误：editor_export_failed:io',
     });
     expect(saveProblem('x'.repeat(20000), 'a.pdf', () => 'id').details.length).toBe(4000);
+  });
+
+  it('names what failed and the stage the shell files it under', () => {
+    const cases = [
+      ['preview', 'preview', '预览失败'],
+      ['commit', 'commit', '应用修改失败'],
+      ['page-output', 'export', '输出页面失败'],
+      ['word-export', 'export', '导出 Word 失败'],
+    ] as const;
+    for (const [kind, stage, title] of cases) {
+      expect(problemReport(kind, 'editor_x', 'a.pdf', () => 'id')).toEqual({
+        id: 'id',
+        stage,
+        details: `${title}\n文件：a.pdf\n错误：editor_x`,
+      });
+    }
   });
 });

@@ -1,4 +1,5 @@
-// The problem report offered after a failed save: what the shell remembers and sends.
+// The problem report offered after a failed save, preview, commit or export: what the shell
+// remembers and sends.
 import { readId, readOneOf, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
 
 export interface ReportInput {
@@ -28,7 +29,34 @@ export const readReportReceipt: ReplyReader<{ id: string }> = (reply) => {
 // The shell refuses remembered details over 16000 bytes; a long error is cut well before.
 const kDetailsLimit = 4000;
 
+// What failed, in the user's words, for each kind of problem a report is offered for.
+export type ProblemKind = 'save' | 'preview' | 'commit' | 'page-output' | 'word-export';
+
+const PROBLEMS: Record<ProblemKind, { stage: ReportInput['stage']; title: string }> = {
+  save: { stage: 'export', title: '保存失败' },
+  preview: { stage: 'preview', title: '预览失败' },
+  commit: { stage: 'commit', title: '应用修改失败' },
+  'page-output': { stage: 'export', title: '输出页面失败' },
+  'word-export': { stage: 'export', title: '导出 Word 失败' },
+};
+
+export function problemTitle(kind: ProblemKind): string {
+  return PROBLEMS[kind].title;
+}
+
+// The report of a `kind` of problem with the document `fileName`: what failed, the file and the
+// error's code.
+export function problemReport(
+  kind: ProblemKind,
+  errorCode: string,
+  fileName: string,
+  newId: () => string,
+): ReportInput {
+  const { stage, title } = PROBLEMS[kind];
+  const details = `${title}\n文件：${fileName}\n错误：${errorCode}`;
+  return { id: newId(), stage, details: details.slice(0, kDetailsLimit) };
+}
+
 export function saveProblem(errorCode: string, fileName: string, newId: () => string): ReportInput {
-  const details = `保存失败\n文件：${fileName}\n错误：${errorCode}`;
-  return { id: newId(), stage: 'export', details: details.slice(0, kDetailsLimit) };
+  return problemReport('save', errorCode, fileName, newId);
 }

@@ -1,6 +1,7 @@
 // What the watermark is: a text with its font, colour and underline, or a picture chosen from a
 // file.
-import { fontLabel, type FontAsset } from '../documents/fontAssets';
+import { writingFonts, type FontAsset } from '../documents/fontAssets';
+import { FontOptions } from '../panels/FontOptions';
 import { Choice } from './shared/Choice';
 import { Row } from './shared/Row';
 import { colorHex, colorOfHex } from './watermarkStyle';
@@ -15,7 +16,7 @@ interface Props extends StyleFieldProps {
 
 export function StyleKindFields(props: Props) {
   const { style, fonts, disabled, onChange } = props;
-  const fontListed = fonts.some((f) => f.assetId === style.font_asset_id);
+  const fontListed = writingFonts(fonts).some((f) => f.assetId === style.font_asset_id);
   return (
     <>
       <Row label="类型">
@@ -53,11 +54,7 @@ export function StyleKindFields(props: Props) {
               onChange={(e) => onChange({ font_asset_id: e.target.value })}
             >
               {!fontListed && <option value={style.font_asset_id}>默认字体</option>}
-              {fonts.map((font) => (
-                <option key={font.assetId} value={font.assetId}>
-                  {fontLabel(font)}
-                </option>
-              ))}
+              <FontOptions fonts={fonts} />
             </select>
           </Row>
           <Row label="颜色">

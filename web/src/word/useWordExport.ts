@@ -6,6 +6,7 @@ import type { DocumentCaller, OpenDocument } from '../documents/types';
 import { fileSizeText } from '../documents/fileSize';
 import { errorCode } from '../errors/errorCode';
 import { errorMessage } from '../errors/messages';
+import { useProblemOffer } from '../shared/problemOffer';
 import { DOCUMENT_MOVED_ON, useWordConversion } from './useWordConversion';
 import { shownStage } from './wordConversion';
 import { reduceWordExport, startingWordExport, type FileState } from './wordExportState';
@@ -32,6 +33,7 @@ export function failureText(error: unknown): string {
 
 export function useWordExport(props: WordExportProps) {
   const { doc, call, currentPage } = props;
+  const offerProblem = useProblemOffer();
   const [state, dispatch] = useReducer(reduceWordExport, doc.pageCount, startingWordExport);
   const conversion = useWordConversion(call, doc.sessionId);
   const task = conversion.state.task;
@@ -95,6 +97,7 @@ export function useWordExport(props: WordExportProps) {
       }
     } catch (error) {
       next = { state: 'failed', text: failureText(error) };
+      offerProblem('word-export', error, doc.fileName);
     }
     dispatch({ type: 'file', fileId, file: next });
   };
