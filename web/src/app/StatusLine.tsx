@@ -2,16 +2,9 @@
 // engine's health and the running tasks.
 import { CircleAlert } from 'lucide-react';
 import type { TaskMap } from '../tasks/taskProgress';
+import type { StatusMessage } from './statusMessage';
 import { TaskStrip } from './TaskStrip';
 import type { SidecarHealth } from './useSidecarHealth';
-
-export interface StatusMessage {
-  text: string;
-  error: boolean;
-  // A confirmation that the tab's document was written at this revision: it holds only while
-  // the document stays there (see savedStatusHolds).
-  saved?: { tabKey: string; revisionId: string };
-}
 
 interface StatusLineProps {
   message: StatusMessage | null;

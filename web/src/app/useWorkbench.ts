@@ -129,6 +129,16 @@ export function useWorkbench() {
     onMessage,
   });
   revisionMoved.current = drafts.moved;
+  // Where the document shown stands, for the status line's messages about it.
+  const shownRevision = doc?.revisionId ?? null;
+  const edited = text.editing?.text !== text.editing?.unit.text ? text.editing?.unit.unit_id : null;
+  const pending = text.preview?.previewId ?? (edited ? `edit:${edited}` : null);
+  const shownKey = tab?.key ?? null;
+  useEffect(() => {
+    const moment =
+      shownKey && shownRevision ? { tabKey: shownKey, revisionId: shownRevision, pending } : null;
+    show({ type: 'moment', moment });
+  }, [shownKey, shownRevision, pending]);
   // The text being edited is shown in the library font chosen for it, once the page has it.
   const editingFamily = useEditingFamily(text.editing?.fontAssetId ?? null);
   const saving = useSave({

@@ -38,4 +38,31 @@ describe('workbench state', () => {
     const state = play([{ type: 'view', view }, { type: 'document-left' }]);
     expect([state.shownView, state.placement]).toEqual([null, null]);
   });
+
+  describe('a message about a document', () => {
+    const at = (revisionId: string, pending: string | null = null, tabKey = 'a') => ({
+      type: 'moment' as const,
+      moment: { tabKey, revisionId, pending },
+    });
+    const failed: WorkbenchAction = {
+      type: 'status',
+      message: { text: '预览失败', error: true },
+    };
+    const saved: WorkbenchAction = {
+      type: 'status',
+      message: { text: '已保存：a.pdf', error: false, saved: { tabKey: 'a', revisionId: 'r1' } },
+    };
+
+    it.each([
+      ['an error, the document moved on by a later commit', [at('r1'), failed, at('r2')], null],
+      ['an error, a later preview shown', [at('r1'), failed, at('r1', 'p2')], null],
+      ['an error, its candidate still shown', [at('r1', 'p1'), failed, at('r1', 'p1')], '预览失败'],
+      ['an error, another tab shown', [at('r1'), failed, at('r9', null, 'b')], '预览失败'],
+      ['saved, a candidate then pending', [at('r1'), saved, at('r1', 'p1')], null],
+      ['saved, a text then typed', [at('r1'), saved, at('r1', 'edit:u1')], null],
+      ['saved, nothing pending', [at('r1'), saved, at('r1')], '已保存：a.pdf'],
+    ])('%s', (_case, actions, text) => {
+      expect(play(actions).status?.text ?? null).toBe(text);
+    });
+  });
 });

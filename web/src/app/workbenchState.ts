@@ -7,10 +7,13 @@ import type { DocumentView } from '../documents/documentView';
 import type { SearchHit } from '../documents/types';
 import type { Zoom } from '../view';
 import type { PlacementRequest } from '../view/placement';
-import type { StatusMessage } from './StatusLine';
+import type { StatusMessage } from './statusMessage';
+import { stampedStatus, statusHoldsAt, type DocumentMoment } from './statusMessage';
 
 export interface WorkbenchState {
   status: StatusMessage | null;
+  // Where the document shown stands now; none while no document is shown.
+  moment: DocumentMoment | null;
   zoom: Zoom;
   // The 0-based page each tab stands at, by tab key.
   pages: Readonly<Record<string, number>>;
@@ -29,6 +32,7 @@ export interface WorkbenchState {
 
 export const startingWorkbench: WorkbenchState = {
   status: null,
+  moment: null,
   zoom: { mode: 'fit-width', scale: 1 },
   pages: {},
   highlights: [],
@@ -45,6 +49,8 @@ export const startingWorkbench: WorkbenchState = {
 
 export type WorkbenchAction =
   | { type: 'status'; message: StatusMessage | null }
+  // The document shown moved (another revision, another change pending) or another one is shown.
+  | { type: 'moment'; moment: DocumentMoment | null }
   | { type: 'zoom'; zoom: Zoom }
   | { type: 'page'; tabKey: string; index: number }
   | { type: 'highlights'; hits: SearchHit[] }
@@ -67,7 +73,12 @@ export type WorkbenchAction =
 export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction): WorkbenchState {
   switch (action.type) {
     case 'status':
-      return { ...state, status: action.message };
+      return { ...state, status: stampedStatus(action.message, state.moment) };
+    case 'moment': {
+      const { status } = state;
+      const holds = status === null || statusHoldsAt(status, action.moment);
+      return { ...state, moment: action.moment, status: holds ? status : null };
+    }
     case 'zoom':
       return { ...state, zoom: action.zoom };
     case 'page':
