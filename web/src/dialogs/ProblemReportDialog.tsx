@@ -1,8 +1,9 @@
-// Offered after a failed save: shows what would be sent and sends it to the maker on request.
+// Offered after a failed save: says why in the user's words, shows on request what would be sent,
+// and sends it to the maker on request.
 import { useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import { nullOr } from '../bridge/replyReader';
-import { readReportInput, type ReportInput } from '../shared/problemReport';
+import { problemReason, readReportInput, type ReportInput } from '../shared/problemReport';
 import { useReportSubmission } from '../shared/useReportSubmission';
 import { Dialog } from './Dialog';
 
@@ -50,10 +51,15 @@ export function ProblemReportDialog({ problem, onClose }: ProblemReportDialogPro
         </>
       }
     >
-      <p className="dialog-text">
-        文件没有保存成功。您可以把这个问题报告给我们，报告包含以下内容：
+      <p className="dialog-text error" data-problem-reason>
+        文件没有保存成功：{problemReason(input.details)}。
       </p>
-      <pre className="report-details">{input.details}</pre>
+      <p className="dialog-text">您可以把这个问题报告给我们。</p>
+      {/* The report names the error by its code for the maker; the user reads it only on asking. */}
+      <details className="report-contents">
+        <summary>报告包含的内容</summary>
+        <pre className="report-details">{input.details}</pre>
+      </details>
       {sending.state === 'sent' && (
         <p className="dialog-text ok">报告已提交，编号 {sending.id}。感谢反馈！</p>
       )}

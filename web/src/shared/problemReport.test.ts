@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { saveProblem } from './problemReport';
+import { problemReason, saveProblem } from './problemReport';
 import { newUuid } from './uuid';
 
 describe('problem report', () => {
@@ -16,5 +16,11 @@ describe('problem report', () => {
       details: '保存失败\n文件：a.pdf\n错误：editor_export_failed:io',
     });
     expect(saveProblem('x'.repeat(20000), 'a.pdf', () => 'id').details.length).toBe(4000);
+  });
+
+  it('says why a save failed in words, never by the code the report carries', () => {
+    const details = saveProblem('editor_export_temp_create_failed', 'a.pdf', () => 'id').details;
+    expect(problemReason(details)).toBe('无法写入保存的文件夹，请检查权限或磁盘空间');
+    expect(problemReason('保存失败\n文件：a.pdf')).toBe('操作失败，请重试');
   });
 });
