@@ -5,6 +5,7 @@ import { DocumentWorkspace } from './DocumentWorkspace';
 import { StartScreen } from './StartScreen';
 import { StatusLine } from './StatusLine';
 import { TabBar } from './TabBar';
+import { TooltipLayer } from './TooltipLayer';
 import { Toolbar } from './Toolbar';
 import { useWorkbench } from './useWorkbench';
 import { WorkbenchDialogs } from './WorkbenchDialogs';
@@ -64,6 +65,7 @@ export function App() {
         onDismiss={() => show({ type: 'status', message: null })}
       />
       <WorkbenchDialogs wb={wb} />
+      <TooltipLayer />
     </div>
   );
 }
