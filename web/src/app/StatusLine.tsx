@@ -23,7 +23,7 @@ export function StatusLine({ message, health, tasks, onDismiss }: StatusLineProp
         onClick={onDismiss}
       >
         {message?.error && <CircleAlert size={14} aria-hidden />}
-        <span>{message?.text ?? '就绪'}</span>
+        <span title={message?.text}>{message?.text ?? '就绪'}</span>
       </div>
       <TaskStrip tasks={tasks} />
       <div

@@ -11,6 +11,24 @@ export interface StatusMessage {
   saved?: { tabKey: string; revisionId: string };
   // An error: where the document shown stood when it came (see statusHoldsAt).
   at?: DocumentMoment;
+  // Files refused at opening, each with its reason: files opened together are refused together.
+  refusals?: OpenRefusal[];
+}
+
+export interface OpenRefusal {
+  fileName: string;
+  reason: string;
+}
+
+// The refusals of files opened together, each named with its reason.
+export function refusedStatus(earlier: StatusMessage | null, refusal: OpenRefusal): StatusMessage {
+  const refusals = [...(earlier?.refusals ?? []), refusal];
+  const each = refusals.map((r) => `${r.fileName}（${r.reason}）`).join('、');
+  const text =
+    refusals.length === 1
+      ? `无法打开 ${refusal.fileName}：${refusal.reason}`
+      : `${refusals.length} 个文件无法打开：${each}`;
+  return { text, error: true, refusals };
 }
 
 // Where the document shown stands: its tab, its revision, and the change pending on it (the

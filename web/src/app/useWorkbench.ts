@@ -32,7 +32,7 @@ export function useWorkbench() {
   const callers = useMemo(() => createTabCallers(invoke), []);
   const pageView = useRef<HTMLDivElement | null>(null);
   const handlers = useShownCallbacks(show);
-  const { onError, onMessage, onNotice } = handlers;
+  const { onError, onMessage, onNotice, onOpenRefused } = handlers;
   const shownTabs = useRef(workspace.tabs);
   shownTabs.current = workspace.tabs;
   // A document written over the file it was opened from has its edits up to there in that file.
@@ -104,6 +104,7 @@ export function useWorkbench() {
     onError,
     onMessage,
     onNotice,
+    onOpenRefused,
   });
   // The restore of drafts hears of every revision the text editing moves the document to.
   const revisionMoved = useRef<(reply: CommitReply, how: RevisionMove) => void>(() => undefined);

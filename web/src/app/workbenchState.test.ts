@@ -65,4 +65,24 @@ describe('workbench state', () => {
       expect(play(actions).status?.text ?? null).toBe(text);
     });
   });
+
+  it('names every file refused at opening with its own reason', () => {
+    const refused = (fileName: string, reason: string): WorkbenchAction => ({
+      type: 'open-refused',
+      refusal: { fileName, reason },
+    });
+    const one = play([refused('a.pdf', '这不是有效的 PDF 文件')]);
+    expect(one.status?.text).toBe('无法打开 a.pdf：这不是有效的 PDF 文件');
+    const three = play([
+      refused('a.pdf', '这不是有效的 PDF 文件'),
+      refused('b.pdf', 'PDF 文件已损坏，无法打开'),
+      refused('c.pdf', '没有权限打开该文件'),
+    ]);
+    expect(three.status).toMatchObject({
+      error: true,
+      text:
+        '3 个文件无法打开：a.pdf（这不是有效的 PDF 文件）、b.pdf（PDF 文件已损坏，无法打开）、' +
+        'c.pdf（没有权限打开该文件）',
+    });
+  });
 });

@@ -8,7 +8,13 @@ import type { SearchHit } from '../documents/types';
 import type { Zoom } from '../view';
 import type { PlacementRequest } from '../view/placement';
 import type { StatusMessage } from './statusMessage';
-import { stampedStatus, statusHoldsAt, type DocumentMoment } from './statusMessage';
+import {
+  refusedStatus,
+  stampedStatus,
+  statusHoldsAt,
+  type DocumentMoment,
+  type OpenRefusal,
+} from './statusMessage';
 
 export interface WorkbenchState {
   status: StatusMessage | null;
@@ -49,6 +55,8 @@ export const startingWorkbench: WorkbenchState = {
 
 export type WorkbenchAction =
   | { type: 'status'; message: StatusMessage | null }
+  // A file opened was refused: it is named with the others refused with it.
+  | { type: 'open-refused'; refusal: OpenRefusal }
   // The document shown moved (another revision, another change pending) or another one is shown.
   | { type: 'moment'; moment: DocumentMoment | null }
   | { type: 'zoom'; zoom: Zoom }
@@ -74,6 +82,11 @@ export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction):
   switch (action.type) {
     case 'status':
       return { ...state, status: stampedStatus(action.message, state.moment) };
+    case 'open-refused':
+      return {
+        ...state,
+        status: stampedStatus(refusedStatus(state.status, action.refusal), state.moment),
+      };
     case 'moment': {
       const { status } = state;
       const holds = status === null || statusHoldsAt(status, action.moment);
