@@ -31,11 +31,13 @@ export function refusedStatus(earlier: StatusMessage | null, refusal: OpenRefusa
   return { text, error: true, refusals };
 }
 
-// Where the document shown stands: its tab, its revision, and the change pending on it (the
-// candidate the page view shows, or a text being edited), none when nothing is pending.
+// Where the document shown stands: its tab, its revision, the candidate the page view shows in
+// its place, and the change pending on it (that candidate, or a text being edited), none when
+// nothing is pending.
 export interface DocumentMoment {
   tabKey: string;
   revisionId: string;
+  previewId: string | null;
   pending: string | null;
 }
 

@@ -133,13 +133,16 @@ export function useWorkbench() {
   // Where the document shown stands, for the status line's messages about it.
   const shownRevision = doc?.revisionId ?? null;
   const edited = text.editing?.text !== text.editing?.unit.text ? text.editing?.unit.unit_id : null;
-  const pending = text.preview?.previewId ?? (edited ? `edit:${edited}` : null);
+  const previewId = text.preview?.previewId ?? null;
+  const pending = previewId ?? (edited ? `edit:${edited}` : null);
   const shownKey = tab?.key ?? null;
   useEffect(() => {
     const moment =
-      shownKey && shownRevision ? { tabKey: shownKey, revisionId: shownRevision, pending } : null;
+      shownKey && shownRevision
+        ? { tabKey: shownKey, revisionId: shownRevision, previewId, pending }
+        : null;
     show({ type: 'moment', moment });
-  }, [shownKey, shownRevision, pending]);
+  }, [shownKey, shownRevision, previewId, pending]);
   // The text being edited is shown in the library font chosen for it, once the page has it.
   const editingFamily = useEditingFamily(text.editing?.fontAssetId ?? null);
   const saving = useSave({

@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { reduceWorkbench, startingWorkbench, type WorkbenchAction } from './workbenchState';
+import {
+  reduceWorkbench,
+  shownHighlights,
+  startingWorkbench,
+  type WorkbenchAction,
+} from './workbenchState';
 
 function play(actions: WorkbenchAction[]) {
   return actions.reduce(reduceWorkbench, startingWorkbench);
@@ -42,7 +47,7 @@ describe('workbench state', () => {
   describe('a message about a document', () => {
     const at = (revisionId: string, pending: string | null = null, tabKey = 'a') => ({
       type: 'moment' as const,
-      moment: { tabKey, revisionId, pending },
+      moment: { tabKey, revisionId, previewId: pending, pending },
     });
     const failed: WorkbenchAction = {
       type: 'status',
@@ -84,5 +89,19 @@ describe('workbench state', () => {
         '3 个文件无法打开：a.pdf（这不是有效的 PDF 文件）、b.pdf（PDF 文件已损坏，无法打开）、' +
         'c.pdf（没有权限打开该文件）',
     });
+  });
+
+  it('draws search hits only on the document they were found on, as it was shown', () => {
+    const at = (revisionId: string, previewId: string | null = null): WorkbenchAction => ({
+      type: 'moment',
+      moment: { tabKey: 'a', revisionId, previewId, pending: previewId },
+    });
+    const hits = [{ pageIndex: 0, rects: [[10, 10, 40, 20] as [number, number, number, number]] }];
+    const found: WorkbenchAction[] = [at('r1'), { type: 'highlights', hits }];
+    expect(shownHighlights(play(found))).toEqual(hits);
+    // A page rotated or deleted: first its candidate is shown, then it is the new revision.
+    expect(shownHighlights(play([...found, at('r1', 'rotated')]))).toEqual([]);
+    expect(shownHighlights(play([...found, at('r1', 'rotated'), at('r1')]))).toEqual(hits);
+    expect(shownHighlights(play([...found, at('r2')]))).toEqual([]);
   });
 });

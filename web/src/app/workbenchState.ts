@@ -24,6 +24,8 @@ export interface WorkbenchState {
   // The 0-based page each tab stands at, by tab key.
   pages: Readonly<Record<string, number>>;
   highlights: SearchHit[];
+  // The document the hits were found on, as it was shown then: they are drawn only on it.
+  highlightsAt: DocumentMoment | null;
   showThumbnails: boolean;
   showPanel: boolean;
   // Counts the requests to focus the search box.
@@ -42,6 +44,7 @@ export const startingWorkbench: WorkbenchState = {
   zoom: { mode: 'fit-width', scale: 1 },
   pages: {},
   highlights: [],
+  highlightsAt: null,
   showThumbnails: true,
   showPanel: true,
   searchFocus: 0,
@@ -97,7 +100,7 @@ export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction):
     case 'page':
       return { ...state, pages: { ...state.pages, [action.tabKey]: Math.max(0, action.index) } };
     case 'highlights':
-      return { ...state, highlights: action.hits };
+      return { ...state, highlights: action.hits, highlightsAt: state.moment };
     case 'thumbnails-toggled':
       return { ...state, showThumbnails: !state.showThumbnails };
     case 'panel-toggled':
@@ -127,4 +130,19 @@ export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction):
     case 'document-left':
       return { ...state, shownView: null, placement: null };
   }
+}
+
+const NO_HITS: SearchHit[] = [];
+
+// The hits to draw on the pages shown: those found on the document as it is shown now. Hits of
+// another revision, or of the document under a candidate shown since (a page rotated or
+// deleted), would stand at places the text no longer has.
+export function shownHighlights(state: WorkbenchState): SearchHit[] {
+  const { highlightsAt: at, moment } = state;
+  const same =
+    moment !== null &&
+    at?.tabKey === moment.tabKey &&
+    at.revisionId === moment.revisionId &&
+    at.previewId === moment.previewId;
+  return same ? state.highlights : NO_HITS;
 }
