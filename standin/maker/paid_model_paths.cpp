@@ -3,6 +3,7 @@
 #include <string>
 
 #include "maker_envelope.hpp"
+#include "standin_advice.hpp"
 
 namespace wendle::standin::maker {
 namespace {
@@ -22,15 +23,15 @@ std::optional<std::string> account_of(const httplib::Request& request, MakerAcco
   return token;
 }
 
-// The model service's own reply: one choice that stops, with the advice as its content.
-ScriptedReply chat_completion(nlohmann::json usage) {
+// The model service's own reply: one choice that stops, with the advice on `body` as its content.
+ScriptedReply chat_completion(std::string_view body, nlohmann::json usage) {
   return json_reply(200,
                     {{"id", "chatcmpl-standin"},
                      {"object", "chat.completion"},
                      {"choices",
                       {{{"index", 0},
                         {"finish_reason", "stop"},
-                        {"message", {{"role", "assistant"}, {"content", kStandinAdviceText}}}}}},
+                        {"message", {{"role", "assistant"}, {"content", standin_advice(body)}}}}}},
                      {"usage", std::move(usage)}});
 }
 
@@ -77,7 +78,7 @@ std::optional<ScriptedReply> paid_model_reply(const httplib::Request& request,
     auto usage =
         paid.settle_call(*account, request.get_header_value("X-Model-Call-Ticket"), request.body);
     if (!usage.value) return maker_refusal(usage.refusal.status, usage.refusal.code);
-    return chat_completion(std::move(*usage.value));
+    return chat_completion(request.body, std::move(*usage.value));
   }
   return maker_refusal(404, "not found");
 }

@@ -5,6 +5,7 @@
 
 #include "base/sha256.hpp"
 #include "qr_code_image.hpp"
+#include "standin_advice.hpp"
 
 namespace wendle::standin::maker {
 namespace {
@@ -227,7 +228,7 @@ PaidOutcome<nlohmann::json> PaidModelWorld::settle_call(const std::string& accou
   Budget& budget = budgets_.at(known->second.budget_id);
   const std::int64_t reservation = budget.offer["reservationUpper"].get<std::int64_t>();
   const std::int64_t prompt = static_cast<std::int64_t>(body.size() / 4) + 1;
-  const std::int64_t completion = static_cast<std::int64_t>(kStandinAdviceText.size() / 4) + 1;
+  const std::int64_t completion = static_cast<std::int64_t>(standin_advice(body).size() / 4) + 1;
   const std::int64_t fee = fee_of(budget.offer, prompt, completion);
 
   nlohmann::json& record = budget.record;

@@ -15,10 +15,6 @@
 
 namespace wendle::standin::maker {
 
-// The model's answer in a chat completion that no script replaces: a review with nothing to
-// report, in the raw form the sidecar accepts (only "reviews" and "discoveries").
-inline constexpr std::string_view kStandinAdviceText = R"({"reviews":[],"discoveries":[]})";
-
 // A refusal as the service gives it: an HTTP status and the error code in "message".
 struct PaidRefusal {
   int status;

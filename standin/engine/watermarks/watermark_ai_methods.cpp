@@ -126,7 +126,9 @@ Outcome<v2::DtoWatermarkAiManifest> prepare(const WatermarkStores& stores,
               return std::ranges::find(pages, candidate.mark.page) != pages.end();
             }));
         reply.set_candidate_count(candidate_count);
-        reply.set_unreviewed_candidate_count(candidate_count);
+        // Every candidate of the chosen pages goes into the material, so the model is asked to
+        // review each of them.
+        reply.set_unreviewed_candidate_count(0);
         reply.set_body_digest(plan.body_digest);
         reply.set_request_digest(plan.request_digest);
         reply.set_calls_used(0);

@@ -151,6 +151,8 @@ TEST_F(WatermarkAiRoutes, TheEnginesReviewRoundRunsFromPlanToCachedAdvice) {
                                                     {"roundId", 1}}));
   ASSERT_TRUE(manifest.contains("planId")) << manifest.dump();
   EXPECT_EQ(manifest["candidateCount"], 2);
+  // Both candidates of the pages go into the material: the model is asked to review each.
+  EXPECT_EQ(manifest["unreviewedCandidateCount"], 0);
   EXPECT_EQ(manifest["maxCalls"], 10);
   const json inspection =
       json_of(post("ai-inspect", {{"planId", manifest["planId"]}, {"accountId", "acc"}}));

@@ -273,6 +273,25 @@ TEST_F(MakerStandinPaidPaths, BudgetsCountTheCallsOfTicketsBoundToTheirBody) {
   EXPECT_EQ(test::MakerStandin::header_of(last, "X-Model-Call-Ticket"), ticket);
 }
 
+TEST_F(MakerStandinPaidPaths, TheModelJudgesEveryCandidateOfTheMaterial) {
+  const json authorization = {{"budgetId", "wm-1"},  {"configId", 1},          {"version", 1},
+                              {"pricingVersion", 1}, {"limitAmount", 1000000}, {"confirmed", true}};
+  ASSERT_EQ(post("/p/api/model-paid/budgets", authorization, kBearer).first, 200);
+  const std::string material = R"({"candidates":[{"candidateId":"c-1"},{"candidateId":"c-2"}]})";
+  const json ticket_request = {
+      {"budgetId", "wm-1"}, {"requestId", "r-1"}, {"bodyDigest", base::sha256_hex(material)}};
+  const std::string ticket =
+      data_of(post("/p/api/model-paid/call-ticket", ticket_request, kBearer))["ticket"];
+  auto [status, completion] = complete(ticket, material);
+  ASSERT_EQ(status, 200) << completion.dump();
+  const json advice =
+      json::parse(completion["choices"][0]["message"]["content"].get<std::string>());
+  ASSERT_EQ(advice["reviews"].size(), 2u) << advice.dump();
+  EXPECT_EQ(advice["reviews"][1]["candidate_id"], "c-2");
+  EXPECT_EQ(advice["reviews"][1]["judgment"], "watermark");
+  EXPECT_EQ(advice["discoveries"], json::array());
+}
+
 TEST_F(MakerStandinPaidPaths, RechargeOrdersCarryA256PixelPaymentCodeAndMoveThroughTheirStates) {
   const std::string id = "0123456789abcdef0123456789abcdef";
   const json preparation = {{"orderId", id}, {"amount", 5000000}, {"confirmed", true}};

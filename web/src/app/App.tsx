@@ -6,6 +6,7 @@ import { DocumentWorkspace } from './DocumentWorkspace';
 import { StartScreen } from './StartScreen';
 import { StatusLine } from './StatusLine';
 import { TabBar } from './TabBar';
+import { TooltipLayer } from './TooltipLayer';
 import { Toolbar } from './Toolbar';
 import { useWorkbench } from './useWorkbench';
 import { WorkbenchDialogs } from './WorkbenchDialogs';
@@ -68,6 +69,7 @@ export function App() {
           onDismiss={() => show({ type: 'status', message: null })}
         />
         <WorkbenchDialogs wb={wb} />
+        <TooltipLayer />
       </div>
     </ProblemOfferContext.Provider>
   );

@@ -9,6 +9,7 @@ import { PlacementBar } from '../view/PlacementBar';
 import { DocumentNotice } from './DocumentNotice';
 import { EditBar } from './EditBar';
 import type { Tab } from './tabs';
+import { shownHighlights } from './workbenchState';
 import type { Workbench } from './useWorkbench';
 
 interface Props {
@@ -69,7 +70,7 @@ export function DocumentPages({ wb, tab, doc }: Props) {
         <PageView
           doc={doc}
           preview={text.preview}
-          highlights={shown.highlights}
+          highlights={shownHighlights(shown)}
           currentPage={wb.currentPage}
           onCurrentPageChange={wb.goToPage}
           zoom={shown.zoom}

@@ -72,7 +72,8 @@ export function SidePanel(props: SidePanelProps) {
         ))}
       </div>
       <div className="sidepanel-body" ref={body}>
-        {shown === 'search' && <SearchPanel {...common} />}
+        {/* Each document has its own search: another tab's query and hits are not its. */}
+        {shown === 'search' && <SearchPanel key={common.doc.key} {...common} />}
         {shown === 'outline' && <OutlinePanel doc={common.doc} onGoToPage={common.onGoToPage} />}
         {shown === 'sources' && <SourcesPanel {...common} pageIndex={pageIndex} />}
         {shown === 'unknown' && <UnknownCharsPanel {...common} pageIndex={pageIndex} />}

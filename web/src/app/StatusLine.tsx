@@ -2,16 +2,9 @@
 // engine's health and the running tasks.
 import { CircleAlert } from 'lucide-react';
 import type { TaskMap } from '../tasks/taskProgress';
+import type { StatusMessage } from './statusMessage';
 import { TaskStrip } from './TaskStrip';
 import type { SidecarHealth } from './useSidecarHealth';
-
-export interface StatusMessage {
-  text: string;
-  error: boolean;
-  // A confirmation that the tab's document was written at this revision: it holds only while
-  // the document stays there (see savedStatusHolds).
-  saved?: { tabKey: string; revisionId: string };
-}
 
 interface StatusLineProps {
   message: StatusMessage | null;
@@ -30,7 +23,7 @@ export function StatusLine({ message, health, tasks, onDismiss }: StatusLineProp
         onClick={onDismiss}
       >
         {message?.error && <CircleAlert size={14} aria-hidden />}
-        <span>{message?.text ?? '就绪'}</span>
+        <span title={message?.text}>{message?.text ?? '就绪'}</span>
       </div>
       <TaskStrip tasks={tasks} />
       <div

@@ -1,5 +1,5 @@
-// A button of the toolbar: an icon named by its label, its key in the tooltip, pressed where it
-// switches something on.
+// A button of the toolbar: an icon named by its label, its key in the tooltip (the page's own, see
+// TooltipLayer), pressed where it switches something on.
 import type { ReactNode } from 'react';
 
 interface ToolButtonProps {
@@ -19,7 +19,7 @@ export function ToolButton(props: ToolButtonProps) {
       type="button"
       className={props.pressed ? 'toolbar-button pressed' : 'toolbar-button'}
       data-action={props.action}
-      title={title}
+      data-tip={title}
       aria-label={props.label}
       aria-pressed={props.pressed}
       disabled={props.disabled}

@@ -1,6 +1,6 @@
 // "已保存" says the document on disk is the one on screen. Once the document changes again (an
 // edit, an undo past the save) or its tab closes, the message is no longer true and goes.
-import type { StatusMessage } from './StatusLine';
+import type { StatusMessage } from './statusMessage';
 import type { Tab } from './tabs';
 
 export function savedStatusHolds(message: StatusMessage, tabs: readonly Tab[]): boolean {

@@ -46,6 +46,8 @@ interface DocumentOpenDeps {
   onError: (error: unknown) => void;
   onMessage: (message: string) => void;
   onNotice: (message: string) => void;
+  // A file given to open is no document it can show.
+  onOpenRefused: (fileName: string, error: unknown) => void;
 }
 
 // A tab whose document the engine lost with its session: the document as the tab showed it and
@@ -249,14 +251,17 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         // A file that is no document gets no tab, only the reason; one whose unsaved edits wait
         // to be made again keeps its tab, to be closed by the user.
         const restoring = restorations.current.get(tabKey);
-        if (isRefusedDocument(error) && !restoring) drop(tabKey, request.id);
-        else
+        if (isRefusedDocument(error) && !restoring) {
+          drop(tabKey, request.id);
+          latest.current.onOpenRefused(request.fileName, error);
+        } else {
           dispatch({
             type: 'update',
             key: tabKey,
             change: { status: 'failed', error: errorMessage(error) },
           });
-        latest.current.onError(error);
+          latest.current.onError(error);
+        }
         if (restoring)
           settleRestart(tabKey, { title: restoring.title, restored: 0, complete: false });
       }

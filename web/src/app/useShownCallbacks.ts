@@ -23,6 +23,11 @@ export function useShownCallbacks(show: Dispatch<WorkbenchAction>) {
       (text: string) => show({ type: 'status', message: { text, error: true } }),
       [show],
     ),
+    onOpenRefused: useCallback(
+      (fileName: string, error: unknown) =>
+        show({ type: 'open-refused', refusal: { fileName, reason: errorMessage(error) } }),
+      [show],
+    ),
     onZoomChange: useCallback((zoom: Zoom) => show({ type: 'zoom', zoom }), [show]),
     onHighlights: useCallback((hits: SearchHit[]) => show({ type: 'highlights', hits }), [show]),
     onView: useCallback((view: DocumentView | null) => show({ type: 'view', view }), [show]),

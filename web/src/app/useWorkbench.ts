@@ -34,7 +34,7 @@ export function useWorkbench() {
   const callers = useMemo(() => createTabCallers(invoke), []);
   const pageView = useRef<HTMLDivElement | null>(null);
   const handlers = useShownCallbacks(show);
-  const { onError, onMessage, onNotice } = handlers;
+  const { onError, onMessage, onNotice, onOpenRefused } = handlers;
   const shownTabs = useRef(workspace.tabs);
   shownTabs.current = workspace.tabs;
   // A document written over the file it was opened from has its edits up to there in that file.
@@ -106,6 +106,7 @@ export function useWorkbench() {
     onError,
     onMessage,
     onNotice,
+    onOpenRefused,
   });
   // The restore of drafts hears of every revision the text editing moves the document to.
   const revisionMoved = useRef<(reply: CommitReply, how: RevisionMove) => void>(() => undefined);
@@ -133,6 +134,19 @@ export function useWorkbench() {
     onMessage,
   });
   revisionMoved.current = drafts.moved;
+  // Where the document shown stands, for the status line's messages about it.
+  const shownRevision = doc?.revisionId ?? null;
+  const edited = text.editing?.text !== text.editing?.unit.text ? text.editing?.unit.unit_id : null;
+  const previewId = text.preview?.previewId ?? null;
+  const pending = previewId ?? (edited ? `edit:${edited}` : null);
+  const shownKey = tab?.key ?? null;
+  useEffect(() => {
+    const moment =
+      shownKey && shownRevision
+        ? { tabKey: shownKey, revisionId: shownRevision, previewId, pending }
+        : null;
+    show({ type: 'moment', moment });
+  }, [shownKey, shownRevision, previewId, pending]);
   // The text being edited is shown in the library font chosen for it, once the page has it.
   const editingFamily = useEditingFamily(text.editing?.fontAssetId ?? null);
   const sourceCheck = useSourceTextCheck(text.editing, doc, caller);

@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { reduceWorkbench, startingWorkbench, type WorkbenchAction } from './workbenchState';
+import {
+  reduceWorkbench,
+  shownHighlights,
+  startingWorkbench,
+  type WorkbenchAction,
+} from './workbenchState';
 
 function play(actions: WorkbenchAction[]) {
   return actions.reduce(reduceWorkbench, startingWorkbench);
@@ -37,5 +42,66 @@ describe('workbench state', () => {
     const view = { key: 'layers', read: async () => new ArrayBuffer(0) };
     const state = play([{ type: 'view', view }, { type: 'document-left' }]);
     expect([state.shownView, state.placement]).toEqual([null, null]);
+  });
+
+  describe('a message about a document', () => {
+    const at = (revisionId: string, pending: string | null = null, tabKey = 'a') => ({
+      type: 'moment' as const,
+      moment: { tabKey, revisionId, previewId: pending, pending },
+    });
+    const failed: WorkbenchAction = {
+      type: 'status',
+      message: { text: '预览失败', error: true },
+    };
+    const saved: WorkbenchAction = {
+      type: 'status',
+      message: { text: '已保存：a.pdf', error: false, saved: { tabKey: 'a', revisionId: 'r1' } },
+    };
+
+    it.each([
+      ['an error, the document moved on by a later commit', [at('r1'), failed, at('r2')], null],
+      ['an error, a later preview shown', [at('r1'), failed, at('r1', 'p2')], null],
+      ['an error, its candidate still shown', [at('r1', 'p1'), failed, at('r1', 'p1')], '预览失败'],
+      ['an error, another tab shown', [at('r1'), failed, at('r9', null, 'b')], '预览失败'],
+      ['saved, a candidate then pending', [at('r1'), saved, at('r1', 'p1')], null],
+      ['saved, a text then typed', [at('r1'), saved, at('r1', 'edit:u1')], null],
+      ['saved, nothing pending', [at('r1'), saved, at('r1')], '已保存：a.pdf'],
+    ])('%s', (_case, actions, text) => {
+      expect(play(actions).status?.text ?? null).toBe(text);
+    });
+  });
+
+  it('names every file refused at opening with its own reason', () => {
+    const refused = (fileName: string, reason: string): WorkbenchAction => ({
+      type: 'open-refused',
+      refusal: { fileName, reason },
+    });
+    const one = play([refused('a.pdf', '这不是有效的 PDF 文件')]);
+    expect(one.status?.text).toBe('无法打开 a.pdf：这不是有效的 PDF 文件');
+    const three = play([
+      refused('a.pdf', '这不是有效的 PDF 文件'),
+      refused('b.pdf', 'PDF 文件已损坏，无法打开'),
+      refused('c.pdf', '没有权限打开该文件'),
+    ]);
+    expect(three.status).toMatchObject({
+      error: true,
+      text:
+        '3 个文件无法打开：a.pdf（这不是有效的 PDF 文件）、b.pdf（PDF 文件已损坏，无法打开）、' +
+        'c.pdf（没有权限打开该文件）',
+    });
+  });
+
+  it('draws search hits only on the document they were found on, as it was shown', () => {
+    const at = (revisionId: string, previewId: string | null = null): WorkbenchAction => ({
+      type: 'moment',
+      moment: { tabKey: 'a', revisionId, previewId, pending: previewId },
+    });
+    const hits = [{ pageIndex: 0, rects: [[10, 10, 40, 20] as [number, number, number, number]] }];
+    const found: WorkbenchAction[] = [at('r1'), { type: 'highlights', hits }];
+    expect(shownHighlights(play(found))).toEqual(hits);
+    // A page rotated or deleted: first its candidate is shown, then it is the new revision.
+    expect(shownHighlights(play([...found, at('r1', 'rotated')]))).toEqual([]);
+    expect(shownHighlights(play([...found, at('r1', 'rotated'), at('r1')]))).toEqual(hits);
+    expect(shownHighlights(play([...found, at('r2')]))).toEqual([]);
   });
 });

@@ -7,14 +7,25 @@ import type { DocumentView } from '../documents/documentView';
 import type { SearchHit } from '../documents/types';
 import type { Zoom } from '../view';
 import type { PlacementRequest } from '../view/placement';
-import type { StatusMessage } from './StatusLine';
+import type { StatusMessage } from './statusMessage';
+import {
+  refusedStatus,
+  stampedStatus,
+  statusHoldsAt,
+  type DocumentMoment,
+  type OpenRefusal,
+} from './statusMessage';
 
 export interface WorkbenchState {
   status: StatusMessage | null;
+  // Where the document shown stands now; none while no document is shown.
+  moment: DocumentMoment | null;
   zoom: Zoom;
   // The 0-based page each tab stands at, by tab key.
   pages: Readonly<Record<string, number>>;
   highlights: SearchHit[];
+  // The document the hits were found on, as it was shown then: they are drawn only on it.
+  highlightsAt: DocumentMoment | null;
   showThumbnails: boolean;
   showPanel: boolean;
   // Counts the requests to focus the search box.
@@ -29,9 +40,11 @@ export interface WorkbenchState {
 
 export const startingWorkbench: WorkbenchState = {
   status: null,
+  moment: null,
   zoom: { mode: 'fit-width', scale: 1 },
   pages: {},
   highlights: [],
+  highlightsAt: null,
   showThumbnails: true,
   showPanel: true,
   searchFocus: 0,
@@ -45,6 +58,10 @@ export const startingWorkbench: WorkbenchState = {
 
 export type WorkbenchAction =
   | { type: 'status'; message: StatusMessage | null }
+  // A file opened was refused: it is named with the others refused with it.
+  | { type: 'open-refused'; refusal: OpenRefusal }
+  // The document shown moved (another revision, another change pending) or another one is shown.
+  | { type: 'moment'; moment: DocumentMoment | null }
   | { type: 'zoom'; zoom: Zoom }
   | { type: 'page'; tabKey: string; index: number }
   | { type: 'highlights'; hits: SearchHit[] }
@@ -67,13 +84,23 @@ export type WorkbenchAction =
 export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction): WorkbenchState {
   switch (action.type) {
     case 'status':
-      return { ...state, status: action.message };
+      return { ...state, status: stampedStatus(action.message, state.moment) };
+    case 'open-refused':
+      return {
+        ...state,
+        status: stampedStatus(refusedStatus(state.status, action.refusal), state.moment),
+      };
+    case 'moment': {
+      const { status } = state;
+      const holds = status === null || statusHoldsAt(status, action.moment);
+      return { ...state, moment: action.moment, status: holds ? status : null };
+    }
     case 'zoom':
       return { ...state, zoom: action.zoom };
     case 'page':
       return { ...state, pages: { ...state.pages, [action.tabKey]: Math.max(0, action.index) } };
     case 'highlights':
-      return { ...state, highlights: action.hits };
+      return { ...state, highlights: action.hits, highlightsAt: state.moment };
     case 'thumbnails-toggled':
       return { ...state, showThumbnails: !state.showThumbnails };
     case 'panel-toggled':
@@ -103,4 +130,19 @@ export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction):
     case 'document-left':
       return { ...state, shownView: null, placement: null };
   }
+}
+
+const NO_HITS: SearchHit[] = [];
+
+// The hits to draw on the pages shown: those found on the document as it is shown now. Hits of
+// another revision, or of the document under a candidate shown since (a page rotated or
+// deleted), would stand at places the text no longer has.
+export function shownHighlights(state: WorkbenchState): SearchHit[] {
+  const { highlightsAt: at, moment } = state;
+  const same =
+    moment !== null &&
+    at?.tabKey === moment.tabKey &&
+    at.revisionId === moment.revisionId &&
+    at.previewId === moment.previewId;
+  return same ? state.highlights : NO_HITS;
 }

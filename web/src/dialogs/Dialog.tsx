@@ -1,6 +1,8 @@
-// The frame every dialog of the workbench shares: a modal card over a dimmed window, closed by
-// Escape when it may be closed (only the topmost one, when one opened over another).
+// The frame every dialog of the workbench shares: a modal card over a dimmed window that holds the
+// keyboard's focus while it is open, closed by Escape when it may be closed (only the topmost one,
+// when one opened over another).
 import { useEffect, useRef, type ReactNode } from 'react';
+import { useFocusTrap } from './useFocusTrap';
 
 interface DialogProps {
   name: string;
@@ -12,6 +14,7 @@ interface DialogProps {
 
 export function Dialog({ name, title, onClose, children, actions }: DialogProps) {
   const card = useRef<HTMLDivElement | null>(null);
+  useFocusTrap(card);
   useEffect(() => {
     if (!onClose) return;
     const onKey = (event: KeyboardEvent) => {
@@ -30,6 +33,7 @@ export function Dialog({ name, title, onClose, children, actions }: DialogProps)
         role="dialog"
         aria-modal="true"
         aria-label={title}
+        tabIndex={-1}
         data-dialog={name}
       >
         <h2 className="dialog-title">{title}</h2>

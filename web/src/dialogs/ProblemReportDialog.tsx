@@ -1,9 +1,9 @@
-// Offered after a failed save, preview, commit or export: shows what would be sent and sends it
-// to the maker on request.
+// Offered after a failed save, preview, commit or export: says why in the user's words, shows on
+// request what would be sent, and sends it to the maker on request.
 import { useEffect, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import { nullOr } from '../bridge/replyReader';
-import { readReportInput, type ReportInput } from '../shared/problemReport';
+import { problemReason, readReportInput, type ReportInput } from '../shared/problemReport';
 import { useReportSubmission } from '../shared/useReportSubmission';
 import { Dialog } from './Dialog';
 
@@ -57,11 +57,15 @@ export function ProblemReportDialog({
         </>
       }
     >
-      <p className="dialog-text">
-        {title === '保存失败' ? '文件没有保存成功。' : `${title}。`}
-        您可以把这个问题报告给我们，报告包含以下内容：
+      <p className="dialog-text error" data-problem-reason>
+        {title === '保存失败' ? '文件没有保存成功' : title}：{problemReason(input.details)}。
       </p>
-      <pre className="report-details">{input.details}</pre>
+      <p className="dialog-text">您可以把这个问题报告给我们。</p>
+      {/* The report names the error by its code for the maker; the user reads it only on asking. */}
+      <details className="report-contents">
+        <summary>报告包含的内容</summary>
+        <pre className="report-details">{input.details}</pre>
+      </details>
       {sending.state === 'sent' && (
         <p className="dialog-text ok">报告已提交，编号 {sending.id}。感谢反馈！</p>
       )}

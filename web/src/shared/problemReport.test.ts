@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { problemReport, saveProblem } from './problemReport';
+import { problemReason, problemReport, saveProblem } from './problemReport';
 import { newUuid } from './uuid';
 
 describe('problem report', () => {
@@ -32,5 +32,11 @@ describe('problem report', () => {
         details: `${title}\n文件：a.pdf\n错误：editor_x`,
       });
     }
+  });
+
+  it('says why a save failed in words, never by the code the report carries', () => {
+    const details = saveProblem('editor_export_temp_create_failed', 'a.pdf', () => 'id').details;
+    expect(problemReason(details)).toBe('无法写入保存的文件夹，请检查权限或磁盘空间');
+    expect(problemReason('保存失败\n文件：a.pdf')).toBe('操作失败，请重试');
   });
 });

@@ -1,6 +1,7 @@
 // The problem report offered after a failed save, preview, commit or export: what the shell
 // remembers and sends.
 import { readId, readOneOf, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
+import { errorMessage } from '../errors/messages';
 
 export interface ReportInput {
   id: string; // a version-4 UUID
@@ -29,6 +30,8 @@ export const readReportReceipt: ReplyReader<{ id: string }> = (reply) => {
 // The shell refuses remembered details over 16000 bytes; a long error is cut well before.
 const kDetailsLimit = 4000;
 
+const kErrorLine = '错误：';
+
 // What failed, in the user's words, for each kind of problem a report is offered for.
 export type ProblemKind = 'save' | 'preview' | 'commit' | 'page-output' | 'word-export';
 
@@ -53,10 +56,17 @@ export function problemReport(
   newId: () => string,
 ): ReportInput {
   const { stage, title } = PROBLEMS[kind];
-  const details = `${title}\n文件：${fileName}\n错误：${errorCode}`;
+  const details = `${title}\n文件：${fileName}\n${kErrorLine}${errorCode}`;
   return { id: newId(), stage, details: details.slice(0, kDetailsLimit) };
 }
 
 export function saveProblem(errorCode: string, fileName: string, newId: () => string): ReportInput {
   return problemReport('save', errorCode, fileName, newId);
+}
+
+// Why it failed, in the user's words: the report's details carry the error's code for the
+// maker, which the user reads as its message.
+export function problemReason(details: string): string {
+  const line = details.split('\n').find((l) => l.startsWith(kErrorLine));
+  return errorMessage(line === undefined ? null : line.slice(kErrorLine.length));
 }

@@ -15,7 +15,7 @@ export function ControlButton({ label, disabled, pressed, onClick, children }: B
     <button
       type="button"
       className={'ViewControls-button' + (pressed ? ' ViewControls-active' : '')}
-      title={label}
+      data-tip={label}
       aria-label={label}
       aria-pressed={pressed}
       disabled={disabled}

@@ -9,7 +9,7 @@ export function AiBudgetLine({ flow, budget }: { flow: AiAssistFlow; budget: Bud
   return (
     <>
       <p className="wm-note">
-        已授权上限 {formatYuan(budget.limitAmount)}
+        已授权上限 {formatYuan(budget.limitAmount, 'up')}
         {progress.settled !== null && `，已结算 ${formatYuan(progress.settled)}`}
         {progress.frozen !== null && progress.frozen > 0 && `，占用 ${formatYuan(progress.frozen)}`}
         {progress.callsUsed !== null && `，已调用 ${progress.callsUsed} 次`}。

@@ -34,7 +34,7 @@ export function AiBudgetStep({ flow, offer, wallet }: Props) {
       ) : (
         limit !== null &&
         limit < offer.reservationUpper && (
-          <p className="wm-note warn">上限至少为 {formatYuan(offer.reservationUpper)}。</p>
+          <p className="wm-note warn">上限至少为 {formatYuan(offer.reservationUpper, 'up')}。</p>
         )
       )}
       {limit === null && state.limitText !== '' && (
@@ -48,7 +48,7 @@ export function AiBudgetStep({ flow, offer, wallet }: Props) {
           disabled={locked || !affordable}
           onChange={(e) => dispatch({ type: 'fee-confirmed', confirmed: e.target.checked })}
         />
-        同意本次任务最多花费 {limit !== null ? formatYuan(limit) : '—'}
+        同意本次任务最多花费 {limit !== null ? formatYuan(limit, 'up') : '—'}
       </label>
       <div className="wm-actions">
         <button

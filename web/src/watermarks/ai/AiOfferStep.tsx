@@ -49,7 +49,7 @@ export function AiOfferStep({ flow, options }: { flow: AiAssistFlow; options: Pa
       )}
       {offer && (
         <p className="wm-note">
-          每次调用预计最多 {formatYuan(offer.reservationUpper)}
+          每次调用预计最多 {formatYuan(offer.reservationUpper, 'up')}
           {offer.visionSupported ? '，可查看页面图片。' : '，只读取文字，不看页面图片。'}
         </p>
       )}

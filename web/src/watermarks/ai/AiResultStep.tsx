@@ -37,7 +37,7 @@ export function AiResultStep({ flow, result, reveal, onChoose }: Props) {
         {result.cached
           ? '沿用了此前的建议，未再次计费。'
           : result.usage
-            ? `本次用量 ${result.usage.totalTokens} 个 token。`
+            ? `本次用量 ${result.usage.totalTokens} 个词元。`
             : '本次调用已计费。'}
         AI 建议仅供参考，去除哪些由您决定。
       </p>

@@ -1,6 +1,7 @@
 // Sending: what the prepared material holds, the user's consent to send it, and the call made
 // here or handed to the agent's next chat.
 import type { Manifest } from './aiReplies';
+import { sendOutlook } from './sendOutlook';
 import type { AiAssistFlow } from './useAiAssist';
 
 interface Props {
@@ -11,7 +12,7 @@ interface Props {
 
 export function AiSendStep({ flow, manifest, reveal }: Props) {
   const { state, locked, dispatch } = flow;
-  const unreviewed = manifest.unreviewedCandidateCount;
+  const outlook = sendOutlook(manifest);
   return (
     <div ref={reveal} className="ai-step" data-ai-step="send" data-ai-plan={manifest.planId}>
       <p className="wm-note">
@@ -24,9 +25,10 @@ export function AiSendStep({ flow, manifest, reveal }: Props) {
           `，已调用 ${manifest.callsUsed}/${manifest.maxCalls} 次`}
         。
       </p>
-      {unreviewed !== null && unreviewed > 0 && (
-        <p className="wm-note warn">{unreviewed} 个候选不会交给 AI 判断，请自行确认。</p>
-      )}
+      <p className="wm-note" data-ai-outlook>
+        {outlook.will}
+      </p>
+      {outlook.warning && <p className="wm-note warn">{outlook.warning}</p>}
       <label className="wm-check ai-confirm">
         <input
           type="checkbox"

@@ -8,6 +8,7 @@ import {
 } from './aiReplies';
 import { noAi, reduceAi, type AiAction, type AiState } from './aiState';
 import { formatYuan, parseYuan, yuanText } from './money';
+import { sendOutlook } from './sendOutlook';
 import { budgetAffordable, readBudget, readPaidOptions } from './paidReplies';
 
 // An offer and a wallet as the shell writes them.
@@ -103,11 +104,21 @@ describe('amounts in micro-yuan', () => {
   it.each([
     [20000000, '20.00 元'],
     [500000, '0.50 元'],
-    [1234, '0.001234 元'],
-    [100000001, '100.000001 元'],
+    [12345678, '12.35 元'],
+    [5000, '0.01 元'],
+    [236, '不足 0.01 元'],
+    [100000001, '100.00 元'],
     [0, '0.00 元'],
-  ])('shows %d micro-yuan as %s', (micro, text) => {
+  ])('shows %d micro-yuan as %s, in yuan and fen', (micro, text) => {
     expect(formatYuan(micro)).toBe(text);
+  });
+
+  it('rounds a bound the user must meet up to the fen', () => {
+    expect([formatYuan(1234, 'up'), formatYuan(200000, 'up'), formatYuan(10001, 'up')]).toEqual([
+      '0.01 元',
+      '0.20 元',
+      '0.02 元',
+    ]);
   });
 
   it.each([
@@ -126,6 +137,35 @@ describe('amounts in micro-yuan', () => {
   it('writes an amount back as the user would type it', () => {
     for (const micro of [500000, 20000000, 100000000, 1234])
       expect(parseYuan(yuanText(micro))).toBe(micro);
+  });
+});
+
+describe('what sending the material will do', () => {
+  const manifest = (candidateCount: number, unreviewedCandidateCount: number, mode = 'review') => {
+    const read = readManifest({ ...manifestReply, candidateCount, unreviewedCandidateCount, mode });
+    if (!read) throw new Error('the test manifest does not read');
+    return read;
+  };
+
+  it.each([
+    [manifest(1, 0), '发送后，AI 将判断 1 个候选是否为水印。', null],
+    [
+      manifest(3, 1, 'review_and_discover'),
+      '发送后，AI 将判断 2 个候选是否为水印，并在 2 张页面图片中查找遗漏的水印。',
+      '其中 1 个候选 AI 不会判断，请自行确认，不要当作可以去除。',
+    ],
+    [
+      manifest(1, 1),
+      '材料中没有可交给 AI 判断的候选，发送后不会得到判断。',
+      '其中 1 个候选 AI 不会判断，请自行确认，不要当作可以去除。',
+    ],
+    [
+      manifest(0, 0, 'review_and_discover'),
+      '发送后，AI 只在 2 张页面图片中查找遗漏的水印，不判断候选。',
+      null,
+    ],
+  ])('%#: says what will happen', (m, will, warning) => {
+    expect(sendOutlook(m)).toEqual({ will, warning });
   });
 });
 
