@@ -91,14 +91,18 @@ class DocumentWriter {
     characters_ += base::utf8_char_count(text_run.text);
   }
 
-  // The runs of the block's lines, a line's end a space unless the line ends in one.
+  // The runs of the block's lines. Re-flowed, a line's end is a space unless the line ends in
+  // one; kept in place, it is a line break: Word's face for the text may be wider or narrower
+  // than the PDF's, and breaking where the width runs out would move words to other lines and
+  // the page's end onto another page.
   void runs_of(const std::vector<TextLine>& lines, bool keep_face) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       for (std::size_t r = 0; r < lines[i].runs.size(); ++r) {
         TextRun piece = lines[i].runs[r];
-        const bool last_run = r + 1 == lines[i].runs.size();
-        if (last_run && i + 1 < lines.size() && !piece.text.ends_with(' ')) piece.text += ' ';
+        const bool line_end = r + 1 == lines[i].runs.size() && i + 1 < lines.size();
+        if (line_end && !keep_face && !piece.text.ends_with(' ')) piece.text += ' ';
         run(piece, keep_face);
+        if (line_end && keep_face) xml_.open("w:r").leaf("w:br").close();
       }
     }
   }
@@ -262,20 +266,18 @@ class DocumentWriter {
     xml_.close();
   }
 
-  void flowing_paragraph(const TextBlock& block, const Margins& m, const PageBlocks& page,
-                         double before, double line_height) {
+  void flowing_paragraph(const TextBlock& block, const Margins& m, double before,
+                         double line_height) {
     xml_.open("w:p").open("w:pPr");
     xml_.leaf("w:spacing", {{"w:before", twips(std::max(0.0, before))},
                             {"w:after", "0"},
                             {"w:line", twips(line_height)},
                             {"w:lineRule", "exact"}});
     const double first = block.lines.front().box.x0 - block.box.x0;
-    // One line may run to the page's edge (Word's face may be wider than the PDF's); a
-    // paragraph of several lines keeps the block's width, which decides where its lines break.
-    const double right =
-        block.lines.size() == 1 ? -m.right : std::max(0.0, (page.width - m.right) - block.box.x1);
+    // Its lines break where the PDF's do, and each may run to the page's edge (Word's face may
+    // be wider than the PDF's).
     XmlAttributes indent = {{"w:left", twips(std::max(0.0, block.box.x0 - m.left))},
-                            {"w:right", twips(right)}};
+                            {"w:right", twips(-m.right)}};
     if (first > 0.5) indent.emplace_back("w:firstLine", twips(first));
     xml_.leaf("w:ind", indent);
     xml_.close();
@@ -283,11 +285,13 @@ class DocumentWriter {
     xml_.close();
   }
 
+  // A block beside the flow, at its place; the text of the flow is not moved aside for it
+  // ("none" lets it run through, as on the PDF's page, where the two never overlap).
   void framed_paragraph(const TextBlock& block, double line_height) {
     xml_.open("w:p").open("w:pPr");
     const double width = (block.box.x1 - block.box.x0) * 1.1 + block.size;
     xml_.leaf("w:framePr", {{"w:w", twips(width)},
-                            {"w:wrap", "around"},
+                            {"w:wrap", "none"},
                             {"w:vAnchor", "page"},
                             {"w:hAnchor", "page"},
                             {"w:x", twips(block.box.x0)},
@@ -314,7 +318,7 @@ class DocumentWriter {
         const auto& text = std::get<TextBlock>(block);
         const double line_height = std::max(text.pitch, text.size);
         if (text.box.y0 >= flow_bottom - 1) {
-          flowing_paragraph(text, m, page, text.box.y0 - flow_bottom, line_height);
+          flowing_paragraph(text, m, text.box.y0 - flow_bottom, line_height);
           flow_bottom = text.box.y0 + line_height * static_cast<double>(text.lines.size());
         } else {
           framed_paragraph(text, line_height);
