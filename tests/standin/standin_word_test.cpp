@@ -347,7 +347,7 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutOnTheirPdfsPageCount) {
       {inventory, 1, 1, "inventory"},
   };
   std::vector<std::string> arguments = {
-      "-env:UserInstallation=file://" + (dir_.path() / "office profile").string(),
+      "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
       "--headless", "--convert-to", "pdf", "--outdir", (dir_.path() / "office").string()};
   for (const Case& c : cases) {
     std::vector<std::uint32_t> pages;
