@@ -348,7 +348,11 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutOnTheirPdfsPageCount) {
   };
   std::vector<std::string> arguments = {
       "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
-      "--headless", "--convert-to", "pdf", "--outdir", (dir_.path() / "office").string()};
+      "--headless",
+      "--convert-to",
+      "pdf",
+      "--outdir",
+      (dir_.path() / "office").string()};
   for (const Case& c : cases) {
     std::vector<std::uint32_t> pages;
     for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
