@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,45 @@ TEST_F(StandInWatermarkedFiles, TheManualsOwnPagesGiveNoCandidate) {
   const json analysis = analyse(standin_test::kGnuplotManual, 311);
   EXPECT_EQ(analysis["coverage"]["analyzedPages"].size(), 311u);
   EXPECT_EQ(analysis["total"], 0) << analysis.dump();
+}
+
+// A survey of the analysis on files the user names, asked for by WENDLE_WATERMARK_SURVEY (a file
+// of PDF paths, one a line): each document's pages (at most 400) analysed, one line a document
+// with its pages and candidates, and one a candidate (of the reply's first page of them) with its
+// page, kind, classification and text. It measures how often the analysis calls a document's own
+// drawing a mark, and what it finds on marked files, rather than testing one behaviour.
+TEST_F(StandInWatermarkedFiles, ASurveyOverTheFilesNamedByWendleWatermarkSurvey) {
+  const char* list = std::getenv("WENDLE_WATERMARK_SURVEY");
+  if (!list) GTEST_SKIP() << "WENDLE_WATERMARK_SURVEY names no list of PDFs";
+  std::ifstream in(list);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::uint32_t pages = 0;
+    try {
+      QPDF pdf;
+      pdf.processFile(line.c_str());
+      pages = static_cast<std::uint32_t>(std::min<std::size_t>(pdf.getAllPages().size(), 400));
+    } catch (const std::exception&) {
+      std::cout << "SURVEY " << line << " unreadable\n";
+      continue;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const json analysis = analyse(line, pages);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    const json recognized = analysis.contains("coverage")
+                                ? analysis["coverage"].value("recognizedPages", json::array())
+                                : json::array();
+    std::cout << "SURVEY " << line << " pages " << pages << " candidates "
+              << analysis.value("total", 0u) << " pages-with-candidates " << recognized.size()
+              << " ms " << took.count() << "\n";
+    for (const json& item : analysis.value("items", json::array()))
+      std::cout << "  page " << item.value("pageIndex", 0u) << " " << item.value("kind", "") << " "
+                << item.value("classification", "") << " "
+                << item.value("contentPreview", json()).dump() << " "
+                << item.value("reasonCodes", json()).dump() << "\n";
+  }
 }
 
 }  // namespace

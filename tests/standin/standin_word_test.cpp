@@ -326,14 +326,61 @@ TEST_F(StandInWord, APageThatOnlyAPictureOfItselfCarriesFailsUnlessRasterisingIs
   EXPECT_EQ(visual.error->reason_code(), "conversion_visual_unverified");
 }
 
+// LibreOffice, where it is installed, opens the documents that keep their pages' layout and lays
+// each out on as many pages as the PDF has: the PDF's line breaks hold in its faces, and text
+// placed beside the flow does not push the flow aside.
+TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutOnTheirPdfsPageCount) {
+  if (!std::filesystem::exists("/usr/bin/soffice"))
+    GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer-nogui)";
+  const auto inventory = standin_test::inventory_pdf(dir_.path());
+  ASSERT_FALSE(inventory.empty());
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t first;
+    std::uint32_t last;
+    std::string name;
+  };
+  const Case cases[] = {
+      {standin_test::kTexManual, 1, 20, "tex"},
+      {standin_test::kChineseManual, 1, 22, "chinese"},
+      {standin_test::kGnuplotManual, 20, 23, "gnuplot"},
+      {inventory, 1, 1, "inventory"},
+  };
+  std::vector<std::string> arguments = {
+      "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
+      "--headless",
+      "--convert-to",
+      "pdf",
+      "--outdir",
+      (dir_.path() / "office").string()};
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> pages;
+    for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
+    const auto docx = dir_.path() / (c.name + ".docx");
+    ASSERT_EQ(convert(c.pdf, pages, {}, docx).files().items_size(), 1) << c.name;
+    arguments.push_back(docx.string());
+  }
+  ASSERT_TRUE(test::run_tool("/usr/bin/soffice", arguments, dir_.path() / "office.log"))
+      << standin_test::file_text(dir_.path() / "office.log");
+  for (const Case& c : cases) {
+    QPDF laid_out;
+    laid_out.processFile((dir_.path() / "office" / (c.name + ".pdf")).string().c_str());
+    EXPECT_EQ(laid_out.getAllPages().size(), c.last - c.first + 1) << c.name;
+  }
+}
+
 // An evaluation over many files, asked for by WENDLE_WORD_EVALUATION (a file of PDF paths, one a
 // line): the first pages of each (at most ten) converted in both modes and read back by
 // python-docx, and, where LibreOffice is installed, the preserved document turned back into a
-// PDF by it and its pages counted. Prints one line a file and mode.
+// PDF by it and its pages counted. Prints one line a file and mode; the Word files and
+// LibreOffice's PDFs stay in the folder WENDLE_WORD_EVALUATION_KEEP names, when it is set.
 TEST_F(StandInWord, AnEvaluationOverTheFilesNamedByWendleWordEvaluation) {
   const char* list = std::getenv("WENDLE_WORD_EVALUATION");
   if (!list) GTEST_SKIP() << "WENDLE_WORD_EVALUATION names no list of PDFs";
   const bool office = std::filesystem::exists("/usr/bin/soffice");
+  const char* keep = std::getenv("WENDLE_WORD_EVALUATION_KEEP");
+  const std::filesystem::path kept = keep ? std::filesystem::path(keep) : dir_.path();
+  std::filesystem::create_directories(kept);
   std::ifstream in(list);
   std::string line;
   int index = 0;
@@ -360,13 +407,12 @@ TEST_F(StandInWord, AnEvaluationOverTheFilesNamedByWendleWordEvaluation) {
                   << (watched.error ? watched.error->reason_code() : "") << "\n";
         continue;
       }
-      const auto docx =
-          dir_.path() / ("evaluation-" + std::to_string(index) + "-" + mode + ".docx");
+      const auto docx = kept / ("evaluation-" + std::to_string(index) + "-" + mode + ".docx");
       std::ofstream(docx, std::ios::binary) << confirm(session, *watched.record);
       auto report = word_report(docx, pdf, 1, static_cast<int>(last));
       int office_pages = -1;
       if (office && mode == "preserve") {
-        const auto out = dir_.path() / "office";
+        const auto out = kept / "office";
         if (test::run_tool(
                 "/usr/bin/soffice",
                 {"--headless", "--convert-to", "pdf", "--outdir", out.string(), docx.string()},

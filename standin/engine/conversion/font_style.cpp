@@ -66,6 +66,39 @@ bool tex_font_style(const std::string& name, FontStyle& style) {
   return false;
 }
 
+// The PDF's standard faces (Times, Helvetica, Courier) under their own names and those of the
+// metric-compatible clones that documents embed (URW's Nimbus fonts of Ghostscript and TeX, the
+// Liberation fonts): named by the family every word processor knows with those metrics, which
+// Word has and LibreOffice finds its clone for. An unknown name ("NimbusRomNo9L") would be set
+// in a fallback face, often wider, and the lines would no longer fit where the PDF has them.
+std::string_view standard_family(const std::string& lower_family) {
+  struct Clone {
+    std::string_view family;  // lower case, without spaces
+    std::string_view standard;
+  };
+  static constexpr std::array<Clone, 15> kClones = {{
+      {"times", "Times New Roman"},
+      {"timesnewroman", "Times New Roman"},
+      {"timesroman", "Times New Roman"},
+      {"nimbusromno9l", "Times New Roman"},
+      {"nimbusroman", "Times New Roman"},
+      {"liberationserif", "Times New Roman"},
+      {"helvetica", "Arial"},
+      {"arial", "Arial"},
+      {"nimbussanl", "Arial"},
+      {"nimbussans", "Arial"},
+      {"liberationsans", "Arial"},
+      {"courier", "Courier New"},
+      {"couriernew", "Courier New"},
+      {"nimbusmonl", "Courier New"},
+      {"liberationmono", "Courier New"},
+  }};
+  for (const Clone& clone : kClones)
+    if (lower_family == clone.family) return clone.standard;
+  if (lower_family.starts_with("nimbusmono")) return "Courier New";  // NimbusMonoPS
+  return {};
+}
+
 }  // namespace
 
 FontStyle font_style_of(std::string_view name) {
@@ -73,8 +106,14 @@ FontStyle font_style_of(std::string_view name) {
   const std::string full(name);
   if (tex_font_style(full, style)) return style;
   const std::string lower = lowered(full);
-  style.bold = contains_any(lower, {"bold", "black", "heavy", "semibold", "demi"});
-  style.italic = contains_any(lower, {"italic", "oblique", "slant", "-it"});
+  // What follows the family names the style, in URW's short words too ("ReguItal", "MediItal",
+  // "ReguObli"; their Times' "Medi" is its bold).
+  const std::size_t cut = std::min(lower.find(','), lower.find('-'));
+  const std::string tail = cut == std::string::npos ? std::string() : lower.substr(cut);
+  style.bold = contains_any(lower, {"bold", "black", "heavy", "semibold", "demi"}) ||
+               (lower.starts_with("nimbusromno9l") && tail.starts_with("-medi"));
+  style.italic = contains_any(lower, {"italic", "oblique", "slant", "-it"}) ||
+                 contains_any(tail, {"ital", "obli"});
   // The family is what stands before the style: "Arial,Bold", "Helvetica-BoldOblique",
   // "TimesNewRomanPS-BoldMT".
   std::string family = full.substr(0, std::min(full.find(','), full.find('-')));
@@ -84,7 +123,11 @@ FontStyle font_style_of(std::string_view name) {
       break;
     }
   }
-  style.family = family.empty() ? "Times New Roman" : family;
+  std::string key;
+  for (char c : lowered(family))
+    if (c != ' ') key += c;
+  const std::string_view standard = standard_family(key);
+  style.family = family.empty() ? "Times New Roman" : standard.empty() ? family : standard;
   return style;
 }
 

@@ -91,14 +91,18 @@ class DocumentWriter {
     characters_ += base::utf8_char_count(text_run.text);
   }
 
-  // The runs of the block's lines, a line's end a space unless the line ends in one.
+  // The runs of the block's lines. Re-flowed, a line's end is a space unless the line ends in
+  // one; kept in place, it is a line break: Word's face for the text may be wider or narrower
+  // than the PDF's, and breaking where the width runs out would move words to other lines and
+  // the page's end onto another page.
   void runs_of(const std::vector<TextLine>& lines, bool keep_face) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       for (std::size_t r = 0; r < lines[i].runs.size(); ++r) {
         TextRun piece = lines[i].runs[r];
-        const bool last_run = r + 1 == lines[i].runs.size();
-        if (last_run && i + 1 < lines.size() && !piece.text.ends_with(' ')) piece.text += ' ';
+        const bool line_end = r + 1 == lines[i].runs.size() && i + 1 < lines.size();
+        if (line_end && !keep_face && !piece.text.ends_with(' ')) piece.text += ' ';
         run(piece, keep_face);
+        if (line_end && keep_face) xml_.open("w:r").leaf("w:br").close();
       }
     }
   }
@@ -172,19 +176,26 @@ class DocumentWriter {
 
   // --- tables ---
 
-  void table(const PageTable& grid, bool floating, double scale) {
+  // Where a table goes: in the flow of re-flowed text; kept in place, in the flow at its indent
+  // (rows of their exact heights, so that it takes the room it has on the PDF's page), or,
+  // beside the flow, floating at its place on the page.
+  enum class TablePlace { reflowed, in_flow, floating };
+
+  void table(const PageTable& grid, TablePlace place, double scale, double indent = 0) {
     xml_.open("w:tbl").open("w:tblPr");
-    if (floating) {
+    if (place == TablePlace::floating) {
       xml_.leaf("w:tblpPr", {{"w:leftFromText", "0"},
                              {"w:rightFromText", "0"},
                              {"w:vertAnchor", "page"},
                              {"w:horzAnchor", "page"},
                              {"w:tblpX", twips(grid.box.x0)},
                              {"w:tblpY", twips(grid.box.y0)}});
-    } else {
+    } else if (place == TablePlace::reflowed) {
       xml_.leaf("w:tblStyle", {{"w:val", styles_.ids.at(StyleRole::table_grid)}});
     }
     xml_.leaf("w:tblW", {{"w:w", twips((grid.box.x1 - grid.box.x0) * scale)}, {"w:type", "dxa"}});
+    if (place == TablePlace::in_flow)
+      xml_.leaf("w:tblInd", {{"w:w", twips(indent)}, {"w:type", "dxa"}});
     xml_.open("w:tblBorders");
     for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"})
       xml_.leaf(side, {{"w:val", "single"}, {"w:sz", "4"}, {"w:space", "0"}, {"w:color", "auto"}});
@@ -201,10 +212,10 @@ class DocumentWriter {
     xml_.close();
     for (std::size_t r = 0; r < grid.cells.size(); ++r) {
       xml_.open("w:tr");
-      if (floating) {
+      if (place != TablePlace::reflowed) {
         xml_.open("w:trPr")
-            .leaf("w:trHeight",
-                  {{"w:val", twips(grid.rows[r + 1] - grid.rows[r])}, {"w:hRule", "atLeast"}})
+            .leaf("w:trHeight", {{"w:val", twips(grid.rows[r + 1] - grid.rows[r])},
+                                 {"w:hRule", place == TablePlace::in_flow ? "exact" : "atLeast"}})
             .close();
       }
       for (std::size_t c = 0; c < grid.cells[r].size(); ++c) {
@@ -262,20 +273,18 @@ class DocumentWriter {
     xml_.close();
   }
 
-  void flowing_paragraph(const TextBlock& block, const Margins& m, const PageBlocks& page,
-                         double before, double line_height) {
+  void flowing_paragraph(const TextBlock& block, const Margins& m, double before,
+                         double line_height) {
     xml_.open("w:p").open("w:pPr");
     xml_.leaf("w:spacing", {{"w:before", twips(std::max(0.0, before))},
                             {"w:after", "0"},
                             {"w:line", twips(line_height)},
                             {"w:lineRule", "exact"}});
     const double first = block.lines.front().box.x0 - block.box.x0;
-    // One line may run to the page's edge (Word's face may be wider than the PDF's); a
-    // paragraph of several lines keeps the block's width, which decides where its lines break.
-    const double right =
-        block.lines.size() == 1 ? -m.right : std::max(0.0, (page.width - m.right) - block.box.x1);
+    // Its lines break where the PDF's do, and each may run to the page's edge (Word's face may
+    // be wider than the PDF's).
     XmlAttributes indent = {{"w:left", twips(std::max(0.0, block.box.x0 - m.left))},
-                            {"w:right", twips(right)}};
+                            {"w:right", twips(-m.right)}};
     if (first > 0.5) indent.emplace_back("w:firstLine", twips(first));
     xml_.leaf("w:ind", indent);
     xml_.close();
@@ -283,11 +292,15 @@ class DocumentWriter {
     xml_.close();
   }
 
-  void framed_paragraph(const TextBlock& block, double line_height) {
+  // A block beside the flow, at its place; the text of the flow is not moved aside for it
+  // ("none" lets it run through, as on the PDF's page, where the two never overlap). Its lines
+  // break where the PDF's do, each free to run to the page's edge as the flow's lines are.
+  void framed_paragraph(const TextBlock& block, const PageBlocks& page, double line_height) {
     xml_.open("w:p").open("w:pPr");
-    const double width = (block.box.x1 - block.box.x0) * 1.1 + block.size;
+    const double width =
+        std::max((block.box.x1 - block.box.x0) * 1.1 + block.size, page.width - block.box.x0);
     xml_.leaf("w:framePr", {{"w:w", twips(width)},
-                            {"w:wrap", "around"},
+                            {"w:wrap", "none"},
                             {"w:vAnchor", "page"},
                             {"w:hAnchor", "page"},
                             {"w:x", twips(block.box.x0)},
@@ -301,6 +314,15 @@ class DocumentWriter {
     xml_.close();
   }
 
+  void spacer(double height) {
+    xml_.open("w:p").open("w:pPr");
+    xml_.leaf(
+        "w:spacing",
+        {{"w:before", "0"}, {"w:after", "0"}, {"w:line", twips(height)}, {"w:lineRule", "exact"}});
+    xml_.open("w:rPr").leaf("w:sz", {{"w:val", "2"}}).close();
+    xml_.close().close();
+  }
+
   void preserved_page(const PageBlocks& page, bool last) {
     const Margins m = margins_of(page);
     double flow_bottom = m.top;
@@ -309,15 +331,23 @@ class DocumentWriter {
       if (const auto* image = std::get_if<PageImage>(&block)) {
         if (image->picture) images.push_back(image);
       } else if (const auto* grid = std::get_if<PageTable>(&block)) {
-        table(*grid, true, 1);
+        if (grid->box.y0 >= flow_bottom - 1) {
+          // An empty paragraph of the gap's height sets it at its place (and keeps it apart from
+          // a table just before it, which Word would join it to).
+          spacer(std::max(1.0, grid->box.y0 - flow_bottom));
+          table(*grid, TablePlace::in_flow, 1, grid->box.x0 - m.left);
+          flow_bottom = std::max(grid->box.y1, flow_bottom + 1);
+        } else {
+          table(*grid, TablePlace::floating, 1);
+        }
       } else {
         const auto& text = std::get<TextBlock>(block);
         const double line_height = std::max(text.pitch, text.size);
         if (text.box.y0 >= flow_bottom - 1) {
-          flowing_paragraph(text, m, page, text.box.y0 - flow_bottom, line_height);
+          flowing_paragraph(text, m, text.box.y0 - flow_bottom, line_height);
           flow_bottom = text.box.y0 + line_height * static_cast<double>(text.lines.size());
         } else {
-          framed_paragraph(text, line_height);
+          framed_paragraph(text, page, line_height);
         }
       }
     }
@@ -380,7 +410,7 @@ class DocumentWriter {
           xml_.close();
         } else if (const auto* grid = std::get_if<PageTable>(&block)) {
           const double grid_width = grid->box.x1 - grid->box.x0;
-          table(*grid, false, std::min(1.0, text_width / std::max(grid_width, 1.0)));
+          table(*grid, TablePlace::reflowed, std::min(1.0, text_width / std::max(grid_width, 1.0)));
           xml_.leaf("w:p");
         } else {
           const auto& text = std::get<TextBlock>(block);

@@ -154,7 +154,7 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
     operands_.clear();
   }
 
-  void handleEOF() override {}
+  void handleEOF() override { close_group(); }
 
  private:
   // A path being built: where its operators start, its points on the page, its segments.
@@ -168,7 +168,8 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
   // The text drawing a text object adds its runs to while they stay alike.
   struct TextGroup {
     std::size_t index = 0;
-    std::string font;
+    std::string font;  // the resource name
+    std::string face;  // the font's own name, the same on every page
     double size = 0;
     double angle = 0;
     bool visible = true;
@@ -663,9 +664,9 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
   void take_text(const std::string& op, std::size_t begin, std::size_t end) {
     if (op == "BT") {
       text_matrix_ = line_matrix_ = Matrix{};
-      group_.reset();
+      close_group();
     } else if (op == "ET") {
-      group_.reset();
+      close_group();
     } else if (op == "Tf" && operands_.size() >= 2 && operands_[operands_.size() - 2].isName()) {
       state_.font = operands_[operands_.size() - 2].getName();
       state_.font_size = number(1);
@@ -790,6 +791,7 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
                        (*out_)[group_->index].sequence == sequence() &&
                        (*out_)[group_->index].soft_masked == state_.soft_masked;
     if (!alike) {
+      close_group();
       Drawing drawing;
       drawing.kind = DrawingKind::text;
       drawing.font_size = run.size;
@@ -799,8 +801,16 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
       drawing.lightness = state_.fill_lightness;
       drawing.sequence = sequence();
       out_->push_back(std::move(drawing));
-      group_ = TextGroup{out_->size() - 1,  state_.font,           run.size, run.angle, run.visible,
-                         state_.fill_alpha, state_.fill_lightness, end};
+      const PageFont* face = font();
+      group_ = TextGroup{out_->size() - 1,
+                         state_.font,
+                         face ? face->name() : state_.font,
+                         run.size,
+                         run.angle,
+                         run.visible,
+                         state_.fill_alpha,
+                         state_.fill_lightness,
+                         end};
     } else {
       // A run that does not start where the last one ended is another word.
       Drawing& drawing = (*out_)[group_->index];
@@ -815,10 +825,16 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
     drawing.footprint.push_back(run.quad);
     drawing.cuts.push_back(std::move(cut));
     group_->end = end;
-    const PageFont* face = font();
-    drawing.digest = sha256_of("text", drawing.text + "\n" + (face ? face->name() : state_.font) +
-                                           "\n" + std::to_string(std::lround(run.size * 2)) + "\n" +
-                                           std::to_string(std::lround(run.angle)));
+  }
+
+  // Ends the text drawing being gathered: it is known by its text in its font, size and angle.
+  void close_group() {
+    if (!group_) return;
+    Drawing& drawing = (*out_)[group_->index];
+    drawing.digest = sha256_of("text", drawing.text + "\n" + group_->face + "\n" +
+                                           std::to_string(std::lround(group_->size * 2)) + "\n" +
+                                           std::to_string(std::lround(group_->angle)));
+    group_.reset();
   }
 
   // ---- What is drawn.
