@@ -169,5 +169,47 @@ TEST_F(PagesWorkbench, TwoFilesAreMergedInTheOrderListed) {
   EXPECT_EQ(text.find("Appendix one"), std::string::npos) << text;
 }
 
+TEST_F(PagesWorkbench, PagesArrangedOneByOneAreMergedInThatOrder) {
+  if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
+  const DisplayKeyboard keyboard;
+  const fs::path file = root_ / "report.pdf";
+  const fs::path other = root_ / "appendix.pdf";
+  std::ofstream(file, std::ios::binary) << text_pdf({"Report one", "Report two"});
+  std::ofstream(other, std::ios::binary)
+      << text_pdf({"Appendix one", "Appendix two", "Appendix three"});
+  ASSERT_NO_FATAL_FAILURE(start(file));
+  click(R"([data-action="merge-open"])");
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-add"])", other, true));
+  ASSERT_TRUE(page_->wait_for(R"([data-merge-source]:nth-child(2))"))
+      << text_of("[data-merge-notice]");
+
+  // The appendix's third page goes to the top, then the report's second page is left out.
+  click(R"([data-action="merge-arrange"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-merge-page]:nth-child(5))"));
+  for (int at = 5; at > 1; --at) {
+    click(R"([data-merge-page]:nth-child()" + std::to_string(at) +
+          R"() [data-action="merge-page-up"])");
+    WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-merge-page]:nth-child()" + std::to_string(at - 1) +
+                                        R"()[data-merge-page$=":3"])"));
+  }
+  click(R"([data-merge-page="current:2"] [data-action="merge-page-drop"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-merge-page="current:2"])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "merge-pages-arranged"));
+  const fs::path merged = root_ / "merged.pdf";
+  ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-run"]:not([disabled]))", merged));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status^="已合并 4 页"])"));
+  const std::string text = pages_pdf_text(merged);
+  const auto three = text.find("Appendix three");
+  const auto report = text.find("Report one");
+  const auto one = text.find("Appendix one");
+  const auto two = text.find("Appendix two");
+  ASSERT_NE(two, std::string::npos) << text;
+  EXPECT_LT(three, report) << text;
+  EXPECT_LT(report, one) << text;
+  EXPECT_LT(one, two) << text;
+  EXPECT_EQ(text.find("Report two"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace wendle::ui::testing

@@ -99,7 +99,16 @@ TEST_F(Workbench, EditsUndoesAndSavesAsANewFileAfterSigningIn) {
   WORKBENCH_ASSERT_OK(page.click(*unit));
   auto editor = page.wait_for("textarea[data-text-editor]");
   WORKBENCH_ASSERT_OK(editor);
+  // A letter no installed font has (a Yi syllable) is found missing once the typing pauses, and
+  // the finding goes with the text it was made for.
+  WORKBENCH_ASSERT_OK(page.replace_text(*editor, edited + "\uA000"));
+  auto missing = page.wait_for(R"([data-source-check="unavailable"])");
+  WORKBENCH_ASSERT_OK(missing);
+  auto said = page.property(*missing, "textContent");
+  WORKBENCH_ASSERT_OK(said);
+  EXPECT_NE(said->dump().find("\uA000"), std::string::npos) << said->dump();
   WORKBENCH_ASSERT_OK(page.replace_text(*editor, edited));
+  WORKBENCH_ASSERT_OK(page.wait_gone("[data-source-check]"));
   auto preview = page.wait_for(R"([data-action="text-preview"]:not([disabled]))");
   WORKBENCH_ASSERT_OK(preview);
   WORKBENCH_ASSERT_OK(page.click(*preview));
