@@ -101,6 +101,10 @@ describe('workbench state', () => {
     expect(shownHighlights(play(found))).toEqual(hits);
     // A page rotated or deleted: first its candidate is shown, then it is the new revision.
     expect(shownHighlights(play([...found, at('r1', 'rotated')]))).toEqual([]);
+    // Hits of the committed revision that come while the candidate is shown wait under it.
+    const late = [at('r1'), at('r1', 'rotated'), { type: 'highlights', hits } as const];
+    expect(shownHighlights(play(late))).toEqual([]);
+    expect(shownHighlights(play([...late, at('r1')]))).toEqual(hits);
     expect(shownHighlights(play([...found, at('r1', 'rotated'), at('r1')]))).toEqual(hits);
     expect(shownHighlights(play([...found, at('r2')]))).toEqual([]);
   });

@@ -24,7 +24,7 @@ export interface WorkbenchState {
   // The 0-based page each tab stands at, by tab key.
   pages: Readonly<Record<string, number>>;
   highlights: SearchHit[];
-  // The document the hits were found on, as it was shown then: they are drawn only on it.
+  // The document shown as the hits came: they are drawn only on its revision.
   highlightsAt: DocumentMoment | null;
   showThumbnails: boolean;
   showPanel: boolean;
@@ -134,15 +134,14 @@ export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction):
 
 const NO_HITS: SearchHit[] = [];
 
-// The hits to draw on the pages shown: those found on the document as it is shown now. Hits of
-// another revision, or of the document under a candidate shown since (a page rotated or
-// deleted), would stand at places the text no longer has.
+// The hits to draw on the pages shown: those found on the revision shown, and only while no
+// candidate stands in its place. Hits are found on the committed document; on another revision,
+// or on a candidate (a page rotated or deleted), they would stand where the text no longer is.
 export function shownHighlights(state: WorkbenchState): SearchHit[] {
   const { highlightsAt: at, moment } = state;
   const same =
-    moment !== null &&
+    moment?.previewId === null &&
     at?.tabKey === moment.tabKey &&
-    at.revisionId === moment.revisionId &&
-    at.previewId === moment.previewId;
+    at.revisionId === moment.revisionId;
   return same ? state.highlights : NO_HITS;
 }
