@@ -64,7 +64,7 @@ function baselineInLine(font: string, lineHeight: number): number {
 interface Layout {
   width: number; // the drawn text's width before the stretch, CSS pixels
   stretch: number;
-  shift: number; // how far the box moves down so that the baselines meet
+  shift: number; // how far the text moves down so that the baselines meet
 }
 
 // The program of `programId` loaded as a web font, or null while it loads and when it cannot be
@@ -128,6 +128,10 @@ export function TextEditorBox(props: Props) {
     setLayout({ width: longestLine(font, text), stretch, shift });
   }, [text, unitText, fontPrefix, ownStack, frame.width, baselinePx, lineHeight]);
 
+  // The baselines meet by moving the text, not the box, which stays on the unit's lines: down by
+  // padding above the text, or up by a shorter line (when the box's font stands taller).
+  const padTop = Math.max(0, layout.shift);
+  const textLine = Math.max(size * 0.5, lineHeight + 2 * Math.min(0, layout.shift));
   const shownWidth = Math.min(
     Math.max(frame.width, layout.width * layout.stretch + CARET),
     Math.max(maxWidthPx, frame.width),
@@ -137,6 +141,7 @@ export function TextEditorBox(props: Props) {
       ref={area}
       className="TextEditorBox"
       data-text-editor=""
+      data-text-font={programFamily ? 'program' : 'look'}
       data-text-stretch={layout.stretch.toFixed(3)}
       value={text}
       spellCheck={false}
@@ -154,18 +159,18 @@ export function TextEditorBox(props: Props) {
         position: 'absolute',
         left: frame.left,
         top: frame.top,
-        transform: `rotate(${frame.turn}deg) translateY(${layout.shift}px) scaleX(${layout.stretch})`,
+        transform: `rotate(${frame.turn}deg) scaleX(${layout.stretch})`,
         transformOrigin: '0 0',
         width: shownWidth / layout.stretch,
-        height: text.split('\n').length * lineHeight,
+        height: text.split('\n').length * lineHeight - padTop,
         fontSize: size,
         fontWeight: weight,
         fontStyle: slant,
         // The font chosen for the edit, when the page view names one (see DocumentPages).
         fontFamily: `var(--wendle-editing-font, ${ownStack})`,
-        lineHeight: `${lineHeight}px`,
+        lineHeight: `${textLine}px`,
         color: cssColor(color),
-        padding: 0,
+        padding: `${padTop}px 0 0 0`,
         margin: 0,
         border: 'none',
         overflow: 'hidden',
