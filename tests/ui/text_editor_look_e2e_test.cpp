@@ -37,7 +37,7 @@ constexpr const char* kMeasureEditor = R"js(
   probe.style.visibility = 'hidden';
   probe.textContent = box.value;
   document.body.appendChild(probe);
-  const drawn = probe.getBoundingClientRect().width * Number(box.dataset.textStretch);
+  const drawn = probe.getBoundingClientRect().width * Number(box.dataset.textStretch ?? 1);
   probe.remove();
   const b = box.getBoundingClientRect();
   const u = unit.getBoundingClientRect();
