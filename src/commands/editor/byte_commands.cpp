@@ -19,8 +19,29 @@ bool is_byte_range(std::uint64_t start, std::uint64_t end) {
   return end >= start && end - start < std::numeric_limits<std::uint64_t>::max();
 }
 
+// The engine hands out a document's own font programs under ids of its page model, "font-pdf-"
+// and a tail of its own making; the shell passes them on unchanged when they keep to the letters
+// the engine's ids use and to a bounded length.
+constexpr std::string_view kDocumentFontAssetPrefix = "font-pdf-";
+constexpr std::size_t kDocumentFontAssetIdMax = 320;
+
+bool is_document_font_asset_id(std::string_view asset_id) {
+  if (!asset_id.starts_with(kDocumentFontAssetPrefix) ||
+      asset_id.size() > kDocumentFontAssetIdMax ||
+      asset_id.size() == kDocumentFontAssetPrefix.size()) {
+    return false;
+  }
+  for (char c : asset_id) {
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
 base::Result<std::string> font_asset_id_of(std::string_view asset_id) {
-  if (asset_id == kBuiltinFontAssetId) return std::string(asset_id);
+  if (asset_id == kBuiltinFontAssetId || is_document_font_asset_id(asset_id))
+    return std::string(asset_id);
   return editor::sidecar::normalize_font_asset_id(asset_id);
 }
 

@@ -223,11 +223,12 @@ FontLook look_of(const std::string& name, QPDFObjectHandle descriptor) {
   const auto flags = descriptor.isDictionary()
                          ? static_cast<long long>(number_or(descriptor.getKey("/Flags"), 0))
                          : 0;
-  look.serif = (flags & 2) != 0 ||
-               name_holds(name, {"Serif",    "Song",    "Ming",     "Mincho",   "Times",
-                                 "Roman",    "CMR",     "CMTI",     "Palatino", "Pagella",
-                                 "Palladio", "Georgia", "Garamond", "Century",  "Schoolbook",
-                                 "Termes",   "Bookman", "Charter",  "Kai",      "Fang"});
+  look.serif =
+      (flags & 2) != 0 ||
+      name_holds(name, {"Serif",      "Song",    "Ming",     "Mincho",  "Times",    "Roman",
+                        "CMR",        "CMTI",    "CMBX",     "CMSL",    "CMCSC",    "CMMI",
+                        "Palatino",   "Pagella", "Palladio", "Georgia", "Garamond", "Century",
+                        "Schoolbook", "Termes",  "Bookman",  "Charter", "Kai",      "Fang"});
   if (name_holds(name, {"Sans", "Hei", "Gothic", "Helvetica", "Arial", "Verdana", "CMSS"}))
     look.serif = false;
   const double weight =
@@ -410,6 +411,7 @@ std::shared_ptr<const PageFont> PageFont::read(QPDFObjectHandle font, PopplerDat
         descriptor = descendants.getArrayItem(0).getKey("/FontDescriptor");
     }
     out->look_ = look_of(out->name_, descriptor);
+    out->web_program_ = web_font_program(descriptor);
     std::optional<ToUnicodeMap> to_unicode;
     if (auto map = font.getKey("/ToUnicode"); map.isStream()) {
       to_unicode = read_to_unicode_map(stream_text(map));

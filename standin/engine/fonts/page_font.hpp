@@ -30,6 +30,7 @@
 #include "standin/engine/fonts/cid_cmap.hpp"
 #include "standin/engine/fonts/font_look.hpp"
 #include "standin/engine/fonts/to_unicode_map.hpp"
+#include "standin/engine/fonts/web_font_program.hpp"
 
 namespace wendle::standin {
 
@@ -45,6 +46,9 @@ class PageFont {
   const std::string& name() const { return name_; }
   // Serif or sans, regular or bold, as its descriptor and its name say.
   const FontLook& look() const { return look_; }
+  // The embedded program's stream when it is one a web view loads as a font of its own (TrueType,
+  // or OpenType); none for Type 1 and bare CFF programs and fonts that embed none.
+  const std::optional<FontProgramRef>& web_program() const { return web_program_; }
   // The code that starts at `at` of `codes` (which holds at least one byte from there).
   FontCode code_at(std::string_view codes, std::size_t at) const;
   // The advance of `code` in thousandths of an em of text space.
@@ -78,6 +82,7 @@ class PageFont {
 
   std::string name_;
   FontLook look_;
+  std::optional<FontProgramRef> web_program_;
   // Composite fonts: the encoding CMap; simple fonts have none.
   std::shared_ptr<const CidCMap> cmap_;
   std::uint32_t first_char_ = 0;

@@ -1,5 +1,7 @@
 #include "standin/engine/reading/page_model_reply.hpp"
 
+#include "standin/engine/fonts/document_font_asset_id.hpp"
+
 namespace wendle::standin {
 namespace {
 
@@ -8,6 +10,41 @@ namespace v2 = kelvor::sidecar::v2;
 void set_unsupported(v2::DtoEditorTextPropertyCapability& capability) {
   capability.set_status("unsupported");
   capability.set_reason("only the text of this unit can be changed");
+}
+
+void set_text(v2::DtoEditorFontAssetPostscriptNameChoice& out, const std::string& text) {
+  if (text.empty()) {
+    out.mutable_case_1();
+  } else {
+    out.set_case_2(text);
+  }
+}
+
+// The font as far as the engine knows it: its name and its look, read from its descriptor.
+void fill_source_font(const PageFont& font, v2::DtoEditorSourceFontIdentity& out) {
+  set_text(*out.mutable_family(), font.name());
+  out.mutable_localized_family()->mutable_case_1();
+  set_text(*out.mutable_postscript_name(), font.name());
+  out.mutable_style()->mutable_case_1();
+  out.mutable_weight()->set_case_2(font.look().bold ? 700 : 400);
+  out.set_category(font.look().serif ? "latin_serif" : "latin_sans");
+  out.set_confidence("low");
+  out.mutable_evidence()->add_items("font_descriptor");
+  out.mutable_raw_names()->add_items(font.name());
+  out.set_display_name(font.name());
+  out.set_member_count(1);
+  out.set_mixed(false);
+}
+
+// Edited text is written in the unit's own font; the asset id is that of its program when a web
+// view can load it.
+void fill_font_resolution(const PageFont& font, const v2::SnapshotRef& snapshot,
+                          v2::DtoEditorFontResolution& out) {
+  out.set_mode("source_passthrough");
+  out.set_asset_id(document_font_asset_id(
+      {snapshot.session_id(), snapshot.artifact_revision_id(), *font.web_program()}));
+  out.set_reason_code("source_font_program");
+  out.set_decision_version(snapshot.artifact_revision_id());
 }
 
 }  // namespace
@@ -45,13 +82,21 @@ void fill_text_unit(const TextUnit& unit, v2::DtoEditorEditableTextUnit& out) {
   set_unsupported(*properties.mutable_opacity());
 }
 
-void fill_page_payload(const PageTextModel& model, v2::DtoEditorPagePayload& page) {
+void fill_page_payload(const PageTextModel& model, const v2::SnapshotRef& snapshot,
+                       v2::DtoEditorPagePayload& page) {
   page.set_width(model.width);
   page.set_height(model.height);
   page.set_rotation(model.rotation);
   page.mutable_observed_text_spans();
   auto& units = *page.mutable_editable_text_units();
-  for (const TextUnit& unit : model.units) fill_text_unit(unit, *units.add_items());
+  for (const TextUnit& unit : model.units) {
+    auto& out = *units.add_items();
+    fill_text_unit(unit, out);
+    if (!unit.font) continue;
+    fill_source_font(*unit.font, *out.mutable_source_font()->mutable_case_2());
+    if (unit.font->web_program())
+      fill_font_resolution(*unit.font, snapshot, *out.mutable_font_resolution());
+  }
   page.mutable_editable_images();
 }
 

@@ -165,7 +165,7 @@ void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore>
         const auto pages = one_page(request);
         const auto models = page_text_models(checked_revision(*sessions, request.snapshot()), pages,
                                              ReadAhead::yes);
-        fill_page_payload(*models.front(), *reply.mutable_page());
+        fill_page_payload(*models.front(), request.snapshot(), *reply.mutable_page());
       });
   add_reading<v2::PagesRequest, v2::DtoEditorPagesResult>(
       table, sessions, "GetPages", listed_pages<v2::PagesRequest>,
@@ -178,7 +178,7 @@ void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore>
         for (std::size_t i = 0; i < pages.size(); ++i) {
           auto& item = *items.add_items();
           item.set_page_number(pages[i]);
-          fill_page_payload(*models[i], *item.mutable_page());
+          fill_page_payload(*models[i], request.snapshot(), *item.mutable_page());
         }
       });
   add_reading<v2::SearchRequest, v2::SearchReply>(

@@ -8,6 +8,7 @@
 #include "standin/engine/assets/resource_assets.hpp"
 #include "standin/engine/calls/byte_stream_call.hpp"
 #include "standin/engine/fonts/builtin_font.hpp"
+#include "standin/engine/fonts/document_font_asset_id.hpp"
 #include "standin/engine/layers/document_layers.hpp"
 #include "standin/engine/layers/optional_content_state.hpp"
 #include "standin/engine/pages/page_thumbnail.hpp"
@@ -33,6 +34,18 @@ std::expected<KeptRevision, grpc::Status> snapshot_document(const ResourceStores
   if (!kept)
     return std::unexpected(not_found("editor_revision_not_found", "snapshot.artifact_revision_id"));
   return *kept;
+}
+
+// A font program of a kept revision of a session's document, by the id its page model gave.
+Content document_font_content(const ResourceStores& stores, const DocumentFontAsset& asset) {
+  v2::SnapshotRef snapshot;
+  snapshot.set_session_id(asset.session_id);
+  snapshot.set_artifact_revision_id(asset.revision_id);
+  auto document = snapshot_document(stores, snapshot);
+  if (!document) return std::unexpected(document.error());
+  auto program = web_font_program_bytes(all_bytes(*document->content), asset.program);
+  if (!program) return std::unexpected(not_found("editor_asset_not_found", "font.asset_id"));
+  return stored_content(std::move(*program));
 }
 
 // A preview is read under the revision it was made on and the candidate revision it made.
@@ -144,6 +157,8 @@ Content content_of(const ResourceStores& stores, const v2::ResourceRequest& requ
   switch (request.resource_case()) {
     case v2::ResourceRequest::kFont:
       if (request.font().asset_id() == kBuiltinFontAssetId) return builtin_font_content();
+      if (auto asset = parse_document_font_asset_id(request.font().asset_id()))
+        return document_font_content(stores, *asset);
       return library_asset(AssetFolder::fonts, request.font().asset_id());
     case v2::ResourceRequest::kImage:
       return library_asset(AssetFolder::images, request.image().asset_id());

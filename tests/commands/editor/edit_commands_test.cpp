@@ -331,6 +331,8 @@ TEST_F(EditCommands, MalformedIdsRangesAndNamesAreRefusedBeforeTheEngineStarts) 
        "editor_pdf_range_invalid"},
       {"editor_font_bytes", {{"assetId", "font-local-1234"}}, "editor_font_asset_invalid"},
       {"editor_font_bytes", {{"assetId", "../font.ttf"}}, "editor_font_asset_invalid"},
+      {"editor_font_bytes", {{"assetId", "font-pdf-../x"}}, "editor_font_asset_invalid"},
+      {"editor_font_bytes", {{"assetId", "font-pdf-"}}, "editor_font_asset_invalid"},
       {"editor_icons", {{"request", {{"name", "mdi home"}}}}, "icon_name_invalid"},
       {"editor_icons",
        {{"request", {{"name", "mdi/home"}, {"query", "home"}}}},
@@ -373,7 +375,7 @@ TEST_F(EditCommands, IconSearchValuesReachTheEngineWhole) {
   EXPECT_EQ(engine_calls(engine_method("ResourceService/SearchIcons")).size(), 2u);
 }
 
-TEST_F(EditCommands, FontBytesAreTheLibraryFileOrTheBuiltInFont) {
+TEST_F(EditCommands, FontBytesAreTheLibraryFileTheBuiltInFontOrADocumentsProgram) {
   const auto builtin = call("editor_font_bytes", {{"assetId", "font-noto-sans-cjk-sc"}});
   ASSERT_TRUE(edit_ok(builtin)) << edit_code(builtin);
   EXPECT_TRUE(edit_bytes(builtin).starts_with("OTTO"));
@@ -384,6 +386,16 @@ TEST_F(EditCommands, FontBytesAreTheLibraryFileOrTheBuiltInFont) {
   const auto missing = call("editor_font_bytes", {{"assetId", "font-local-" + kHexRevision}});
   ASSERT_FALSE(edit_ok(missing));
   EXPECT_TRUE(edit_code(missing).starts_with("editor_asset_not_found")) << edit_code(missing);
+
+  // A document's font program is the engine's to find: its id reaches the engine unchanged.
+  open_document();
+  const std::string program = "font-pdf-" + std::string(kSession) + "." + kRevision + ".4.0";
+  const auto not_a_font = call("editor_font_bytes", {{"assetId", program}});
+  ASSERT_FALSE(edit_ok(not_a_font));
+  EXPECT_TRUE(edit_code(not_a_font).starts_with("editor_asset_not_found")) << edit_code(not_a_font);
+  const auto reads = engine_calls(engine_method("ResourceService/ReadResource"));
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads.back()["request"]["font"]["assetId"], program);
 }
 
 // Preview, commit and undo through the commands, the usage events of the text preview, and the

@@ -3,7 +3,7 @@
 import type { CSSProperties } from 'react';
 import type { OpenDocument } from '../documents/types';
 import { DraftRestoreBar } from '../drafts/DraftRestoreBar';
-import { editingFontStack } from '../fonts/webFonts';
+import { editingFontStack } from '../shared/webFonts';
 import { PageView } from '../view';
 import { PlacementBar } from '../view/PlacementBar';
 import { DocumentNotice } from './DocumentNotice';

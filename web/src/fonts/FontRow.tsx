@@ -3,7 +3,7 @@ import { Trash2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { fontLabel, type FontAsset } from '../documents/fontAssets';
 import { isLibraryFont } from './fontLibrary';
-import { loadWebFont } from './webFonts';
+import { loadWebFont } from '../shared/webFonts';
 
 export function FontRow(props: { font: FontAsset; busy: boolean; onDelete: () => void }) {
   const { font } = props;

@@ -1,36 +1,89 @@
-// The in-place editor: a text box over the selected unit, in the unit's size and colour, covering
-// the text it replaces and turned with the page, so that it runs along the text. It grows with its
-// text (measured in the box's own font, which need not be the PDF's) rather than clipping it.
+// The in-place editor: a text box over the selected unit, covering the text it replaces and turned
+// with the page, in which what is typed looks like the text around it. It draws in the unit's own
+// font (the document's program when the web view can load it, else the nearest installed look
+// stretched to the unit's width), at the unit's size, its first line's baseline on the unit's,
+// unless the user chose a font for the edit, which is then shown as it will be written. It keeps
+// to the unit's lines and to the text's right margin: longer text scrolls within the box rather
+// than covering the next line or the margin.
 // Its undo and redo keys step through the edit's own history, which outlives the box (a draft
 // keeps it), rather than the text area's, which starts empty with every box.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { loadWebFont } from '../shared/webFonts';
 import type { UnitFrame } from './pageGeometry';
+import { programDrawsText, unitFontStack, widthStretch } from './unitFont';
+import type { MeasureText, UnitFontLook } from './unitFont';
 
 interface Props {
   frame: UnitFrame;
   fontPx: number;
   color: number;
   text: string;
+  // The unit as the page shows it: its text, its font's look and program, where its first
+  // baseline lies below the frame's top, and how wide the box may grow (to the text's margin).
+  unitText: string;
+  look: UnitFontLook;
+  programId: string | null;
+  baselinePx: number | null;
+  maxWidthPx: number;
   onChange: (text: string) => void;
   onStep: (step: 'undo' | 'redo') => void;
 }
 
-const LINE_HEIGHT = 1.2;
-// Room for the caret and the box's border and padding.
-const SLACK = 12;
+// Room for the caret after the last letter.
+const CARET = 2;
 
 function cssColor(packed: number): string {
   const rgb = Number.isInteger(packed) && packed >= 0 ? packed & 0xffffff : 0;
   return `#${rgb.toString(16).padStart(6, '0')}`;
 }
 
-// The width of the longest line as the text area draws it.
-function textWidth(area: HTMLTextAreaElement, lines: string[]): number {
-  const context = document.createElement('canvas').getContext('2d');
-  if (!context) return 0;
-  const style = getComputedStyle(area);
-  context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
-  return Math.max(0, ...lines.map((line) => context.measureText(line).width));
+let measuring: CanvasRenderingContext2D | null = null;
+
+const measure: MeasureText = (font, text) => {
+  measuring ??= document.createElement('canvas').getContext('2d');
+  if (!measuring) return 0;
+  measuring.font = font;
+  return measuring.measureText(text).width;
+};
+
+function longestLine(font: string, text: string): number {
+  return Math.max(0, ...text.split('\n').map((line) => measure(font, line)));
+}
+
+// Where the first baseline falls below the top of a line box `lineHeight` high in `font`.
+function baselineInLine(font: string, lineHeight: number): number {
+  measuring ??= document.createElement('canvas').getContext('2d');
+  if (!measuring) return lineHeight * 0.8;
+  measuring.font = font;
+  const metrics = measuring.measureText('Hg');
+  const ascent = metrics.fontBoundingBoxAscent || metrics.actualBoundingBoxAscent;
+  const descent = metrics.fontBoundingBoxDescent || metrics.actualBoundingBoxDescent;
+  return (lineHeight - (ascent + descent)) / 2 + ascent;
+}
+
+interface Layout {
+  width: number; // the drawn text's width before the stretch, CSS pixels
+  stretch: number;
+  shift: number; // how far the text moves down so that the baselines meet
+}
+
+// The program of `programId` loaded as a web font, or null while it loads and when it cannot be
+// (the web view refuses it, or its cmap does not reach the unit's characters).
+function useProgramFamily(programId: string | null, unitText: string, fontPrefix: string) {
+  const [family, setFamily] = useState<string | null>(null);
+  useEffect(() => {
+    setFamily(null);
+    if (!programId) return;
+    let current = true;
+    void loadWebFont(programId).then((loaded) => {
+      if (!current || !loaded) return;
+      setFamily(programDrawsText(measure, fontPrefix, loaded, unitText) ? loaded : null);
+    });
+    return () => {
+      current = false;
+    };
+  }, [programId, unitText, fontPrefix]);
+  return family;
 }
 
 // The history step a key asks for in the editor, if any.
@@ -47,33 +100,58 @@ export function historyStepOf(event: {
   return key === 'y' && !event.shiftKey ? 'redo' : null;
 }
 
-export function TextEditorBox({ frame, fontPx, color, text, onChange, onStep }: Props) {
+export function TextEditorBox(props: Props) {
+  const { frame, fontPx, color, text, unitText, look, baselinePx, maxWidthPx } = props;
   const area = useRef<HTMLTextAreaElement | null>(null);
-  const [measured, setMeasured] = useState(0);
-  const lines = text.split('\n');
   const size = Math.max(6, fontPx);
+  const weight = look.bold ? 700 : 400;
+  const slant = look.italic ? 'italic' : 'normal';
+  const fontPrefix = `${slant} ${weight} ${size}px`;
+  const programFamily = useProgramFamily(props.programId, unitText, fontPrefix);
+  const ownStack = unitFontStack(look, programFamily);
+  const unitLines = Math.max(1, unitText.split('\n').length);
+  const lineHeight = Math.max(size, frame.height / unitLines);
+  const [layout, setLayout] = useState<Layout>({ width: 0, stretch: 1, shift: 0 });
 
   useEffect(() => {
     area.current?.focus({ preventScroll: true });
   }, []);
   useLayoutEffect(() => {
-    if (area.current) setMeasured(textWidth(area.current, lines));
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the lines are the text's
-  }, [text, size]);
+    const element = area.current;
+    if (!element) return;
+    const style = getComputedStyle(element);
+    const font = `${fontPrefix} ${style.fontFamily}`;
+    // A font the user chose is shown at its own width; the unit's own font keeps the unit's.
+    const ownFont = style.getPropertyValue('--wendle-editing-font').trim() === '';
+    const stretch = ownFont ? widthStretch(longestLine(font, unitText), frame.width) : 1;
+    const shift = baselinePx === null ? 0 : baselinePx - baselineInLine(font, lineHeight);
+    setLayout({ width: longestLine(font, text), stretch, shift });
+  }, [text, unitText, fontPrefix, ownStack, frame.width, baselinePx, lineHeight]);
 
+  // The baselines meet by moving the text, not the box, which stays on the unit's lines: down by
+  // padding above the text, or up by a shorter line (when the box's font stands taller).
+  const padTop = Math.max(0, layout.shift);
+  const textLine = Math.max(size * 0.5, lineHeight + 2 * Math.min(0, layout.shift));
+  const shownWidth = Math.min(
+    Math.max(frame.width, layout.width * layout.stretch + CARET),
+    Math.max(maxWidthPx, frame.width),
+  );
   return (
     <textarea
       ref={area}
       className="TextEditorBox"
       data-text-editor=""
+      data-text-font={programFamily ? 'program' : 'look'}
+      data-text-stretch={layout.stretch.toFixed(3)}
       value={text}
       spellCheck={false}
-      onChange={(event) => onChange(event.target.value)}
+      wrap="off"
+      onChange={(event) => props.onChange(event.target.value)}
       onKeyDown={(event) => {
         const step = historyStepOf(event);
         if (!step) return;
         event.preventDefault();
-        onStep(step);
+        props.onStep(step);
       }}
       onClick={(event) => event.stopPropagation()}
       onMouseDown={(event) => event.stopPropagation()}
@@ -81,21 +159,24 @@ export function TextEditorBox({ frame, fontPx, color, text, onChange, onStep }: 
         position: 'absolute',
         left: frame.left,
         top: frame.top,
-        transform: `rotate(${frame.turn}deg) translate(-2px, -2px)`,
+        transform: `rotate(${frame.turn}deg) scaleX(${layout.stretch})`,
         transformOrigin: '0 0',
-        width: Math.max(frame.width + 4, measured + SLACK, 48),
-        height: Math.max(frame.height + 4, lines.length * size * LINE_HEIGHT + 6),
+        width: shownWidth / layout.stretch,
+        height: text.split('\n').length * lineHeight - padTop,
         fontSize: size,
-        // The font chosen for the edit, when the page view names one (see App).
-        fontFamily: 'var(--wendle-editing-font, inherit)',
-        lineHeight: LINE_HEIGHT,
+        fontWeight: weight,
+        fontStyle: slant,
+        // The font chosen for the edit, when the page view names one (see DocumentPages).
+        fontFamily: `var(--wendle-editing-font, ${ownStack})`,
+        lineHeight: `${textLine}px`,
         color: cssColor(color),
-        padding: 1,
+        padding: `${padTop}px 0 0 0`,
         margin: 0,
+        border: 'none',
         overflow: 'hidden',
         zIndex: 3,
         pointerEvents: 'auto',
-        boxSizing: 'border-box',
+        boxSizing: 'content-box',
         whiteSpace: 'pre',
       }}
     />
