@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "process_usage.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/ui/driven_program.hpp"
 #include "tests/ui/long_pdf.hpp"
@@ -112,7 +113,16 @@ struct Searched {
   double longest_frame_gap_ms = 0;
   double rss_before_mb = 0;
   double peak_mb = 0;
+  // Processor time each of our processes used during the search, by the kernel's name.
+  std::map<std::string, double> cpu_seconds;
 };
+
+// The processor time of each process of the program's group, by name.
+std::map<std::string, double> cpu_by_process(pid_t group) {
+  std::map<std::string, double> out;
+  for (const auto& process : bench::group_usage(group)) out[process.name] += process.cpu_seconds;
+  return out;
+}
 
 #define BENCH_TRY(expression)                                              \
   do {                                                                     \
@@ -154,6 +164,8 @@ base::Result<Searched> search_once(const fs::path& pdf, const fs::path& root, in
   Searched searched;
   searched.rss_before_mb = status_mib(*web, "VmRSS").value_or(0);
 
+  const pid_t group = ::getpgid(*program);
+  const auto cpu_before = cpu_by_process(group);
   BENCH_TRY(session->execute_async(kWatch));
   BENCH_TRY(page.replace_text(*box, std::string(kWord) + "\uE007"));
   for (int wait = 0;; ++wait) {
@@ -168,6 +180,10 @@ base::Result<Searched> search_once(const fs::path& pdf, const fs::path& root, in
     if (wait > 15) return base::fail("not_finished", "the search did not finish in 5 minutes");
   }
   searched.peak_mb = status_mib(*web, "VmHWM").value_or(0);
+  for (const auto& [name, seconds] : cpu_by_process(group)) {
+    const auto before = cpu_before.find(name);
+    searched.cpu_seconds[name] = seconds - (before == cpu_before.end() ? 0 : before->second);
+  }
   (void)session->end();
   return searched;
 }
@@ -204,6 +220,13 @@ int run(const fs::path& root, const fs::path& manual) {
   for (int round = 0; round < kRounds; ++round) {
     for (const auto& [label, pdf] : documents) {
       auto searched = search_once(pdf, root, ++launch);
+      // A launch that fails on a loaded machine (the driver's session not made in time) is tried
+      // once more.
+      if (!searched) {
+        std::fprintf(stderr, "search: %s: %s: %s; trying once more\n", label.c_str(),
+                     searched.error().code.c_str(), searched.error().detail.c_str());
+        searched = search_once(pdf, root, ++launch);
+      }
       if (!searched) {
         std::fprintf(stderr, "search: %s: %s: %s\n", label.c_str(), searched.error().code.c_str(),
                      searched.error().detail.c_str());
@@ -237,6 +260,13 @@ int run(const fs::path& root, const fs::path& manual) {
                 median(peer_ms[label]), peer_count[label]);
     std::printf("  web process: %.0f MB before the search, peak %.0f MB (worst %.0f MB)\n",
                 median(before), median(peak), *std::ranges::max_element(peak));
+    std::map<std::string, std::vector<double>> cpu;
+    for (const auto& searched : ours[label])
+      for (const auto& [name, seconds] : searched.cpu_seconds) cpu[name].push_back(seconds);
+    std::printf("  processor time of our processes during the search:");
+    for (const auto& [name, seconds] : cpu)
+      if (median(seconds) >= 0.05) std::printf("  %s %.2f s", name.c_str(), median(seconds));
+    std::printf("\n");
   }
   for (const auto& [label, pdf] : documents) {
     std::vector<double> ms;
