@@ -2,10 +2,15 @@
 // WebKitWebDriver: the gnuplot manual (311 pages, package gnuplot-doc) read page by page finds
 // every page drawn as it arrives, with only the pages near the view existing as elements; a
 // 20,000-page document opens with the toolbar and its first page on screen while the web process
-// stays light, also once the reader has jumped to its last page.
+// stays light, also once the reader has jumped to its last page; searching the manual for a word
+// it holds ten thousand times finds every one pdftotext finds, with only the rows in view of the
+// results list existing as elements.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -187,6 +192,77 @@ TEST_F(LongDocuments, TwentyThousandPagesOpenWithPageOneShownAndTheWebProcessLig
   const auto at_end = resident_mib(*web);
   ASSERT_TRUE(at_end);
   EXPECT_LT(*at_end, 400) << "MiB in the web process at the last page";
+}
+
+// Where pdftotext finds `word` (in lower case) in `pdf` in any case: how often, as
+// `grep -o -i` counts it, and the last page (1-based) that holds it.
+struct Found {
+  long count = 0;
+  int last_page = 0;
+};
+
+Found pdftotext_finds(const fs::path& pdf, const std::string& word) {
+  std::string text;
+  if (FILE* pipe = ::popen(("pdftotext -q '" + pdf.string() + "' -").c_str(), "r")) {
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      text.append(buffer, got);
+    ::pclose(pipe);
+  }
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+  Found found;
+  int page = 1;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t hit = text.find(word, at);
+    const std::size_t feed = text.find('\f', at);
+    if (hit == std::string::npos) break;
+    if (feed < hit) {
+      page += 1;
+      at = feed + 1;
+      continue;
+    }
+    found.count += 1;
+    found.last_page = page;
+    at = hit + word.size();
+  }
+  return found;
+}
+
+TEST_F(LongDocuments, SearchingTheManualFindsEveryHitWithOnlyTheRowsInViewAsElements) {
+  const Found expected = pdftotext_finds(manual_, "the");
+  ASSERT_GT(expected.count, 5000);
+  auto session =
+      WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(), {manual_.string()});
+  LONG_ASSERT_OK(session);
+  WebDriverElements page(*driver_, *session);
+  LONG_ASSERT_OK(page.wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  auto box = page.wait_for(R"(input[type="search"])");
+  LONG_ASSERT_OK(box);
+  LONG_ASSERT_OK(page.replace_text(*box, "the\uE007"));
+  auto count = page.wait_for(R"([data-search-state="done"])", std::chrono::seconds(60));
+  LONG_ASSERT_OK(count);
+  auto found = page.attribute(*count, "data-search-count");
+  LONG_ASSERT_OK(found);
+  EXPECT_EQ(std::stol(found->get<std::string>()), expected.count);
+
+  const auto rows = [&] {
+    auto shown = page.evaluate("return document.querySelectorAll('.search-panel__hit').length;");
+    return shown && shown->is_number() ? shown->get<int>() : -1;
+  };
+  EXPECT_GT(rows(), 0);
+  EXPECT_LE(rows(), 80);
+
+  // The previous hit from none is the last: the list scrolls to it and the pages go to its page.
+  auto previous = page.find(R"(.search-panel__bar button[title="上一个"])");
+  LONG_ASSERT_OK(previous);
+  LONG_ASSERT_OK(page.click(*previous));
+  const std::string last_hit =
+      ".search-panel__hit--current[data-hit-index=\"" + std::to_string(expected.count - 1) + "\"]";
+  LONG_ASSERT_OK(page.wait_for(last_hit));
+  const std::string last_page = "canvas[data-page-number=\"" + std::to_string(expected.last_page) +
+                                "\"][data-rendered=\"true\"]";
+  LONG_ASSERT_OK(page.wait_for(last_page, std::chrono::seconds(60)));
+  EXPECT_LE(rows(), 80);
 }
 
 }  // namespace

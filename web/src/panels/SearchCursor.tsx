@@ -1,6 +1,7 @@
 // How far the search has got and how many hits it found, and the cursor stepping through them.
 import { ChevronDown, ChevronUp } from 'lucide-react';
-import { stepHit, type SearchRun } from './searchResults';
+import type { SearchRun } from './searchHits';
+import { stepHit } from './searchResults';
 
 function searchSummary(run: SearchRun, count: number, pageCount: number, current: number | null) {
   if (!run.done) return `正在搜索… ${run.searchedPages}/${pageCount} 页，${count} 处`;
@@ -19,7 +20,11 @@ interface Props {
 export function SearchCursor({ run, count, pageCount, current, onChoose }: Props) {
   return (
     <div className="search-panel__bar">
-      <span className="search-panel__count" data-search-count={count}>
+      <span
+        className="search-panel__count"
+        data-search-count={count}
+        data-search-state={run.done ? 'done' : 'running'}
+      >
         {searchSummary(run, count, pageCount, current)}
       </span>
       <button

@@ -1,72 +1,27 @@
 // Search of the whole document: a query box, the results grouped by page with their context,
 // the hits shown on the pages and a cursor stepping through them.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Search } from 'lucide-react';
 import { errorMessage } from '../errors/messages';
-import { outcomeOf } from './callOutcome';
 import { useLatest } from './useLatest';
 import { useOwnedHighlights } from './useOwnedOutput';
 import type { PanelProps } from './panelProps';
-import {
-  emptySearch,
-  groupByPage,
-  mergeSearch,
-  orderedMatches,
-  queryProblem,
-  readSearchReply,
-  searchBatches,
-  toHighlights,
-  type SearchRun,
-} from './searchResults';
+import { queryProblem } from './searchResults';
 import { SearchCursor } from './SearchCursor';
 import { SearchResults } from './SearchResults';
+import { useDocumentSearch } from './useDocumentSearch';
 import './panels.css';
 
 export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
   const onHighlights = useOwnedHighlights(rest.onHighlights).show;
   const [query, setQuery] = useState('');
-  const [run, setRun] = useState<SearchRun | null>(null);
   const [current, setCurrent] = useState<number | null>(null);
-  // Each search has its own number; the answers of a search that was replaced are ignored.
-  const runNumber = useRef(0);
+  const { run, start, stop, clear } = useDocumentSearch(doc, call, onHighlights);
+  const matches = run?.hits.matches ?? [];
 
-  const hits = useMemo(() => (run ? orderedMatches(run.result.matches) : []), [run]);
-  const groups = useMemo(() => (run ? groupByPage(run.result.matches) : []), [run]);
-  const listIndex = useMemo(() => new Map(hits.map((m, i) => [m, i])), [hits]);
-
-  async function search(text: string) {
-    const number = ++runNumber.current;
+  function search(text: string) {
     setCurrent(null);
-    onHighlights([]);
-    let state: SearchRun = {
-      query: text,
-      result: emptySearch(),
-      searchedPages: 0,
-      done: false,
-      error: null,
-    };
-    setRun(state);
-    for (const pages of searchBatches(doc.pageCount)) {
-      const outcome = await outcomeOf(
-        call('editor_search', readSearchReply, {
-          sessionId: doc.sessionId,
-          pages,
-          query: text,
-          revision: doc.revisionId,
-        }),
-      );
-      if (number !== runNumber.current || outcome === null) return;
-      if (!outcome.ok) {
-        state = { ...state, done: true, error: outcome.error };
-        setRun(state);
-        return;
-      }
-      const result = mergeSearch(state.result, outcome.value);
-      state = { ...state, result, searchedPages: state.searchedPages + pages.length };
-      setRun(state);
-      onHighlights(toHighlights(result.matches));
-    }
-    setRun({ ...state, done: true });
+    start(text);
   }
 
   // A new revision moves the text, so the shown hits are searched again on it; the hits of
@@ -75,28 +30,22 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
   const documentMoved = useLatest(() => {
     if (searchedSession.current !== doc.sessionId) {
       searchedSession.current = doc.sessionId;
-      runNumber.current += 1;
-      setRun(null);
+      stop();
+      clear();
       setCurrent(null);
       onHighlights([]);
     } else if (run && !queryProblem(run.query)) {
-      void search(run.query);
+      search(run.query);
     }
   });
   useEffect(() => {
     documentMoved.current();
   }, [documentMoved, doc.sessionId, doc.revisionId]);
 
-  useEffect(
-    () => () => {
-      runNumber.current += 1;
-    },
-    [],
-  );
-
   function choose(index: number | null) {
     setCurrent(index);
-    if (index !== null && hits[index]) onGoToPage(hits[index].pageIndex);
+    const match = index === null ? undefined : matches[index];
+    if (match) onGoToPage(match.pageIndex);
   }
 
   const problem = queryProblem(query);
@@ -107,7 +56,7 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
         className="search-panel__form"
         onSubmit={(e) => {
           e.preventDefault();
-          if (!problem) void search(query);
+          if (!problem) search(query);
         }}
       >
         <input
@@ -131,22 +80,24 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
       {run && (
         <SearchCursor
           run={run}
-          count={hits.length}
+          count={matches.length}
           pageCount={doc.pageCount}
           current={current}
           onChoose={choose}
         />
       )}
       {run?.error != null && <p className="panel__error">{errorMessage(run.error)}</p>}
-      {run && run.result.failedPages.length > 0 && (
+      {run && run.hits.failedPages.length > 0 && (
         <p className="panel__note">
-          以下页面搜索失败：{run.result.failedPages.map((p) => `第 ${p + 1} 页`).join('、')}
+          以下页面搜索失败：{run.hits.failedPages.map((p) => `第 ${p + 1} 页`).join('、')}
         </p>
       )}
-      {run?.done && run.result.noTextPages.length > 0 && (
-        <p className="panel__note">有 {run.result.noTextPages.length} 页没有可搜索的文字。</p>
+      {run?.done && run.hits.noTextPages.length > 0 && (
+        <p className="panel__note">有 {run.hits.noTextPages.length} 页没有可搜索的文字。</p>
       )}
-      <SearchResults groups={groups} listIndex={listIndex} current={current} onChoose={choose} />
+      {run && (
+        <SearchResults hits={run.hits} version={run.version} current={current} onChoose={choose} />
+      )}
     </section>
   );
 }

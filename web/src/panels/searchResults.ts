@@ -90,18 +90,6 @@ export const readSearchReply: ReplyReader<SearchBatchResult> = (reply) => {
   };
 };
 
-export function emptySearch(): SearchBatchResult {
-  return { matches: [], failedPages: [], noTextPages: [] };
-}
-
-export function mergeSearch(a: SearchBatchResult, b: SearchBatchResult): SearchBatchResult {
-  return {
-    matches: [...a.matches, ...b.matches],
-    failedPages: [...a.failedPages, ...b.failedPages],
-    noTextPages: [...a.noTextPages, ...b.noTextPages],
-  };
-}
-
 // Hits by page in page order; within a page they keep the order the engine found them in. The
 // hit order of the list is the order next/previous walk through.
 export function groupByPage(matches: SearchMatch[]): PageGroup[] {
@@ -137,14 +125,4 @@ export function stepHit(current: number | null, count: number, step: 1 | -1): nu
   if (count <= 0) return null;
   if (current === null || current < 0 || current >= count) return step === 1 ? 0 : count - 1;
   return (current + step + count) % count;
-}
-
-// One search as the panel follows it: the query, what it found so far, how many pages it has
-// searched, whether it is done, and the failure that stopped it.
-export interface SearchRun {
-  query: string;
-  result: SearchBatchResult;
-  searchedPages: number;
-  done: boolean;
-  error: unknown;
 }

@@ -138,8 +138,11 @@ export function PageView(props: PageViewProps) {
 
   const hitsByPage = useMemo(() => {
     const byPage = new Map<number, PdfRect[]>();
+    // A page's boxes are taken as they are, and copied only where a page has several entries:
+    // this runs on every update of a long search's highlights.
     for (const hit of props.highlights) {
-      byPage.set(hit.pageIndex, [...(byPage.get(hit.pageIndex) ?? []), ...hit.rects]);
+      const had = byPage.get(hit.pageIndex);
+      byPage.set(hit.pageIndex, had ? [...had, ...hit.rects] : hit.rects);
     }
     return byPage;
   }, [props.highlights]);

@@ -1,0 +1,101 @@
+// One search of a whole document, batch by batch: a few calls in flight at once, so that the
+// engine always has pages to read while an answer travels back; the answers added in page order
+// as they arrive; and what the panel shows published at most every SEARCH_PUBLISH_MS rather than
+// once per batch (a long document's search would otherwise re-render the list and the page view
+// hundreds of times). Stopping it makes no further calls and drops the answers still on their
+// way.
+import type { SearchHit } from '../documents/types';
+import type { Outcome } from './callOutcome';
+import { addBatch, emptyHits, type SearchRun } from './searchHits';
+import type { SearchBatchResult } from './searchResults';
+
+export const SEARCH_CALLS_IN_FLIGHT = 4;
+export const SEARCH_PUBLISH_MS = 150;
+
+export interface SearchJobOptions {
+  query: string;
+  batches: number[][];
+  // One batch's call, settled (null: dropped, the document has left the revision searched).
+  search: (pages: number[]) => Promise<Outcome<SearchBatchResult>>;
+  onRun: (run: SearchRun) => void;
+  // Called with the boxes of every page found so far, whenever there are more of them.
+  onHighlights: (hits: SearchHit[]) => void;
+}
+
+export function startSearchJob(options: SearchJobOptions): { stop: () => void } {
+  const { query, batches, search, onRun, onHighlights } = options;
+  const hits = emptyHits();
+  const landed = new Map<number, SearchBatchResult>();
+  let sent = 0;
+  let added = 0;
+  let inFlight = 0;
+  let searchedPages = 0;
+  let version = 0;
+  let stopped = false;
+  let shownHighlights = 0;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+
+  const cancelTimer = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+  };
+  const publish = (done: boolean, error: unknown = null) => {
+    cancelTimer();
+    version += 1;
+    onRun({ query, hits, version, searchedPages, done, error });
+    if (hits.highlights.length !== shownHighlights) {
+      shownHighlights = hits.highlights.length;
+      onHighlights(hits.highlights.slice());
+    }
+  };
+  const stop = () => {
+    stopped = true;
+    cancelTimer();
+  };
+
+  const land = (index: number, batch: SearchBatchResult) => {
+    landed.set(index, batch);
+    const first = added === 0;
+    for (let next = landed.get(added); next; next = landed.get(added)) {
+      landed.delete(added);
+      addBatch(hits, next);
+      searchedPages += batches[added]?.length ?? 0;
+      added += 1;
+    }
+    if (added === batches.length) {
+      stop();
+      publish(true);
+    } else if (first && added > 0) {
+      publish(false); // the first hits are shown at once
+    } else {
+      timer ??= setTimeout(() => {
+        publish(false);
+      }, SEARCH_PUBLISH_MS);
+    }
+  };
+
+  const send = () => {
+    while (!stopped && inFlight < SEARCH_CALLS_IN_FLIGHT && sent < batches.length) {
+      const index = sent;
+      sent += 1;
+      inFlight += 1;
+      void search(batches[index] ?? []).then((outcome) => {
+        inFlight -= 1;
+        if (stopped) return;
+        if (outcome === null) {
+          stop();
+        } else if (!outcome.ok) {
+          stop();
+          publish(true, outcome.error);
+        } else {
+          land(index, outcome.value);
+          send();
+        }
+      });
+    }
+  };
+
+  publish(batches.length === 0);
+  send();
+  return { stop };
+}

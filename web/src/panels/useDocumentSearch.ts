@@ -1,0 +1,39 @@
+// The search panel's search: one job at a time (searchJob.ts); a new search or the panel going
+// stops the one before it.
+import { useEffect, useRef, useState } from 'react';
+import type { DocumentCaller, OpenDocument, SearchHit } from '../documents/types';
+import { outcomeOf } from './callOutcome';
+import type { SearchRun } from './searchHits';
+import { startSearchJob } from './searchJob';
+import { readSearchReply, searchBatches } from './searchResults';
+
+export function useDocumentSearch(
+  doc: OpenDocument,
+  call: DocumentCaller,
+  onHighlights: (hits: SearchHit[]) => void,
+) {
+  const [run, setRun] = useState<SearchRun | null>(null);
+  const job = useRef<{ stop: () => void } | null>(null);
+
+  function stop() {
+    job.current?.stop();
+    job.current = null;
+  }
+
+  function start(query: string) {
+    stop();
+    onHighlights([]);
+    const args = { sessionId: doc.sessionId, query, revision: doc.revisionId };
+    job.current = startSearchJob({
+      query,
+      batches: searchBatches(doc.pageCount),
+      search: (pages) => outcomeOf(call('editor_search', readSearchReply, { ...args, pages })),
+      onRun: setRun,
+      onHighlights,
+    });
+  }
+
+  useEffect(() => () => job.current?.stop(), []);
+
+  return { run, start, stop, clear: () => setRun(null) };
+}
