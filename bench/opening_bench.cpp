@@ -1,9 +1,14 @@
-// Opening a document, side by side with a native and a web peer, on real PDFs made at bench time
-// from the gnuplot manual (package gnuplot-doc): a 3-page cut and 2,000 pages (the manual
-// repeated), with a bright mark drawn on page 1 of each. Prints
-//   RATIO first_page_3          <evince's time / ours>, from launch until page 1 is painted
-//   RATIO first_page_2000       <evince's time / ours>
-//   RATIO long_document_memory  <pdf.js viewer's web process / ours>, after opening 2,000 pages
+// Opening a document, side by side with a native and web peers, on real PDFs made at bench time
+// from two manuals Debian ships (gnuplot's, package gnuplot-doc, and libtasn1's, package
+// libtasn1-doc): a 3-page cut of the first and 2,000 pages of each (the manual repeated), with a
+// bright mark drawn on page 1 of each. Prints
+//   RATIO first_page_3               <evince's time / ours>, from launch until page 1 is painted
+//   RATIO first_page_2000_gnuplot    <evince's time / ours>
+//   RATIO first_page_2000_libtasn1   <evince's time / ours>
+//   RATIO long_document_memory       <pdf.js viewer's web process / ours>, after opening 2,000
+//                                    pages
+//   RATIO startup_memory             <a bare web view window's processes / all of ours>, after
+//                                    opening 3 pages
 // with the figures behind them: the times, the processor time every process of each program used
 // until page 1 was painted, our web process's processor time by thread, and the steps of our
 // opening path as the page marks them.
@@ -13,7 +18,9 @@
 // the screen, read through shared memory every 10 ms. The programs' launches take turns, so that
 // the machine's load falls on all of them alike. The memory peer is pdf.js's own viewer component
 // in the same kind of web view (pdf_viewer_peer), measured as ours is: once page 1 is painted and
-// the web process has gone quiet.
+// the web process has gone quiet. The start-up memory peer is a bare window of the same kind of
+// web view on a trivial page (bare_window_peer): what every process of each program holds once it
+// has painted and gone quiet, our shell, web, network and engine processes against its own.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,7 +62,7 @@ constexpr int kStepLaunches = 3;
 constexpr long kMarkPixels = 6000;
 constexpr auto kPaintWithin = std::chrono::seconds(120);
 
-enum class Program { wendle, evince, pdfjs_viewer };
+enum class Program { wendle, evince, pdfjs_viewer, bare_window };
 
 const char* name_of(Program program) {
   switch (program) {
@@ -64,6 +72,8 @@ const char* name_of(Program program) {
       return "evince";
     case Program::pdfjs_viewer:
       return "pdf.js viewer";
+    case Program::bare_window:
+      return "bare window";
   }
   return "?";
 }
@@ -127,17 +137,25 @@ base::Result<std::pair<bench::ProgramGroup, std::string>> start_bus(const Enviro
   }
 }
 
+struct Resident {
+  double web_mb = 0;  // the web process
+  double all_mb = 0;  // every process of the group
+};
+
 // Waits until the web process of the group has used almost no processor time for a second (at
-// most 30 s), then reads its resident memory.
-std::optional<double> quiet_web_rss(pid_t group) {
+// most 30 s), then reads its resident memory and that of the whole group.
+std::optional<Resident> quiet_rss(pid_t group) {
   const auto deadline = Clock::now() + std::chrono::seconds(30);
   double before = -1;
   for (;;) {
     const auto usage = bench::group_usage(group);
     const auto* web = bench::find_process(usage, "WebKitWebProces");
     if (!web) return std::nullopt;
-    if ((before >= 0 && web->cpu_seconds - before < 0.03) || Clock::now() > deadline)
-      return web->rss_mb;
+    if ((before >= 0 && web->cpu_seconds - before < 0.03) || Clock::now() > deadline) {
+      Resident resident{.web_mb = web->rss_mb};
+      for (const auto& process : usage) resident.all_mb += process.rss_mb;
+      return resident;
+    }
     before = web->cpu_seconds;
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
@@ -147,7 +165,7 @@ struct Painted {
   double ms = 0;
   double cpu_seconds = 0;                   // every process of the program, until painted
   std::vector<bench::ThreadUsage> threads;  // of the web process, until painted
-  std::optional<double> web_rss_mb;         // once quiet, when asked for
+  std::optional<Resident> rss;              // once quiet, when asked for
 };
 
 // One launch of `program` on `pdf` in a fresh display, until page 1 is painted.
@@ -170,6 +188,10 @@ base::Result<Painted> launch(Program program, const fs::path& pdf, const fs::pat
       add_offline(environment);
       binary = WENDLE_PDF_VIEWER_PEER;
       break;
+    case Program::bare_window:
+      add_offline(environment);
+      binary = WENDLE_BARE_WINDOW_PEER;
+      break;
     case Program::evince: {
       auto started = start_bus(environment, folder);
       if (!started) return base::fail(std::move(started.error()));
@@ -181,7 +203,9 @@ base::Result<Painted> launch(Program program, const fs::path& pdf, const fs::pat
   }
 
   const auto start = Clock::now();
-  auto group = bench::ProgramGroup::start(binary, {pdf.string()}, environment, folder / "out");
+  std::vector<std::string> arguments;
+  if (program != Program::bare_window) arguments.push_back(pdf.string());
+  auto group = bench::ProgramGroup::start(binary, arguments, environment, folder / "out");
   if (!group) return base::fail(std::move(group.error()));
   while (watch->count(kMarkRed, kMarkGreen, kMarkBlue) < kMarkPixels) {
     if (!group->running()) return base::fail("program_ended", name_of(program));
@@ -197,7 +221,7 @@ base::Result<Painted> launch(Program program, const fs::path& pdf, const fs::pat
   painted.cpu_seconds = bench::group_cpu_seconds(usage);
   if (const auto* web = bench::find_process(usage, "WebKitWebProces"))
     painted.threads = web->threads;
-  if (measure_memory) painted.web_rss_mb = quiet_web_rss(group->group());
+  if (measure_memory) painted.rss = quiet_rss(group->group());
   return painted;
 }
 
@@ -267,12 +291,42 @@ void add_threads(Row& row, const std::vector<bench::ThreadUsage>& threads) {
   for (const auto& [name, seconds] : by_name) row.threads[name].push_back(seconds);
 }
 
-int run(const fs::path& root, const fs::path& manual) {
-  const std::vector<std::pair<std::string, int>> documents = {{"3", 3}, {"2000", 2000}};
+// A document the bench opens: made from `manual`, `pages` long, named in its RATIO line by
+// `label`.
+struct Document {
+  std::string label;
+  fs::path manual;
+  int pages = 0;
+};
+
+// Memory once painted and quiet, `launches` times each, of `programs` taking turns on `pdf`; the
+// medians of the web process's and of all processes', by program.
+base::Result<std::map<Program, Resident>> memory_of(std::initializer_list<Program> programs,
+                                                    const fs::path& pdf, const fs::path& root) {
+  std::map<Program, std::vector<double>> web;
+  std::map<Program, std::vector<double>> all;
+  for (int round = 0; round < kMemoryLaunches; ++round) {
+    for (Program program : programs) {
+      auto painted = launch(program, pdf, root, true);
+      if (!painted) return base::fail(std::move(painted.error()));
+      if (!painted->rss) return base::fail("no_web_process", name_of(program));
+      web[program].push_back(painted->rss->web_mb);
+      all[program].push_back(painted->rss->all_mb);
+    }
+  }
+  std::map<Program, Resident> medians;
+  for (Program program : programs)
+    medians[program] = {.web_mb = median(web[program]), .all_mb = median(all[program])};
+  return medians;
+}
+
+int run(const fs::path& root, const std::vector<Document>& documents) {
   std::map<std::string, fs::path> files;
-  for (const auto& [label, pages] : documents) {
-    files[label] = root / ("manual " + label + ".pdf");
-    if (auto written = ui::testing::write_long_pdf(manual, pages, files[label]); !written) {
+  for (const auto& document : documents) {
+    files[document.label] = root / ("manual " + document.label + ".pdf");
+    if (auto written =
+            ui::testing::write_long_pdf(document.manual, document.pages, files[document.label]);
+        !written) {
       std::fprintf(stderr, "opening: %s: %s\n", written.error().code.c_str(),
                    written.error().detail.c_str());
       return 1;
@@ -281,15 +335,16 @@ int run(const fs::path& root, const fs::path& manual) {
 
   std::map<std::string, Row> rows;
   for (int round = 0; round < kLaunches; ++round) {
-    for (const auto& [label, pages] : documents) {
+    for (const auto& document : documents) {
       for (Program program : {Program::wendle, Program::evince}) {
-        auto painted = launch(program, files[label], root, false);
+        auto painted = launch(program, files[document.label], root, false);
         if (!painted) {
-          std::fprintf(stderr, "opening: %s, %s pages: %s: %s\n", name_of(program), label.c_str(),
-                       painted.error().code.c_str(), painted.error().detail.c_str());
+          std::fprintf(stderr, "opening: %s, %s: %s: %s\n", name_of(program),
+                       document.label.c_str(), painted.error().code.c_str(),
+                       painted.error().detail.c_str());
           return 1;
         }
-        Row& row = rows[label];
+        Row& row = rows[document.label];
         row.ms[program].push_back(painted->ms);
         row.cpu[program].push_back(painted->cpu_seconds);
         if (program == Program::wendle) add_threads(row, painted->threads);
@@ -297,36 +352,35 @@ int run(const fs::path& root, const fs::path& manual) {
     }
   }
 
-  std::vector<double> memory[2];
-  for (int round = 0; round < kMemoryLaunches; ++round) {
-    for (Program program : {Program::wendle, Program::pdfjs_viewer}) {
-      auto painted = launch(program, files["2000"], root, true);
-      if (!painted || !painted->web_rss_mb) {
-        std::fprintf(stderr, "opening: the memory of %s: %s\n", name_of(program),
-                     painted ? "no web process" : painted.error().detail.c_str());
-        return 1;
-      }
-      memory[program == Program::wendle ? 0 : 1].push_back(*painted->web_rss_mb);
+  const std::string& longest = documents[1].label;
+  auto long_memory = memory_of({Program::wendle, Program::pdfjs_viewer}, files[longest], root);
+  auto startup_memory =
+      memory_of({Program::wendle, Program::bare_window}, files[documents[0].label], root);
+  for (const auto* memory : {&long_memory, &startup_memory}) {
+    if (!*memory) {
+      std::fprintf(stderr, "opening: memory: %s: %s\n", memory->error().code.c_str(),
+                   memory->error().detail.c_str());
+      return 1;
     }
   }
 
   std::map<std::string, std::map<std::string, std::vector<double>>> steps;
   for (int round = 0; round < kStepLaunches; ++round) {
-    for (const auto& [label, pages] : documents) {
-      auto marked = opening_steps(files[label], root);
+    for (const auto& document : documents) {
+      auto marked = opening_steps(files[document.label], root);
       if (!marked) {
-        std::fprintf(stderr, "opening: the steps of %s pages: %s: %s\n", label.c_str(),
+        std::fprintf(stderr, "opening: the steps of %s: %s: %s\n", document.label.c_str(),
                      marked.error().code.c_str(), marked.error().detail.c_str());
         return 1;
       }
-      for (const auto& [step, at] : *marked) steps[label][step].push_back(at);
+      for (const auto& [step, at] : *marked) steps[document.label][step].push_back(at);
     }
   }
 
-  for (const auto& [label, pages] : documents) {
-    const Row& row = rows[label];
-    std::printf("opening %s pages, page 1 painted (median of %d launches):\n", label.c_str(),
-                kLaunches);
+  for (const auto& document : documents) {
+    const Row& row = rows[document.label];
+    std::printf("opening %d pages of %s, page 1 painted (median of %d launches):\n", document.pages,
+                document.manual.filename().c_str(), kLaunches);
     for (Program program : {Program::wendle, Program::evince}) {
       std::printf("  %-8s %7.0f ms   processor time of all its processes %5.2f s\n",
                   name_of(program), median(row.ms.at(program)), median(row.cpu.at(program)));
@@ -334,7 +388,7 @@ int run(const fs::path& root, const fs::path& manual) {
     std::printf("  our web process's processor time by thread:\n");
     print_threads(row);
     std::vector<std::pair<double, std::string>> ordered;
-    for (const auto& [step, at] : steps[label]) ordered.emplace_back(median(at), step);
+    for (const auto& [step, at] : steps[document.label]) ordered.emplace_back(median(at), step);
     std::ranges::sort(ordered);
     std::printf(
         "  our opening steps (median of %d launches through WebKitWebDriver; ms from "
@@ -346,27 +400,41 @@ int run(const fs::path& root, const fs::path& manual) {
       previous = at;
     }
   }
+  const auto& long_rss = *long_memory;
+  const auto& startup_rss = *startup_memory;
   std::printf(
-      "web process after opening 2000 pages (median of %d): wendle %.0f MB, "
-      "pdf.js viewer %.0f MB\n",
-      kMemoryLaunches, median(memory[0]), median(memory[1]));
+      "web process after opening %s (median of %d): wendle %.0f MB, pdf.js viewer %.0f MB\n",
+      longest.c_str(), kMemoryLaunches, long_rss.at(Program::wendle).web_mb,
+      long_rss.at(Program::pdfjs_viewer).web_mb);
+  std::printf(
+      "all processes after opening 3 pages (median of %d): wendle %.0f MB (its web process %.0f "
+      "MB), bare window %.0f MB (its web process %.0f MB)\n",
+      kMemoryLaunches, startup_rss.at(Program::wendle).all_mb,
+      startup_rss.at(Program::wendle).web_mb, startup_rss.at(Program::bare_window).all_mb,
+      startup_rss.at(Program::bare_window).web_mb);
 
-  for (const auto& [label, pages] : documents) {
-    const Row& row = rows[label];
-    std::printf("RATIO first_page_%s %.3f\n", label.c_str(),
+  for (const auto& document : documents) {
+    const Row& row = rows[document.label];
+    std::printf("RATIO first_page_%s %.3f\n", document.label.c_str(),
                 median(row.ms.at(Program::evince)) / median(row.ms.at(Program::wendle)));
   }
-  std::printf("RATIO long_document_memory %.3f\n", median(memory[1]) / median(memory[0]));
+  std::printf("RATIO long_document_memory %.3f\n",
+              long_rss.at(Program::pdfjs_viewer).web_mb / long_rss.at(Program::wendle).web_mb);
+  std::printf("RATIO startup_memory %.3f\n",
+              startup_rss.at(Program::bare_window).all_mb / startup_rss.at(Program::wendle).all_mb);
   return 0;
 }
 
 }  // namespace
 
 int main() {
-  const auto manual = ui::testing::shipped_pdf(ui::testing::kGnuplotManual);
-  if (!manual) {
-    std::fprintf(stderr, "opening: not installed: %s\n", manual.error().detail.c_str());
-    return 1;
+  const auto gnuplot = ui::testing::shipped_pdf(ui::testing::kGnuplotManual);
+  const auto tasn1 = ui::testing::shipped_pdf(ui::testing::kTasn1Manual);
+  for (const auto* manual : {&gnuplot, &tasn1}) {
+    if (!*manual) {
+      std::fprintf(stderr, "opening: not installed: %s\n", manual->error().detail.c_str());
+      return 1;
+    }
   }
   for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/evince", "/usr/bin/dbus-daemon"}) {
     if (::access(program, X_OK) != 0) {
@@ -381,7 +449,9 @@ int main() {
   char pattern[] = "/tmp/wendle-opening-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   const fs::path root = pattern;
-  const int status = run(root, *manual);
+  const std::vector<Document> documents = {
+      {"3", *gnuplot, 3}, {"2000_gnuplot", *gnuplot, 2000}, {"2000_libtasn1", *tasn1, 2000}};
+  const int status = run(root, documents);
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return status;

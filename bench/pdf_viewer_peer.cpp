@@ -3,7 +3,7 @@
 // window of the workbench's size, showing the PDF named on the command line:
 //   pdf_viewer_peer <file.pdf>
 // The page, pdf.js and the document are served on a scheme of its own; the view draws as the
-// workbench's does (ui::apply_render_policy).
+// workbench's does (ui::apply_render_environment and ui::apply_render_policy).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pdf_viewer_peer <file.pdf>\n");
     return 2;
   }
+  wendle::ui::apply_render_environment();
   gtk_init(&argc, &argv);
   Served served{fs::absolute(argv[1])};
 

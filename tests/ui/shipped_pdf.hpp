@@ -20,6 +20,11 @@ struct ShippedPdf {
 // programs' own encodings, with an outline and link annotations; 1.3 MB.
 inline constexpr ShippedPdf kGnuplotManual = {"gnuplot-doc", "/usr/share/doc/gnuplot/gnuplot.pdf"};
 
+// libtasn1's manual: 36 letter pages typeset by pdfTeX from Texinfo, in Computer Modern Type 1
+// fonts; 0.3 MB.
+inline constexpr ShippedPdf kTasn1Manual = {"libtasn1-doc",
+                                            "/usr/share/doc/libtasn1-doc/libtasn1.pdf"};
+
 // Where the document is installed. Error "shipped_pdf_missing" (naming the package) when its
 // package is not installed.
 [[nodiscard]] base::Result<std::filesystem::path> shipped_pdf(const ShippedPdf& pdf);
