@@ -138,8 +138,9 @@ base::Result<std::pair<bench::ProgramGroup, std::string>> start_bus(const Enviro
 }
 
 struct Resident {
-  double web_mb = 0;  // the web process
-  double all_mb = 0;  // every process of the group
+  double web_mb = 0;      // the web process
+  double all_mb = 0;      // every process of the group
+  double painted_ms = 0;  // from launch until painted
 };
 
 // Waits until the web process of the group has used almost no processor time for a second (at
@@ -305,6 +306,7 @@ base::Result<std::map<Program, Resident>> memory_of(std::initializer_list<Progra
                                                     const fs::path& pdf, const fs::path& root) {
   std::map<Program, std::vector<double>> web;
   std::map<Program, std::vector<double>> all;
+  std::map<Program, std::vector<double>> painted_ms;
   for (int round = 0; round < kMemoryLaunches; ++round) {
     for (Program program : programs) {
       auto painted = launch(program, pdf, root, true);
@@ -312,11 +314,14 @@ base::Result<std::map<Program, Resident>> memory_of(std::initializer_list<Progra
       if (!painted->rss) return base::fail("no_web_process", name_of(program));
       web[program].push_back(painted->rss->web_mb);
       all[program].push_back(painted->rss->all_mb);
+      painted_ms[program].push_back(painted->ms);
     }
   }
   std::map<Program, Resident> medians;
   for (Program program : programs)
-    medians[program] = {.web_mb = median(web[program]), .all_mb = median(all[program])};
+    medians[program] = {.web_mb = median(web[program]),
+                        .all_mb = median(all[program]),
+                        .painted_ms = median(painted_ms[program])};
   return medians;
 }
 
@@ -412,6 +417,9 @@ int run(const fs::path& root, const std::vector<Document>& documents) {
       kMemoryLaunches, startup_rss.at(Program::wendle).all_mb,
       startup_rss.at(Program::wendle).web_mb, startup_rss.at(Program::bare_window).all_mb,
       startup_rss.at(Program::bare_window).web_mb);
+  std::printf(
+      "painted (the same launches): wendle's page 1 %.0f ms, the bare window's block %.0f ms\n",
+      startup_rss.at(Program::wendle).painted_ms, startup_rss.at(Program::bare_window).painted_ms);
 
   for (const auto& document : documents) {
     const Row& row = rows[document.label];
