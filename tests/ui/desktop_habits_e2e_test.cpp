@@ -286,7 +286,7 @@ TEST_F(DesktopHabits, TheKeysWorkWithoutAClickFirst) {
   // Every toolbar button's tooltip names its key.
   auto unnamed = page_->evaluate(R"(
     return [...document.querySelectorAll('.toolbar-button')]
-      .filter((b) => !/（.+）$/.test(b.title)).map((b) => b.getAttribute('aria-label'));)");
+      .filter((b) => !/（.+）$/.test(b.dataset.tip ?? '')).map((b) => b.getAttribute('aria-label'));)");
   WORKBENCH_ASSERT_OK(unnamed);
   EXPECT_EQ(*unnamed, base::JsonValue::array());
 

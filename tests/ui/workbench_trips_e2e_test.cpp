@@ -123,7 +123,9 @@ TEST_F(WorkbenchTrips, NamesEachRefusedFileAndKeepsTheKeyboardInAnOpenDialog) {
 }
 
 TEST_F(WorkbenchTrips, SearchHitsFollowARotatedPageAndEachTabHasItsOwnSearch) {
-  ASSERT_NO_FATAL_FAILURE(start_with({"gnuplot.pdf", "second copy.pdf"}));
+  ASSERT_NO_FATAL_FAILURE(start_with(
+      {"the-gnuplot-manual-under-a-name-too-long-to-break-anywhere-on-a-line-gnuplot.pdf",
+       "second copy.pdf"}));
   const std::string first_tab = R"([role="tab"][title$="gnuplot.pdf"])";
   click(first_tab);
   WORKBENCH_ASSERT_OK(
@@ -149,6 +151,29 @@ TEST_F(WorkbenchTrips, SearchHitsFollowARotatedPageAndEachTabHasItsOwnSearch) {
     return [...widths];)");
   WORKBENCH_ASSERT_OK(widths);
   EXPECT_EQ(*widths, base::JsonValue::array({300})) << widths->dump();
+  // The text sources of the first page, lines longer than the panel is wide, included.
+  click(R"(.sidepanel [data-panel="sources"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(".sources-panel__item", std::chrono::seconds(60)));
+  auto sources = page_->evaluate(
+      "return Math.round(document.querySelector('.sidepanel').getBoundingClientRect().width);");
+  WORKBENCH_ASSERT_OK(sources);
+  EXPECT_EQ(*sources, 300);
+  click(R"(.sidepanel [data-panel="search"])");
+  // So does the watermark pane that takes its place, with its wide forms.
+  constexpr const char* kPaneWidth = R"(
+    const pane = document.querySelector('[data-watermark-pane]');
+    return pane ? Math.round(pane.getBoundingClientRect().width) : 0;)";
+  click(R"([data-action="watermarks"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-watermark-pane]"));
+  for (const char* tool : {"add", "remove"}) {
+    if (page_->find(std::string(R"([data-watermark-tool=")") + tool + R"("])"))
+      click(std::string(R"([data-watermark-tool=")") + tool + R"("])");
+    auto width = page_->evaluate(kPaneWidth);
+    WORKBENCH_ASSERT_OK(width);
+    EXPECT_EQ(*width, 300) << tool;
+  }
+  click(R"([data-action="watermarks"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone("[data-watermark-pane]"));
   // The search's hits went with its panel; they come back with a search.
   ASSERT_NO_FATAL_FAILURE(search("Interactive"));
   ASSERT_EQ(evaluated_text(kFirstHit), upright);

@@ -96,7 +96,9 @@ TEST_F(WatermarkAiSend, TheMaterialGoesToTheModelByteForByteAndAHeldAnswerBuysNo
   EXPECT_EQ(accepted[0]["request"]["command"]["requestId"], request_id);
   EXPECT_EQ(engine_ai_calls("Fail"), 0u);
   EXPECT_EQ(sent["advice"]["planId"], manifest["planId"]);
-  EXPECT_EQ(sent["advice"]["unreviewedIds"].size(), 2u);
+  // The model judged both candidates of the material.
+  EXPECT_EQ(sent["advice"]["reviews"].size(), 2u);
+  EXPECT_EQ(sent["advice"]["unreviewedIds"].size(), 0u);
   EXPECT_EQ(sent["advice"]["authorizesRemoval"], false);
   const json usage = sent["usage"];
   EXPECT_EQ(usage["total_tokens"],
