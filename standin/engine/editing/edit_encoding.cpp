@@ -1,5 +1,8 @@
 #include "standin/engine/editing/edit_encoding.hpp"
 
+#include <algorithm>
+
+#include "base/utf8.hpp"
 #include "standin/engine/fonts/fallback_fonts.hpp"
 
 namespace wendle::standin {
@@ -9,7 +12,11 @@ class Encoder {
  public:
   Encoder(const TextUnit& unit, std::u32string_view text, std::vector<FontSwitch>& fonts,
           std::optional<std::size_t> chosen)
-      : unit_(unit), text_(text), fonts_(fonts), chosen_(chosen) {}
+      : unit_(unit),
+        read_text_(base::utf8_code_points(unit.text)),
+        text_(text),
+        fonts_(fonts),
+        chosen_(chosen) {}
 
   std::expected<ShowText, char32_t> run() {
     for (std::size_t at = 0; at < text_.size();) {
@@ -38,6 +45,12 @@ class Encoder {
         piece(std::nullopt).strings.back() += code->bytes;
         return code->length;
       }
+      // A character the unit already shows reads from the code it was drawn with, whatever the
+      // font's mapping leaves unsaid (a glyph name no list knows, a collection without a map).
+      if (const std::string* code = read_code(c)) {
+        piece(std::nullopt).strings.back() += *code;
+        return 1;
+      }
     }
     if (c == U' ') {
       if (show_.pieces.empty()) piece(chosen_);
@@ -51,6 +64,15 @@ class Encoder {
     if (!fallback) return 0;
     fonts_.push_back(FontSwitch{fallback->asset_id, fallback->font, {}, 1});
     return write_glyph(fonts_.size() - 1, c) ? 1 : 0;
+  }
+
+  // The code the unit's text was read from for `c`; none when it shows no such character.
+  const std::string* read_code(char32_t c) const {
+    const std::size_t count = std::min(read_text_.size(), unit_.character_codes.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      if (read_text_[i] == c && !unit_.character_codes[i].empty()) return &unit_.character_codes[i];
+    }
+    return nullptr;
   }
 
   // The look an installed font is matched to: the unit's font's.
@@ -77,6 +99,7 @@ class Encoder {
   }
 
   const TextUnit& unit_;
+  const std::u32string read_text_;
   std::u32string_view text_;
   std::vector<FontSwitch>& fonts_;
   std::optional<std::size_t> chosen_;
