@@ -66,8 +66,11 @@ class Encoder {
     return write_glyph(fonts_.size() - 1, c) ? 1 : 0;
   }
 
-  // The code the unit's text was read from for `c`; none when it shows no such character.
+  // The code the unit's text was read from for `c`; none when it shows no such character. A
+  // combining mark is not taken: an accent drawn as a glyph of its own (as TeX draws them) reads
+  // as one by where it is placed over its letter, which a rewritten run does not keep.
   const std::string* read_code(char32_t c) const {
+    if (c >= 0x0300 && c <= 0x036F) return nullptr;
     const std::size_t count = std::min(read_text_.size(), unit_.character_codes.size());
     for (std::size_t i = 0; i < count; ++i) {
       if (read_text_[i] == c && !unit_.character_codes[i].empty()) return &unit_.character_codes[i];
