@@ -244,6 +244,27 @@ double pdftotext_left(const std::filesystem::path& pdf, std::uint32_t page,
   return std::stod(html.substr(left + 6));
 }
 
+// TeX draws no space glyph: its words are apart by TJ adjustments (351 thousandths of an em in
+// this title). An edit keeps that gap, so the words after the edited one stay where they were.
+TEST_F(StandInRealPdfs, AnEditKeepsTheGapBetweenTheWordsOfItsLine) {
+  const auto path = standin_test::fixture_pdf("pgf-spectra-page1.pdf");
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(path, session).ok());
+  const auto payload = page(session, 0);
+  const auto* unit = unit_with(payload, "Manual for");
+  ASSERT_NE(unit, nullptr);
+  std::string edited = unit->text();
+  edited.replace(edited.find("Manual"), 6, "launaM");
+  pb::DtoEditorTextPreviewResult previewed;
+  auto status = preview(session, 0, unit->unit_id(), edited, previewed);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  commit(session, previewed.preview_id());
+  const auto written = saved(session, "gaps.pdf");
+  const double before = pdftotext_left(path, 0, "for");
+  ASSERT_GT(before, 0);
+  EXPECT_NEAR(pdftotext_left(written, 0, "for"), before, 0.05);
+}
+
 TEST_F(StandInRealPdfs, TextInsideFormsIsThePagesToFindAndEditAndAnEditChangesThatPageOnly) {
   const auto path = standin_test::form_pdf(dir_.path());
   pb::SessionSummary session;

@@ -106,7 +106,8 @@ class Encoder {
   std::u32string_view text_;
   std::vector<FontSwitch>& fonts_;
   std::optional<std::size_t> chosen_;
-  ShowText show_{{}, kSpaceGap};
+  // A space the font draws no glyph for is the gap the unit's own words leave.
+  ShowText show_{{}, unit_.word_gap > 0 ? unit_.word_gap : kSpaceGap};
 };
 
 }  // namespace

@@ -48,6 +48,9 @@ struct TextUnit {
   double direction_y = 0;
   double font_size = 0;
   double character_spacing = 0;
+  // The narrowest gap between words its strings leave by a TJ adjustment (in thousandths of an
+  // em, as TJ counts them), for fonts that draw no space glyph, as TeX's do; 0 when it leaves none.
+  double word_gap = 0;
   // Packed 24-bit RGB of the fill colour the text is drawn in.
   std::uint32_t color = 0;
   std::shared_ptr<const PageFont> font;
