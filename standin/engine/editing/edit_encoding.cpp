@@ -47,8 +47,10 @@ class Encoder {
       }
       // A character the unit already shows reads from the code it was drawn with, whatever the
       // font's mapping leaves unsaid (a glyph name no list knows, a collection without a map).
-      if (const std::string* code = read_code(c)) {
-        piece(std::nullopt).strings.back() += *code;
+      if (const FontCode* code = read_code(c)) {
+        std::string& strings = piece(std::nullopt).strings.back();
+        for (std::size_t i = code->length; i-- > 0;)
+          strings.push_back(static_cast<char>((code->code >> (8 * i)) & 0xFF));
         return 1;
       }
     }
@@ -69,11 +71,12 @@ class Encoder {
   // The code the unit's text was read from for `c`; none when it shows no such character. A
   // combining mark is not taken: an accent drawn as a glyph of its own (as TeX draws them) reads
   // as one by where it is placed over its letter, which a rewritten run does not keep.
-  const std::string* read_code(char32_t c) const {
+  const FontCode* read_code(char32_t c) const {
     if (c >= 0x0300 && c <= 0x036F) return nullptr;
     const std::size_t count = std::min(read_text_.size(), unit_.character_codes.size());
     for (std::size_t i = 0; i < count; ++i) {
-      if (read_text_[i] == c && !unit_.character_codes[i].empty()) return &unit_.character_codes[i];
+      if (read_text_[i] == c && unit_.character_codes[i].length > 0)
+        return &unit_.character_codes[i];
     }
     return nullptr;
   }

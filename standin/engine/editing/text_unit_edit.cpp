@@ -267,7 +267,7 @@ std::vector<char32_t> missing_characters(const TextUnit& unit, const std::string
   // A character the unit shows from a code of its own is written in that code again.
   auto read = [&](char32_t character) {
     for (std::size_t i = 0; i < shown.size() && i < unit.character_codes.size(); ++i) {
-      if (shown[i] == character && !unit.character_codes[i].empty()) return true;
+      if (shown[i] == character && unit.character_codes[i].length > 0) return true;
     }
     return false;
   };

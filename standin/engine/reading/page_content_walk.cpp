@@ -271,7 +271,6 @@ class PageWalker final : public ContentOperatorWalker {
     }
     for (std::size_t at = 0; at < codes.size();) {
       const FontCode code = font->code_at(codes, at);
-      const std::size_t code_start = at;
       at += code.length;
       const double glyph = font->width(code) / 1000 * state_.font_size * state_.horizontal_scale;
       const Matrix glyph_to_user = text_matrix_.times(state_.ctm);
@@ -279,7 +278,7 @@ class PageWalker final : public ContentOperatorWalker {
       placed.box = page_box(glyph_to_user, glyph, *font);
       placed.start = to_page_point(glyph_to_user.apply(0, state_.rise));
       placed.end = to_page_point(glyph_to_user.apply(glyph, state_.rise));
-      placed.code = codes.substr(code_start, code.length);
+      placed.code = code;
       segment.run.glyphs.push_back(placed);
       // A single-byte code 32 is a word space, as the text state's word spacing counts it.
       const bool word_space = code.length == 1 && code.code == 32;

@@ -36,11 +36,11 @@ struct TextUnit {
   std::string text;
   // The box of each character of `text` (code points); none for a line break.
   std::vector<std::optional<PageBox>> character_boxes;
-  // The code each character of `text` was read from, as the page's strings hold it: what a reader
-  // takes that code for, so that an edit can write the character again in the code it came from
-  // where the font's own mapping does not say. Empty for a space the layout adds and for the
-  // characters of a glyph that reads as several.
-  std::vector<std::string> character_codes;
+  // The code each character of `text` was read from: what a reader takes that code for, so that
+  // an edit can write the character again in the code it came from where the font's own mapping
+  // does not say. Of length 0 for a space the layout adds and for the characters of a glyph that
+  // reads as several.
+  std::vector<FontCode> character_codes;
   PageBox bbox;
   double origin_x = 0;
   double origin_y = 0;
