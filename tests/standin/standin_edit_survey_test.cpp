@@ -3,9 +3,10 @@
 // the stand-in engine and one word of page 1 is replaced by its own letters reversed (two CJK
 // characters swapped), previewed, committed and saved; the saved file must pass qpdf --check,
 // pdftotext must show the new word on page 1 and not the old one, and the other pages' text must
-// be as it was. One line a document goes to WENDLE_EDIT_SURVEY_OUT (standard output without it):
-// the path, the outcome ("pass", "no_word", "refused", "failed") and what it was. Without the
-// variable the test is skipped.
+// be as it was (a file qpdf finds damaged before the edit may stay as damaged, no more). One line a
+// document goes to WENDLE_EDIT_SURVEY_OUT (standard output without it): the path, the outcome
+// ("pass", "no_word", "refused", "failed") and what it was. Without the variable the test is
+// skipped.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,6 +30,16 @@ std::size_t count_of(const std::string& text, const std::string& word) {
   std::size_t count = 0;
   for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
     ++count;
+  return count;
+}
+
+// The problems qpdf --check reported in `log`.
+std::size_t warnings_in(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::size_t count = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("WARNING") || line.find("error") != std::string::npos) ++count;
+  }
   return count;
 }
 
@@ -143,7 +154,12 @@ class EditSurvey : public test_support::StandInClientTest {
     session.set_artifact_revision_id(committed.artifact_revision_id());
     const auto saved = dir_.path() / ("saved-" + std::to_string(number) + ".pdf");
     std::ofstream(saved, std::ios::binary) << read_artifact(session);
-    if (!standin_test::qpdf_checks(saved)) return "failed\t" + what + ": qpdf --check";
+    if (!standin_test::qpdf_checks(saved)) {
+      // A file qpdf already finds damaged may keep its damage: the saved one must not be worse.
+      const std::size_t found = warnings_in(dir_.path() / "check.log");
+      if (standin_test::qpdf_checks(path) || found > warnings_in(dir_.path() / "check.log"))
+        return "failed\t" + what + ": qpdf --check";
+    }
     const std::string after = pdftotext_page(saved, 0);
     if (count_of(after, new_word) == 0) return "failed\t" + what + ": new word not shown";
     if (count_of(after, old_word) != 0) return "failed\t" + what + ": old word still shown";

@@ -175,6 +175,13 @@ const RealPdf kRealPdfs[] = {
        return standin_test::fixture_pdf("pgf-spectra-page1.pdf");
      },
      0, "spectra", "Manual for", "Manual", "launaM"},
+    // Glyph names no list knows: readers take such a name's code for the character itself, and
+    // the edit writes each character in the code it was read from.
+    {"Type 1C, its program's own glyph names that no list knows (pdfTeX, arabi)",
+     [](const std::filesystem::path&) {
+       return standin_test::fixture_pdf("arabi-plaintex-page1.pdf");
+     },
+     0, "wlWm", "wlWm", "wlWm", "mWlw"},
 };
 
 TEST_F(StandInRealPdfs, EveryCommonFontKindGivesUnitsSearchSourcesAndAnEditThatReadsBack) {
@@ -235,6 +242,27 @@ double pdftotext_left(const std::filesystem::path& pdf, std::uint32_t page,
   if (at == std::string::npos) return -1;
   const auto left = html.rfind("xMin=\"", at);
   return std::stod(html.substr(left + 6));
+}
+
+// TeX draws no space glyph: its words are apart by TJ adjustments (351 thousandths of an em in
+// this title). An edit keeps that gap, so the words after the edited one stay where they were.
+TEST_F(StandInRealPdfs, AnEditKeepsTheGapBetweenTheWordsOfItsLine) {
+  const auto path = standin_test::fixture_pdf("pgf-spectra-page1.pdf");
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(path, session).ok());
+  const auto payload = page(session, 0);
+  const auto* unit = unit_with(payload, "Manual for");
+  ASSERT_NE(unit, nullptr);
+  std::string edited = unit->text();
+  edited.replace(edited.find("Manual"), 6, "launaM");
+  pb::DtoEditorTextPreviewResult previewed;
+  auto status = preview(session, 0, unit->unit_id(), edited, previewed);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  commit(session, previewed.preview_id());
+  const auto written = saved(session, "gaps.pdf");
+  const double before = pdftotext_left(path, 0, "for");
+  ASSERT_GT(before, 0);
+  EXPECT_NEAR(pdftotext_left(written, 0, "for"), before, 0.05);
 }
 
 TEST_F(StandInRealPdfs, TextInsideFormsIsThePagesToFindAndEditAndAnEditChangesThatPageOnly) {
@@ -450,29 +478,39 @@ TEST_F(StandInRealPdfs,
   EXPECT_EQ(after.artifact_revision_id(), session.artifact_revision_id());
 }
 
-// A title drawn twice at one place, filled and then stroked, as Ghostscript writes one: an edit
-// of it changes both copies, so that the old word shows nowhere.
-TEST_F(StandInRealPdfs, AnEditOfTextDrawnTwiceAtOnePlaceChangesBothCopies) {
-  const auto path = standin_test::written_pdf(
-      dir_.path(), "twice",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
-      "BT /F1 24 Tf 72 720 Td (Mesh title) Tj ET\n"
-      "BT 1 Tr 0.5 w /F1 24 Tf 72 720 Td (Mesh title) Tj ET");
-  pb::SessionSummary session;
-  ASSERT_TRUE(open(path, session).ok());
-  // A reader shows the text once.
-  const auto payload = page(session, 0);
-  ASSERT_EQ(payload.editable_text_units().items_size(), 1);
-  pb::DtoEditorTextPreviewResult previewed;
-  auto status = preview(session, 0, payload.editable_text_units().items(0).unit_id(), "Hsem title",
-                        previewed);
-  ASSERT_TRUE(status.ok()) << status.error_message();
-  commit(session, previewed.preview_id());
-  const auto written = saved(session, "twice-edited.pdf");
-  EXPECT_TRUE(standin_test::qpdf_checks(written));
-  const std::string text = pdftotext_page(written, 0, true);
-  EXPECT_EQ(text.find("Mesh"), std::string::npos) << text;
-  EXPECT_NE(text.find("Hsem"), std::string::npos) << text;
+// A title drawn twice, filled and then stroked at one place as Ghostscript writes one, or over a
+// grey shadow of itself a little aside (as luamesh's title is): an edit of it changes both
+// copies, so that the old word shows nowhere.
+TEST_F(StandInRealPdfs, AnEditOfTextDrawnTwiceChangesBothCopies) {
+  const struct {
+    const char* name;
+    const char* second;
+  } cases[] = {
+      {"outlined", "BT 1 Tr 0.5 w /F1 24 Tf 72 720 Td (Mesh title) Tj ET"},
+      {"shadowed", "0.8 g BT /F1 24 Tf 1 0 0 1 73.5 721.5 Tm (Mesh title) Tj ET"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = standin_test::written_pdf(
+        dir_.path(), c.name,
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
+        std::string("BT /F1 24 Tf 72 720 Td (Mesh title) Tj ET\n") + c.second);
+    pb::SessionSummary session;
+    ASSERT_TRUE(open(path, session).ok());
+    // A reader shows the text once.
+    const auto payload = page(session, 0);
+    ASSERT_EQ(payload.editable_text_units().items_size(), 1);
+    pb::DtoEditorTextPreviewResult previewed;
+    auto status = preview(session, 0, payload.editable_text_units().items(0).unit_id(),
+                          "Hsem title", previewed);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    commit(session, previewed.preview_id());
+    const auto written = saved(session, std::string(c.name) + "-edited.pdf");
+    EXPECT_TRUE(standin_test::qpdf_checks(written));
+    const std::string text = pdftotext_page(written, 0, true);
+    EXPECT_EQ(text.find("Mesh"), std::string::npos) << text;
+    EXPECT_NE(text.find("Hsem"), std::string::npos) << text;
+  }
 }
 
 TEST_F(StandInRealPdfs, FilesThatAreNoDocumentAreRefusedAtOpenEachWithItsReason) {

@@ -1,5 +1,8 @@
 #include "standin/engine/editing/edit_encoding.hpp"
 
+#include <algorithm>
+
+#include "base/utf8.hpp"
 #include "standin/engine/fonts/fallback_fonts.hpp"
 
 namespace wendle::standin {
@@ -9,7 +12,11 @@ class Encoder {
  public:
   Encoder(const TextUnit& unit, std::u32string_view text, std::vector<FontSwitch>& fonts,
           std::optional<std::size_t> chosen)
-      : unit_(unit), text_(text), fonts_(fonts), chosen_(chosen) {}
+      : unit_(unit),
+        read_text_(base::utf8_code_points(unit.text)),
+        text_(text),
+        fonts_(fonts),
+        chosen_(chosen) {}
 
   std::expected<ShowText, char32_t> run() {
     for (std::size_t at = 0; at < text_.size();) {
@@ -38,6 +45,14 @@ class Encoder {
         piece(std::nullopt).strings.back() += code->bytes;
         return code->length;
       }
+      // A character the unit already shows reads from the code it was drawn with, whatever the
+      // font's mapping leaves unsaid (a glyph name no list knows, a collection without a map).
+      if (const FontCode* code = read_code(c)) {
+        std::string& strings = piece(std::nullopt).strings.back();
+        for (std::size_t i = code->length; i-- > 0;)
+          strings.push_back(static_cast<char>((code->code >> (8 * i)) & 0xFF));
+        return 1;
+      }
     }
     if (c == U' ') {
       if (show_.pieces.empty()) piece(chosen_);
@@ -51,6 +66,19 @@ class Encoder {
     if (!fallback) return 0;
     fonts_.push_back(FontSwitch{fallback->asset_id, fallback->font, {}, 1});
     return write_glyph(fonts_.size() - 1, c) ? 1 : 0;
+  }
+
+  // The code the unit's text was read from for `c`; none when it shows no such character. A
+  // combining mark is not taken: an accent drawn as a glyph of its own (as TeX draws them) reads
+  // as one by where it is placed over its letter, which a rewritten run does not keep.
+  const FontCode* read_code(char32_t c) const {
+    if (c >= 0x0300 && c <= 0x036F) return nullptr;
+    const std::size_t count = std::min(read_text_.size(), unit_.character_codes.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      if (read_text_[i] == c && unit_.character_codes[i].length > 0)
+        return &unit_.character_codes[i];
+    }
+    return nullptr;
   }
 
   // The look an installed font is matched to: the unit's font's.
@@ -77,10 +105,12 @@ class Encoder {
   }
 
   const TextUnit& unit_;
+  const std::u32string read_text_;
   std::u32string_view text_;
   std::vector<FontSwitch>& fonts_;
   std::optional<std::size_t> chosen_;
-  ShowText show_{{}, kSpaceGap};
+  // A space the font draws no glyph for is the gap the unit's own words leave.
+  ShowText show_{{}, unit_.word_gap > 0 ? unit_.word_gap : kSpaceGap};
 };
 
 }  // namespace

@@ -176,10 +176,12 @@ std::optional<char32_t> unread_character(const KeptRevision& edited, std::uint32
   return differs == wanted.end() ? wanted.empty() ? U' ' : wanted.back() : *differs;
 }
 
-// The other text objects of the page that draw the unit's strings again at the same place in the
-// same font and size, as a title drawn twice (filled, then stroked) is: a reader shows their
-// text once, so they give no unit of their own, but an edit changes every copy. Each is the unit
-// again in its own text object.
+// The other text objects of the page that draw the unit's strings again at about the same place
+// in the same font and size, as a title drawn twice (filled, then stroked, or over a shadow of
+// itself a little aside) is: a reader shows their text once, so they give no unit of their own,
+// but an edit changes every copy. Each is the unit again in its own text object. "About the
+// same place" is as near as a reader takes two copies for one: a tenth of the font size along
+// the line, a fifth across it.
 std::vector<TextUnit> copies_of(const KeptRevision& revision, std::uint32_t page,
                                 const TextUnit& unit) {
   const std::uint32_t pages[] = {page};
@@ -187,11 +189,14 @@ std::vector<TextUnit> copies_of(const KeptRevision& revision, std::uint32_t page
   std::vector<TextUnit> out;
   if (unit.source_index >= model->sources.size()) return out;
   const TextSource& own = model->sources[unit.source_index];
+  const double along = 0.1 * std::abs(own.font_size);
+  const double across = 0.2 * std::abs(own.font_size);
   for (const TextSource& other : model->sources) {
     if (other.forms != own.forms || other.text_object == own.text_object ||
         other.operands != own.operands || other.font_resource != own.font_resource ||
-        other.font_size != own.font_size || std::abs(other.origin_x - own.origin_x) > 0.01 ||
-        std::abs(other.origin_y - own.origin_y) > 0.01) {
+        other.font_size != own.font_size ||
+        std::abs(other.origin_x - own.origin_x) > along + 0.01 ||
+        std::abs(other.origin_y - own.origin_y) > across + 0.01) {
       continue;
     }
     TextUnit copy = unit;
@@ -258,11 +263,20 @@ std::optional<std::pair<std::uint32_t, TextUnit>> find_text_unit(const KeptRevis
 std::vector<char32_t> missing_characters(const TextUnit& unit, const std::string& text) {
   std::vector<char32_t> missing;
   const std::u32string characters = base::utf8_code_points(text);
+  const std::u32string shown = base::utf8_code_points(unit.text);
+  // A character the unit shows from a code of its own is written in that code again.
+  auto read = [&](char32_t character) {
+    for (std::size_t i = 0; i < shown.size() && i < unit.character_codes.size(); ++i) {
+      if (shown[i] == character && unit.character_codes[i].length > 0) return true;
+    }
+    return false;
+  };
   for (std::size_t at = 0; at < characters.size();) {
     const char32_t character = characters[at];
     const auto code = unit.font ? unit.font->code_at(characters, at) : std::nullopt;
     at += code ? code->length : 1;
     if (code || character == U' ' || character == U'\n' || character == U'\r') continue;
+    if (read(character)) continue;
     // An installed font that looks like the unit's shows what its font lacks.
     if (fallback_font(std::u32string(1, character), unit.font ? unit.font->look() : FontLook{}))
       continue;

@@ -67,9 +67,10 @@ class GlyphGrid {
   std::unordered_map<std::int64_t, std::vector<GlyphRef>> cells_;
 };
 
-void append(TextUnit& unit, char32_t character, const PageBox& box) {
+void append(TextUnit& unit, char32_t character, const PageBox& box, FontCode code = {0, 0}) {
   base::append_utf8(unit.text, character);
   unit.character_boxes.push_back(box);
+  unit.character_codes.push_back(code);
 }
 
 // How far the glyph starting at `start` lies past the end of the previous one, along the run.
@@ -136,7 +137,8 @@ AssignedText units_with_text(std::vector<PlacedRun> runs,
         out.places[mine[k]] =
             CharacterPlace{static_cast<std::uint32_t>(units.size()),
                            static_cast<std::uint32_t>(unit.character_boxes.size())};
-        append(unit, character.character, share(unit, glyphs[g].box, k, mine.size()));
+        append(unit, character.character, share(unit, glyphs[g].box, k, mine.size()),
+               mine.size() == 1 ? glyphs[g].code : FontCode{0, 0});
         previous = &character;
         previous_glyph = g;
       }

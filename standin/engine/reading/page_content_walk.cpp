@@ -225,6 +225,7 @@ class PageWalker final : public ContentOperatorWalker {
         if (item.isString()) {
           draw(item.getStringValue(), show_index, op == "\"");
         } else if (item.isNumber()) {
+          note_word_gap(-item.getNumericValue());
           text_matrix_ =
               translation(
                   -item.getNumericValue() / 1000 * state_.font_size * state_.horizontal_scale, 0)
@@ -234,6 +235,15 @@ class PageWalker final : public ContentOperatorWalker {
     } else if (op != "TJ" && last.isString()) {
       draw(last.getStringValue(), show_index, op == "\"");
     }
+  }
+
+  // A TJ adjustment of a fifth of an em or more, up to three, moves past a space between words,
+  // where a kern moves by less and a table's column by more: the run it falls in keeps the
+  // narrowest.
+  void note_word_gap(double gap) {
+    if (gap < 200 || gap > 3000 || open_->segments.empty()) return;
+    double& kept = open_->segments.back().run.unit.word_gap;
+    if (kept == 0 || gap < kept) kept = gap;
   }
 
   // Draws the codes of one string operand, as part of show operator `show_index`.
@@ -268,6 +278,7 @@ class PageWalker final : public ContentOperatorWalker {
       placed.box = page_box(glyph_to_user, glyph, *font);
       placed.start = to_page_point(glyph_to_user.apply(0, state_.rise));
       placed.end = to_page_point(glyph_to_user.apply(glyph, state_.rise));
+      placed.code = code;
       segment.run.glyphs.push_back(placed);
       // A single-byte code 32 is a word space, as the text state's word spacing counts it.
       const bool word_space = code.length == 1 && code.code == 32;

@@ -16,6 +16,8 @@ struct PlacedGlyph {
   // The glyph's start and end on its baseline, in page space.
   std::pair<double, double> start;
   std::pair<double, double> end;
+  // The glyph's code.
+  FontCode code;
 };
 
 // A run of strings of one text object drawn on one line in one placed font: its unit without

@@ -36,6 +36,11 @@ struct TextUnit {
   std::string text;
   // The box of each character of `text` (code points); none for a line break.
   std::vector<std::optional<PageBox>> character_boxes;
+  // The code each character of `text` was read from: what a reader takes that code for, so that
+  // an edit can write the character again in the code it came from where the font's own mapping
+  // does not say. Of length 0 for a space the layout adds and for the characters of a glyph that
+  // reads as several.
+  std::vector<FontCode> character_codes;
   PageBox bbox;
   double origin_x = 0;
   double origin_y = 0;
@@ -43,6 +48,9 @@ struct TextUnit {
   double direction_y = 0;
   double font_size = 0;
   double character_spacing = 0;
+  // The narrowest gap between words its strings leave by a TJ adjustment (in thousandths of an
+  // em, as TJ counts them), for fonts that draw no space glyph, as TeX's do; 0 when it leaves none.
+  double word_gap = 0;
   // Packed 24-bit RGB of the fill colour the text is drawn in.
   std::uint32_t color = 0;
   std::shared_ptr<const PageFont> font;

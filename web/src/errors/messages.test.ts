@@ -137,6 +137,38 @@ describe('errorMessage', () => {
     expect(errorMessage(code)).not.toContain(code.split(':')[0]);
   });
 
+  // The shell's text of the engine's refusal, as it reaches the page.
+  const refusal = (reason: string, description: string) =>
+    `editor_request_invalid:reason_code=${reason}:operation_index=0:request_id=preview-1:target_id=u1:description=${description}`;
+
+  it.each([
+    [
+      'no font shows the character',
+      refusal('unsupported_text', 'no font of the engine can show U+20BB7'),
+      ['“𠮷”（U+20BB7）', '导入包含它的字体'],
+    ],
+    [
+      'the chosen font lacks it',
+      refusal('unsupported_text', 'the font DejaVuSans cannot show U+5229'),
+      ['字体 DejaVuSans 没有字符“利”（U+5229）', '请选用包含它的字体'],
+    ],
+    [
+      "the text's own font lacks it",
+      refusal('unsupported_text', 'the font of the text cannot show U+0041'),
+      ['原文字的字体没有字符“A”（U+0041）'],
+    ],
+  ])('names the character that cannot be shown and what to do when %s', (_, text, parts) => {
+    const message = errorMessage(text);
+    for (const part of parts) expect(message).toContain(part);
+    expect(message).not.toContain('请求参数有误');
+  });
+
+  it('keeps the request message for other refusals of a request', () => {
+    expect(errorMessage(refusal('text_overflow', 'the text of a unit is one line'))).toBe(
+      '请求参数有误，操作未执行',
+    );
+  });
+
   it.each([
     ['an HTML page', '<html><body><script>alert(1)</script></body></html>'],
     ['an English sentence', 'something went badly wrong'],

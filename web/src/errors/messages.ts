@@ -62,10 +62,41 @@ function unknownCodeMessage(code: string): string {
   return area ? `${area[1]}，请重试` : GENERIC;
 }
 
+// The engine's description is the last item of a detailed failure ("...:description=<text>").
+const DESCRIPTION = ':description=';
+const UNSHOWN = /^no font of the engine can show U\+([0-9A-F]{4,6})$/;
+const CHOSEN_LACKS = /^the font (.+) cannot show U\+([0-9A-F]{4,6})$/;
+
+function characterOf(hex: string): string {
+  const point = Number.parseInt(hex, 16);
+  return `“${String.fromCodePoint(point)}”（U+${hex}）`;
+}
+
+// Text no font can show: which character it is and what the user can do, from the engine's
+// description; null when the failure is of another kind.
+function unshownTextMessage(text: string): string | null {
+  if (!text.includes(':reason_code=unsupported_text')) return null;
+  const at = text.lastIndexOf(DESCRIPTION);
+  if (at < 0) return null;
+  const description = text.slice(at + DESCRIPTION.length);
+  const [, unshown] = UNSHOWN.exec(description) ?? [];
+  if (unshown !== undefined) {
+    return `没有字体能显示字符${characterOf(unshown)}：请删去或换掉这个字符，或导入包含它的字体后选用该字体`;
+  }
+  const [, name, lacked] = CHOSEN_LACKS.exec(description) ?? [];
+  if (name !== undefined && lacked !== undefined) {
+    const font = name === 'of the text' ? '原文字的字体' : `字体 ${name} `;
+    return `${font}没有字符${characterOf(lacked)}：请选用包含它的字体，或不选字体由程序选用已安装的字体`;
+  }
+  return null;
+}
+
 export function errorMessage(error: unknown): string {
   const text = errorText(error);
   if (text === null) return GENERIC;
   const code = codeOf(text);
+  const unshown = code === 'editor_request_invalid' ? unshownTextMessage(text) : null;
+  if (unshown !== null) return unshown;
   if (code !== null) return MESSAGES[code] ?? BRIDGE_MESSAGES[code] ?? unknownCodeMessage(code);
   const shell = SHELL_TEXTS.find(([pattern]) => pattern.test(text));
   return shell ? shell[1] : GENERIC;
