@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "median.hpp"
 #include "process_usage.hpp"
 #include "program_group.hpp"
 #include "screen_watch.hpp"
@@ -49,6 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace wendle;
+using bench::median;
 using Clock = std::chrono::steady_clock;
 using Environment = bench::ProgramGroup::Environment;
 using ui::testing::kMarkBlue;
@@ -76,13 +78,6 @@ const char* name_of(Program program) {
       return "bare window";
   }
   return "?";
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::ranges::sort(values);
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The program measured: this build's, or another build's named by OPENING_BENCH_PROGRAM (to

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "median.hpp"
+
 namespace wendle::bench {
 
 // One side's run: true when it did the whole work; otherwise it says why in `failure`.
@@ -55,11 +57,6 @@ inline std::optional<Round> run_round(const PairedBench& bench, bool peer_first,
   };
   if (!(peer_first ? run_peer() && run_ours() : run_ours() && run_peer())) return std::nullopt;
   return round;
-}
-
-inline double median(std::vector<double> values) {
-  std::ranges::sort(values);
-  return values[values.size() / 2];
 }
 
 }  // namespace paired_rounds_detail

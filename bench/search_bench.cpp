@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "median.hpp"
 #include "process_usage.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/ui/driven_program.hpp"
@@ -39,17 +40,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace wendle;
+using bench::median;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 3;
 constexpr const char* kWord = "the";
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::ranges::sort(values);
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The program measured: this build's, or another build's named by SEARCH_BENCH_PROGRAM (to
 // compare a change with the build before it).

@@ -8,22 +8,16 @@
 
 #include "standin/engine/reading/content_matrix.hpp"
 #include "standin/engine/reading/content_operator_walker.hpp"
+#include "standin/engine/reading/text_state.hpp"
 
 namespace wendle::standin {
 namespace {
 
 // What q saves and Q restores: the current transformation, the fill colour and the text state.
-struct GraphicsState {
+struct GraphicsState : TextState {
   Matrix ctm;
   std::uint32_t fill = 0;
   int fill_components = 1;  // of the fill colour space: 1 gray, 3 RGB, 4 CMYK, 0 another
-  std::string font;
-  double font_size = 0;
-  double char_spacing = 0;
-  double word_spacing = 0;
-  double horizontal_scale = 1;
-  double leading = 0;
-  double rise = 0;
 };
 
 std::uint8_t channel(double value) {
@@ -166,20 +160,8 @@ class PageWalker final : public ContentOperatorWalker {
   }
 
   void take_text(const std::string& op) {
-    if (op == "Tf" && operands_.size() >= 2 && operands_[operands_.size() - 2].isName()) {
-      state_.font = operands_[operands_.size() - 2].getName();
-      state_.font_size = number(1);
-    } else if (op == "Tc" && has_numbers(1)) {
-      state_.char_spacing = number(1);
-    } else if (op == "Tw" && has_numbers(1)) {
-      state_.word_spacing = number(1);
-    } else if (op == "Tz" && has_numbers(1)) {
-      state_.horizontal_scale = number(1) / 100;
-    } else if (op == "TL" && has_numbers(1)) {
-      state_.leading = number(1);
-    } else if (op == "Ts" && has_numbers(1)) {
-      state_.rise = number(1);
-    } else if (op == "Td" && has_numbers(2)) {
+    if (state_.take(op, operands_)) return;
+    if (op == "Td" && has_numbers(2)) {
       set_origin();
       move_line(number(2), number(1));
     } else if (op == "TD" && has_numbers(2)) {

@@ -13,6 +13,7 @@
 #include "base/utf8.hpp"
 #include "standin/engine/reading/content_matrix.hpp"
 #include "standin/engine/reading/content_number.hpp"
+#include "standin/engine/reading/text_state.hpp"
 
 namespace wendle::standin {
 
@@ -86,7 +87,7 @@ std::optional<double> lightness_of(Space space, const std::vector<double>& value
 }
 
 // What q saves and Q restores, as far as the analysis reads it.
-struct DrawState {
+struct DrawState : TextState {
   Matrix ctm;
   double fill_alpha = 1;
   double stroke_alpha = 1;
@@ -96,14 +97,6 @@ struct DrawState {
   double fill_lightness = 0;
   double stroke_lightness = 0;
   std::optional<std::string> fill_pattern;
-  std::string font;
-  double font_size = 0;
-  double char_spacing = 0;
-  double word_spacing = 0;
-  double horizontal_scale = 1;
-  double leading = 0;
-  double rise = 0;
-  int render = 0;
 };
 
 // What the walks of one page share: the document, its fonts, the page's crop box in user space,
@@ -662,26 +655,12 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
   }
 
   void take_text(const std::string& op, std::size_t begin, std::size_t end) {
+    if (state_.take(op, operands_)) return;
     if (op == "BT") {
       text_matrix_ = line_matrix_ = Matrix{};
       close_group();
     } else if (op == "ET") {
       close_group();
-    } else if (op == "Tf" && operands_.size() >= 2 && operands_[operands_.size() - 2].isName()) {
-      state_.font = operands_[operands_.size() - 2].getName();
-      state_.font_size = number(1);
-    } else if (op == "Tc" && has_numbers(1)) {
-      state_.char_spacing = number(1);
-    } else if (op == "Tw" && has_numbers(1)) {
-      state_.word_spacing = number(1);
-    } else if (op == "Tz" && has_numbers(1)) {
-      state_.horizontal_scale = number(1) / 100;
-    } else if (op == "TL" && has_numbers(1)) {
-      state_.leading = number(1);
-    } else if (op == "Ts" && has_numbers(1)) {
-      state_.rise = number(1);
-    } else if (op == "Tr" && has_numbers(1)) {
-      state_.render = static_cast<int>(number(1));
     } else if (op == "Td" && has_numbers(2)) {
       move_line(number(2), number(1));
     } else if (op == "TD" && has_numbers(2)) {

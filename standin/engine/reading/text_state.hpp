@@ -1,0 +1,54 @@
+// The text state of a content stream (the font and its size, spacing, scale, leading, rise and
+// render mode) and the operators that set it, shared by every walker that reads where text goes.
+#pragma once
+
+#include <qpdf/QPDFObjectHandle.hh>
+#include <string>
+#include <vector>
+
+namespace wendle::standin {
+
+struct TextState {
+  std::string font;  // the resource name, as "/F1"
+  double font_size = 0;
+  double char_spacing = 0;
+  double word_spacing = 0;
+  double horizontal_scale = 1;
+  double leading = 0;
+  double rise = 0;
+  int render = 0;
+
+  // Takes a text state operator (Tf, Tc, Tw, Tz, TL, Ts, Tr) with its operands; false for any
+  // other operator, or one whose operands are not what it takes (the state then stays).
+  bool take(const std::string& op, std::vector<QPDFObjectHandle>& operands) {
+    if (op == "Tf") {
+      if (operands.size() < 2 || !operands[operands.size() - 2].isName()) return false;
+      font = operands[operands.size() - 2].getName();
+      font_size = last_number(operands);
+      return true;
+    }
+    double* set = op == "Tc"   ? &char_spacing
+                  : op == "Tw" ? &word_spacing
+                  : op == "Tz" ? &horizontal_scale
+                  : op == "TL" ? &leading
+                  : op == "Ts" ? &rise
+                               : nullptr;
+    if (!set && op != "Tr") return false;
+    if (operands.empty() || !operands.back().isNumber()) return false;
+    const double value = operands.back().getNumericValue();
+    if (op == "Tr") {
+      render = static_cast<int>(value);
+    } else {
+      *set = op == "Tz" ? value / 100 : value;
+    }
+    return true;
+  }
+
+ private:
+  // qpdf's object handles are shared references whose readers are not const.
+  static double last_number(std::vector<QPDFObjectHandle>& operands) {
+    return operands.back().isNumber() ? operands.back().getNumericValue() : 0;
+  }
+};
+
+}  // namespace wendle::standin
