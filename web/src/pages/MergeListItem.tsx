@@ -1,11 +1,12 @@
 // One source in the merge list: a picture of its first page chosen, its name and size, the pages
 // it gives, and moving it up or down or removing it (the open document stays).
-import { ArrowDown, ArrowUp, X } from 'lucide-react';
+import { X } from 'lucide-react';
 import type { DocumentCaller } from '../documents/types';
 import { fileSizeText } from '../documents/fileSize';
 import { parsePageRange } from '../shared/pageRange';
 import { CURRENT_SOURCE, type MergeItem } from './mergeList';
 import { MergeThumbnail } from './MergeThumbnail';
+import { MoveButtons } from './MoveButtons';
 import type { MergeFlow } from './useMerge';
 
 interface Props {
@@ -51,28 +52,13 @@ export function MergeListItem({ flow, item, index, call, sessionId, list }: Prop
         </label>
       </div>
       <div className="merge-item-tools">
-        <button
-          type="button"
-          className="icon-button"
-          title="上移"
-          aria-label="上移"
-          data-action="merge-up"
-          disabled={ordered || index === 0}
-          onClick={() => steps.move(index, -1)}
-        >
-          <ArrowUp size={14} />
-        </button>
-        <button
-          type="button"
-          className="icon-button"
-          title="下移"
-          aria-label="下移"
-          data-action="merge-down"
-          disabled={ordered || index === count - 1}
-          onClick={() => steps.move(index, 1)}
-        >
-          <ArrowDown size={14} />
-        </button>
+        <MoveButtons
+          action="merge"
+          index={index}
+          count={count}
+          disabled={ordered}
+          onMove={(by) => steps.move(index, by)}
+        />
         <button
           type="button"
           className="icon-button"

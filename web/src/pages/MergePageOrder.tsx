@@ -1,7 +1,8 @@
 // The merged file's pages arranged one by one: each page named by its file and number, moved up
 // or down, or left out.
-import { ArrowDown, ArrowUp, X } from 'lucide-react';
+import { X } from 'lucide-react';
 import type { MergePage } from './mergeList';
+import { MoveButtons } from './MoveButtons';
 import type { MergeFlow } from './useMerge';
 
 interface Props {
@@ -23,28 +24,13 @@ export function MergePageOrder({ flow, pages }: Props) {
           <span className="merge-page-name" title={names.get(page.sourceId) ?? page.sourceId}>
             {names.get(page.sourceId) ?? page.sourceId} · 第 {page.page} 页
           </span>
-          <button
-            type="button"
-            className="icon-button"
-            title="上移"
-            aria-label="上移"
-            data-action="merge-page-up"
-            disabled={busy || index === 0}
-            onClick={() => steps.movePage(index, -1)}
-          >
-            <ArrowUp size={14} />
-          </button>
-          <button
-            type="button"
-            className="icon-button"
-            title="下移"
-            aria-label="下移"
-            data-action="merge-page-down"
-            disabled={busy || index === pages.length - 1}
-            onClick={() => steps.movePage(index, 1)}
-          >
-            <ArrowDown size={14} />
-          </button>
+          <MoveButtons
+            action="merge-page"
+            index={index}
+            count={pages.length}
+            disabled={busy}
+            onMove={(by) => steps.movePage(index, by)}
+          />
           <button
             type="button"
             className="icon-button"
