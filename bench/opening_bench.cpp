@@ -45,6 +45,7 @@
 #include "tests/ui/long_pdf.hpp"
 #include "tests/ui/shipped_pdf.hpp"
 #include "tests/ui/webdriver_client.hpp"
+#include "window_tools.hpp"
 
 namespace {
 
@@ -439,16 +440,9 @@ int main() {
       return 1;
     }
   }
-  for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/evince", "/usr/bin/dbus-daemon"}) {
-    if (::access(program, X_OK) != 0) {
-      std::fprintf(stderr, "opening: %s is not installed\n", program);
-      return 1;
-    }
-  }
-  if (!ui::testing::find_webkit_webdriver()) {
-    std::fprintf(stderr, "opening: WebKitWebDriver is not installed\n");
+  if (!bench::window_tools_installed("opening",
+                                     {"/usr/bin/Xvfb", "/usr/bin/evince", "/usr/bin/dbus-daemon"}))
     return 1;
-  }
   char pattern[] = "/tmp/wendle-opening-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   const fs::path root = pattern;

@@ -35,6 +35,7 @@
 #include "tests/ui/shipped_pdf.hpp"
 #include "tests/ui/webdriver_client.hpp"
 #include "tests/ui/webdriver_elements.hpp"
+#include "window_tools.hpp"
 
 namespace {
 
@@ -279,16 +280,7 @@ int main() {
     std::fprintf(stderr, "search: not installed: %s\n", manual.error().detail.c_str());
     return 1;
   }
-  for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/pdftotext"}) {
-    if (::access(program, X_OK) != 0) {
-      std::fprintf(stderr, "search: %s is not installed\n", program);
-      return 1;
-    }
-  }
-  if (!ui::testing::find_webkit_webdriver()) {
-    std::fprintf(stderr, "search: WebKitWebDriver is not installed\n");
-    return 1;
-  }
+  if (!bench::window_tools_installed("search", {"/usr/bin/Xvfb", "/usr/bin/pdftotext"})) return 1;
   char pattern[] = "/tmp/wendle-search-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   const fs::path root = pattern;
