@@ -113,11 +113,27 @@ class ConnectedSidecarTest : public StandInTest {
     ASSERT_GE(calls_of(path), count) << path;
   }
 
+  // Ends every call and detached watch of the sidecar as the program's end does, and waits for
+  // them: a watch holds a copy of the client, whose liveness check reads the state it came from,
+  // so the state may only go once the pool has no job left.
+  void end_background_work() {
+    if (state_) state_->in_flight_work->cancel_all();
+    client_.reset();
+    pool_.reset();
+  }
+
+  // Stops the sidecar and starts again from a fresh state, pool and call log.
+  void start_over() {
+    end_background_work();
+    state_ = std::make_unique<SidecarManagerState>();
+    pool_.emplace();
+    std::filesystem::remove(call_log_path());
+  }
+
   // Every sidecar is stopped, and every background stop has run, before children are counted.
   void TearDown() override {
-    client_.reset();
+    end_background_work();
     state_.reset();
-    pool_.reset();
     StandInTest::TearDown();
   }
 

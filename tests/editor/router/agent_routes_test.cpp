@@ -82,12 +82,6 @@ class AgentRoutes : public ConnectedSidecarTest {
     return out;
   }
 
-  void reconnect() {
-    client_.reset();
-    state_ = std::make_unique<sidecar::SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
-  }
-
   CapturedTaskEvents events_;
 };
 
@@ -248,7 +242,7 @@ TEST_F(AgentRoutes, AConfirmedExtractIsItsBytesAndEveryStreamFaultHasItsCode) {
       {R"({"upperCaseDigest": true})", "sidecar_bytes_digest_mismatch"},
   };
   for (const Case& c : cases) {
-    reconnect();
+    start_over();
     connect_with_session(method(agent_path("ConfirmExtract"), {entry(R"("stream": )" + c.stream)}));
     EXPECT_EQ(error_of(route("POST", "agent/extract/o/confirm", R"({"sha256": "d"})")), c.error)
         << c.stream;

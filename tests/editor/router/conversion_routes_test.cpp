@@ -135,8 +135,8 @@ class ConversionRoutes : public ConnectedSidecarTest {
     json record;
     for (int i = 0; i < 1000; ++i) {
       record = json_of(route("GET", status));
-      if (!record.is_object() || record["stage"] != "queued" && record["stage"] != "parsing" &&
-                                     record["stage"] != "writing")
+      if (!record.is_object() || (record["stage"] != "queued" && record["stage"] != "parsing" &&
+                                  record["stage"] != "writing"))
         break;
       std::this_thread::sleep_for(10ms);
     }
@@ -303,9 +303,7 @@ TEST_F(ConversionRoutes, ALostStartWithoutATaskInItsReceiptSaysWhatIsKnown) {
     EXPECT_EQ(error_of(start("lost-1")), c.error);
     EXPECT_EQ(requests_of(kStart).size(), 1u);
     EXPECT_EQ(requests_of(kWatchTask).size(), 0u);
-    client_.reset();
-    state_ = std::make_unique<sidecar::SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
+    start_over();
   }
 }
 
@@ -352,9 +350,7 @@ TEST_F(ConversionRoutes, EveryFaultOfTheFileStreamHasItsCodeAndHandsNothingOn) {
     const std::string body = json{{"fileId", file["fileId"]}, {"sha256", file["sha256"]}}.dump();
     EXPECT_EQ(error_of(route("POST", "conversions/conversion-own-1/confirm", body)), c.error)
         << c.stream;
-    client_.reset();
-    state_ = std::make_unique<sidecar::SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
+    start_over();
   }
 }
 
@@ -448,9 +444,7 @@ TEST_F(ConversionRoutes, AStyleImportWhoseReplyWasLostIsSentOnceMoreOrReported) 
     const auto sent = requests_of(kImportStyle);
     ASSERT_EQ(sent.size(), c.sends);
     for (const auto& request : sent) EXPECT_EQ(request["context"]["requestId"], "style-1");
-    client_.reset();
-    state_ = std::make_unique<sidecar::SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
+    start_over();
   }
 }
 

@@ -99,9 +99,7 @@ class EditingRoutes : public ConnectedSidecarTest {
   // A fresh engine with `methods` (the inside of the script's "methods" object) and a session
   // whose snapshot the client has cached, so that no request asks for it.
   void start(const std::string& methods) {
-    client_.reset();
-    state_ = std::make_unique<sidecar::SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
+    start_over();
     connect(methods);
     session_ = open_session();
     ASSERT_EQ(session_.artifact_revision_id, kRevision);

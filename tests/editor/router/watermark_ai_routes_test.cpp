@@ -109,12 +109,6 @@ class WatermarkAiRoutes : public ConnectedSidecarTest {
     return post("ai-begin", {{"planId", "plan-x"}, {"accountId", "acc"}, {"requestId", "call-1"}});
   }
 
-  void restart() {
-    client_.reset();
-    state_ = std::make_unique<sidecar::SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
-  }
-
   std::size_t calls_to(std::string_view path) const { return calls_of(path); }
 };
 
@@ -228,16 +222,16 @@ TEST_F(WatermarkAiRoutes, AGoodStreamAndACachedAnswerHaveTheirExactForms) {
                 base::sha256_hex(body) +
                 R"(","cached":false,"configId":"cfg","configVersion":3,)"
                 R"("pricingVersion":4,"requestDigest":"rd","requestId":"call-1"})");
-  restart();
+  start_over();
   connect_with_frames(json::array({cached()}));
   EXPECT_EQ(text_of(begin()),
             R"({"advice":{"analysisId":"a","artifactRevisionId":"r","authorizesRemoval":false,)"
             R"("callsUsed":1,"discoveries":[],"maxCalls":10,"planId":"p","requestDigest":"d",)"
             R"("reviews":[],"unreviewedIds":[]},"billedRequestId":"call-0","cached":true})");
-  restart();
+  start_over();
   connect_with_frames(json::array({sending_of("")}));
   EXPECT_EQ(json_of(begin())["body"], "");
-  restart();
+  start_over();
   const std::string widest(262'144, 'w');
   connect_with_frames(json::array({sending_of(widest), piece(0, widest)}));
   EXPECT_EQ(json_of(begin())["body"].get<std::string>().size(), widest.size());
@@ -285,7 +279,7 @@ TEST_F(WatermarkAiRoutes, EveryFaultOfTheMaterialStreamHasItsCode) {
     // The stream is never looked up or asked again.
     EXPECT_EQ(calls_to(kBegin), 1u);
     EXPECT_EQ(calls_to(kGetOperation), 0u);
-    restart();
+    start_over();
   }
 }
 

@@ -445,9 +445,7 @@ TEST_F(WatermarkRoutes, ALostReplyIsNamedByTheOperationRecordAndNoRouteSendsMore
                                     ":rpc_status=" + std::to_string(c.code));
     EXPECT_EQ(requests_of(kGetOperation).size(), 2u);
     EXPECT_LE(sent.size() + requests_of(kGetOperation).size(), 4u);
-    client_.reset();
-    state_ = std::make_unique<sidecar::SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
+    start_over();
   }
 }
 

@@ -65,9 +65,7 @@ TEST_F(LostResponseRecovery, ALostReplyOfACompletedCommitIsSentOnceMore) {
   for (const char* way : {"cancelled", "unknown", "deadline-exceeded", "internal", "unavailable",
                           "close-connection"}) {
     SCOPED_TRACE(way);
-    client_.reset();
-    state_ = std::make_unique<SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
+    start_over();
     start(std::string{R"({"calls": 1, "loseReply": ")"} + way + R"("})");
     auto result = commit();
     ASSERT_TRUE(result) << result.error().code;
@@ -132,9 +130,7 @@ TEST_F(LostResponseRecovery, ReceiptsThatForbidAResend) {
   };
   for (const auto& [receipt, text] : cases) {
     SCOPED_TRACE(receipt);
-    client_.reset();
-    state_ = std::make_unique<SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
+    start_over();
     start(R"({"calls": 1, "loseReply": "unavailable"})", receipt);
     auto result = commit();
     ASSERT_FALSE(result);

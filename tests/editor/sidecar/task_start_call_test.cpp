@@ -172,9 +172,7 @@ TEST_F(TaskStartCall, ReceiptsDecideBetweenTheTaskAndTheReport) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    client_.reset();
-    state_ = std::make_unique<SidecarManagerState>();
-    std::filesystem::remove(call_log_path());
+    start_over();
     std::string methods =
         R"("/kelvor.sidecar.v2.ConversionService/StartConversion": [)" + row.start_entry + "]";
     if (!row.lookup_entries.empty())
