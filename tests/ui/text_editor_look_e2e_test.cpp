@@ -159,5 +159,33 @@ TEST_F(TextEditorLook, AnEmbeddedTrueTypeIsTheBoxsFontAndIsReadOnceHoweverMuchIs
   EXPECT_EQ(reads, 1u);
 }
 
+// A character no installed font has (a Khmer letter: ./dev installs no Khmer font) is named in the
+// user's language with what to do, and nothing is previewed.
+TEST_F(TextEditorLook, ACharacterNoFontShowsIsNamedWithWhatToDo) {
+  const auto pdf = pango_pdf("chinese", "Noto Sans CJK SC 14", "中文文档的编辑测试");
+  auto session =
+      WebDriverSession::create(*driver_, wendle::build_paths::wendle_program(), {pdf.string()});
+  WORKBENCH_ASSERT_OK(session);
+  WebDriverElements page(*driver_, *session);
+  WORKBENCH_ASSERT_OK(page.wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  auto unit = page.wait_for(R"([data-text-unit-id][title*="编辑"])");
+  WORKBENCH_ASSERT_OK(unit);
+  WORKBENCH_ASSERT_OK(page.click(*unit));
+  auto editor = page.wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(editor);
+  WORKBENCH_ASSERT_OK(page.replace_text(*editor, "利润ក"));
+  auto preview = page.wait_for(R"([data-action="text-preview"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(preview);
+  WORKBENCH_ASSERT_OK(page.click(*preview));
+  auto status = page.wait_for(R"([data-status^="没有字体能显示字符“ក”（U+1780）"])");
+  WORKBENCH_ASSERT_OK(status);
+  auto text = page.attribute(*status, "data-status");
+  WORKBENCH_ASSERT_OK(text);
+  EXPECT_NE(text->get<std::string>().find("导入包含它的字体"), std::string::npos)
+      << text->get<std::string>();
+  EXPECT_FALSE(page.find(R"([data-preview-shown="true"])"));
+  WORKBENCH_ASSERT_OK(keep_window_picture(page, "editor-unshown-character"));
+}
+
 }  // namespace
 }  // namespace wendle::ui::testing
