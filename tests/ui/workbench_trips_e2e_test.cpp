@@ -1,12 +1,13 @@
 // What a user trips over in the real program's window at its smallest size, on the gnuplot
 // manual: files refused at opening each named, the keyboard kept inside an open dialog and given
 // back when it closes, tooltips clear of the buttons beside them, a side panel whose width stays
-// whatever it shows, a search box of its own in each tab, and search hits that follow the
-// document when a page is rotated.
+// whatever it shows, a search of its own in each tab that is still there when the user comes back
+// to the tab, and search hits that follow the document when a page is rotated.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,14 @@ class WorkbenchTrips : public WindowedWorkbenchTest {
     return value && value->is_string() ? value->get<std::string>() : "";
   }
 
+  // What the search box of the tab shown holds.
+  std::string search_text() {
+    auto box = page_->wait_for(R"(input[type="search"])");
+    if (!box) return "(no search box)";
+    auto query = page_->property(*box, "value");
+    return query && query->is_string() ? query->get<std::string>() : "";
+  }
+
   // Searches the document shown for `query` and waits for a hit drawn on its first page.
   void search(std::string_view query) {
     WORKBENCH_ASSERT_OK(type_into(*page_, R"(input[type="search"])", query));
@@ -140,24 +149,26 @@ TEST_F(WorkbenchTrips, SearchHitsFollowARotatedPageAndEachTabHasItsOwnSearch) {
   const std::string upright = evaluated_text(kFirstHit);
   ASSERT_NE(upright, "");
 
-  // The side panel keeps its width whichever panel it shows, the search's results among them.
-  auto widths = page_->evaluate(R"(
-    const widths = new Set();
-    for (const tab of document.querySelectorAll('.sidepanel [data-panel]')) {
-      tab.click();
-      widths.add(Math.round(document.querySelector('.sidepanel').getBoundingClientRect().width));
-    }
-    document.querySelector('.sidepanel [data-panel="search"]').click();
-    return [...widths];)");
-  WORKBENCH_ASSERT_OK(widths);
-  EXPECT_EQ(*widths, base::JsonValue::array({300})) << widths->dump();
-  // The text sources of the first page, lines longer than the panel is wide, included.
-  click(R"(.sidepanel [data-panel="sources"])");
-  WORKBENCH_ASSERT_OK(page_->wait_for(".sources-panel__item", std::chrono::seconds(60)));
-  auto sources = page_->evaluate(
-      "return Math.round(document.querySelector('.sidepanel').getBoundingClientRect().width);");
-  WORKBENCH_ASSERT_OK(sources);
-  EXPECT_EQ(*sources, 300);
+  // The side panel keeps its width whichever panel it shows, once that has read what it shows:
+  // the search's results, the manual's bookmarks (some of whose titles are wider than the panel)
+  // and the text sources of the first page (lines longer than the panel is wide) among them.
+  const std::map<std::string, std::string> read_by = {
+      {"outline", R"(.outline-list [role="treeitem"])"}, {"sources", ".sources-panel__item"}};
+  auto panels = page_->evaluate(
+      "return [...document.querySelectorAll('.sidepanel [data-panel]')].map((t) => "
+      "t.dataset.panel);");
+  WORKBENCH_ASSERT_OK(panels);
+  ASSERT_GE(panels->size(), 5u) << panels->dump();
+  for (const auto& name : *panels) {
+    const std::string panel = name.get<std::string>();
+    click(R"(.sidepanel [data-panel=")" + panel + R"("])");
+    if (auto shown = read_by.find(panel); shown != read_by.end())
+      WORKBENCH_ASSERT_OK(page_->wait_for(shown->second, std::chrono::seconds(60)));
+    auto width = page_->evaluate(
+        "return Math.round(document.querySelector('.sidepanel').getBoundingClientRect().width);");
+    WORKBENCH_ASSERT_OK(width);
+    EXPECT_EQ(*width, 300) << panel;
+  }
   click(R"(.sidepanel [data-panel="search"])");
   // So does the watermark pane that takes its place, with its wide forms.
   constexpr const char* kPaneWidth = R"(
@@ -174,9 +185,10 @@ TEST_F(WorkbenchTrips, SearchHitsFollowARotatedPageAndEachTabHasItsOwnSearch) {
   }
   click(R"([data-action="watermarks"])");
   WORKBENCH_ASSERT_OK(page_->wait_gone("[data-watermark-pane]"));
-  // The search's hits went with its panel; they come back with a search.
-  ASSERT_NO_FATAL_FAILURE(search("Interactive"));
+  // The search comes back with its panel, its query, results and hits as they were.
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-search-hit]", std::chrono::seconds(60)));
   ASSERT_EQ(evaluated_text(kFirstHit), upright);
+  ASSERT_EQ(search_text(), "Interactive");
 
   // The rotated page's candidate shows no hit of the page as it was; once it is applied, the
   // hits are found again where the rotated page has its text.
@@ -195,11 +207,19 @@ TEST_F(WorkbenchTrips, SearchHitsFollowARotatedPageAndEachTabHasItsOwnSearch) {
   click(R"([role="tab"][title$="second copy.pdf"])");
   WORKBENCH_ASSERT_OK(
       page_->wait_for(R"([role="tab"][aria-selected="true"][title$="second copy.pdf"])"));
-  auto box = page_->wait_for(R"(input[type="search"])");
-  WORKBENCH_ASSERT_OK(box);
-  auto query = page_->property(*box, "value");
-  WORKBENCH_ASSERT_OK(query);
-  EXPECT_EQ(*query, "");
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  EXPECT_EQ(search_text(), "");
+  EXPECT_FALSE(page_->find("[data-search-hit]"));
+  EXPECT_FALSE(page_->find(".search-panel__page"));
+
+  // Back on the first tab, its search is there again: the query, its results and its hits.
+  click(first_tab);
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([role="tab"][aria-selected="true"][title$="gnuplot.pdf"])"));
+  EXPECT_EQ(search_text(), "Interactive");
+  WORKBENCH_ASSERT_OK(page_->wait_for(".search-panel__page"));
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-search-hit]", std::chrono::seconds(60)));
+  EXPECT_EQ(evaluated_text(kFirstHit), rotated);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ export function DocumentSide({ wb, tab, doc, caller }: Props) {
       />
     );
   if (!shown.showPanel) return null;
+  // The side panel's hits are the tab's own: a search shown again as the user comes back to the
+  // tab draws its hits there, before the workbench has moved on to the tab.
+  const at = { tabKey: tab.key, revisionId: doc.revisionId };
   return (
     <SidePanel
       doc={doc}
@@ -59,9 +62,13 @@ export function DocumentSide({ wb, tab, doc, caller }: Props) {
       selectedUnitId={selectedUnitId}
       onPreview={text.showPanelPreview}
       onCommitted={text.committed}
-      onHighlights={wb.onHighlights}
+      onHighlights={(hits) => show({ type: 'highlights', hits, at })}
       onGoToPage={wb.goToPage}
       searchFocus={shown.searchFocus}
+      searchMemory={{
+        kept: () => wb.searches.kept(tab.key),
+        keep: (search) => wb.searches.keep(tab.key, search),
+      }}
       workbench={{
         fonts: wb.fonts,
         onFontsChanged: wb.reloadFonts,

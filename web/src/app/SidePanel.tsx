@@ -8,6 +8,7 @@ import type {
   SearchHit,
   ShownPreview,
 } from '../documents/types';
+import type { TabSearchMemory } from '../panels/keptSearch';
 import { OBJECT_PANELS } from './objectPanels';
 import type { WorkbenchExtras } from '../panels/workbenchPanelProps';
 import { OutlinePanel } from '../pages/OutlinePanel';
@@ -35,13 +36,15 @@ interface SidePanelProps {
   onGoToPage: (i: number) => void;
   // Raised to show the search and put the cursor in its box (Ctrl+F).
   searchFocus: number;
+  // Where the tab's search panel keeps what it shows when it goes.
+  searchMemory: TabSearchMemory;
   // What the object panels are given besides.
   workbench: WorkbenchExtras;
 }
 
 export function SidePanel(props: SidePanelProps) {
   const [shown, setShown] = useState<PanelName>('search');
-  const { pageIndex, selectedUnitId, searchFocus, workbench, ...common } = props;
+  const { pageIndex, selectedUnitId, searchFocus, searchMemory, workbench, ...common } = props;
   const body = useRef<HTMLDivElement | null>(null);
   const focusPending = useRef(false);
   useEffect(() => {
@@ -73,7 +76,9 @@ export function SidePanel(props: SidePanelProps) {
       </div>
       <div className="sidepanel-body" ref={body}>
         {/* Each document has its own search: another tab's query and hits are not its. */}
-        {shown === 'search' && <SearchPanel key={common.doc.key} {...common} />}
+        {shown === 'search' && (
+          <SearchPanel key={common.doc.key} {...common} memory={searchMemory} />
+        )}
         {shown === 'outline' && <OutlinePanel doc={common.doc} onGoToPage={common.onGoToPage} />}
         {shown === 'sources' && <SourcesPanel {...common} pageIndex={pageIndex} />}
         {shown === 'unknown' && <UnknownCharsPanel {...common} pageIndex={pageIndex} />}

@@ -1,10 +1,11 @@
 // The workbench's state and the hooks it is made of: the tabs, what is shown around the documents
 // (one reducer), the account and updates, opening, editing, the drafts' restore, saving and
 // closing, and the keys. What the workbench's parts are given comes from here.
-import { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import type { CommitReply } from '../documents/types';
 import { useFontReferences } from '../fonts/useFontReferences';
+import { KeptSearches } from '../panels/keptSearch';
 import { readAuthSession } from '../save/wechatSignIn';
 import { useAccount } from '../settings/useAccount';
 import { useUpdates } from '../settings/useUpdates';
@@ -183,8 +184,11 @@ export function useWorkbench() {
     },
     [tabKey, previewShown, shownCount],
   );
-  // Search hits belong to the document and revision they were found in.
-  useEffect(() => show({ type: 'highlights', hits: [] }), [tabKey, doc?.revisionId]);
+  // Search hits are drawn only on the tab and revision they were found in (shownHighlights); a
+  // tab's search is kept while the tab is open.
+  const [searches] = useState(() => new KeptSearches());
+  const { tabs } = workspace;
+  useEffect(() => searches.keepOnly(tabs.map((t) => t.key)), [searches, tabs]);
   // A rendition or a question of a panel belongs to the document it was made for.
   useEffect(() => show({ type: 'document-left' }), [tabKey, doc?.sessionId]);
 
@@ -219,6 +223,7 @@ export function useWorkbench() {
     save,
     closing,
     onPageCount,
+    searches,
   };
 }
 

@@ -108,4 +108,20 @@ describe('workbench state', () => {
     expect(shownHighlights(play([...found, at('r1', 'rotated'), at('r1')]))).toEqual(hits);
     expect(shownHighlights(play([...found, at('r2')]))).toEqual([]);
   });
+
+  it("draws a tab's hits kept from before as the user comes back to it", () => {
+    const at = (tabKey: string, revisionId: string): WorkbenchAction => ({
+      type: 'moment',
+      moment: { tabKey, revisionId, previewId: null, pending: null },
+    });
+    const hits = [{ pageIndex: 2, rects: [[10, 10, 40, 20] as [number, number, number, number]] }];
+    // The search panel shows them again before the workbench has moved on to the tab.
+    const back: WorkbenchAction[] = [
+      at('a', 'r1'),
+      { type: 'highlights', hits, at: { tabKey: 'b', revisionId: 'r7' } },
+    ];
+    expect(shownHighlights(play(back))).toEqual([]);
+    expect(shownHighlights(play([...back, at('b', 'r7')]))).toEqual(hits);
+    expect(shownHighlights(play([...back, at('b', 'r8')]))).toEqual([]);
+  });
 });

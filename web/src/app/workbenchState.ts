@@ -24,8 +24,8 @@ export interface WorkbenchState {
   // The 0-based page each tab stands at, by tab key.
   pages: Readonly<Record<string, number>>;
   highlights: SearchHit[];
-  // The document shown as the hits came: they are drawn only on its revision.
-  highlightsAt: DocumentMoment | null;
+  // The tab and revision the hits were found in: they are drawn only there.
+  highlightsAt: HighlightsPlace | null;
   showThumbnails: boolean;
   showPanel: boolean;
   // Counts the requests to focus the search box.
@@ -36,6 +36,11 @@ export interface WorkbenchState {
   agentOpen: boolean;
   shownView: DocumentView | null;
   placement: PlacementRequest | null;
+}
+
+export interface HighlightsPlace {
+  tabKey: string;
+  revisionId: string;
 }
 
 export const startingWorkbench: WorkbenchState = {
@@ -64,7 +69,8 @@ export type WorkbenchAction =
   | { type: 'moment'; moment: DocumentMoment | null }
   | { type: 'zoom'; zoom: Zoom }
   | { type: 'page'; tabKey: string; index: number }
-  | { type: 'highlights'; hits: SearchHit[] }
+  // Hits found in the tab and revision `at`; unsaid, in the document shown now.
+  | { type: 'highlights'; hits: SearchHit[]; at?: HighlightsPlace }
   | { type: 'thumbnails-toggled' }
   | { type: 'panel-toggled' }
   // The search box is asked for: the side panel shows, and its search takes the focus.
@@ -100,7 +106,7 @@ export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction):
     case 'page':
       return { ...state, pages: { ...state.pages, [action.tabKey]: Math.max(0, action.index) } };
     case 'highlights':
-      return { ...state, highlights: action.hits, highlightsAt: state.moment };
+      return { ...state, highlights: action.hits, highlightsAt: action.at ?? state.moment };
     case 'thumbnails-toggled':
       return { ...state, showThumbnails: !state.showThumbnails };
     case 'panel-toggled':

@@ -1,8 +1,10 @@
 // Search of the whole document: a query box, the results grouped by page with their context,
-// the hits shown on the pages and a cursor stepping through them.
+// the hits shown on the pages and a cursor stepping through them. What it shows is kept for its
+// tab when it goes (another tab or panel is shown) and comes back with it.
 import { useEffect, useRef, useState } from 'react';
 import { Search } from 'lucide-react';
 import { errorMessage } from '../errors/messages';
+import { resumedSearch, type TabSearchMemory } from './keptSearch';
 import { useLatest } from './useLatest';
 import { useOwnedHighlights } from './useOwnedOutput';
 import type { PanelProps } from './panelProps';
@@ -12,11 +14,17 @@ import { SearchResults } from './SearchResults';
 import { useDocumentSearch } from './useDocumentSearch';
 import './panels.css';
 
-export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
+export interface SearchPanelProps extends PanelProps {
+  // What this tab's search panel showed when it last went.
+  memory: TabSearchMemory;
+}
+
+export function SearchPanel({ doc, call, onGoToPage, memory, ...rest }: SearchPanelProps) {
   const onHighlights = useOwnedHighlights(rest.onHighlights).show;
-  const [query, setQuery] = useState('');
-  const [current, setCurrent] = useState<number | null>(null);
-  const { run, start, stop, clear } = useDocumentSearch(doc, call, onHighlights);
+  const [resumed] = useState(() => resumedSearch(memory.kept(), doc));
+  const [query, setQuery] = useState(resumed.query);
+  const [current, setCurrent] = useState<number | null>(resumed.current);
+  const { run, start, stop, clear } = useDocumentSearch(doc, call, onHighlights, resumed.run);
   const matches = run?.hits.matches ?? [];
 
   function search(text: string) {
@@ -24,12 +32,26 @@ export function SearchPanel({ doc, call, onGoToPage, ...rest }: PanelProps) {
     start(text);
   }
 
+  // The results come back with their hits on the pages, or are searched again where the document
+  // moved on (or the search was cut off) while the panel was away.
+  const resume = useLatest(() => {
+    if (resumed.searchAgain && !queryProblem(resumed.query)) search(resumed.query);
+    else if (resumed.run) onHighlights(resumed.run.hits.highlights.slice());
+  });
+  useEffect(() => resume.current(), [resume]);
+  const keep = useLatest(() => {
+    memory.keep({ query, run, current, sessionId: doc.sessionId, revisionId: doc.revisionId });
+  });
+  useEffect(() => () => keep.current(), [keep]);
+
   // A new revision moves the text, so the shown hits are searched again on it; the hits of
   // another document are dropped.
-  const searchedSession = useRef(doc.sessionId);
+  const searchedAt = useRef({ sessionId: doc.sessionId, revisionId: doc.revisionId });
   const documentMoved = useLatest(() => {
-    if (searchedSession.current !== doc.sessionId) {
-      searchedSession.current = doc.sessionId;
+    const at = searchedAt.current;
+    if (at.sessionId === doc.sessionId && at.revisionId === doc.revisionId) return;
+    searchedAt.current = { sessionId: doc.sessionId, revisionId: doc.revisionId };
+    if (at.sessionId !== doc.sessionId) {
       stop();
       clear();
       setCurrent(null);

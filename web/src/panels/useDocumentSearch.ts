@@ -1,5 +1,5 @@
 // The search panel's search: one job at a time (searchJob.ts); a new search or the panel going
-// stops the one before it.
+// stops the one before it. It starts from the results the panel had when it last went, if any.
 import { useEffect, useRef, useState } from 'react';
 import type { DocumentCaller, OpenDocument, SearchHit } from '../documents/types';
 import { outcomeOf } from './callOutcome';
@@ -11,8 +11,9 @@ export function useDocumentSearch(
   doc: OpenDocument,
   call: DocumentCaller,
   onHighlights: (hits: SearchHit[]) => void,
+  resumed: SearchRun | null,
 ) {
-  const [run, setRun] = useState<SearchRun | null>(null);
+  const [run, setRun] = useState<SearchRun | null>(resumed);
   const job = useRef<{ stop: () => void } | null>(null);
 
   function stop() {
