@@ -10,8 +10,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "desktop_player.hpp"
 #include "platform/spawning_thread.hpp"
