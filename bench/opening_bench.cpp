@@ -10,8 +10,9 @@
 //   RATIO startup_memory             <a bare web view window's processes / all of ours>, after
 //                                    opening 3 pages
 // with the figures behind them: the times, the processor time every process of each program used
-// until page 1 was painted, our web process's processor time by thread, and the steps of our
-// opening path as the page marks them.
+// until page 1 was painted, our web process's processor time by thread, the steps of our
+// opening path as the page marks them, and the memory of each process of ours and of the bare
+// window after opening 3 pages.
 //
 // Every launch starts the program with the file on its command line, into a fresh private Xvfb,
 // with fresh private folders; "page 1 painted" is the same for every program: the mark seen on
@@ -137,6 +138,9 @@ struct Resident {
   double web_mb = 0;      // the web process
   double all_mb = 0;      // every process of the group
   double painted_ms = 0;  // from launch until painted
+  // Every process of the group by its name (those of one name added up), to see where the
+  // memory of the whole group goes.
+  std::map<std::string, double> by_process_mb;
 };
 
 // Waits until the web process of the group has used almost no processor time for a second (at
@@ -150,7 +154,10 @@ std::optional<Resident> quiet_rss(pid_t group) {
     if (!web) return std::nullopt;
     if ((before >= 0 && web->cpu_seconds - before < 0.03) || Clock::now() > deadline) {
       Resident resident{.web_mb = web->rss_mb};
-      for (const auto& process : usage) resident.all_mb += process.rss_mb;
+      for (const auto& process : usage) {
+        resident.all_mb += process.rss_mb;
+        resident.by_process_mb[process.name] += process.rss_mb;
+      }
       return resident;
     }
     before = web->cpu_seconds;
@@ -303,6 +310,7 @@ base::Result<std::map<Program, Resident>> memory_of(std::initializer_list<Progra
   std::map<Program, std::vector<double>> web;
   std::map<Program, std::vector<double>> all;
   std::map<Program, std::vector<double>> painted_ms;
+  std::map<Program, std::map<std::string, std::vector<double>>> by_process;
   for (int round = 0; round < kMemoryLaunches; ++round) {
     for (Program program : programs) {
       auto painted = launch(program, pdf, root, true);
@@ -311,13 +319,18 @@ base::Result<std::map<Program, Resident>> memory_of(std::initializer_list<Progra
       web[program].push_back(painted->rss->web_mb);
       all[program].push_back(painted->rss->all_mb);
       painted_ms[program].push_back(painted->ms);
+      for (const auto& [name, mb] : painted->rss->by_process_mb)
+        by_process[program][name].push_back(mb);
     }
   }
   std::map<Program, Resident> medians;
-  for (Program program : programs)
+  for (Program program : programs) {
     medians[program] = {.web_mb = median(web[program]),
                         .all_mb = median(all[program]),
                         .painted_ms = median(painted_ms[program])};
+    for (const auto& [name, mbs] : by_process[program])
+      medians[program].by_process_mb[name] = median(mbs);
+  }
   return medians;
 }
 
@@ -413,6 +426,12 @@ int run(const fs::path& root, const std::vector<Document>& documents) {
       kMemoryLaunches, startup_rss.at(Program::wendle).all_mb,
       startup_rss.at(Program::wendle).web_mb, startup_rss.at(Program::bare_window).all_mb,
       startup_rss.at(Program::bare_window).web_mb);
+  for (Program program : {Program::wendle, Program::bare_window}) {
+    std::printf("  %s's processes:", name_of(program));
+    for (const auto& [name, mb] : startup_rss.at(program).by_process_mb)
+      std::printf(" %s %.0f MB;", name.c_str(), mb);
+    std::printf("\n");
+  }
   std::printf(
       "painted (the same launches): wendle's page 1 %.0f ms, the bare window's block %.0f ms\n",
       startup_rss.at(Program::wendle).painted_ms, startup_rss.at(Program::bare_window).painted_ms);

@@ -1,11 +1,13 @@
-// Builds the front end into the exact set of files the shell embeds: index.html, one script
-// bundle (app.js), one style sheet (app.css), the pdf.js worker and pdf.js's packed CMaps and
-// standard fonts. Nothing else may appear in the output: the shell serves every file it finds
-// there and the asset table is fixed at build time.
+// Builds the front end into the exact set of files the shell embeds: index.html, the first script
+// (app.js) with the chunks of the screens loaded later (chunks/, exactly those chunks.txt lists),
+// one style sheet (app.css), the pdf.js worker and pdf.js's packed CMaps and standard fonts.
+// Nothing else may appear in the output: the shell serves every file it finds there and the asset
+// table is fixed at build time.
 import { cpSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, transformWithEsbuild } from 'vite';
+import { checkedChunkList, screenChunkOf } from './screenChunks';
 import { patchPdfWorker } from './src/pdf/workerPatch';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -43,7 +45,7 @@ export default defineConfig({
     __WENDLE_AGENT_PANEL__: JSON.stringify(process.env.WENDLE_AGENT_PANEL === '1'),
   },
   esbuild: { jsx: 'automatic' },
-  plugins: [pdfjsRuntimeFiles()],
+  plugins: [pdfjsRuntimeFiles(), checkedChunkList(resolve(here, 'chunks.txt'))],
   build: {
     outDir: process.env.WENDLE_WEB_OUT ?? 'dist',
     emptyOutDir: true,
@@ -64,14 +66,15 @@ export default defineConfig({
       },
       output: {
         entryFileNames: 'app.js',
+        chunkFileNames: 'chunks/[name].js',
+        manualChunks: screenChunkOf('app'),
         assetFileNames: 'app[extname]',
-        inlineDynamicImports: true,
       },
     },
   },
   test: {
     environment: 'node',
-    include: ['src/**/*.test.ts', 'importFloors.test.js'],
+    include: ['src/**/*.test.ts', 'importFloors.test.js', 'screenChunks.test.js'],
     // The test files share one module graph per worker instead of loading it anew for each file,
     // which took three quarters of the run. No module the tests load keeps state between them;
     // the one test that sets a global removes it again.

@@ -38,9 +38,10 @@ TEST(WebAssets, EveryFileOfTheWebFolderIsEmbeddedWithItsTypeAndUnpacksToItsBytes
     EXPECT_EQ(*bytes, read_file(root / asset.path)) << asset.path;
   }
   EXPECT_EQ(embedded, files);
-  // The page, its bundle and style sheet, the pdf.js worker, 169 packed CMaps (with their
-  // licence) and 16 standard-font files (with their two licences).
-  EXPECT_EQ(web_assets().size(), 189u);
+  // The page, its first script, the 15 chunks of the screens loaded later, its style sheet, the
+  // pdf.js worker, 169 packed CMaps (with their licence) and 16 standard-font files (with their
+  // two licences).
+  EXPECT_EQ(web_assets().size(), 204u);
   struct Expected {
     std::string_view path;
     std::string_view mime;
@@ -48,6 +49,8 @@ TEST(WebAssets, EveryFileOfTheWebFolderIsEmbeddedWithItsTypeAndUnpacksToItsBytes
   for (const Expected& e :
        {Expected{"index.html", "text/html"}, Expected{"app.js", "text/javascript"},
         Expected{"app.css", "text/css"}, Expected{"pdf.worker.min.mjs", "text/javascript"},
+        Expected{"chunks/SidePanel.js", "text/javascript"},
+        Expected{"chunks/shared.js", "text/javascript"},
         Expected{"cmaps/UniGB-UCS2-H.bcmap", "application/octet-stream"},
         Expected{"standard_fonts/FoxitSerif.pfb", "application/x-font-type1"}}) {
     const EmbeddedAsset* asset = find_asset(web_assets(), e.path);

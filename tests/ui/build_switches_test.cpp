@@ -1,11 +1,12 @@
-// The front end's two build switches: the product's script bundle, built with both off, holds no
-// code of the watermark-removal workspace or of the agent panel (the build drops it, the screens
-// are not only hidden), while the bundle built with both on holds the workspace. Each screen is
-// known by the commands only it calls.
+// The front end's two build switches: the product's scripts (the first script and the chunks of
+// the screens loaded later), built with both off, hold no code of the watermark-removal workspace
+// or of the agent panel (the build drops it, the screens are not only hidden), while the scripts
+// built with both on hold the workspace. Each screen is known by the commands only it calls.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every script of the build, one after another.
 std::string script_bundle(const char* folder) {
-  std::ifstream in(fs::path(folder) / "app.js", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::string scripts;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".js") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    scripts.append(std::istreambuf_iterator<char>(in), {});
+  }
+  return scripts;
 }
 
 // The commands only the removal workspace calls, with its AI help and recharge.

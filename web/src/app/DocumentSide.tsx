@@ -1,13 +1,21 @@
 // The right of a document's workspace: the watermark pane while it is open, else the agent pane
 // (in a build with it) while that is open, else the side panel when it is shown.
-import { AgentPane } from '../agent/AgentPane';
 import type { OpenDocument } from '../documents/types';
-import { WatermarkPane } from '../watermarks/WatermarkPane';
+import { lazyScreen } from '../shared/lazyScreen';
 import type { TabCaller } from './documentCallers';
-import { SidePanel } from './SidePanel';
 import type { Tab } from './tabs';
 import { SHORTCUT_KEYS } from './useShortcuts';
 import type { Workbench } from './useWorkbench';
+
+// Neither is needed for page 1: both are loaded once the document's workspace is first shown.
+const WatermarkPane = lazyScreen('水印', () =>
+  import('../watermarks/WatermarkPane').then((m) => m.WatermarkPane),
+);
+const SidePanel = lazyScreen('侧栏', () => import('./SidePanel').then((m) => m.SidePanel));
+// Only a build with the agent panel has its chunk (with the markdown and highlight.js it shows).
+const AgentPane = __WENDLE_AGENT_PANEL__
+  ? lazyScreen('智能助手', () => import('../agent/AgentPane').then((m) => m.AgentPane))
+  : null;
 
 interface Props {
   wb: Workbench;
@@ -38,7 +46,7 @@ export function DocumentSide({ wb, tab, doc, caller }: Props) {
         onClose={() => show({ type: 'watermarks-closed' })}
       />
     );
-  if (__WENDLE_AGENT_PANEL__ && shown.agentOpen)
+  if (AgentPane && shown.agentOpen)
     return (
       <AgentPane
         key={`${tab.key} ${doc.sessionId}`}

@@ -1,12 +1,15 @@
 // A ready document's workspace: the thumbnails with the page tools, the pages, and what stands
 // beside them.
 import type { OpenDocument } from '../documents/types';
-import { PagePanel } from '../pages/PagePanel';
+import { lazyScreen } from '../shared/lazyScreen';
 import type { TabCaller } from './documentCallers';
 import { DocumentPages } from './DocumentPages';
 import { DocumentSide } from './DocumentSide';
 import type { Tab } from './tabs';
 import type { Workbench } from './useWorkbench';
+
+// The thumbnails and page tools come after page 1: loaded once the workspace is first shown.
+const PagePanel = lazyScreen('页面', () => import('../pages/PagePanel').then((m) => m.PagePanel));
 
 interface Props {
   wb: Workbench;

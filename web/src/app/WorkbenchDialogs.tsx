@@ -1,14 +1,38 @@
 // The dialogs over the workbench: the Word export, the settings, an update on offer, the sign-in,
 // a problem report after a failed save, preview, commit or export, the unsaved changes of closing
 // tabs, and the drafts found on opening.
-import { ProblemReportDialog } from '../dialogs/ProblemReportDialog';
-import { SignInDialog } from '../dialogs/SignInDialog';
+// The dialogs that keep the user's work (unsaved changes, drafts) are part of the first script;
+// the others are loaded the first time they are shown.
 import { UnsavedChangesDialog } from '../dialogs/UnsavedChangesDialog';
 import { DraftOfferDialog } from '../drafts/DraftOfferDialog';
-import { SettingsDialog } from '../settings/SettingsDialog';
-import { UpdateDialog } from '../settings/UpdateDialog';
-import { WordExportDialog } from '../word/WordExportDialog';
+import { lazyScreen } from '../shared/lazyScreen';
 import type { Workbench } from './useWorkbench';
+
+const WordExportDialog = lazyScreen(
+  '转换为 Word',
+  () => import('../word/WordExportDialog').then((m) => m.WordExportDialog),
+  'floating',
+);
+const SettingsDialog = lazyScreen(
+  '设置',
+  () => import('../settings/SettingsDialog').then((m) => m.SettingsDialog),
+  'floating',
+);
+const UpdateDialog = lazyScreen(
+  '更新',
+  () => import('../settings/UpdateDialog').then((m) => m.UpdateDialog),
+  'floating',
+);
+const SignInDialog = lazyScreen(
+  '登录',
+  () => import('../dialogs/SignInDialog').then((m) => m.SignInDialog),
+  'floating',
+);
+const ProblemReportDialog = lazyScreen(
+  '问题报告',
+  () => import('../dialogs/ProblemReportDialog').then((m) => m.ProblemReportDialog),
+  'floating',
+);
 
 export function WorkbenchDialogs({ wb }: { wb: Workbench }) {
   const { tab, doc, caller, shown, show, account, updates, signIn, closing, drafts } = wb;

@@ -4,15 +4,26 @@
 // drops it, and until then it is kept as a draft of the revision. Extract, split and merge write
 // new files and leave the document as it is.
 import { createPortal } from 'react-dom';
+import { lazyScreen } from '../shared/lazyScreen';
 import { Thumbnails } from '../view';
-import { MergeDialog } from './MergeDialog';
 import { movedOrder, reorderRequest } from './pageEdits';
 import { PagePending } from './PagePending';
 import { PageTools } from './PageTools';
 import { clickPage } from './pageSelection';
-import { SplitDialog } from './SplitDialog';
 import { usePageEdits, type PagePanelProps } from './usePageEdits';
 import './pages.css';
+
+// Loaded the first time they are opened.
+const SplitDialog = lazyScreen(
+  '拆分',
+  () => import('./SplitDialog').then((m) => m.SplitDialog),
+  'floating',
+);
+const MergeDialog = lazyScreen(
+  '合并',
+  () => import('./MergeDialog').then((m) => m.MergeDialog),
+  'floating',
+);
 
 export function PagePanel(props: PagePanelProps) {
   const { doc, call, preview, currentPage } = props;
