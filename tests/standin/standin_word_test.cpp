@@ -211,6 +211,49 @@ TEST_F(StandInWord, RealPdfsBecomeWordFilesWithTheirTextPicturesTablesAndChinese
   }
 }
 
+// Each run names a face a Word reader knows, with its weight and slant as w:b and w:i: a clone
+// of a PostScript face by the face it stands in for, another face by its program's own family
+// ("WenQuanYi Micro Hei", not the PostScript name "WenQuanYiMicroHei"), never with a subset
+// prefix or a CMap in the name.
+TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
+  const auto urw = standin_test::urw_faces_pdf(dir_.path());
+  ASSERT_FALSE(urw.empty());
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t page;
+    std::vector<std::string> faces;  // among the runs' faces
+  };
+  const Case cases[] = {
+      {urw,
+       1,
+       {"Palatino Linotype", "Century Schoolbook bold italic", "Bookman Old Style italic",
+        "ITC Zapf Chancery italic"}},
+      // LibreOffice's export of a page in DejaVu Sans Mono (a TrueType subset).
+      {standin_test::fixture_pdf("libreoffice-watermark.pdf"), 1, {"DejaVu Sans Mono"}},
+      // XeTeX's composite TrueType subsets: Liberation's clones and WenQuanYi's Chinese face.
+      {standin_test::kChineseManual,
+       19,
+       {"WenQuanYi Micro Hei", "Times New Roman", "Times New Roman bold", "Courier New"}},
+      // pdfTeX's Computer Modern (Type 1 subsets).
+      {standin_test::kTexManual, 5, {"Latin Modern Roman", "Latin Modern Mono"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdf.string());
+    const auto docx = dir_.path() / (c.pdf.stem().string() + "-faces.docx");
+    convert(c.pdf, {c.page}, {}, docx);
+    const auto report = word_report(docx);
+    ASSERT_TRUE(report.is_object());
+    const auto faces = report["faces"].get<std::vector<std::string>>();
+    for (const std::string& face : c.faces)
+      EXPECT_TRUE(std::ranges::find(faces, face) != faces.end())
+          << face << " in " << report["faces"];
+    for (const std::string& face : faces) {
+      EXPECT_EQ(face.find('+'), std::string::npos) << face;
+      EXPECT_EQ(face.find("Identity"), std::string::npos) << face;
+    }
+  }
+}
+
 TEST_F(StandInWord, ACancelStopsTheConversionWithinAPageAndWithdrawsItsFile) {
   const auto session = open(standin_test::kTexManual);
   std::vector<std::uint32_t> pages;

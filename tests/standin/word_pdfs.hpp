@@ -63,6 +63,23 @@ inline std::filesystem::path inventory_pdf(const std::filesystem::path& dir) {
   return pdf;
 }
 
+// A page of four lines in URW's clones of PostScript faces that Ghostscript embeds under their
+// own names (fonts-urw-base35): Palatino's, New Century Schoolbook's bold italic, Bookman's
+// light italic and Zapf Chancery's medium italic.
+inline std::filesystem::path urw_faces_pdf(const std::filesystem::path& dir) {
+  std::ofstream(dir / "faces.ps")
+      << "%!PS\n/P052-Roman findfont 14 scalefont setfont 72 700 moveto (The garden wall was "
+         "built of old stone) show\n/C059-BdIta findfont 14 scalefont setfont 72 660 moveto (and "
+         "the gate was painted green) show\n/URWBookman-LightItalic findfont 14 scalefont setfont "
+         "72 620 moveto (every spring the roses climbed it) show\n/Z003-MediumItalic findfont 14 "
+         "scalefont setfont 72 580 moveto (while the bees worked the flowers) show\nshowpage\n";
+  const auto pdf = dir / "faces.pdf";
+  if (!test::run_tool("/usr/bin/ps2pdf", {(dir / "faces.ps").string(), pdf.string()},
+                      dir / "faces.log"))
+    return {};
+  return pdf;
+}
+
 // A page that draws curves and lines and holds no text or image.
 inline std::filesystem::path drawing_pdf(const std::filesystem::path& dir) {
   std::ofstream(dir / "drawing.ps") << "%!PS\n4 setlinewidth\n100 100 moveto 300 500 400 200 500 "

@@ -122,7 +122,7 @@ std::optional<std::size_t> band_of(const std::vector<double>& edges, double valu
 }
 
 TextRun run_of(const LayoutWord& word) {
-  const FontStyle style = font_style_of(word.font);
+  const FontStyle style = font_style_of(word.font, word.program ? &*word.program : nullptr);
   return {word.text, style.family, word.size, style.bold, style.italic, word.color};
 }
 
