@@ -234,6 +234,11 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
       {standin_test::kChineseManual,
        19,
        {"WenQuanYi Micro Hei", "Times New Roman", "Times New Roman bold", "Courier New"}},
+      // Ghostscript's CFF subsets, whose programs' family is only a style ("Regular"): the
+      // music font by its PostScript name's family, the text face by the face it clones.
+      {standin_test::fixture_pdf("lilypond-ancient-headword.pdf"),
+       1,
+       {"Emmentaler", "Century Schoolbook"}},
       // pdfTeX's Computer Modern (Type 1 subsets).
       {standin_test::kTexManual, 5, {"Latin Modern Roman", "Latin Modern Mono"}},
   };
@@ -250,6 +255,7 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
     for (const std::string& face : faces) {
       EXPECT_EQ(face.find('+'), std::string::npos) << face;
       EXPECT_EQ(face.find("Identity"), std::string::npos) << face;
+      EXPECT_FALSE(face.starts_with("Regular") || face.starts_with("Roman")) << face;
     }
   }
 }

@@ -4,7 +4,10 @@
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
 
+#include <cctype>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace wendle::standin {
 namespace {
@@ -88,6 +91,26 @@ bool readable_name(std::string_view name) {
   return true;
 }
 
+// Whether `family` is only words of a style ("Regular", "Roman", "Bold Italic"), as Ghostscript
+// writes in the FamilyName of the CFF subsets it embeds: no family a reader could find.
+bool only_style_words(std::string_view family) {
+  static const std::set<std::string, std::less<>> kStyleWords = {
+      "regular", "roman", "normal", "book",     "medium",     "bold",      "italic",
+      "oblique", "light", "demi",   "semibold", "demibold",   "extrabold", "black",
+      "heavy",   "thin",  "plain",  "upright",  "bolditalic", "slanted",   "boldoblique"};
+  std::string word;
+  for (std::size_t at = 0; at <= family.size(); ++at) {
+    const char c = at < family.size() ? family[at] : ' ';
+    if (c != ' ' && c != '-') {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      continue;
+    }
+    if (!word.empty() && !kStyleWords.contains(word)) return false;
+    word.clear();
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<EmbeddedProgram> read_embedded_program(std::string_view bytes) {
@@ -118,7 +141,8 @@ std::optional<ProgramFamily> read_program_family(std::string_view bytes) {
   const FT_Face face = opened->face.get();
   const std::string family = face->family_name;
   const char* postscript = FT_Get_Postscript_Name(face);
-  if (!readable_name(family) || (postscript && family == postscript && family.find('+') == 6))
+  if (!readable_name(family) || only_style_words(family) ||
+      (postscript && family == postscript && family.find('+') == 6))
     return std::nullopt;
   return ProgramFamily{family, (face->style_flags & FT_STYLE_FLAG_BOLD) != 0,
                        (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0};

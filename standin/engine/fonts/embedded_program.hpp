@@ -41,7 +41,8 @@ struct ProgramFamily {
 };
 
 // The family of the program of `bytes`; none when FreeType cannot read it or it names no family
-// of its own (FreeType then gives its PostScript name, which may carry a subset prefix).
+// of its own (FreeType then gives its PostScript name, which may carry a subset prefix, or the
+// program gives only a style as its family).
 std::optional<ProgramFamily> read_program_family(std::string_view bytes);
 
 }  // namespace wendle::standin
