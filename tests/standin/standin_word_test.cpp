@@ -221,7 +221,8 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
   struct Case {
     std::filesystem::path pdf;
     std::uint32_t page;
-    std::vector<std::string> faces;  // among the runs' faces
+    std::vector<std::string> faces;   // among the runs' faces
+    std::vector<std::string> absent;  // not among them
   };
   const Case cases[] = {
       {urw,
@@ -239,6 +240,11 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
       {standin_test::fixture_pdf("lilypond-ancient-headword.pdf"),
        1,
        {"Emmentaler", "Century Schoolbook"}},
+      // txfonts' Times clones (roman and math italic) by their TeX names.
+      {standin_test::fixture_pdf("ctable-page6.pdf"),
+       1,
+       {"Times New Roman italic"},
+       {"rtxr", "rtxmi"}},
       // pdfTeX's Computer Modern (Type 1 subsets).
       {standin_test::kTexManual, 5, {"Latin Modern Roman", "Latin Modern Mono"}},
   };
@@ -251,6 +257,9 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
     const auto faces = report["faces"].get<std::vector<std::string>>();
     for (const std::string& face : c.faces)
       EXPECT_TRUE(std::ranges::find(faces, face) != faces.end())
+          << face << " in " << report["faces"];
+    for (const std::string& face : c.absent)
+      EXPECT_TRUE(std::ranges::find(faces, face) == faces.end())
           << face << " in " << report["faces"];
     for (const std::string& face : faces) {
       EXPECT_EQ(face.find('+'), std::string::npos) << face;

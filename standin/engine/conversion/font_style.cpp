@@ -79,6 +79,41 @@ bool tex_font_style(const std::string& name, FontStyle& style) {
   return false;
 }
 
+// The text faces of TeX's txfonts and pxfonts (rtxr, t1xb, rpxi...), clones of Times and
+// Palatino (their math italic too), by the face they clone and the weight and slant their last
+// letters tell; `family` is the name's part before any "-" (dvips writes "rtxr-Slant_167"), in
+// lower case.
+bool tex_clone_style(const std::string& family, FontStyle& style) {
+  struct Clone {
+    std::string_view prefixes[3];
+    std::string_view standard;
+  };
+  static constexpr Clone kClones[] = {{{"tx", "rtx", "t1x"}, "Times New Roman"},
+                                      {{"px", "rpx", "t1px"}, "Palatino Linotype"}};
+  struct Shape {
+    std::string_view letters;
+    bool bold;
+    bool italic;
+  };
+  static constexpr Shape kShapes[] = {{"r", false, false}, {"b", true, false},  {"i", false, true},
+                                      {"bi", true, true},  {"sl", false, true}, {"bsl", true, true},
+                                      {"mi", false, true}};  // math italic
+  for (const Clone& clone : kClones) {
+    for (std::string_view prefix : clone.prefixes) {
+      for (const Shape& shape : kShapes) {
+        if (family.size() == prefix.size() + shape.letters.size() && family.starts_with(prefix) &&
+            family.ends_with(shape.letters)) {
+          style.family = clone.standard;
+          style.bold = shape.bold;
+          style.italic = style.italic || shape.italic;
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 // The PostScript faces (Times, Helvetica, Courier, Palatino, Bookman, New Century Schoolbook,
 // Avant Garde, Zapf Chancery, Symbol) under their own names and those of the metric-compatible
 // clones that documents embed (URW's fonts of Ghostscript and TeX, old and new, TeX Gyre, the
@@ -179,6 +214,8 @@ FontStyle font_style_of(std::string_view name, const ProgramFamily* program) {
   const std::string full = without_cmap(name);
   if (tex_font_style(full, style)) return style;
   const std::string lower = lowered(full);
+  style.italic = lower.find("slant") != std::string::npos;
+  if (tex_clone_style(lower.substr(0, lower.find('-')), style)) return style;
   // What follows the family names the style, in URW's short words too ("ReguItal", "MediItal",
   // "ReguObli", "BdIta"; their Times' "Medi" is its bold).
   const std::size_t cut = std::min(lower.find(','), lower.find('-'));
