@@ -269,6 +269,19 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
   }
 }
 
+// A grid drawn with lines only between its cells (hershey-mp's table of glyphs: 8 columns and 12
+// rows, no border) is a table of all its cells, the outer ones too, so that its text reads in the
+// page's order.
+TEST_F(StandInWord, AGridWithoutABorderKeepsItsOuterCells) {
+  const auto pdf = standin_test::fixture_pdf("hershey-page3.pdf");
+  const auto docx = dir_.path() / "hershey.docx";
+  convert(pdf, {1}, {}, docx);
+  const auto report = word_report(docx, pdf, 1, 1);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["tableShapes"], nlohmann::json::parse("[[12, 8]]")) << report.dump();
+  EXPECT_GE(report["similarity"].get<double>(), 0.95) << report.dump();
+}
+
 TEST_F(StandInWord, ACancelStopsTheConversionWithinAPageAndWithdrawsItsFile) {
   const auto session = open(standin_test::kTexManual);
   std::vector<std::uint32_t> pages;

@@ -3,11 +3,11 @@
 
     word_check.py DOCX [PDF FIRST LAST]
 
-prints one JSON object: the count of body paragraphs, tables, sections and pictures, the East
-Asian fonts its runs name, the faces of its runs (family, weight and slant), and, given the PDF
-and its page range, how alike the Word text is to pdftotext's text of those pages (whitespace
-folded; each CJK character a token, other text split at white space) and how many CJK characters
-the Word text lacks or has more of.
+prints one JSON object: the count of body paragraphs, tables (and each table's rows and columns),
+sections and pictures, the East Asian fonts its runs name, the faces of its runs (family, weight
+and slant), and, given the PDF and its page range, how alike the Word text is to pdftotext's text
+of those pages (whitespace folded; each CJK character a token, other text split at white space)
+and how many CJK characters the Word text lacks or has more of.
 """
 import collections
 import difflib
@@ -89,6 +89,7 @@ def main():
     report = {
         "paragraphs": len(document.paragraphs),
         "tables": len(document.tables),
+        "tableShapes": [[len(t.rows), len(t.columns)] for t in document.tables],
         "sections": len(document.sections),
         "pictures": pictures,
         "imageParts": image_parts,

@@ -44,34 +44,55 @@ bool covers(std::vector<std::pair<double, double>> spans, double low, double hig
   return reached >= high - kRuleSlack;
 }
 
+// The edges of a grid drawn without its border (lines only between the cells): where the lines
+// across run on past the outermost lines along, by at least half the narrowest band, the ends of
+// the lines across are edges too, so that the outer cells belong to the grid.
+void add_open_ends(std::vector<double>& edges, double low, double high) {
+  double narrowest = edges.back() - edges.front();
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i)
+    narrowest = std::min(narrowest, edges[i + 1] - edges[i]);
+  const double reach = std::max(2 * kRuleSlack, narrowest / 2);
+  if (edges.front() - low >= reach) edges.insert(edges.begin(), low);
+  if (high - edges.back() >= reach) edges.push_back(high);
+}
+
 // A plain grid of rules: every row line runs across the whole grid and every column line down it.
 std::optional<PageTable> plain_grid(const std::vector<PageBox>& rules) {
   std::vector<double> ys;
   std::vector<double> xs;
-  PageBox box{1e18, 1e18, -1e18, -1e18};
+  PageBox across{1e18, 1e18, -1e18, -1e18};
+  PageBox along{1e18, 1e18, -1e18, -1e18};
   for (const PageBox& rule : rules) {
-    box = box.united(rule);
-    if (is_horizontal(rule)) ys.push_back((rule.y0 + rule.y1) / 2);
-    if (is_vertical(rule)) xs.push_back((rule.x0 + rule.x1) / 2);
+    if (is_horizontal(rule)) {
+      ys.push_back((rule.y0 + rule.y1) / 2);
+      across = across.united(rule);
+    }
+    if (is_vertical(rule)) {
+      xs.push_back((rule.x0 + rule.x1) / 2);
+      along = along.united(rule);
+    }
   }
+  const std::vector<double> drawn_rows = merged_edges(ys);
+  const std::vector<double> drawn_columns = merged_edges(xs);
+  if (drawn_rows.size() < 2 || drawn_columns.size() < 2) return std::nullopt;
   PageTable table;
-  table.rows = merged_edges(ys);
-  table.columns = merged_edges(xs);
-  if (table.rows.size() < 2 || table.columns.size() < 2 ||
-      table.columns.size() > kMostTableColumns + 1)
-    return std::nullopt;
+  table.rows = drawn_rows;
+  table.columns = drawn_columns;
+  add_open_ends(table.columns, across.x0, across.x1);
+  add_open_ends(table.rows, along.y0, along.y1);
+  if (table.columns.size() > kMostTableColumns + 1) return std::nullopt;
   const double left = table.columns.front();
   const double right = table.columns.back();
   const double top = table.rows.front();
   const double bottom = table.rows.back();
-  for (double y : table.rows) {
+  for (double y : drawn_rows) {
     std::vector<std::pair<double, double>> spans;
     for (const PageBox& rule : rules)
       if (is_horizontal(rule) && std::abs((rule.y0 + rule.y1) / 2 - y) <= kRuleSlack)
         spans.emplace_back(rule.x0, rule.x1);
     if (!covers(spans, left, right)) return std::nullopt;
   }
-  for (double x : table.columns) {
+  for (double x : drawn_columns) {
     std::vector<std::pair<double, double>> spans;
     for (const PageBox& rule : rules)
       if (is_vertical(rule) && std::abs((rule.x0 + rule.x1) / 2 - x) <= kRuleSlack)
