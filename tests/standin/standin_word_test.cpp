@@ -211,6 +211,77 @@ TEST_F(StandInWord, RealPdfsBecomeWordFilesWithTheirTextPicturesTablesAndChinese
   }
 }
 
+// Each run names a face a Word reader knows, with its weight and slant as w:b and w:i: a clone
+// of a PostScript face by the face it stands in for, another face by its program's own family
+// ("WenQuanYi Micro Hei", not the PostScript name "WenQuanYiMicroHei"), never with a subset
+// prefix or a CMap in the name.
+TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
+  const auto urw = standin_test::urw_faces_pdf(dir_.path());
+  ASSERT_FALSE(urw.empty());
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t page;
+    std::vector<std::string> faces;   // among the runs' faces
+    std::vector<std::string> absent;  // not among them
+  };
+  const Case cases[] = {
+      {urw,
+       1,
+       {"Palatino Linotype", "Century Schoolbook bold italic", "Bookman Old Style italic",
+        "ITC Zapf Chancery italic"}},
+      // LibreOffice's export of a page in DejaVu Sans Mono (a TrueType subset).
+      {standin_test::fixture_pdf("libreoffice-watermark.pdf"), 1, {"DejaVu Sans Mono"}},
+      // XeTeX's composite TrueType subsets: Liberation's clones and WenQuanYi's Chinese face.
+      {standin_test::kChineseManual,
+       19,
+       {"WenQuanYi Micro Hei", "Times New Roman", "Times New Roman bold", "Courier New"}},
+      // Ghostscript's CFF subsets, whose programs' family is only a style ("Regular"): the
+      // music font by its PostScript name's family, the text face by the face it clones.
+      {standin_test::fixture_pdf("lilypond-ancient-headword.pdf"),
+       1,
+       {"Emmentaler", "Century Schoolbook"}},
+      // txfonts' Times clones (roman and math italic) by their TeX names.
+      {standin_test::fixture_pdf("ctable-page6.pdf"),
+       1,
+       {"Times New Roman italic"},
+       {"rtxr", "rtxmi"}},
+      // pdfTeX's Computer Modern (Type 1 subsets).
+      {standin_test::kTexManual, 5, {"Latin Modern Roman", "Latin Modern Mono"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdf.string());
+    const auto docx = dir_.path() / (c.pdf.stem().string() + "-faces.docx");
+    convert(c.pdf, {c.page}, {}, docx);
+    const auto report = word_report(docx);
+    ASSERT_TRUE(report.is_object());
+    const auto faces = report["faces"].get<std::vector<std::string>>();
+    for (const std::string& face : c.faces)
+      EXPECT_TRUE(std::ranges::find(faces, face) != faces.end())
+          << face << " in " << report["faces"];
+    for (const std::string& face : c.absent)
+      EXPECT_TRUE(std::ranges::find(faces, face) == faces.end())
+          << face << " in " << report["faces"];
+    for (const std::string& face : faces) {
+      EXPECT_EQ(face.find('+'), std::string::npos) << face;
+      EXPECT_EQ(face.find("Identity"), std::string::npos) << face;
+      EXPECT_FALSE(face.starts_with("Regular") || face.starts_with("Roman")) << face;
+    }
+  }
+}
+
+// A grid drawn with lines only between its cells (hershey-mp's table of glyphs: 8 columns and 12
+// rows, no border) is a table of all its cells, the outer ones too, so that its text reads in the
+// page's order.
+TEST_F(StandInWord, AGridWithoutABorderKeepsItsOuterCells) {
+  const auto pdf = standin_test::fixture_pdf("hershey-page3.pdf");
+  const auto docx = dir_.path() / "hershey.docx";
+  convert(pdf, {1}, {}, docx);
+  const auto report = word_report(docx, pdf, 1, 1);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["tableShapes"], nlohmann::json::parse("[[12, 8]]")) << report.dump();
+  EXPECT_GE(report["similarity"].get<double>(), 0.95) << report.dump();
+}
+
 TEST_F(StandInWord, ACancelStopsTheConversionWithinAPageAndWithdrawsItsFile) {
   const auto session = open(standin_test::kTexManual);
   std::vector<std::uint32_t> pages;

@@ -63,16 +63,36 @@ inline std::filesystem::path inventory_pdf(const std::filesystem::path& dir) {
   return pdf;
 }
 
-// A page that draws curves and lines and holds no text or image.
-inline std::filesystem::path drawing_pdf(const std::filesystem::path& dir) {
-  std::ofstream(dir / "drawing.ps") << "%!PS\n4 setlinewidth\n100 100 moveto 300 500 400 200 500 "
-                                       "600 curveto stroke\n100 700 moveto 500 300 lineto "
-                                       "stroke\nshowpage\n";
-  const auto pdf = dir / "drawing.pdf";
-  if (!test::run_tool("/usr/bin/ps2pdf", {(dir / "drawing.ps").string(), pdf.string()},
-                      dir / "drawing.log"))
+// The PDF ps2pdf makes of `postscript`, written as `name`.ps in `dir`; empty when it fails.
+inline std::filesystem::path pdf_of_postscript(const std::filesystem::path& dir,
+                                               const std::string& name,
+                                               const std::string& postscript) {
+  const auto source = dir / (name + ".ps");
+  std::ofstream(source) << postscript;
+  const auto pdf = dir / (name + ".pdf");
+  if (!test::run_tool("/usr/bin/ps2pdf", {source.string(), pdf.string()}, dir / (name + ".log")))
     return {};
   return pdf;
+}
+
+// A page of four lines in URW's clones of PostScript faces that Ghostscript embeds under their
+// own names (fonts-urw-base35): Palatino's, New Century Schoolbook's bold italic, Bookman's
+// light italic and Zapf Chancery's medium italic.
+inline std::filesystem::path urw_faces_pdf(const std::filesystem::path& dir) {
+  return pdf_of_postscript(
+      dir, "faces",
+      "%!PS\n/P052-Roman findfont 14 scalefont setfont 72 700 moveto (The garden wall was built "
+      "of old stone) show\n/C059-BdIta findfont 14 scalefont setfont 72 660 moveto (and the gate "
+      "was painted green) show\n/URWBookman-LightItalic findfont 14 scalefont setfont 72 620 "
+      "moveto (every spring the roses climbed it) show\n/Z003-MediumItalic findfont 14 scalefont "
+      "setfont 72 580 moveto (while the bees worked the flowers) show\nshowpage\n");
+}
+
+// A page that draws curves and lines and holds no text or image.
+inline std::filesystem::path drawing_pdf(const std::filesystem::path& dir) {
+  return pdf_of_postscript(dir, "drawing",
+                           "%!PS\n4 setlinewidth\n100 100 moveto 300 500 400 200 500 600 curveto "
+                           "stroke\n100 700 moveto 500 300 lineto stroke\nshowpage\n");
 }
 
 // python-docx's reading of `docx` (tests/support/word_check.py); given `pdf`, with the likeness

@@ -3,10 +3,11 @@
 
     word_check.py DOCX [PDF FIRST LAST]
 
-prints one JSON object: the count of body paragraphs, tables, sections and pictures, the East
-Asian fonts its runs name, and, given the PDF and its page range, how alike the Word text is to
-pdftotext's text of those pages (whitespace folded; each CJK character a token, other text split
-at white space) and how many CJK characters the Word text lacks or has more of.
+prints one JSON object: the count of body paragraphs, tables (and each table's rows and columns),
+sections and pictures, the East Asian fonts its runs name, the faces of its runs (family, weight
+and slant), and, given the PDF and its page range, how alike the Word text is to pdftotext's text
+of those pages (whitespace folded; each CJK character a token, other text split at white space)
+and how many CJK characters the Word text lacks or has more of.
 """
 import collections
 import difflib
@@ -57,6 +58,23 @@ def body_text(document):
     return "\n".join(parts)
 
 
+def faces(body):
+    """Each run's face as "family", "family bold", "family italic" or "family bold italic"."""
+    found = set()
+    for run in body.iter(qn("w:r")):
+        properties = run.find(qn("w:rPr"))
+        fonts = None if properties is None else properties.find(qn("w:rFonts"))
+        if fonts is None:
+            continue
+        name = fonts.get(qn("w:ascii")) or fonts.get(qn("w:eastAsia"))
+        if properties.find(qn("w:b")) is not None:
+            name += " bold"
+        if properties.find(qn("w:i")) is not None:
+            name += " italic"
+        found.add(name)
+    return sorted(found)
+
+
 def main():
     document = docx.Document(sys.argv[1])
     body = document.element.body
@@ -71,10 +89,12 @@ def main():
     report = {
         "paragraphs": len(document.paragraphs),
         "tables": len(document.tables),
+        "tableShapes": [[len(t.rows), len(t.columns)] for t in document.tables],
         "sections": len(document.sections),
         "pictures": pictures,
         "imageParts": image_parts,
         "eastAsiaFonts": sorted(east_asia),
+        "faces": faces(body),
         "styles": sorted({p.style.name for p in document.paragraphs if p.style is not None}),
         "characters": len("".join(text.split())),
         "headingFont": document.styles["Heading 1"].font.name

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "standin/engine/fonts/embedded_program.hpp"
+
 namespace wendle::standin {
 
 struct FontStyle {
@@ -14,8 +16,13 @@ struct FontStyle {
   bool italic = false;
 };
 
-// The style of the base font `name` (without a subset prefix), e.g. "CMBX12" or "Arial,Bold".
-FontStyle font_style_of(std::string_view name);
+// The style of the base font `name` (without a subset prefix), e.g. "CMBX12" or "Arial,Bold",
+// whose embedded program says `program` of itself (null when it is not known). A face that has a
+// metric clone among the faces every word processor knows is named by that face, TeX's by the
+// Latin Modern family, another by its program's own family; the PostScript name's family part
+// serves only where nothing better is known. Weight and slant go to `bold` and `italic`, never
+// into the family.
+FontStyle font_style_of(std::string_view name, const ProgramFamily* program = nullptr);
 
 // The language tag of the East Asian script `text` is written in ("zh-CN", "ja-JP", "ko-KR"),
 // empty when it holds no such character.

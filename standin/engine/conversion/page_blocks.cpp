@@ -44,34 +44,69 @@ bool covers(std::vector<std::pair<double, double>> spans, double low, double hig
   return reached >= high - kRuleSlack;
 }
 
+// The stretch that every one of the lines at `edges` covers: from the last of their starts to the
+// first of their ends, along x for lines across (`across`), along y for the others.
+std::pair<double, double> common_reach(const std::vector<PageBox>& rules,
+                                       const std::vector<double>& edges, bool across) {
+  double low = -1e18;
+  double high = 1e18;
+  for (double edge : edges) {
+    double from = 1e18;
+    double to = -1e18;
+    for (const PageBox& rule : rules) {
+      if (across ? !is_horizontal(rule) : !is_vertical(rule)) continue;
+      const double at = across ? (rule.y0 + rule.y1) / 2 : (rule.x0 + rule.x1) / 2;
+      if (std::abs(at - edge) > kRuleSlack) continue;
+      from = std::min(from, across ? rule.x0 : rule.y0);
+      to = std::max(to, across ? rule.x1 : rule.y1);
+    }
+    low = std::max(low, from);
+    high = std::min(high, to);
+  }
+  return {low, high};
+}
+
+// The edges of a grid drawn without its border (lines only between the cells): where every line
+// across runs on past the outermost lines along, by at least half the narrowest band, the ends
+// they all reach are edges too, so that the outer cells belong to the grid.
+void add_open_ends(std::vector<double>& edges, std::pair<double, double> reach) {
+  double narrowest = edges.back() - edges.front();
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i)
+    narrowest = std::min(narrowest, edges[i + 1] - edges[i]);
+  const double beyond = std::max(2 * kRuleSlack, narrowest / 2);
+  if (edges.front() - reach.first >= beyond) edges.insert(edges.begin(), reach.first);
+  if (reach.second - edges.back() >= beyond) edges.push_back(reach.second);
+}
+
 // A plain grid of rules: every row line runs across the whole grid and every column line down it.
 std::optional<PageTable> plain_grid(const std::vector<PageBox>& rules) {
   std::vector<double> ys;
   std::vector<double> xs;
-  PageBox box{1e18, 1e18, -1e18, -1e18};
   for (const PageBox& rule : rules) {
-    box = box.united(rule);
     if (is_horizontal(rule)) ys.push_back((rule.y0 + rule.y1) / 2);
     if (is_vertical(rule)) xs.push_back((rule.x0 + rule.x1) / 2);
   }
+  const std::vector<double> drawn_rows = merged_edges(ys);
+  const std::vector<double> drawn_columns = merged_edges(xs);
+  if (drawn_rows.size() < 2 || drawn_columns.size() < 2) return std::nullopt;
   PageTable table;
-  table.rows = merged_edges(ys);
-  table.columns = merged_edges(xs);
-  if (table.rows.size() < 2 || table.columns.size() < 2 ||
-      table.columns.size() > kMostTableColumns + 1)
-    return std::nullopt;
+  table.rows = drawn_rows;
+  table.columns = drawn_columns;
+  add_open_ends(table.columns, common_reach(rules, drawn_rows, true));
+  add_open_ends(table.rows, common_reach(rules, drawn_columns, false));
+  if (table.columns.size() > kMostTableColumns + 1) return std::nullopt;
   const double left = table.columns.front();
   const double right = table.columns.back();
   const double top = table.rows.front();
   const double bottom = table.rows.back();
-  for (double y : table.rows) {
+  for (double y : drawn_rows) {
     std::vector<std::pair<double, double>> spans;
     for (const PageBox& rule : rules)
       if (is_horizontal(rule) && std::abs((rule.y0 + rule.y1) / 2 - y) <= kRuleSlack)
         spans.emplace_back(rule.x0, rule.x1);
     if (!covers(spans, left, right)) return std::nullopt;
   }
-  for (double x : table.columns) {
+  for (double x : drawn_columns) {
     std::vector<std::pair<double, double>> spans;
     for (const PageBox& rule : rules)
       if (is_vertical(rule) && std::abs((rule.x0 + rule.x1) / 2 - x) <= kRuleSlack)
@@ -122,7 +157,7 @@ std::optional<std::size_t> band_of(const std::vector<double>& edges, double valu
 }
 
 TextRun run_of(const LayoutWord& word) {
-  const FontStyle style = font_style_of(word.font);
+  const FontStyle style = font_style_of(word.font, word.program ? &*word.program : nullptr);
   return {word.text, style.family, word.size, style.bold, style.italic, word.color};
 }
 

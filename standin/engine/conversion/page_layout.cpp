@@ -264,13 +264,6 @@ PageFrameMap frame_of(QPDFPageObjectHelper& page) {
   return frame;
 }
 
-std::string without_subset_prefix(const std::string& name) {
-  if (name.size() > 7 && name[6] == '+' &&
-      std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
-    return name.substr(7);
-  return name;
-}
-
 // The fill colour of the engine's text unit under the word's centre (black when none).
 std::uint32_t colour_at(const PageTextModel* model, const PageFrameMap& frame, const PageBox& box) {
   if (!model) return 0;
@@ -305,6 +298,13 @@ std::vector<LayoutWord> words_of(const poppler::document& decoded, int index,
 }
 
 }  // namespace
+
+std::string without_subset_prefix(const std::string& name) {
+  if (name.size() > 7 && name[6] == '+' &&
+      std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
+    return name.substr(7);
+  return name;
+}
 
 PageLayout read_page_layout(QPDFPageObjectHelper page, const poppler::document& decoded, int index,
                             const PageTextModel* model) {

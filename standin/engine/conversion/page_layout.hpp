@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <string>
 #include <vector>
 
+#include "standin/engine/fonts/embedded_program.hpp"
 #include "standin/engine/reading/page_box.hpp"
 #include "standin/engine/reading/page_text_units.hpp"
 
@@ -24,6 +26,8 @@ struct LayoutWord {
   PageBox box;
   // The base font without its subset prefix.
   std::string font;
+  // What the font's embedded program says of its family, where it is known.
+  std::optional<ProgramFamily> program;
   double size = 0;
   std::uint32_t color = 0;  // packed RGB
   bool space_after = false;
@@ -47,6 +51,9 @@ struct PageLayout {
   // Paths other than rules, shadings and inline images: drawing the document leaves out.
   std::size_t other_paint = 0;
 };
+
+// The font name `name` without a subset prefix ("ABCDEF+").
+std::string without_subset_prefix(const std::string& name);
 
 // Page `index` (0-based) of the document: `page` as qpdf reads it, `decoded` as poppler does,
 // `model` the engine's page model of it (for the colours of the words; may be null).

@@ -15,6 +15,7 @@
 #include "base/utf8.hpp"
 #include "standin/engine/conversion/page_blocks.hpp"
 #include "standin/engine/conversion/page_layout.hpp"
+#include "standin/engine/conversion/program_families.hpp"
 #include "standin/engine/conversion/word_package.hpp"
 #include "standin/engine/reading/decoded_page_text.hpp"
 #include "standin/engine/reading/page_text_units.hpp"
@@ -134,6 +135,7 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(
   std::vector<PageLayout> layouts;
   std::vector<PageBlocks> pages;
   std::vector<std::uint32_t> unconvertible;
+  ProgramFamilies families;
   for (std::size_t done = 0; done < request.pages.size(); ++done) {
     if (hooks.cancelled && hooks.cancelled()) return std::unexpected(cancelled_conversion());
     const std::uint32_t number = request.pages[done];
@@ -146,6 +148,7 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(
     const auto models = page_text_models(revision, wanted);
     PageLayout layout = read_page_layout(pdf_pages[index], *decoded, static_cast<int>(index),
                                          models.empty() ? nullptr : models.front().get());
+    families.name(pdf_pages[index], layout.words);
     if (hooks.cancelled && hooks.cancelled()) return std::unexpected(cancelled_conversion());
     std::vector<std::optional<std::size_t>> placed;
     bool undecoded = false;

@@ -4,7 +4,10 @@
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
 
+#include <cctype>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace wendle::standin {
 namespace {
@@ -61,19 +64,59 @@ std::optional<GlyphNames> builtin_encoding(FT_Face face, bool truetype) {
   return names_through(face, chosen);
 }
 
-}  // namespace
-
-std::optional<EmbeddedProgram> read_embedded_program(std::string_view bytes) {
+// The face of the program of `bytes`, which it reads in place (they outlive it), with the library
+// that owns it; none when FreeType cannot read it.
+struct OpenFace {
+  Library library;
+  Face face;
+};
+std::optional<OpenFace> open_face(std::string_view bytes) {
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) return std::nullopt;
   Library library(raw_library);
   FT_Face raw_face = nullptr;
-  // The face reads the bytes in place; they outlive it.
   if (FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
                          static_cast<FT_Long>(bytes.size()), 0, &raw_face) != 0) {
     return std::nullopt;
   }
-  Face face(raw_face);
+  return OpenFace{std::move(library), Face(raw_face)};
+}
+
+// FreeType writes a name it cannot give in ASCII with question marks.
+bool readable_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    if (c < 0x20 || c > 0x7e || c == '?') return false;
+  }
+  return true;
+}
+
+// Whether `family` is only words of a style ("Regular", "Roman", "Bold Italic"), as Ghostscript
+// writes in the FamilyName of the CFF subsets it embeds: no family a reader could find.
+bool only_style_words(std::string_view family) {
+  static const std::set<std::string, std::less<>> kStyleWords = {
+      "regular", "roman", "normal", "book",     "medium",     "bold",      "italic",
+      "oblique", "light", "demi",   "semibold", "demibold",   "extrabold", "black",
+      "heavy",   "thin",  "plain",  "upright",  "bolditalic", "slanted",   "boldoblique"};
+  std::string word;
+  for (std::size_t at = 0; at <= family.size(); ++at) {
+    const char c = at < family.size() ? family[at] : ' ';
+    if (c != ' ' && c != '-') {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      continue;
+    }
+    if (!word.empty() && !kStyleWords.contains(word)) return false;
+    word.clear();
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<EmbeddedProgram> read_embedded_program(std::string_view bytes) {
+  auto opened = open_face(bytes);
+  if (!opened) return std::nullopt;
+  Face& face = opened->face;
   EmbeddedProgram program;
   program.truetype =
       FT_IS_SFNT(face.get()) && std::string_view(FT_Get_Font_Format(face.get())) == "TrueType";
@@ -90,6 +133,19 @@ std::optional<EmbeddedProgram> read_embedded_program(std::string_view bytes) {
   }
   program.builtin = builtin_encoding(face.get(), program.truetype);
   return program;
+}
+
+std::optional<ProgramFamily> read_program_family(std::string_view bytes) {
+  auto opened = open_face(bytes);
+  if (!opened || !opened->face->family_name) return std::nullopt;
+  const FT_Face face = opened->face.get();
+  const std::string family = face->family_name;
+  const char* postscript = FT_Get_Postscript_Name(face);
+  if (!readable_name(family) || only_style_words(family) ||
+      (postscript && family == postscript && family.find('+') == 6))
+    return std::nullopt;
+  return ProgramFamily{family, (face->style_flags & FT_STYLE_FLAG_BOLD) != 0,
+                       (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0};
 }
 
 }  // namespace wendle::standin

@@ -32,4 +32,17 @@ struct EmbeddedProgram {
 // The program of `bytes`; none when FreeType cannot read it.
 std::optional<EmbeddedProgram> read_embedded_program(std::string_view bytes);
 
+// What a font program says of its face: its family name (a TrueType or OpenType program's 'name'
+// table's, a Type 1 or CFF program's FamilyName) and whether it declares itself bold or slanted.
+struct ProgramFamily {
+  std::string family;
+  bool bold = false;
+  bool italic = false;
+};
+
+// The family of the program of `bytes`; none when FreeType cannot read it or it names no family
+// of its own (FreeType then gives its PostScript name, which may carry a subset prefix, or the
+// program gives only a style as its family).
+std::optional<ProgramFamily> read_program_family(std::string_view bytes);
+
 }  // namespace wendle::standin

@@ -6,9 +6,7 @@
 #include <map>
 #include <set>
 
-#include "standin/engine/reading/content_matrix.hpp"
-#include "standin/engine/reading/content_operator_walker.hpp"
-#include "standin/engine/reading/text_state.hpp"
+#include "standin/engine/reading/content_walker.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -47,7 +45,7 @@ std::optional<std::uint32_t> device_colour(const std::vector<double>& values) {
 // Forms nest no deeper than this in real documents; a malformed one may draw itself.
 constexpr std::size_t kDeepestForm = 12;
 
-class PageWalker final : public ContentOperatorWalker {
+class PageWalker final : public ContentWalker<GraphicsState> {
  public:
   PageWalker(QPDFPageObjectHelper& page, const PageBox& area, DocumentFonts& fonts)
       : area_(area), document_fonts_(fonts) {
@@ -89,32 +87,10 @@ class PageWalker final : public ContentOperatorWalker {
     std::vector<Segment> segments;
   };
 
-  // qpdf's object handles are shared references whose readers are not const.
-  double number(std::size_t from_end) {
-    auto operand = operands_[operands_.size() - from_end];
-    return operand.isNumber() ? operand.getNumericValue() : 0;
-  }
-  bool has_numbers(std::size_t count) {
-    if (operands_.size() < count) return false;
-    for (std::size_t i = operands_.size() - count; i < operands_.size(); ++i) {
-      if (!operands_[i].isNumber()) return false;
-    }
-    return true;
-  }
-
   void take(const std::string& op) override {
-    if (op == "q") {
-      saved_.push_back(state_);
-    } else if (op == "Q") {
-      if (!saved_.empty()) {
-        state_ = saved_.back();
-        saved_.pop_back();
-      }
-    } else if (op == "cm" && has_numbers(6)) {
-      state_.ctm = Matrix{number(6), number(5), number(4), number(3), number(2), number(1)}.times(
-          state_.ctm);
-    } else if (op == "BT") {
-      text_matrix_ = line_matrix_ = Matrix{};
+    if (take_graphics_state(op)) return;
+    if (op == "BT") {
+      begin_text();
       open_.emplace();
       open_->text_object = contents_.back().text_objects++;
       open_->source.forms = form_path_;
@@ -130,19 +106,14 @@ class PageWalker final : public ContentOperatorWalker {
   }
 
   bool take_colour(const std::string& op) {
-    std::vector<double> values;
-    for (auto& operand : operands_) {
-      if (operand.isNumber()) values.push_back(operand.getNumericValue());
-    }
+    const std::vector<double> values = numbers();
     if (op == "g" || op == "rg" || op == "k") {
       state_.fill_components = static_cast<int>(values.size());
       if (auto colour = device_colour(values)) state_.fill = *colour;
       return true;
     }
     if (op == "cs") {
-      const std::string space = operands_.empty() || !operands_.back().isName()
-                                    ? std::string()
-                                    : operands_.back().getName();
+      const std::string space = last_name().value_or(std::string());
       state_.fill_components = space == "/DeviceGray"   ? 1
                                : space == "/DeviceRGB"  ? 3
                                : space == "/DeviceCMYK" ? 4
@@ -161,19 +132,8 @@ class PageWalker final : public ContentOperatorWalker {
 
   void take_text(const std::string& op) {
     if (state_.take(op, operands_)) return;
-    if (op == "Td" && has_numbers(2)) {
-      set_origin();
-      move_line(number(2), number(1));
-    } else if (op == "TD" && has_numbers(2)) {
-      set_origin();
-      state_.leading = -number(1);
-      move_line(number(2), number(1));
-    } else if (op == "Tm" && has_numbers(6)) {
-      set_origin();
-      text_matrix_ = line_matrix_ =
-          Matrix{number(6), number(5), number(4), number(3), number(2), number(1)};
-    } else if (op == "T*") {
-      move_line(0, -state_.leading);
+    if (take_text_position(op)) {
+      if (op != "T*") set_origin();
     } else if (op == "Tj" || op == "'" || op == "\"" || op == "TJ") {
       show(op);
     }
@@ -186,19 +146,9 @@ class PageWalker final : public ContentOperatorWalker {
     open_->source.origin_y = number(1);
   }
 
-  void move_line(double x, double y) {
-    line_matrix_ = translation(x, y).times(line_matrix_);
-    text_matrix_ = line_matrix_;
-  }
-
   void show(const std::string& op) {
     if (!open_) return;
-    if (op == "\"" && operands_.size() >= 3 && operands_[operands_.size() - 3].isNumber() &&
-        operands_[operands_.size() - 2].isNumber()) {
-      state_.word_spacing = number(3);
-      state_.char_spacing = number(2);
-    }
-    if (op == "'" || op == "\"") move_line(0, -state_.leading);
+    take_show_spacing(op);
     const std::size_t show_index = open_->shows++;
     if (operands_.empty()) return;
     auto last = operands_.back();
@@ -209,9 +159,7 @@ class PageWalker final : public ContentOperatorWalker {
         } else if (item.isNumber()) {
           note_word_gap(-item.getNumericValue());
           text_matrix_ =
-              translation(
-                  -item.getNumericValue() / 1000 * state_.font_size * state_.horizontal_scale, 0)
-                  .times(text_matrix_);
+              translation(-state_.adjustment(item.getNumericValue()), 0).times(text_matrix_);
         }
       }
     } else if (op != "TJ" && last.isString()) {
@@ -264,10 +212,8 @@ class PageWalker final : public ContentOperatorWalker {
       segment.run.glyphs.push_back(placed);
       // A single-byte code 32 is a word space, as the text state's word spacing counts it.
       const bool word_space = code.length == 1 && code.code == 32;
-      const double advance = (font->width(code) / 1000 * state_.font_size + state_.char_spacing +
-                              (word_space ? state_.word_spacing : 0)) *
-                             state_.horizontal_scale;
-      text_matrix_ = translation(advance, 0).times(text_matrix_);
+      text_matrix_ =
+          translation(state_.advance(font->width(code), word_space), 0).times(text_matrix_);
     }
   }
 
@@ -412,10 +358,6 @@ class PageWalker final : public ContentOperatorWalker {
   // Forms that drew no text object: drawn again, they are not read again.
   std::set<QPDFObjGen> textless_forms_;
   std::size_t all_text_objects_ = 0;
-  GraphicsState state_;
-  std::vector<GraphicsState> saved_;
-  Matrix text_matrix_;
-  Matrix line_matrix_;
   std::optional<OpenObject> open_;
 };
 

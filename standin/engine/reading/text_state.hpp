@@ -44,6 +44,15 @@ struct TextState {
     return true;
   }
 
+  // How far a glyph `width` thousandths of an em wide moves the text position along the line;
+  // a word space (a single-byte code 32) moves by the word spacing too.
+  double advance(double width, bool word_space) const {
+    return (width / 1000 * font_size + char_spacing + (word_space ? word_spacing : 0)) *
+           horizontal_scale;
+  }
+  // How far a TJ adjustment of `gap` thousandths of an em moves the text position back.
+  double adjustment(double gap) const { return gap / 1000 * font_size * horizontal_scale; }
+
  private:
   // qpdf's object handles are shared references whose readers are not const.
   static double last_number(std::vector<QPDFObjectHandle>& operands) {

@@ -11,9 +11,8 @@
 
 #include "base/sha256.hpp"
 #include "base/utf8.hpp"
-#include "standin/engine/reading/content_matrix.hpp"
 #include "standin/engine/reading/content_number.hpp"
-#include "standin/engine/reading/text_state.hpp"
+#include "standin/engine/reading/content_walker.hpp"
 
 namespace wendle::standin {
 
@@ -122,30 +121,19 @@ std::string sha256_of(std::string_view kind, std::string_view data) {
   return base::sha256_hex(std::string(kind) + "\n" + std::string(data));
 }
 
-class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
+class DrawingWalker final : public ContentWalker<DrawState> {
  public:
   // At the page's level each drawing goes to `out`, with the cuts of `content` that draw it;
   // inside a form everything drawn goes into `into`.
   DrawingWalker(WalkShared& shared, QPDFObjectHandle resources, const DrawState& state,
                 std::string_view content, std::vector<Drawing>* out, Gathered* into, int depth)
-      : shared_(shared),
+      : ContentWalker(state),
+        shared_(shared),
         resources_(resources),
-        state_(state),
         content_(content),
         out_(out),
         into_(into),
         depth_(depth) {}
-
-  void handleObject(QPDFObjectHandle object, size_t offset, size_t length) override {
-    if (!object.isOperator()) {
-      if (operands_.empty()) operands_begin_ = offset;
-      operands_.push_back(object);
-      return;
-    }
-    take(object.getOperatorValue(), operands_.empty() ? offset : operands_begin_, offset,
-         offset + length);
-    operands_.clear();
-  }
 
   void handleEOF() override { close_group(); }
 
@@ -171,28 +159,6 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
     PagePoint end{0, 0};
   };
 
-  double number(std::size_t from_end) {
-    auto operand = operands_[operands_.size() - from_end];
-    return operand.isNumber() ? operand.getNumericValue() : 0;
-  }
-  bool has_numbers(std::size_t count) {
-    if (operands_.size() < count) return false;
-    for (std::size_t i = operands_.size() - count; i < operands_.size(); ++i) {
-      if (!operands_[i].isNumber()) return false;
-    }
-    return true;
-  }
-  std::optional<std::string> last_name() {
-    if (operands_.empty() || !operands_.back().isName()) return std::nullopt;
-    return operands_.back().getName();
-  }
-  std::vector<double> numbers() {
-    std::vector<double> values;
-    for (auto& operand : operands_) {
-      if (operand.isNumber()) values.push_back(operand.getNumericValue());
-    }
-    return values;
-  }
   // The resource `name` of the category `category` ("/XObject", "/Font", ...), or null.
   QPDFObjectHandle resource(const char* category, const std::string& name) {
     if (!resources_.isDictionary()) return QPDFObjectHandle::newNull();
@@ -209,19 +175,11 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
                      to_page(to_user.apply(x1, y1)), to_page(to_user.apply(x0, y1))}};
   }
 
-  void take(const std::string& op, std::size_t begin, std::size_t at, std::size_t end) {
-    if (op == "q") {
-      saved_.push_back(state_);
-    } else if (op == "Q") {
-      if (!saved_.empty()) {
-        state_ = saved_.back();
-        saved_.pop_back();
-      }
-    } else if (op == "cm" && has_numbers(6)) {
-      state_.ctm = Matrix{number(6), number(5), number(4), number(3), number(2), number(1)}.times(
-          state_.ctm);
-    } else if (op == "gs") {
-      take_graphics_state();
+  void take(const std::string& op) override {
+    const auto [begin, at, end] = span();
+    if (take_graphics_state(op)) return;
+    if (op == "gs") {
+      take_parameters();
     } else if (op == "BDC" || op == "BMC" || op == "EMC") {
       take_marked_content(op);
     } else if (op == "Do") {
@@ -239,7 +197,8 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
     }
   }
 
-  void take_graphics_state() {
+  // A gs: the opacities and the soft mask of the parameter dictionary it names.
+  void take_parameters() {
     auto name = last_name();
     if (!name) return;
     QPDFObjectHandle parameters = resource("/ExtGState", *name);
@@ -657,43 +616,24 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
   void take_text(const std::string& op, std::size_t begin, std::size_t end) {
     if (state_.take(op, operands_)) return;
     if (op == "BT") {
-      text_matrix_ = line_matrix_ = Matrix{};
+      begin_text();
       close_group();
     } else if (op == "ET") {
       close_group();
-    } else if (op == "Td" && has_numbers(2)) {
-      move_line(number(2), number(1));
-    } else if (op == "TD" && has_numbers(2)) {
-      state_.leading = -number(1);
-      move_line(number(2), number(1));
-    } else if (op == "Tm" && has_numbers(6)) {
-      text_matrix_ = line_matrix_ =
-          Matrix{number(6), number(5), number(4), number(3), number(2), number(1)};
-    } else if (op == "T*") {
-      move_line(0, -state_.leading);
+    } else if (take_text_position(op)) {
+      return;
     } else if (op == "Tj" || op == "'" || op == "\"" || op == "TJ") {
       show(op, begin, end);
     }
   }
 
-  void move_line(double x, double y) {
-    line_matrix_ = translation(x, y).times(line_matrix_);
-    text_matrix_ = line_matrix_;
-  }
-
   void show(const std::string& op, std::size_t begin, std::size_t end) {
     std::string replacement;
-    if (op == "\"" && operands_.size() >= 3 && operands_[operands_.size() - 3].isNumber() &&
-        operands_[operands_.size() - 2].isNumber()) {
-      state_.word_spacing = number(3);
-      state_.char_spacing = number(2);
+    if (take_show_spacing(op)) {
       replacement = content_number(state_.word_spacing) + " Tw " +
                     content_number(state_.char_spacing) + " Tc ";
     }
-    if (op == "'" || op == "\"") {
-      move_line(0, -state_.leading);
-      replacement += "T* ";
-    }
+    if (op == "'" || op == "\"") replacement += "T* ";
     if (operands_.empty()) return;
     const Matrix to_user = text_matrix_.times(state_.ctm);
     const PageFont* face = font();
@@ -715,9 +655,7 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
           if (!base::is_unicode_white_space(character)) ++characters;
         }
         const bool word_space = code.length == 1 && code.code == 32;
-        advance += (width / 1000 * state_.font_size + state_.char_spacing +
-                    (word_space ? state_.word_spacing : 0)) *
-                   state_.horizontal_scale;
+        advance += state_.advance(width, word_space);
       }
     };
     QPDFObjectHandle last = operands_.back();
@@ -727,7 +665,7 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
           draw(item.getStringValue());
         } else if (item.isNumber()) {
           const double gap = item.getNumericValue();
-          advance -= gap / 1000 * state_.font_size * state_.horizontal_scale;
+          advance -= state_.adjustment(gap);
           if (gap <= -kWordGap && !text.empty() && !text.ends_with(' ')) text += ' ';
         }
       }
@@ -866,19 +804,13 @@ class DrawingWalker final : public QPDFObjectHandle::ParserCallbacks {
 
   WalkShared& shared_;
   QPDFObjectHandle resources_;
-  DrawState state_;
-  std::vector<DrawState> saved_;
   std::string_view content_;
   std::vector<Drawing>* out_;
   Gathered* into_;
   int depth_;
-  std::vector<QPDFObjectHandle> operands_;
-  std::size_t operands_begin_ = 0;
   std::size_t inline_begin_ = 0;
   std::vector<QPDFObjectHandle> inline_dictionary_;
   std::optional<OpenPath> path_;
-  Matrix text_matrix_;
-  Matrix line_matrix_;
   std::optional<TextGroup> group_;
   std::map<std::string, std::shared_ptr<const PageFont>> fonts_;
   // The marked content open, innermost last: a watermark sequence's ordinal, or none.
