@@ -33,6 +33,8 @@ std::optional<std::string> png_of(const poppler::image& drawn) {
   // poppler's 32-bit pixels are B, G, R, A in memory; drawn on opaque white paper, so alpha is
   // the same whether premultiplied or not.
   image.format = PNG_FORMAT_BGRA;
+  // Pictures for the screen: written fast rather than small (they never leave the machine).
+  image.flags = PNG_IMAGE_FLAG_FAST;
   const png_int_32 stride = drawn.bytes_per_row();
   // Written once into room for the largest PNG these pixels can make: asking for the size first
   // would compress the whole picture twice.
