@@ -58,8 +58,8 @@ std::string not_allowed_text(std::string_view command, std::string_view label) {
 constexpr std::size_t kPageRestartLimit = 3;
 constexpr auto kPageRestartWindow = std::chrono::minutes(5);
 
-// The page draws its first page well within this; a page that has not by then failed to, and its
-// own message must not stay hidden under the launch picture.
+// The page draws its first page well within this; one that has not by then has failed to, and
+// what it shows instead must not stay hidden under the launch picture.
 constexpr guint kLaunchPictureLimitMs = 10'000;
 
 // The work area of the screen the window opens on (the primary monitor, else the first), or none

@@ -9,6 +9,7 @@
 #include "app/document_open/document_open_state.hpp"
 #include "app/document_open/launch_picture.hpp"
 #include "app/document_open/open_queued_document.hpp"
+#include "app/sidecar/editor_sidecar_client.hpp"
 
 namespace wendle::app {
 namespace {
@@ -73,6 +74,12 @@ void enqueue_launch_paths(Application& app, std::vector<std::filesystem::path> p
       }
     }
   });
+}
+
+void start_engine_for_launch(Application& app) {
+  if (collect_launch_paths(app.arguments(), {}).empty()) return;
+  // A failed start is met again, and reported, by the first open that needs the engine.
+  (void)app.workers().submit([&app] { (void)ensure_sidecar_client(app); });
 }
 
 void on_second_instance(Application& app, std::span<const std::string> arguments,

@@ -30,6 +30,11 @@ void enqueue_document_paths(Application& app, std::vector<std::filesystem::path>
 // shell's picture.
 void enqueue_launch_paths(Application& app, std::vector<std::filesystem::path> paths);
 
+// Starts the engine on a worker when the launch names files, while the window is still being
+// made: the launch files' opens ahead (enqueue_launch_paths, once the window is up) then find it
+// running. Nothing is given to the engine here. Returns at once.
+void start_engine_for_launch(Application& app);
+
 // A second launch handed over its arguments and working directory: queue its paths and bring the
 // main window forward. Called on the shell's thread; never waits for the queue.
 void on_second_instance(Application& app, std::span<const std::string> arguments,
