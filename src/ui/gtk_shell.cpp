@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -367,8 +368,12 @@ void GtkShell::Impl::show_launch_picture(const app::LaunchPicture& picture) {
 
 void GtkShell::Impl::end_launch_picture() {
   launch_picture_wanted = false;
-  launch_picture.reset();
   if (launch_picture_limit != 0) g_source_remove(std::exchange(launch_picture_limit, 0));
+  if (!launch_picture) return;
+  launch_picture.reset();
+  // The picture's pixels and the copies its bytes went through on the way (megabytes, freed in
+  // no order) are handed back to the system rather than kept in the heap for the program's life.
+  ::malloc_trim(0);
 }
 
 void GtkShell::Impl::load_start_page() {
