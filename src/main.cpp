@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
   if (!guard_started)
     app::stop_program(app::failure_with_cause(kGuardUnavailable, guard_started.error().code));
 
+  app::start_engine_for_launch(application);
+
   auto context = app::build_on_context_thread<ui::AppContext>(
       [] { return ui::generate_app_context(ui::web_assets()); });
 

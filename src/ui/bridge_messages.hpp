@@ -32,6 +32,11 @@ inline constexpr std::string_view kEventHookName = "__wendleEvent";
 // itself later, with window.close(). Any other answer, or none, lets the window close.
 inline constexpr std::string_view kCloseRequestScript = "window.__wendleCloseRequest?.() === true";
 
+// The message with which the page tells the shell that it has drawn its first page itself, so
+// that the shell's picture of that page can go. The shell answers it (null); it is no command of
+// the application.
+inline constexpr std::string_view kLaunchPictureDoneCommand = "launch_picture_done";
+
 struct BridgeRequest {
   std::string command;
   base::InvokePayload payload;  // an empty object when the page sent none

@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -25,8 +26,10 @@
 #include "ui/dialog_calls.hpp"
 #include "ui/dialog_runner.hpp"
 #include "ui/file_drop_tracker.hpp"
+#include "ui/first_page_place.hpp"
 #include "ui/gobject_ptr.hpp"
 #include "ui/guarded_callback.hpp"
+#include "ui/launch_picture_view.hpp"
 #include "ui/main_queue.hpp"
 #include "ui/page_lost_dialog.hpp"
 #include "ui/page_restart_budget.hpp"
@@ -55,6 +58,10 @@ std::string not_allowed_text(std::string_view command, std::string_view label) {
 // that ends more often than this is given up.
 constexpr std::size_t kPageRestartLimit = 3;
 constexpr auto kPageRestartWindow = std::chrono::minutes(5);
+
+// The page draws its first page well within this; one that has not by then has failed to, and
+// what it shows instead must not stay hidden under the launch picture.
+constexpr guint kLaunchPictureLimitMs = 10'000;
 
 // The work area of the screen the window opens on (the primary monitor, else the first), or none
 // when the display names no monitor.
@@ -111,6 +118,7 @@ struct GtkShell::Impl {
   GObjectPtr<WebKitWebContext> web_context;
   std::shared_ptr<ByteTickets> tickets = std::make_shared<ByteTickets>();
   GObjectPtr<GtkWindow> window;
+  GtkOverlay* overlay = nullptr;  // the window's child, holding the view and the launch picture
   GObjectPtr<WebKitWebView> view;
   std::unique_ptr<DialogRunner> dialogs;
   std::unique_ptr<CommandBridge> bridge;
@@ -124,6 +132,16 @@ struct GtkShell::Impl {
   bool close_question_open = false;
   GObjectPtr<GCancellable> close_question;  // cancelled when the loop's objects are released
 
+  // The launch file's page 1 until the front end has drawn its own: wanted until it is shown and
+  // gone, or given up (the user acted, the page went, another file came). The view's size and
+  // its screen's scale are kept for the workers that ask at what scale to draw it.
+  std::atomic<bool> launch_picture_wanted{true};
+  std::atomic<int> view_width{0};
+  std::atomic<int> view_height{0};
+  std::atomic<int> device_scale{1};
+  std::unique_ptr<LaunchPictureView> launch_picture;  // main thread
+  guint launch_picture_limit = 0;                     // the loop source that ends it late
+
   bool on_main_thread() const { return built && std::this_thread::get_id() == main_thread; }
 
   void create_window();
@@ -132,6 +150,10 @@ struct GtkShell::Impl {
   void connect_window_signals();
   void connect_page_signals();
   void connect_drop_signals();
+  void connect_launch_picture_signals();
+  std::optional<double> launch_picture_scale() const;
+  void show_launch_picture(const app::LaunchPicture& picture);
+  void end_launch_picture();
   void load_start_page();
   void page_ended();
   void allow_automation();
@@ -157,6 +179,7 @@ void GtkShell::Impl::create_window() {
   connect_window_signals();
   connect_page_signals();
   connect_drop_signals();
+  connect_launch_picture_signals();
   window_alive = true;
   gtk_widget_show_all(GTK_WIDGET(window.get()));
   load_start_page();
@@ -169,6 +192,9 @@ void GtkShell::Impl::make_window(const WindowConfig& config) {
   const WindowSize size = area ? fit_window_size(config, *area)
                                : WindowSize{.width = config.width, .height = config.height};
   gtk_window_set_default_size(window.get(), size.width, size.height);
+  // Until the view is first allocated, it is as large as the window it fills.
+  view_width = size.width;
+  view_height = size.height;
   GdkGeometry limits{};
   limits.min_width = config.min_width;
   limits.min_height = config.min_height;
@@ -193,7 +219,9 @@ GObjectPtr<WebKitUserContentManager> GtkShell::Impl::make_view() {
     g_object_set(webkit_web_view_get_settings(view.get()),
                  "enable-write-console-messages-to-stdout", TRUE, nullptr);
   }
-  gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
+  overlay = GTK_OVERLAY(gtk_overlay_new());
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view.get()));
+  gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(overlay));
   return content;
 }
 
@@ -283,6 +311,71 @@ void GtkShell::Impl::connect_drop_signals() {
   signals.emplace_back(view.get(), "drag-drop", G_CALLBACK(on_drag_drop), this);
 }
 
+// The launch picture goes as soon as the user acts on the window (a click, the wheel, a key) or
+// the view changes size: what is under the pointer, or where the page lies, is then the front
+// end's. The events themselves go on to the view.
+void GtkShell::Impl::connect_launch_picture_signals() {
+  auto on_input = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+    guarded("launch picture input", [&] { static_cast<Impl*>(self)->end_launch_picture(); });
+    return FALSE;
+  };
+  auto on_allocate = +[](GtkWidget* widget, GdkRectangle* allocation, gpointer self) {
+    guarded("view allocation", [&] {
+      auto* impl = static_cast<Impl*>(self);
+      impl->view_width = allocation->width;
+      impl->view_height = allocation->height;
+      impl->device_scale = gtk_widget_get_scale_factor(widget);
+      const WindowSize size{allocation->width, allocation->height};
+      if (impl->launch_picture && impl->launch_picture->placed_for() != size)
+        impl->end_launch_picture();
+    });
+  };
+  signals.emplace_back(view.get(), "button-press-event", G_CALLBACK(on_input), this);
+  signals.emplace_back(view.get(), "scroll-event", G_CALLBACK(on_input), this);
+  signals.emplace_back(window.get(), "key-press-event", G_CALLBACK(on_input), this);
+  signals.emplace_back(view.get(), "size-allocate", G_CALLBACK(on_allocate), this);
+}
+
+std::optional<double> GtkShell::Impl::launch_picture_scale() const {
+  if (!launch_picture_wanted) return std::nullopt;
+  const auto css_per_point =
+      first_page_scale(WindowSize{view_width, view_height}, kCommonPageWidthPoints);
+  if (!css_per_point) return std::nullopt;
+  return *css_per_point * device_scale;
+}
+
+void GtkShell::Impl::show_launch_picture(const app::LaunchPicture& picture) {
+  if (!launch_picture_wanted || !window_alive || launch_picture) return;
+  const WindowSize size{gtk_widget_get_allocated_width(GTK_WIDGET(view.get())),
+                        gtk_widget_get_allocated_height(GTK_WIDGET(view.get()))};
+  launch_picture = LaunchPictureView::show(overlay, picture.png, picture.pixels_per_point, size,
+                                           gtk_widget_get_scale_factor(GTK_WIDGET(view.get())));
+  // A picture that does not fit the page's place is not shown later either.
+  if (!launch_picture) {
+    launch_picture_wanted = false;
+    return;
+  }
+  launch_picture_limit = g_timeout_add(
+      kLaunchPictureLimitMs,
+      +[](gpointer self) -> gboolean {
+        auto* impl = static_cast<Impl*>(self);
+        impl->launch_picture_limit = 0;
+        guarded("launch picture limit", [&] { impl->end_launch_picture(); });
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void GtkShell::Impl::end_launch_picture() {
+  launch_picture_wanted = false;
+  if (launch_picture_limit != 0) g_source_remove(std::exchange(launch_picture_limit, 0));
+  if (!launch_picture) return;
+  launch_picture.reset();
+  // The picture's pixels and the copies its bytes went through on the way (megabytes, freed in
+  // no order) are handed back to the system rather than kept in the heap for the program's life.
+  ::malloc_trim(0);
+}
+
 void GtkShell::Impl::load_start_page() {
   webkit_web_view_load_uri(view.get(), app_url(context.main_window.start_path).c_str());
 }
@@ -293,6 +386,7 @@ void GtkShell::Impl::load_start_page() {
 // ending is given up, with a message, and the program then closes as when the user closes it.
 void GtkShell::Impl::page_ended() {
   if (!window_alive) return;
+  end_launch_picture();
   bridge->drop_page_calls();
   tickets->clear();
   // The file dialogs it asked for would answer nobody.
@@ -354,6 +448,7 @@ void GtkShell::Impl::release() {
   // Nothing posted from now on runs; workers waiting for a dialog hear "failed".
   queue.close();
   page_lost.reset();
+  end_launch_picture();
   dialogs.reset();
   bridge.reset();
   signals.clear();
@@ -366,6 +461,10 @@ void GtkShell::Impl::release() {
 
 void GtkShell::Impl::route(app::Invocation call) {
   const std::string_view label = context.main_window.label;
+  if (call.command == kLaunchPictureDoneCommand) {
+    end_launch_picture();
+    return call.responder.answer(app::CommandSuccess{app::json_null()});
+  }
   if (auto permission = facility_permission(call.command)) {
     if (!context.allows(label, *permission)) {
       return call.responder.answer(base::fail(not_allowed_text(call.command, label)));
@@ -591,6 +690,20 @@ base::Result<std::filesystem::path> GtkShell::app_local_data_dir() {
 
 void GtkShell::run_on_main(std::move_only_function<void()> work) {
   impl_->queue.post(std::move(work));
+}
+
+std::optional<double> GtkShell::launch_picture_scale() { return impl_->launch_picture_scale(); }
+
+void GtkShell::show_launch_picture(app::LaunchPicture picture) {
+  Impl& impl = *impl_;
+  if (!impl.launch_picture_wanted) return;
+  impl.queue.post([&impl, picture = std::move(picture)] { impl.show_launch_picture(picture); });
+}
+
+void GtkShell::end_launch_picture() {
+  Impl& impl = *impl_;
+  impl.launch_picture_wanted = false;
+  impl.queue.post([&impl] { impl.end_launch_picture(); });
 }
 
 }  // namespace wendle::ui

@@ -49,6 +49,9 @@ class GtkShell final : public app::ShellPort {
   [[nodiscard]] base::Result<std::filesystem::path> app_data_dir() override;
   [[nodiscard]] base::Result<std::filesystem::path> app_local_data_dir() override;
   void run_on_main(std::move_only_function<void()> work) override;
+  std::optional<double> launch_picture_scale() override;
+  void show_launch_picture(app::LaunchPicture picture) override;
+  void end_launch_picture() override;
 
  private:
   struct Impl;

@@ -29,6 +29,7 @@ class FakeShellPort : public ShellPort {
   std::string refuse_decorations;  // non-empty: the decorations request fails with this text
   std::optional<std::filesystem::path> data_dir;  // none: the data folders cannot be resolved
   std::deque<FileDialogResult> dialog_answers;    // in order; a dialog beyond them is cancelled
+  std::optional<double> picture_scale;  // the launch picture's scale; none: no picture wanted
 
   bool has_window(std::string_view label) override {
     std::lock_guard lock(mutex_);
@@ -68,6 +69,42 @@ class FakeShellPort : public ShellPort {
   base::Result<std::filesystem::path> app_local_data_dir() override { return app_data_dir(); }
   void run_on_main(std::move_only_function<void()> work) override { work(); }
 
+  std::optional<double> launch_picture_scale() override {
+    std::lock_guard lock(mutex_);
+    return launch_picture_ended_ ? std::nullopt : picture_scale;
+  }
+  void show_launch_picture(LaunchPicture picture) override {
+    std::lock_guard lock(mutex_);
+    launch_pictures_.push_back(std::move(picture));
+    changed_.notify_all();
+  }
+  void end_launch_picture() override {
+    std::lock_guard lock(mutex_);
+    launch_picture_ended_ = true;
+    changed_.notify_all();
+  }
+
+  // Waits until a launch picture was shown or ended; false after a generous timeout.
+  bool wait_for_launch_picture() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10),
+                             [&] { return !launch_pictures_.empty() || launch_picture_ended_; });
+  }
+  std::vector<LaunchPicture> launch_pictures() {
+    std::lock_guard lock(mutex_);
+    return launch_pictures_;
+  }
+  bool launch_picture_ended() {
+    std::lock_guard lock(mutex_);
+    return launch_picture_ended_;
+  }
+  // As before any launch: no picture shown or ended.
+  void forget_launch_picture() {
+    std::lock_guard lock(mutex_);
+    launch_pictures_.clear();
+    launch_picture_ended_ = false;
+  }
+
   // Waits until at least `count` events have been emitted; false after a generous timeout.
   bool wait_for_events(std::size_t count) {
     std::unique_lock lock(mutex_);
@@ -96,6 +133,8 @@ class FakeShellPort : public ShellPort {
   std::vector<Event> events_;
   std::vector<std::pair<std::string, WindowRequest>> window_requests_;
   std::vector<FileDialogRequest> dialog_requests_;
+  std::vector<LaunchPicture> launch_pictures_;
+  bool launch_picture_ended_ = false;
 };
 
 }  // namespace wendle::app::testing

@@ -189,4 +189,11 @@ base::Result<> press_keys(const std::string& window, const std::vector<std::stri
   return {};
 }
 
+base::Result<> click_in_window(const std::string& window, int x, int y) {
+  auto clicked = run_xdotool({"mousemove", "--window", window, "--sync", std::to_string(x),
+                              std::to_string(y), "click", "1"});
+  if (!clicked) return base::fail(std::move(clicked.error()));
+  return {};
+}
+
 }  // namespace wendle::ui::testing

@@ -65,6 +65,10 @@ std::optional<std::filesystem::path> find_xdotool();
 [[nodiscard]] base::Result<> press_keys(const std::string& window,
                                         const std::vector<std::string>& keys);
 
+// Clicks the first mouse button at (`x`, `y`) in `window`'s own pixels, through XTEST like a
+// person's mouse.
+[[nodiscard]] base::Result<> click_in_window(const std::string& window, int x, int y);
+
 // Asks `window` to close as a window manager does when the user clicks its close button: the
 // WM_DELETE_WINDOW message of the window's protocols.
 [[nodiscard]] base::Result<> ask_window_to_close(const std::string& window);

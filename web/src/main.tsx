@@ -1,11 +1,13 @@
 import './app.css';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
+import { handOverLaunchPicture } from './app/launchPicture';
 import { markOpening } from './pdf/openingMarks';
 import { startPdfWorker } from './pdf/pdfDocuments';
 
 markOpening('script-start');
 startPdfWorker();
+handOverLaunchPicture();
 
 const root = document.getElementById('root');
 if (!root) throw new Error('index.html has no #root element');

@@ -7,7 +7,9 @@
 
 #include "app/application.hpp"
 #include "app/document_open/document_open_state.hpp"
+#include "app/document_open/launch_picture.hpp"
 #include "app/document_open/open_queued_document.hpp"
+#include "app/sidecar/editor_sidecar_client.hpp"
 
 namespace wendle::app {
 namespace {
@@ -58,18 +60,38 @@ void enqueue_document_paths(Application& app, std::vector<std::filesystem::path>
 
 void enqueue_launch_paths(Application& app, std::vector<std::filesystem::path> paths) {
   submit_or_run(app, [&app, batch = std::move(paths)] {
-    for (const std::string& id : queue_paths(app.states().document_open, app.shell(), batch))
-      open_queued_document_ahead(app, id);
+    const auto ids = queue_paths(app.states().document_open, app.shell(), batch);
+    // The shell shows page 1 of a launch of one file only: with more, the front end's first
+    // drawing may be another file's.
+    if (ids.size() != 1) app.shell().end_launch_picture();
+    for (const std::string& id : ids) {
+      auto session = open_queued_document_ahead(app, id);
+      if (ids.size() != 1) continue;
+      if (session) {
+        show_launch_picture(app, *session);
+      } else {
+        app.shell().end_launch_picture();
+      }
+    }
   });
+}
+
+void start_engine_for_launch(Application& app) {
+  if (collect_launch_paths(app.arguments(), {}).empty()) return;
+  // A failed start is met again, and reported, by the first open that needs the engine.
+  (void)app.workers().submit([&app] { (void)ensure_sidecar_client(app); });
 }
 
 void on_second_instance(Application& app, std::span<const std::string> arguments,
                         const std::string& working_directory) {
+  // Another file may become the tab shown.
+  app.shell().end_launch_picture();
   enqueue_document_paths(app, collect_launch_paths(arguments, working_directory));
   focus_main_window(app);
 }
 
 void on_file_drop(Application& app, std::span<const std::filesystem::path> dropped) {
+  app.shell().end_launch_picture();
   std::vector<std::filesystem::path> pdfs;
   for (const auto& path : dropped) {
     if (has_pdf_extension(path)) pdfs.push_back(path);

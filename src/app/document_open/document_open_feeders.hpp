@@ -25,8 +25,15 @@ void enqueue_document_paths(Application& app, std::vector<std::filesystem::path>
 // The launch's own documents: queued as enqueue_document_paths queues them, and then, in the same
 // job, opened in the sidecar ahead of their tabs (open_queued_document_ahead). They are known to be
 // wanted from the program's first instant, so the engine's start and the document's reading run
-// while the window's page loads rather than after it asks.
+// while the window's page loads rather than after it asks. A launch of one file then has the
+// engine draw its page 1 for the shell to show (show_launch_picture); any other launch ends the
+// shell's picture.
 void enqueue_launch_paths(Application& app, std::vector<std::filesystem::path> paths);
+
+// Starts the engine on a worker when the launch names files, while the window is still being
+// made: the launch files' opens ahead (enqueue_launch_paths, once the window is up) then find it
+// running. Nothing is given to the engine here. Returns at once.
+void start_engine_for_launch(Application& app);
 
 // A second launch handed over its arguments and working directory: queue its paths and bring the
 // main window forward. Called on the shell's thread; never waits for the queue.

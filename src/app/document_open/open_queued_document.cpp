@@ -85,18 +85,20 @@ base::Result<types::EditorSession> open_queued_document(Application& app, std::s
   return std::move(**opened);
 }
 
-void open_queued_document_ahead(Application& app, std::string_view id) {
+std::optional<types::EditorSession> open_queued_document_ahead(Application& app,
+                                                               std::string_view id) {
   DocumentOpenState& state = app.states().document_open;
   std::lock_guard gate(state.open_gate);
 
   // The tab may have opened it first, or let it go.
   auto queued = read_queued_open(state, id);
-  if (!queued || queued->previous_session_id) return;
+  if (!queued || queued->previous_session_id) return std::nullopt;
   std::optional<OpenOutcome> opened = open_in_own_job(app, std::move(*queued));
-  if (!opened || !*opened) return;
+  if (!opened || !*opened) return std::nullopt;
   // This is the entry's first open; the tab's own open reopens the session and counts nothing.
   track_first_open(app, *opened);
-  (void)record_entry_session(state, id, **opened);
+  if (!record_entry_session(state, id, **opened)) return std::nullopt;
+  return std::move(**opened);
 }
 
 }  // namespace wendle::app

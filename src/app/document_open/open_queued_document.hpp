@@ -2,6 +2,7 @@
 // at a time (the queue's open gate), later ones wait in arrival order.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "base/result.hpp"
@@ -22,7 +23,9 @@ class Application;
 // Opens the queued request `id` before its tab asks for it, so that the engine starts and reads the
 // document while the window and its page are still starting: the tab's own open then finds the
 // session. Does nothing when the entry is gone or already has a session. A failure is not kept or
-// reported: the tab's open meets it again and reports it, as it would have without this. Blocks.
-void open_queued_document_ahead(Application& app, std::string_view id);
+// reported: the tab's open meets it again and reports it, as it would have without this. Answers
+// the session this opened, none when it opened none. Blocks.
+std::optional<types::EditorSession> open_queued_document_ahead(Application& app,
+                                                               std::string_view id);
 
 }  // namespace wendle::app

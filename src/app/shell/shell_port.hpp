@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,13 @@ struct FileDialogResult {
   std::vector<std::filesystem::path> paths;  // local files only, in the dialog's order
 };
 
+// Page 1 of the launch file as the engine drew it: PNG bytes, drawn at `pixels_per_point` device
+// pixels for each point of the page.
+struct LaunchPicture {
+  std::string png;
+  double pixels_per_point = 0;
+};
+
 class ShellPort {
  public:
   virtual ~ShellPort() = default;
@@ -71,6 +79,16 @@ class ShellPort {
 
   // Queues work to run on the main thread and returns at once. Any thread.
   virtual void run_on_main(std::move_only_function<void()> work) = 0;
+
+  // The launch file's page 1, shown by the shell where the front end will draw it until the front
+  // end has drawn it itself. The device pixels a point at which the shell wants the picture drawn,
+  // or none when it wants none (any more). Any thread. A shell that shows no picture wants none.
+  virtual std::optional<double> launch_picture_scale() { return std::nullopt; }
+  // Shows the picture, unless the shell wants none any more. Any thread.
+  virtual void show_launch_picture(LaunchPicture picture) { (void)picture; }
+  // Takes the picture away, or makes sure none is shown: the launch is no longer only the one
+  // file the picture shows (another file came), or the picture cannot be had. Any thread.
+  virtual void end_launch_picture() {}
 };
 
 }  // namespace wendle::app

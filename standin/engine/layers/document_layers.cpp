@@ -330,8 +330,11 @@ std::optional<DocumentLayers> read_document_layers(std::string_view bytes, std::
       }
       read.layers.push_back(std::move(layer));
     }
+    // A document without layers has no members on any page: its page tree (thousands of pages
+    // in a long document) is not walked for them.
+    if (groups.ids.empty()) return read;
     auto pages = pdf.getAllPages();
-    if (!groups.ids.empty() && page < pages.size()) {
+    if (page < pages.size()) {
       QPDFPageObjectHelper shown(pages[page]);
       MemberFinder finder(page, shown.getAttribute("/Resources", false), groups);
       shown.parseContents(&finder);

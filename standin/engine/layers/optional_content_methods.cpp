@@ -5,11 +5,13 @@
 #include <optional>
 #include <set>
 
+#include "base/base64.hpp"
 #include "kelvor/sidecar/v2/optional_content.pb.h"
 #include "standin/engine/calls/candidate_changes.hpp"
 #include "standin/engine/layers/document_layers.hpp"
 #include "standin/engine/layers/optional_content_state.hpp"
 #include "standin/engine/pages/page_methods.hpp"
+#include "standin/engine/pages/page_thumbnail.hpp"
 #include "standin/engine/protocol/detailed_refusal.hpp"
 #include "standin/engine/protocol/protocol_services.hpp"
 #include "standin/engine/sessions/revision_check.hpp"
@@ -19,7 +21,8 @@ namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 
-// A fully transparent 1 x 1 PNG in Base64: every drag layer's picture.
+// A fully transparent 1 x 1 PNG in Base64: the picture of every group's layer, and of the rest of
+// the page while objects move (this engine does not take objects out of a page's drawing).
 constexpr const char* kLayerPictureBase64 =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CYII=";
 
@@ -223,7 +226,8 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_update(
   return preview_change(candidate);
 }
 
-void add_drag_layer(v2::DtoEditorDragLayers& reply, const std::string* key, int z) {
+void add_drag_layer(v2::DtoEditorDragLayers& reply, const std::string* key, int z,
+                    std::string png_base64 = kLayerPictureBase64) {
   auto& layer = *reply.mutable_layers()->add_items();
   if (key) {
     layer.mutable_key()->set_case_2(*key);
@@ -231,7 +235,14 @@ void add_drag_layer(v2::DtoEditorDragLayers& reply, const std::string* key, int 
     layer.mutable_key()->mutable_case_1();
   }
   layer.set_z(z);
-  layer.set_png(kLayerPictureBase64);
+  layer.set_png(std::move(png_base64));
+}
+
+// With no group asked for, the rest of the page is the whole page: drawn at the scale asked for
+// (the transparent picture when poppler cannot draw it).
+std::string whole_page_base64(const KeptRevision& revision, std::uint32_t page, double scale) {
+  auto png = page_picture_png_at(all_bytes(*revision.content), page, scale);
+  return png ? base::base64_encode(*png) : kLayerPictureBase64;
 }
 
 grpc::Status get_drag_layers(const LayerStores& stores, const v2::DragLayersRequest& request,
@@ -260,6 +271,11 @@ grpc::Status get_drag_layers(const LayerStores& stores, const v2::DragLayersRequ
   reply.set_view_revision(view.view_revision);
   reply.set_page(command.page());
   // The rest of the page lies behind the groups, which stack in the order they were asked for.
+  if (command.groups().items().empty()) {
+    add_drag_layer(reply, nullptr, 0,
+                   whole_page_base64(*revision, command.page(), command.scale()));
+    return grpc::Status::OK;
+  }
   add_drag_layer(reply, nullptr, 0);
   int z = 0;
   for (const auto& group : command.groups().items()) add_drag_layer(reply, &group.key(), ++z);

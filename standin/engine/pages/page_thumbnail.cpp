@@ -33,10 +33,12 @@ std::optional<std::string> png_of(const poppler::image& drawn) {
   // poppler's 32-bit pixels are B, G, R, A in memory; drawn on opaque white paper, so alpha is
   // the same whether premultiplied or not.
   image.format = PNG_FORMAT_BGRA;
+  // Pictures for the screen: written fast rather than small (they never leave the machine).
+  image.flags = PNG_IMAGE_FLAG_FAST;
   const png_int_32 stride = drawn.bytes_per_row();
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, drawn.const_data(), stride, nullptr))
-    return std::nullopt;
+  // Written once into room for the largest PNG these pixels can make: asking for the size first
+  // would compress the whole picture twice.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::string png(size, '\0');
   if (!png_image_write_to_memory(&image, png.data(), &size, 0, drawn.const_data(), stride, nullptr))
     return std::nullopt;
@@ -44,14 +46,10 @@ std::optional<std::string> png_of(const poppler::image& drawn) {
   return png;
 }
 
-}  // namespace
-
-std::optional<std::string> page_thumbnail_png(std::string_view pdf, std::uint32_t index) {
-  return page_picture_png(pdf, index, kThumbnailSide);
-}
-
-std::optional<std::string> page_picture_png(std::string_view pdf, std::uint32_t index,
-                                            int longer_side) {
+// The page drawn at the resolution `resolution_of` gives for it, on white.
+template <class Resolution>
+std::optional<std::string> drawn_page_png(std::string_view pdf, std::uint32_t index,
+                                          Resolution resolution_of) {
   silence_poppler();
   std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
@@ -63,10 +61,30 @@ std::optional<std::string> page_picture_png(std::string_view pdf, std::uint32_t 
   renderer.set_render_hint(poppler::page_renderer::antialiasing);
   renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
   renderer.set_image_format(poppler::image::format_argb32);
-  const double resolution = picture_resolution(*page, longer_side);
+  const double resolution = resolution_of(*page);
   const poppler::image drawn = renderer.render_page(page.get(), resolution, resolution);
   if (!drawn.is_valid() || drawn.format() != poppler::image::format_argb32) return std::nullopt;
   return png_of(drawn);
+}
+
+}  // namespace
+
+std::optional<std::string> page_thumbnail_png(std::string_view pdf, std::uint32_t index) {
+  return page_picture_png(pdf, index, kThumbnailSide);
+}
+
+std::optional<std::string> page_picture_png(std::string_view pdf, std::uint32_t index,
+                                            int longer_side) {
+  return drawn_page_png(pdf, index, [longer_side](const poppler::page& page) {
+    return picture_resolution(page, longer_side);
+  });
+}
+
+std::optional<std::string> page_picture_png_at(std::string_view pdf, std::uint32_t index,
+                                               double pixels_per_point) {
+  return drawn_page_png(pdf, index, [pixels_per_point](const poppler::page&) {
+    return kPointsPerInch * pixels_per_point;
+  });
 }
 
 }  // namespace wendle::standin

@@ -19,4 +19,9 @@ std::optional<std::string> page_thumbnail_png(std::string_view pdf, std::uint32_
 std::optional<std::string> page_picture_png(std::string_view pdf, std::uint32_t index,
                                             int longer_side);
 
+// The same drawn at `pixels_per_point` pixels for each point of the page (a scale of 1 draws one
+// pixel a point).
+std::optional<std::string> page_picture_png_at(std::string_view pdf, std::uint32_t index,
+                                               double pixels_per_point);
+
 }  // namespace wendle::standin

@@ -224,6 +224,75 @@ TEST_F(DocumentOpenSession, ALaunchDocumentIsOpenedAheadAndItsTabGetsThatSession
       (std::vector{usage_event("pdf_opened", {{"pageCount", 2}, {"fileSizeBucket", "lt_1mb"}})}));
 }
 
+// The width and height a PNG's header gives.
+std::pair<std::uint32_t, std::uint32_t> png_size(const std::string& png) {
+  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto at = [&](std::size_t offset) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(png[offset + i]);
+    return value;
+  };
+  return {at(16), at(20)};
+}
+
+// A launch of one file has the engine draw its page 1 for the shell, at the scale the shell asks
+// for, on the session the tab then gets.
+TEST_F(DocumentOpenSession, ALaunchOfOneFileHandsTheShellItsFirstPageAtTheScaleAskedFor) {
+  port.picture_scale = 1.5;
+  std::ofstream(dir.path() / "launched.pdf", std::ios::binary)
+      << ui::testing::text_pdf({"One", "Two"});
+
+  enqueue_launch_paths(*app, {dir.path() / "launched.pdf"});
+
+  ASSERT_TRUE(port.wait_for_launch_picture());
+  ASSERT_EQ(port.launch_pictures().size(), 1u);
+  EXPECT_FALSE(port.launch_picture_ended());
+  const auto picture = port.launch_pictures()[0];
+  EXPECT_EQ(picture.pixels_per_point, 1.5);
+  // The page is 595 x 842 points.
+  const auto [width, height] = png_size(picture.png);
+  EXPECT_NEAR(width, 595 * 1.5, 1);
+  EXPECT_NEAR(height, 842 * 1.5, 1);
+  EXPECT_EQ(calls_of(kOpenSession).size(), 1u);
+}
+
+// No picture where the front end's first page may be another file's, or where the engine opens
+// or draws nothing: the shell hears that none comes.
+TEST_F(DocumentOpenSession, NoLaunchPictureForSeveralFilesOrWhatTheEngineCannotDraw) {
+  const struct {
+    std::string name;
+    std::string methods;  // the engine's script
+    int files;
+  } cases[] = {
+      {"two files", "", 2},
+      {"a password", R"("/kelvor.sidecar.v2.SessionService/OpenSession": [{"status": {"code": 9,
+          "errorDetail": {"reasonCode": "editor_document_password_required"}}}])",
+       1},
+      {"no drawing", R"("/kelvor.sidecar.v2.OptionalContentService/GetDragLayers": [{"status":
+          {"code": 13, "message": "cannot draw"}}])",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart_app();
+    port.forget_launch_picture();
+    port.picture_scale = 1.5;
+    script(c.methods);
+    std::vector<fs::path> files;
+    for (int i = 0; i < c.files; ++i) {
+      files.push_back(dir.path() / (c.name + std::to_string(i) + ".pdf"));
+      std::ofstream(files.back(), std::ios::binary) << ui::testing::text_pdf({"One"});
+    }
+
+    enqueue_launch_paths(*app, files);
+
+    ASSERT_TRUE(port.wait_for_launch_picture());
+    EXPECT_TRUE(port.launch_picture_ended());
+    EXPECT_TRUE(port.launch_pictures().empty());
+  }
+}
+
 // An open ahead that fails keeps nothing: the tab's own open meets the engine's refusal, reports
 // it and counts the failed open once.
 TEST_F(DocumentOpenSession, ALaunchFileThatIsNoDocumentIsRefusedWhenItsTabOpensIt) {

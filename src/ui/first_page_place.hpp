@@ -1,0 +1,41 @@
+// Where the front end draws page 1 of a document it has just opened, worked out from the size of
+// the web view alone, so that the shell can show the engine's picture of that page in the very
+// same place before the front end is ready. The numbers are the workbench's as it first shows a
+// document (web/src/app.css, web/src/view/zoom.ts and pageLayout.ts): the toolbar and the tab bar
+// above the pages, the thumbnails to the left, the side panel to the right, the status line at the
+// foot, and the page fitted to the view's width at the top of its column. In CSS pixels, which are
+// the view's own (GTK's logical) pixels.
+#pragma once
+
+#include <optional>
+
+#include "ui/window_fit.hpp"
+
+namespace wendle::ui {
+
+// A page's size as shown, in PDF points.
+struct PagePoints {
+  double width = 0;
+  double height = 0;
+};
+
+struct PlaceRect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+};
+
+// The width of a US Letter page: what the picture is asked for at before the page's own size is
+// known (most documents are Letter or A4, which is 3 % narrower).
+inline constexpr double kCommonPageWidthPoints = 612;
+
+// CSS pixels for each point at which page 1, `page_width` points wide, is shown in a web view of
+// `view` pixels; none when the view leaves no room for pages.
+[[nodiscard]] std::optional<double> first_page_scale(WindowSize view, double page_width);
+
+// Page 1's rectangle in the web view; none when the view leaves no room for pages or the page has
+// no size.
+[[nodiscard]] std::optional<PlaceRect> first_page_place(WindowSize view, PagePoints page);
+
+}  // namespace wendle::ui

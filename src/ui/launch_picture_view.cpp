@@ -1,0 +1,86 @@
+#include "ui/launch_picture_view.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cmath>
+
+#include "ui/gobject_ptr.hpp"
+
+namespace wendle::ui {
+namespace {
+
+GObjectPtr<GdkPixbuf> decoded_png(std::string_view png) {
+  auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader) return {};
+  const bool written =
+      gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
+                              nullptr) == TRUE;
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr) == TRUE;
+  if (!written || !closed) return {};
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  return pixbuf ? GObjectPtr<GdkPixbuf>::hold(pixbuf) : GObjectPtr<GdkPixbuf>{};
+}
+
+}  // namespace
+
+struct LaunchPictureView::Drawing {
+  GObjectPtr<GtkWidget> image;  // also the overlay's child while shown
+
+  ~Drawing() {
+    if (image) gtk_widget_destroy(image.get());
+  }
+};
+
+bool picture_fits_place(int pixels_wide, double place_width, int device_scale) {
+  const double wanted = place_width * device_scale;
+  return wanted > 0 && pixels_wide >= wanted / 2 && pixels_wide <= wanted * 2;
+}
+
+std::unique_ptr<LaunchPictureView> LaunchPictureView::show(GtkOverlay* overlay,
+                                                           std::string_view png,
+                                                           double pixels_per_point, WindowSize view,
+                                                           int device_scale) {
+  if (pixels_per_point <= 0 || device_scale < 1) return nullptr;
+  auto pixbuf = decoded_png(png);
+  if (!pixbuf) return nullptr;
+  const int wide = gdk_pixbuf_get_width(pixbuf.get());
+  const int high = gdk_pixbuf_get_height(pixbuf.get());
+  const auto place = first_page_place(
+      view, PagePoints{.width = wide / pixels_per_point, .height = high / pixels_per_point});
+  if (!place || !picture_fits_place(wide, place->width, device_scale)) return nullptr;
+
+  // Scaled once to the device pixels of its place (a page of another width than the one it was
+  // asked for); the image is a widget without a window of its own, so that the overlay lets the
+  // pointer through to the view.
+  const int pixels_wide = static_cast<int>(std::lround(place->width * device_scale));
+  const int pixels_high = static_cast<int>(std::lround(place->height * device_scale));
+  if (pixels_wide != wide || pixels_high != high) {
+    pixbuf = GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_scale_simple(pixbuf.get(), pixels_wide, pixels_high, GDK_INTERP_BILINEAR));
+    if (!pixbuf) return nullptr;
+  }
+  cairo_surface_t* surface =
+      gdk_cairo_surface_create_from_pixbuf(pixbuf.get(), device_scale, nullptr);
+  auto drawing = std::make_unique<Drawing>();
+  drawing->image = GObjectPtr<GtkWidget>::hold(gtk_image_new_from_surface(surface));
+  cairo_surface_destroy(surface);  // the image holds its own reference
+  GtkWidget* image = drawing->image.get();
+  gtk_widget_set_name(image, "launch-picture");
+  gtk_widget_set_halign(image, GTK_ALIGN_START);
+  gtk_widget_set_valign(image, GTK_ALIGN_START);
+  gtk_widget_set_margin_start(image, static_cast<int>(std::lround(place->x)));
+  gtk_widget_set_margin_top(image, static_cast<int>(std::lround(place->y)));
+  gtk_overlay_add_overlay(overlay, image);
+  gtk_overlay_set_overlay_pass_through(overlay, image, TRUE);
+  gtk_widget_show(image);
+  return std::unique_ptr<LaunchPictureView>(
+      new LaunchPictureView(std::move(drawing), view, *place));
+}
+
+LaunchPictureView::LaunchPictureView(std::unique_ptr<Drawing> drawing, WindowSize view,
+                                     PlaceRect place)
+    : drawing_(std::move(drawing)), view_(view), place_(place) {}
+
+LaunchPictureView::~LaunchPictureView() = default;
+
+}  // namespace wendle::ui

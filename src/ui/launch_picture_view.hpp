@@ -1,0 +1,49 @@
+// The engine's picture of the launch file's page 1, shown over the web view (in the window's
+// overlay) in the rectangle where the front end will draw that page, scaled to it (to the whole
+// pixel). It takes no input: clicks, the wheel and keys go through to the web view beneath.
+// Removed when dropped.
+//
+// Threads: main thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "ui/first_page_place.hpp"
+
+typedef struct _GtkOverlay GtkOverlay;
+
+namespace wendle::ui {
+
+class LaunchPictureView {
+ public:
+  // The picture of the PNG bytes `png`, drawn at `pixels_per_point` device pixels a point, placed
+  // as page 1 is in a web view of `view` pixels whose screen has `device_scale` device pixels to
+  // one of its own. None when the bytes are no picture, the view has no place for the page, or
+  // the picture is far off the size of that place (then it is not the page the front end draws).
+  static std::unique_ptr<LaunchPictureView> show(GtkOverlay* overlay, std::string_view png,
+                                                 double pixels_per_point, WindowSize view,
+                                                 int device_scale);
+  ~LaunchPictureView();
+  LaunchPictureView(const LaunchPictureView&) = delete;
+  LaunchPictureView& operator=(const LaunchPictureView&) = delete;
+
+  // The web view's size it was placed for.
+  WindowSize placed_for() const { return view_; }
+  PlaceRect place() const { return place_; }
+
+ private:
+  struct Drawing;
+  LaunchPictureView(std::unique_ptr<Drawing> drawing, WindowSize view, PlaceRect place);
+  std::unique_ptr<Drawing> drawing_;
+  WindowSize view_;
+  PlaceRect place_;
+};
+
+// Whether a picture `pixels_wide` device pixels wide is the page drawn for a place `place_width`
+// pixels wide on a screen of `device_scale`: within a factor of two (a page of another width than
+// the one the picture was asked for is scaled; one that far off is another layout).
+bool picture_fits_place(int pixels_wide, double place_width, int device_scale);
+
+}  // namespace wendle::ui
