@@ -127,14 +127,18 @@ class RevisionReading {
     return pages;
   }
 
-  std::vector<std::shared_ptr<const PageTextModel>> pages(std::span<const std::uint32_t> wanted,
-                                                          std::uint32_t page_count,
-                                                          ReadAhead ahead) {
+  // `then` are pages the caller asks for next: they are read right after `wanted`, without being
+  // waited for, so that the workers do not wait between one request and the next.
+  std::vector<std::shared_ptr<const PageTextModel>> pages(
+      std::span<const std::uint32_t> wanted, std::uint32_t page_count, ReadAhead ahead,
+      std::span<const std::uint32_t> then = {}) {
     std::unique_lock lock(mutex_);
-    for (std::uint32_t number : wanted) {
-      if (known(number)) continue;
-      std::erase(ahead_, number);
-      urgent_.push_back(number);
+    for (const auto list : {wanted, then}) {
+      for (std::uint32_t number : list) {
+        if (known(number)) continue;
+        std::erase(ahead_, number);
+        urgent_.push_back(number);
+      }
     }
     if (ahead == ReadAhead::yes && wanted.size() == 1) {
       for (std::uint32_t next = wanted[0] + 1; next < page_count && next - wanted[0] <= kMaxWorkers;
@@ -289,11 +293,20 @@ std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
 
 void visit_page_text_models(const KeptRevision& revision, std::span<const std::uint32_t> pages,
                             const std::function<bool(std::uint32_t, const PageTextModel&)>& visit) {
-  // Enough pages a step to keep every worker busy.
+  // Each step's pages are read while the one before is visited; two steps fit in the models kept.
   constexpr std::size_t kStep = 16;
+  if (!revision.content) {
+    for (std::uint32_t page : pages) {
+      if (!visit(page, PageTextModel{})) return;
+    }
+    return;
+  }
+  auto& reading = revision.content->reading<RevisionReading>();
   for (std::size_t from = 0; from < pages.size(); from += kStep) {
     const auto step = pages.subspan(from, std::min(kStep, pages.size() - from));
-    const auto models = page_text_models(revision, step);
+    const auto rest = pages.subspan(from + step.size());
+    const auto then = rest.subspan(0, std::min(kStep, rest.size()));
+    const auto models = reading.pages(step, revision.page_count, ReadAhead::no, then);
     for (std::size_t i = 0; i < step.size(); ++i) {
       if (!visit(step[i], *models[i])) return;
     }
