@@ -3,15 +3,19 @@
 // the stand-in engine and one word of page 1 is replaced by its own letters reversed (two CJK
 // characters swapped), previewed, committed and saved; the saved file must pass qpdf --check,
 // pdftotext must show the new word on page 1 and not the old one, and the other pages' text must
-// be as it was (a file qpdf finds damaged before the edit may stay as damaged, no more). One line a
-// document goes to WENDLE_EDIT_SURVEY_OUT (standard output without it): the path, the outcome
-// ("pass", "no_word", "refused", "failed") and what it was. Without the variable the test is
-// skipped.
+// be as it was (a file qpdf finds damaged before the edit may stay as damaged, no more). With
+// WENDLE_EDIT_SURVEY_READ_ALL set, the model of every page is read and every page searched before
+// the edit, so that the survey runs all the engine's reading paths over the file. Each document
+// gets an engine of its own, whose peak memory is measured. One line a document goes to
+// WENDLE_EDIT_SURVEY_OUT (standard output without it): the path, the engine's peak resident memory
+// in kB, the outcome ("pass", "no_word", "refused", "failed") and what it was. Without the
+// variable the test is skipped.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "base/utf8.hpp"
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
@@ -78,8 +82,43 @@ std::vector<std::pair<std::u32string, std::u32string>> words_of(const std::strin
   return out;
 }
 
+// The peak resident memory of process `pid` in kB (VmHWM), 0 when it cannot be read.
+std::size_t peak_memory_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("VmHWM:")) continue;
+    std::istringstream fields(line.substr(6));
+    std::size_t kilobytes = 0;
+    fields >> kilobytes;
+    return kilobytes;
+  }
+  return 0;
+}
+
 class EditSurvey : public test_support::StandInClientTest {
  protected:
+  // Every page's model and a search over every page; empty when all answered.
+  std::string read_all(const pb::SessionSummary& session) {
+    for (std::uint32_t page = 0; page < session.page_count(); ++page) {
+      pb::PageRequest request;
+      *request.mutable_snapshot() = snapshot_of(session);
+      request.set_page(page);
+      pb::DtoEditorPageResult reply;
+      auto status = call<pb::ReadingService>("GetPage", context(std::chrono::seconds(60)).get(),
+                                             request, &reply);
+      if (!status.ok()) return "GetPage " + std::to_string(page) + " " + status.error_message();
+    }
+    pb::SearchRequest search;
+    *search.mutable_snapshot() = snapshot_of(session);
+    for (std::uint32_t page = 0; page < session.page_count(); ++page) search.add_pages(page);
+    search.set_query("the");
+    pb::SearchReply found;
+    auto status = call<pb::ReadingService>("Search", context(std::chrono::seconds(120)).get(),
+                                           search, &found);
+    if (!status.ok()) return "Search " + status.error_message();
+    return {};
+  }
+
   pb::SnapshotRef snapshot_of(const pb::SessionSummary& session) {
     return test_support::snapshot_of(session);
   }
@@ -98,6 +137,9 @@ class EditSurvey : public test_support::StandInClientTest {
     auto status = call<pb::SessionService>("OpenSession", context(std::chrono::seconds(60)).get(),
                                            open, &session);
     if (!status.ok()) return "refused\topen " + status.error_message();
+    if (std::getenv("WENDLE_EDIT_SURVEY_READ_ALL") != nullptr) {
+      if (auto failed = read_all(session); !failed.empty()) return "failed\t" + failed;
+    }
     pb::PageRequest page_request;
     *page_request.mutable_snapshot() = snapshot_of(session);
     page_request.set_page(0);
@@ -175,7 +217,6 @@ class EditSurvey : public test_support::StandInClientTest {
 TEST_F(EditSurvey, ReplacesAWordOnPageOneOfEveryListedDocument) {
   const char* list = std::getenv("WENDLE_EDIT_SURVEY");
   if (list == nullptr) GTEST_SKIP() << "WENDLE_EDIT_SURVEY names no list of PDFs";
-  start_engine();
   const char* out_path = std::getenv("WENDLE_EDIT_SURVEY_OUT");
   std::ofstream out_file;
   if (out_path != nullptr) out_file.open(out_path);
@@ -184,7 +225,10 @@ TEST_F(EditSurvey, ReplacesAWordOnPageOneOfEveryListedDocument) {
   std::size_t number = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty()) continue;
-    out << line << '\t' << survey(line, ++number) << std::endl;
+    start_engine();
+    const std::string outcome = survey(line, ++number);
+    out << line << '\t' << peak_memory_of(process_->child().pid()) << '\t' << outcome << std::endl;
+    stop_engine();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "tests/standin/real_pdfs.hpp"
 #include "tests/standin/standin_test_client.hpp"
+#include "tests/support/pdf_of_objects.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -112,6 +113,17 @@ class StandInRealPdfs : public test_support::StandInClientTest {
       if (unit.text().find(word) != std::string::npos) return &unit;
     }
     return nullptr;
+  }
+
+  // A page drawn by `content` in Helvetica-Bold (as /F1), opened into `session`, and its model.
+  pb::DtoEditorPagePayload helvetica_page(const std::string& name, pb::SessionSummary& session,
+                                          const std::string& content) {
+    const auto path = standin_test::written_pdf(
+        dir_.path(), name,
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
+        content);
+    EXPECT_TRUE(open(path, session).ok());
+    return page(session, 0);
   }
 
   std::filesystem::path saved(const pb::SessionSummary& session, const std::string& name) {
@@ -511,6 +523,130 @@ TEST_F(StandInRealPdfs, AnEditOfTextDrawnTwiceChangesBothCopies) {
     EXPECT_EQ(text.find("Mesh"), std::string::npos) << text;
     EXPECT_NE(text.find("Hsem"), std::string::npos) << text;
   }
+}
+
+TEST_F(StandInRealPdfs, AnEditReadsAsItsNewGlyphsThoughTheTextCarriedAnActualText) {
+  // XeTeX's and LaTeX's accessibility packages wrap words in a sequence whose /ActualText a
+  // reader takes in place of the glyphs' own text.
+  pb::SessionSummary session;
+  const auto payload =
+      helvetica_page("actual-text", session,
+                     "/Span << /ActualText (Mesh title) >> BDC BT /F1 24 Tf 72 720 Td "
+                     "(Mesh title) Tj ET EMC");
+  const auto* unit = unit_with(payload, "Mesh");
+  ASSERT_NE(unit, nullptr);
+  pb::DtoEditorTextPreviewResult previewed;
+  auto status = preview(session, 0, unit->unit_id(), "Hsem title", previewed);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  commit(session, previewed.preview_id());
+  const auto written = saved(session, "actual-text-edited.pdf");
+  EXPECT_TRUE(standin_test::qpdf_checks(written));
+  const std::string text = pdftotext_page(written, 0, true);
+  EXPECT_EQ(text.find("Mesh"), std::string::npos) << text;
+  EXPECT_NE(text.find("Hsem title"), std::string::npos) << text;
+}
+
+TEST_F(StandInRealPdfs, TextPlacedBackAlongItsLineIsAUnitOfItsOwnThatAnEditLeavesInPlace) {
+  // A running head as XeTeX writes it: the page number at the right, then the title moved back
+  // to the line's start, in one text object.
+  pb::SessionSummary session;
+  const auto payload = helvetica_page(
+      "running-head", session, "BT /F1 12 Tf 520 800 Td (7) Tj -448 0 Td (Mesh title) Tj ET");
+  std::vector<std::string> texts;
+  for (const auto& item : payload.editable_text_units().items()) texts.push_back(item.text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"7", "Mesh title"}));
+  const auto* unit = unit_with(payload, "Mesh");
+  ASSERT_NE(unit, nullptr);
+  pb::DtoEditorTextPreviewResult previewed;
+  auto status = preview(session, 0, unit->unit_id(), "Hsem title", previewed);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  commit(session, previewed.preview_id());
+  const auto written = saved(session, "running-head-edited.pdf");
+  // The title stays at the line's start, the page number where it was.
+  EXPECT_NEAR(pdftotext_left(written, 0, "Hsem"), 72, 1);
+  EXPECT_NEAR(pdftotext_left(written, 0, "7"), 520, 1);
+}
+
+TEST_F(StandInRealPdfs, ALongerTextThatWouldRunPastThePagesEdgeIsRefusedForItsLength) {
+  pb::SessionSummary session;
+  const auto payload =
+      helvetica_page("tight", session, "BT /F1 24 Tf 440 720 Td (Mesh title) Tj ET");
+  const auto* unit = unit_with(payload, "Mesh");
+  ASSERT_NE(unit, nullptr);
+  pb::DtoEditorTextPreviewResult previewed;
+  // The same length fits; a longer text would end past the page's right edge.
+  EXPECT_TRUE(preview(session, 0, unit->unit_id(), "Hsem title", previewed).ok());
+  auto status = preview(session, 0, unit->unit_id(), "Mesh title and more", previewed);
+  ASSERT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT) << status.error_message();
+  const auto detail = test_support::detail_of(status);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->reason_code(), "editor_request_invalid");
+  EXPECT_EQ(detail->domain_reason(), "text_overflow") << status.error_message();
+}
+
+// The engine's resident memory in kB (VmRSS), 0 when it cannot be read.
+std::size_t resident_memory_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmRSS:")) return std::stoul(line.substr(6));
+  }
+  return 0;
+}
+
+// A document of `pages` pages, each the same page of dense text (70 lines of 90 characters).
+std::filesystem::path long_document(const std::filesystem::path& dir, std::size_t pages) {
+  std::string content = "BT /F1 7 Tf 20 820 Td 11 TL\n";
+  for (int line = 0; line < 70; ++line) {
+    content += "(";
+    for (int word = 0; word < 15; ++word) content += "words" + std::to_string(line % 10) + " ";
+    content += ") '\n";
+  }
+  content += "ET";
+  std::string kids;
+  for (std::size_t page = 0; page < pages; ++page) kids += std::to_string(5 + page) + " 0 R ";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+  for (std::size_t page = 0; page < pages; ++page) {
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R "
+        ">> >> /Contents 3 0 R >>");
+  }
+  const auto path = dir / "long.pdf";
+  std::ofstream(path, std::ios::binary) << test::pdf_of_objects(objects);
+  return path;
+}
+
+TEST_F(StandInRealPdfs, ReadingEveryPageOfALongDocumentKeepsTheEnginesMemoryBounded) {
+  // A page model of a dense page takes hundreds of kilobytes: models of every page read, kept,
+  // would grow the engine by as much again for every page a reader pages through.
+  constexpr std::uint32_t kPages = 400;
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(long_document(dir_.path(), kPages), session).ok());
+  ASSERT_EQ(session.page_count(), kPages);
+  const auto first = page(session, 0);
+  ASSERT_GT(first.editable_text_units().items_size(), 60);
+  const std::size_t before = resident_memory_of(process_->child().pid());
+  for (std::uint32_t number = 1; number < kPages; ++number) page(session, number);
+  // A search of every page reads every page's model again.
+  pb::SearchRequest request;
+  *request.mutable_snapshot() = snapshot_of(session);
+  for (std::uint32_t number = 0; number < kPages; ++number) request.add_pages(number);
+  request.set_query("absent");
+  pb::SearchReply reply;
+  ASSERT_TRUE(
+      call<pb::ReadingService>("Search", context(std::chrono::seconds(60)).get(), request, &reply)
+          .ok());
+  EXPECT_EQ(reply.matches_size(), 0);
+  const std::size_t after = resident_memory_of(process_->child().pid());
+  EXPECT_LT(after, before + 100 * 1024) << before << " kB before, " << after << " kB after";
+  // A page read again, its model made anew, is the page it was.
+  const auto again = page(session, 0);
+  ASSERT_EQ(again.editable_text_units().items_size(), first.editable_text_units().items_size());
+  EXPECT_EQ(again.editable_text_units().items(5).unit_id(),
+            first.editable_text_units().items(5).unit_id());
 }
 
 TEST_F(StandInRealPdfs, FilesThatAreNoDocumentAreRefusedAtOpenEachWithItsReason) {

@@ -1,8 +1,12 @@
 #include "standin/engine/calls/unary_call.hpp"
 
+#include <exception>
+#include <new>
+
 #include "standin/engine/calls/message_bytes.hpp"
 #include "standin/engine/calls/reply_padding.hpp"
 #include "standin/engine/calls/scripted_call.hpp"
+#include "standin/engine/protocol/detailed_refusal.hpp"
 #include "standin/engine/protocol/protocol_methods.hpp"
 
 namespace wendle::standin {
@@ -62,7 +66,7 @@ class UnaryCall final : public ScriptedCall {
     } else if (script.status && !method_.runs_scripted_status) {
       status = *script.status;
     } else {
-      status = method_.body(request_, script, *reply);
+      status = answered_by_body(script, *reply);
     }
     if (status.ok() && script.instance_id) set_instance_id(*reply, *script.instance_id);
 
@@ -70,6 +74,21 @@ class UnaryCall final : public ScriptedCall {
         script, [this, &script, status = std::move(status), reply = std::move(reply)]() mutable {
           send(script, status, *reply);
         });
+  }
+
+  // The method's own answer. The worker pool drops what a job throws, so a method that throws (a
+  // reader of a document too large for the memory left, say) would leave the call unanswered
+  // until the client's deadline: it is answered with the failure instead.
+  grpc::Status answered_by_body(const CallScript& script, google::protobuf::Message& reply) {
+    try {
+      return method_.body(request_, script, reply);
+    } catch (const std::bad_alloc&) {
+      return status_of(detailed_refusal(grpc::StatusCode::RESOURCE_EXHAUSTED,
+                                        "the document takes more memory than the engine has",
+                                        "editor_document_too_large"));
+    } catch (const std::exception&) {
+      return grpc::Status(grpc::StatusCode::INTERNAL, "the engine could not answer the call");
+    }
   }
 
   // The outcome worked out by `answer`, once the script's delay has passed.

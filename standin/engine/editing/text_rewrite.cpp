@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <utility>
+#include <vector>
 
 #include "standin/engine/reading/written_pdf.hpp"
 
@@ -15,7 +18,10 @@ namespace {
 using Token = QPDFTokenizer::Token;
 
 // Passes the content through token by token, holding each operator's operands until the operator
-// arrives, and replaces the string operands of the target object's show operators.
+// arrives, and replaces the string operands of the target object's show operators. A marked-content
+// sequence whose inline properties give an /ActualText (a word or logo drawn in glyphs that read as
+// something else) is held until its EMC: when it holds a rewritten show, its /ActualText would
+// still give readers the old text in place of the new glyphs, so the entry is left out.
 class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
  public:
   // `font_names` are the resource names of the rewrite's font switches, in their order.
@@ -29,6 +35,13 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     }
     const std::string& op = token.getValue();
     if (op == "Tf") remember_font();
+    if (op == "BMC" || op == "BDC") open_sequence(op == "BDC");
+    if (op == "EMC") {
+      flush();
+      emit(token);
+      close_sequence();
+      return;
+    }
     if (op == "BT") in_target_ = text_objects_++ == rewrite_.text_object;
     const bool show = op == "Tj" || op == "'" || op == "\"" || op == "TJ";
     const ShowText* text = nullptr;
@@ -38,10 +51,11 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     }
     if (!text) {
       flush();
-      writeToken(token);
+      emit(token);
       if (op == "ET") in_target_ = false;
       return;
     }
+    for (Sequence& sequence : sequences_) sequence.rewritten = true;
     const ShowPiece none;
     const ShowPiece& first = text->pieces.empty() ? none : text->pieces.front();
     std::optional<Token> written_op;
@@ -53,7 +67,7 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     }
     if (first.font) switch_font(*first.font);
     flush();
-    writeToken(written_op ? *written_op : token);
+    emit(written_op ? *written_op : token);
     if (first.font) restore_font();
     for (std::size_t i = 1; i < text->pieces.size(); ++i) {
       const ShowPiece& piece = text->pieces[i];
@@ -63,9 +77,71 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     }
   }
 
-  void handleEOF() override { flush(); }
+  void handleEOF() override {
+    flush();
+    sequences_.clear();
+    release_held();
+  }
 
  private:
+  // An open marked-content sequence; `actual_text` the places in `held_` of its /ActualText key
+  // and value, when its properties give one.
+  struct Sequence {
+    std::optional<std::pair<std::size_t, std::size_t>> actual_text;
+    bool rewritten = false;
+  };
+
+  // At a BMC or BDC, before its operands are flushed.
+  void open_sequence(bool with_properties) {
+    Sequence& sequence = sequences_.emplace_back();
+    if (!with_properties) return;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (pending_[i].getType() != QPDFTokenizer::tt_name ||
+          pending_[i].getValue() != "/ActualText") {
+        continue;
+      }
+      std::size_t value = i + 1;
+      while (value < pending_.size() && pending_[value].getType() == QPDFTokenizer::tt_space)
+        ++value;
+      if (value < pending_.size() && pending_[value].getType() == QPDFTokenizer::tt_string) {
+        sequence.actual_text = std::pair{held_.size() + i, held_.size() + value};
+        ++holding_;
+      }
+      return;
+    }
+  }
+
+  // At an EMC, once it is emitted.
+  void close_sequence() {
+    if (sequences_.empty()) return;
+    const Sequence sequence = sequences_.back();
+    sequences_.pop_back();
+    if (!sequence.actual_text) return;
+    if (sequence.rewritten) {
+      dropped_[sequence.actual_text->first] = true;
+      dropped_[sequence.actual_text->second] = true;
+    }
+    if (--holding_ == 0) release_held();
+  }
+
+  void emit(const Token& token) {
+    if (holding_ == 0) {
+      writeToken(token);
+      return;
+    }
+    held_.push_back(token);
+    dropped_.push_back(false);
+  }
+
+  void release_held() {
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+      if (!dropped_[i]) writeToken(held_[i]);
+    }
+    held_.clear();
+    dropped_.clear();
+    holding_ = 0;
+  }
+
   void switch_font(std::size_t font) {
     write_font(font_names_[font], format_number(size_ * rewrite_.fonts[font].size_factor));
   }
@@ -76,17 +152,17 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
 
   // A further piece as a show operator of its own: " <string> Tj" or " [<strings and gaps>] TJ".
   void write_piece(const ShowPiece& piece, double gap) {
-    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    emit(Token(QPDFTokenizer::tt_space, " "));
     if (piece.strings.size() <= 1) {
-      writeToken(Token(QPDFTokenizer::tt_string,
-                       piece.strings.empty() ? std::string() : piece.strings.front()));
-      writeToken(Token(QPDFTokenizer::tt_space, " "));
-      writeToken(Token(QPDFTokenizer::tt_word, "Tj"));
+      emit(Token(QPDFTokenizer::tt_string,
+                 piece.strings.empty() ? std::string() : piece.strings.front()));
+      emit(Token(QPDFTokenizer::tt_space, " "));
+      emit(Token(QPDFTokenizer::tt_word, "Tj"));
     } else {
-      for (const Token& t : array_of(piece.strings, gap)) writeToken(t);
-      writeToken(Token(QPDFTokenizer::tt_word, "TJ"));
+      for (const Token& t : array_of(piece.strings, gap)) emit(t);
+      emit(Token(QPDFTokenizer::tt_word, "TJ"));
     }
-    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    emit(Token(QPDFTokenizer::tt_space, " "));
   }
 
   // "[<string> <gap> <string> ...] " as tokens.
@@ -179,17 +255,17 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
 
   // Writes "<name> <size> Tf" with white space around it; `name` with or without its slash.
   void write_font(const std::string& name, const std::string& size) {
-    writeToken(Token(QPDFTokenizer::tt_space, " "));
-    writeToken(Token(QPDFTokenizer::tt_name, name.starts_with('/') ? name : "/" + name));
-    writeToken(Token(QPDFTokenizer::tt_space, " "));
-    writeToken(Token(QPDFTokenizer::tt_real, size));
-    writeToken(Token(QPDFTokenizer::tt_space, " "));
-    writeToken(Token(QPDFTokenizer::tt_word, "Tf"));
-    writeToken(Token(QPDFTokenizer::tt_space, " "));
+    emit(Token(QPDFTokenizer::tt_space, " "));
+    emit(Token(QPDFTokenizer::tt_name, name.starts_with('/') ? name : "/" + name));
+    emit(Token(QPDFTokenizer::tt_space, " "));
+    emit(Token(QPDFTokenizer::tt_real, size));
+    emit(Token(QPDFTokenizer::tt_space, " "));
+    emit(Token(QPDFTokenizer::tt_word, "Tf"));
+    emit(Token(QPDFTokenizer::tt_space, " "));
   }
 
   void flush() {
-    for (const Token& token : pending_) writeToken(token);
+    for (const Token& token : pending_) emit(token);
     pending_.clear();
   }
 
@@ -203,6 +279,11 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
   std::size_t text_objects_ = 0;
   std::size_t shows_ = 0;
   bool in_target_ = false;
+  std::vector<Sequence> sequences_;
+  // The tokens of the open sequences with an /ActualText, from the first of them on.
+  std::vector<Token> held_;
+  std::vector<bool> dropped_;
+  std::size_t holding_ = 0;
 };
 
 // Passes the content through and makes its Do operator `index` (counted from 0) draw the

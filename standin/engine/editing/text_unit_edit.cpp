@@ -206,6 +206,41 @@ std::vector<TextUnit> copies_of(const KeptRevision& revision, std::uint32_t page
   return out;
 }
 
+// How far `text` reaches along the unit's line from its origin, in points, drawn in the unit's font
+// at its size: each character its glyph's advance, a space the font lacks the third of an em that
+// stands for it, and any other character it lacks half an em (what a fallback font's glyph about
+// takes).
+double advance_of(const TextUnit& unit, const std::u32string& text) {
+  double thousandths = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto code = unit.font ? unit.font->code_at(text, at) : std::nullopt;
+    if (code && !code->bytes.empty()) {
+      thousandths += unit.font->width(unit.font->code_at(code->bytes, 0));
+      at += code->length;
+      continue;
+    }
+    thousandths += text[at] == U' ' ? 1000.0 / 3 : 500;
+    ++at;
+  }
+  return thousandths / 1000 * unit.font_size;
+}
+
+// Whether `text`, drawn where the unit starts, would end past the edge of the page while the
+// unit's own text ends on it: text a reader cannot read back because it is too long for its place.
+bool runs_off_page(const KeptRevision& base, std::uint32_t page, const TextUnit& unit,
+                   const std::string& text) {
+  const std::uint32_t pages[] = {page};
+  const auto model = page_text_models(base, pages).front();
+  const auto ends_on_page = [&](const std::u32string& drawn) {
+    const double along = advance_of(unit, drawn);
+    const double x = unit.origin_x + unit.direction_x * along;
+    const double y = unit.origin_y + unit.direction_y * along;
+    return x >= -1 && x <= model->width + 1 && y >= -1 && y <= model->height + 1;
+  };
+  return ends_on_page(base::utf8_code_points(unit.text)) &&
+         !ends_on_page(base::utf8_code_points(text));
+}
+
 struct PlannedEdit {
   std::uint32_t page = 0;
   TextUnit unit;
@@ -251,13 +286,17 @@ std::optional<std::pair<std::uint32_t, TextUnit>> find_text_unit(const KeptRevis
     pages.resize(revision.page_count);
     std::iota(pages.begin(), pages.end(), 0u);
   }
-  const auto models = page_text_models(revision, pages);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    for (const auto& unit : models[i]->units) {
-      if (unit.unit_id == unit_id) return std::pair{pages[i], unit};
+  std::optional<std::pair<std::uint32_t, TextUnit>> found;
+  visit_page_text_models(revision, pages, [&](std::uint32_t number, const PageTextModel& model) {
+    for (const auto& unit : model.units) {
+      if (unit.unit_id == unit_id) {
+        found = std::pair{number, unit};
+        return false;
+      }
     }
-  }
-  return std::nullopt;
+    return true;
+  });
+  return found;
 }
 
 std::vector<char32_t> missing_characters(const TextUnit& unit, const std::string& text) {
@@ -348,6 +387,12 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
   for (const PlannedEdit& edit : planned) {
     if (!edit.read_back) continue;
     if (auto unread = unread_character(edited, edit.page, edit.unit, edit.pieces, edit.text)) {
+      // Text past the page's edge does not read back for its length, not for its characters.
+      if (runs_off_page(base, edit.page, edit.unit, edit.text)) {
+        return std::unexpected(unusable_text(request_id, edit.index, edit.unit.unit_id,
+                                             "text_overflow",
+                                             "the text runs past the edge of the page"));
+      }
       return std::unexpected(unsupported(request_id, edit.index, edit.unit, *unread));
     }
   }

@@ -10,7 +10,8 @@
 // NOT_FOUND `editor_source_not_found` for a unit the revision does not have, INVALID_ARGUMENT
 // `editor_request_invalid` for text the font cannot show (domain reason "unsupported_text": a
 // character it does not carry, which the source check reports as missing) or of more than one
-// line (domain reason "text_overflow"), OUT_OF_RANGE `editor_page_out_of_range` for a page past
+// line or too long to read back where it stands, past the edge of the page (domain reason
+// "text_overflow"), OUT_OF_RANGE `editor_page_out_of_range` for a page past
 // the end.
 #pragma once
 

@@ -75,8 +75,9 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     PlacedRun run;
     bool placed = true;
     std::string font;
-    // The start of the run on the baseline, in user space.
+    // The start of the run on the baseline, and where its last string ended, in user space.
     std::pair<double, double> line_start{0, 0};
+    std::optional<std::pair<double, double>> line_end;
   };
 
   // The text object being read.
@@ -215,17 +216,24 @@ class PageWalker final : public ContentWalker<GraphicsState> {
       text_matrix_ =
           translation(state_.advance(font->width(code), word_space), 0).times(text_matrix_);
     }
+    segment.line_end = text_matrix_.times(state_.ctm).apply(0, state_.rise);
   }
 
   // The segment a string starting at `start` belongs to: the current one while the font stays
-  // and the string starts on its baseline (within 0.3 of the font size), else a new one.
+  // and the string starts on its baseline (within 0.3 of the font size) and not more than an em
+  // behind where the segment's last string ended, else a new one. A string placed further back
+  // on the line (a running head's page number drawn before the title at the line's start) is
+  // text of its own to a reader, which reads it apart.
   Segment& segment_for(std::pair<double, double> start, double ux, double uy, double size) {
     auto& segments = open_->segments;
     if (!segments.empty() && segments.back().font == state_.font) {
       const auto& line = segments.back().line_start;
       const double off_line =
           std::abs(ux * (start.second - line.second) - uy * (start.first - line.first));
-      if (off_line <= 0.3 * size) return segments.back();
+      const auto& end = segments.back().line_end;
+      const double behind =
+          end ? -(ux * (start.first - end->first) + uy * (start.second - end->second)) : 0;
+      if (off_line <= 0.3 * size && behind <= size) return segments.back();
     }
     Segment& segment = segments.emplace_back();
     segment.font = state_.font;

@@ -90,11 +90,14 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
   return model;
 }
 
-// What the engine reads from one revision's bytes: the model of each page once it was asked
-// for. Pages are read by up to four workers side by side, each with a reader of its own that it
-// keeps for the next: first the pages that requests wait for, then the read-ahead (the pages
-// after a single page asked for), which takes more readers only while no request waits, so that
-// opening them never delays a page asked for. A request waits for its own pages only.
+// What the engine reads from one revision's bytes: the models of the pages asked for last. Pages
+// are read by up to four workers side by side, each with a reader of its own that it keeps for the
+// next: first the pages that requests wait for, then the read-ahead (the pages after a single page
+// asked for), which takes more readers only while no request waits, so that opening them never
+// delays a page asked for. A request waits for its own pages only. A dense page's model takes a
+// megabyte or more, so only the models of the kKeptModels pages used last are kept (besides those
+// a request still waits for): a page read before them is read again when it is asked for again,
+// and the engine's memory stays bounded however many pages of a long document are read.
 class RevisionReading {
  public:
   explicit RevisionReading(const ArtifactContent& content)
@@ -124,14 +127,18 @@ class RevisionReading {
     return pages;
   }
 
-  std::vector<std::shared_ptr<const PageTextModel>> pages(std::span<const std::uint32_t> wanted,
-                                                          std::uint32_t page_count,
-                                                          ReadAhead ahead) {
+  // `then` are pages the caller asks for next: they are read right after `wanted`, without being
+  // waited for, so that the workers do not wait between one request and the next.
+  std::vector<std::shared_ptr<const PageTextModel>> pages(
+      std::span<const std::uint32_t> wanted, std::uint32_t page_count, ReadAhead ahead,
+      std::span<const std::uint32_t> then = {}) {
     std::unique_lock lock(mutex_);
-    for (std::uint32_t number : wanted) {
-      if (known(number)) continue;
-      std::erase(ahead_, number);
-      urgent_.push_back(number);
+    for (const auto list : {wanted, then}) {
+      for (std::uint32_t number : list) {
+        if (known(number)) continue;
+        std::erase(ahead_, number);
+        urgent_.push_back(number);
+      }
     }
     if (ahead == ReadAhead::yes && wanted.size() == 1) {
       for (std::uint32_t next = wanted[0] + 1; next < page_count && next - wanted[0] <= kMaxWorkers;
@@ -141,14 +148,19 @@ class RevisionReading {
         }
       }
     }
+    for (std::uint32_t number : wanted) ++pinned_[number];
     ++waiting_;
     start_workers();
     std::vector<std::shared_ptr<const PageTextModel>> out;
     for (std::uint32_t number : wanted) {
       ready_.wait(lock, [&] { return models_.contains(number); });
-      out.push_back(models_.at(number));
+      Kept& kept = models_.at(number);
+      kept.used = ++uses_;
+      out.push_back(kept.model);
+      if (--pinned_[number] == 0) pinned_.erase(number);
     }
     --waiting_;
+    forget_old_models();
     start_workers();
     return out;
   }
@@ -159,12 +171,33 @@ class RevisionReading {
     bool finished = false;
   };
 
+  // A model kept, with when it was last used (a count of uses).
+  struct Kept {
+    std::shared_ptr<const PageTextModel> model;
+    std::uint64_t used = 0;
+  };
+
   static constexpr std::uint32_t kMaxWorkers = 4;
+  static constexpr std::size_t kKeptModels = 32;
 
   // Read, being read, or asked for already; the mutex is held.
   bool known(std::uint32_t number) const {
     return models_.contains(number) || reading_.contains(number) ||
            std::ranges::find(urgent_, number) != urgent_.end();
+  }
+
+  // Drops the models used longest ago beyond kKeptModels, but none a request waits for. The mutex
+  // is held.
+  void forget_old_models() {
+    while (models_.size() > kKeptModels) {
+      auto oldest = models_.end();
+      for (auto it = models_.begin(); it != models_.end(); ++it) {
+        if (pinned_.contains(it->first)) continue;
+        if (oldest == models_.end() || it->second.used < oldest->second.used) oldest = it;
+      }
+      if (oldest == models_.end()) return;
+      models_.erase(oldest);
+    }
   }
 
   // Starts workers while pages wait for one: those asked for, and the read-ahead too while no
@@ -205,7 +238,8 @@ class RevisionReading {
       auto model = read_page(reader.get(), digest_, number);
       lock.lock();
       reading_.erase(number);
-      models_.emplace(number, std::move(model));
+      models_.insert_or_assign(number, Kept{std::move(model), ++uses_});
+      forget_old_models();
       ready_.notify_all();
       start_workers();
     }
@@ -232,7 +266,10 @@ class RevisionReading {
   const std::string digest_;
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::map<std::uint32_t, std::shared_ptr<const PageTextModel>> models_;
+  std::map<std::uint32_t, Kept> models_;
+  // How many requests wait for each page.
+  std::map<std::uint32_t, std::size_t> pinned_;
+  std::uint64_t uses_ = 0;
   std::set<std::uint32_t> reading_;
   std::deque<std::uint32_t> urgent_;
   std::deque<std::uint32_t> ahead_;
@@ -252,6 +289,28 @@ std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
         pages.size(), std::make_shared<const PageTextModel>());
   }
   return revision.content->reading<RevisionReading>().pages(pages, revision.page_count, ahead);
+}
+
+void visit_page_text_models(const KeptRevision& revision, std::span<const std::uint32_t> pages,
+                            const std::function<bool(std::uint32_t, const PageTextModel&)>& visit) {
+  // Each step's pages are read while the one before is visited; two steps fit in the models kept.
+  constexpr std::size_t kStep = 16;
+  if (!revision.content) {
+    for (std::uint32_t page : pages) {
+      if (!visit(page, PageTextModel{})) return;
+    }
+    return;
+  }
+  auto& reading = revision.content->reading<RevisionReading>();
+  for (std::size_t from = 0; from < pages.size(); from += kStep) {
+    const auto step = pages.subspan(from, std::min(kStep, pages.size() - from));
+    const auto rest = pages.subspan(from + step.size());
+    const auto then = rest.subspan(0, std::min(kStep, rest.size()));
+    const auto models = reading.pages(step, revision.page_count, ReadAhead::no, then);
+    for (std::size_t i = 0; i < step.size(); ++i) {
+      if (!visit(step[i], *models[i])) return;
+    }
+  }
 }
 
 std::expected<std::uint32_t, PdfRefusal> open_revision_reading(const ArtifactContent& content) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -107,12 +108,19 @@ struct PageTextModel {
 // background, for a reader paging through the document.
 enum class ReadAhead { no, yes };
 
-// The models of pages `pages` (0-based, each within the revision) in that order, each made once
-// per revision and kept with its bytes. A document that cannot be read gets A4 pages without
-// units or sources. The answer waits only for the pages asked for.
+// The models of pages `pages` (0-based, each within the revision) in that order, kept with the
+// revision's bytes for the pages used last (a page read longer ago is read again). A document that
+// cannot be read gets A4 pages without units or sources. The answer waits only for the pages asked
+// for.
 std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
     const KeptRevision& revision, std::span<const std::uint32_t> pages,
     ReadAhead ahead = ReadAhead::no);
+
+// Calls `visit` with each page of `pages` and its model, in order, until it answers false; the
+// models are read a few pages at a time, so that a walk over every page of a long document holds
+// only those few at once.
+void visit_page_text_models(const KeptRevision& revision, std::span<const std::uint32_t> pages,
+                            const std::function<bool(std::uint32_t, const PageTextModel&)>& visit);
 
 // Opens the reading of `content` at once: its structure is read now (which tells whether the bytes
 // are a document the engine opens, and its page count), its text decoding is opened in the

@@ -187,11 +187,11 @@ void add_reading_methods(MethodTable& table, std::shared_ptr<const SessionStore>
         reply.set_schema_version(1);
         reply.set_revision(request.snapshot().artifact_revision_id());
         const auto pages = listed_pages(request);
-        const auto models =
-            page_text_models(checked_revision(*sessions, request.snapshot()), pages);
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-          add_page_matches(*models[i], pages[i], request.query(), reply);
-        }
+        visit_page_text_models(checked_revision(*sessions, request.snapshot()), pages,
+                               [&](std::uint32_t page, const PageTextModel& model) {
+                                 add_page_matches(model, page, request.query(), reply);
+                                 return true;
+                               });
       });
   add_reading<v2::PropertiesRequest, v2::PropertiesReply>(
       table, sessions, "GetProperties", one_page<v2::PropertiesRequest>,
