@@ -338,9 +338,10 @@ TEST_F(StandInPages, APageEditKeepsTheOutlineAndADeletedPageGoesWhole) {
   EXPECT_EQ(titles, (std::vector<std::string>{"One", "Two", "Three"}));
   EXPECT_EQ(leads_somewhere, (std::vector<bool>{false, true, true}));
   for (auto& object : pdf.getAllObjects()) {
-    if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page"))
+    if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page")) {
       EXPECT_NE(object.getKey("/MediaBox").getArrayItem(2).getIntValueAsInt(), 100)
           << "the deleted page is still in the file";
+    }
   }
 }
 

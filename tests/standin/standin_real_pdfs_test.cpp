@@ -131,6 +131,20 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     std::ofstream(path, std::ios::binary) << read_artifact(session);
     return path;
   }
+
+  // Writes `text` over the unit on page `number` (in the font asset `font` when one is named),
+  // commits it and saves the document as `name`: the saved file, or an empty path when the
+  // preview is refused (a failure of the test).
+  std::filesystem::path edited_copy(pb::SessionSummary& session, std::uint32_t number,
+                                    const std::string& unit_id, const std::string& text,
+                                    const std::string& name, const std::string& font = {}) {
+    pb::DtoEditorTextPreviewResult previewed;
+    const auto status = preview(session, number, unit_id, text, previewed, font);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    if (!status.ok()) return {};
+    commit(session, previewed.preview_id());
+    return saved(session, name);
+  }
 };
 
 struct RealPdf {
@@ -224,12 +238,8 @@ TEST_F(StandInRealPdfs, EveryCommonFontKindGivesUnitsSearchSourcesAndAnEditThatR
     ASSERT_NE(unit, nullptr);
     std::string edited = unit->text();
     edited.replace(edited.find(kind.edit_from), std::string(kind.edit_from).size(), kind.edit_to);
-    pb::DtoEditorTextPreviewResult previewed;
-    auto status = preview(session, kind.page, unit->unit_id(), edited, previewed);
-    ASSERT_TRUE(status.ok()) << status.error_message();
-    commit(session, previewed.preview_id());
-
-    const auto written = saved(session, "edited.pdf");
+    const auto written = edited_copy(session, kind.page, unit->unit_id(), edited, "edited.pdf");
+    ASSERT_FALSE(written.empty());
     EXPECT_TRUE(standin_test::qpdf_checks(written));
     const std::string text = pdftotext_page(written, kind.page);
     EXPECT_NE(text.find(kind.edit_to), std::string::npos) << text;
@@ -267,11 +277,8 @@ TEST_F(StandInRealPdfs, AnEditKeepsTheGapBetweenTheWordsOfItsLine) {
   ASSERT_NE(unit, nullptr);
   std::string edited = unit->text();
   edited.replace(edited.find("Manual"), 6, "launaM");
-  pb::DtoEditorTextPreviewResult previewed;
-  auto status = preview(session, 0, unit->unit_id(), edited, previewed);
-  ASSERT_TRUE(status.ok()) << status.error_message();
-  commit(session, previewed.preview_id());
-  const auto written = saved(session, "gaps.pdf");
+  const auto written = edited_copy(session, 0, unit->unit_id(), edited, "gaps.pdf");
+  ASSERT_FALSE(written.empty());
   const double before = pdftotext_left(path, 0, "for");
   ASSERT_GT(before, 0);
   EXPECT_NEAR(pdftotext_left(written, 0, "for"), before, 0.05);
@@ -366,7 +373,9 @@ TEST_F(StandInRealPdfs, SearchFindsWordsAsAReaderReadsThemAcrossLinesShowsAndDir
     EXPECT_EQ(occurrences(oracle, c.query), c.in_pdftotext ? 1u : 0u) << oracle;
     const auto& match = found.matches(0);
     EXPECT_EQ(match.matched_text(), c.matched);
-    if (c.unit) EXPECT_EQ(match.editable_unit().text(), c.unit);
+    if (c.unit) {
+      EXPECT_EQ(match.editable_unit().text(), c.unit);
+    }
     EXPECT_EQ(match.codepoint_start(), c.start);
     EXPECT_EQ(match.codepoint_end(), c.end);
   }
@@ -415,11 +424,9 @@ TEST_F(StandInRealPdfs,
     const auto payload = page(session, 0);
     const auto* unit = unit_with(payload, "测试");
     ASSERT_NE(unit, nullptr);
-    pb::DtoEditorTextPreviewResult previewed;
-    auto status = preview(session, 0, unit->unit_id(), added, previewed, font);
-    ASSERT_TRUE(status.ok()) << status.error_message();
-    commit(session, previewed.preview_id());
-    const auto written = saved(session, "added" + font + ".pdf");
+    const auto written =
+        edited_copy(session, 0, unit->unit_id(), added, "added" + font + ".pdf", font);
+    ASSERT_FALSE(written.empty());
     EXPECT_TRUE(standin_test::qpdf_checks(written));
     EXPECT_NE(pdftotext_page(written, 0).find(added), std::string::npos)
         << pdftotext_page(written, 0);
@@ -512,12 +519,9 @@ TEST_F(StandInRealPdfs, AnEditOfTextDrawnTwiceChangesBothCopies) {
     // A reader shows the text once.
     const auto payload = page(session, 0);
     ASSERT_EQ(payload.editable_text_units().items_size(), 1);
-    pb::DtoEditorTextPreviewResult previewed;
-    auto status = preview(session, 0, payload.editable_text_units().items(0).unit_id(),
-                          "Hsem title", previewed);
-    ASSERT_TRUE(status.ok()) << status.error_message();
-    commit(session, previewed.preview_id());
-    const auto written = saved(session, std::string(c.name) + "-edited.pdf");
+    const auto written = edited_copy(session, 0, payload.editable_text_units().items(0).unit_id(),
+                                     "Hsem title", std::string(c.name) + "-edited.pdf");
+    ASSERT_FALSE(written.empty());
     EXPECT_TRUE(standin_test::qpdf_checks(written));
     const std::string text = pdftotext_page(written, 0, true);
     EXPECT_EQ(text.find("Mesh"), std::string::npos) << text;
@@ -535,11 +539,9 @@ TEST_F(StandInRealPdfs, AnEditReadsAsItsNewGlyphsThoughTheTextCarriedAnActualTex
                      "(Mesh title) Tj ET EMC");
   const auto* unit = unit_with(payload, "Mesh");
   ASSERT_NE(unit, nullptr);
-  pb::DtoEditorTextPreviewResult previewed;
-  auto status = preview(session, 0, unit->unit_id(), "Hsem title", previewed);
-  ASSERT_TRUE(status.ok()) << status.error_message();
-  commit(session, previewed.preview_id());
-  const auto written = saved(session, "actual-text-edited.pdf");
+  const auto written =
+      edited_copy(session, 0, unit->unit_id(), "Hsem title", "actual-text-edited.pdf");
+  ASSERT_FALSE(written.empty());
   EXPECT_TRUE(standin_test::qpdf_checks(written));
   const std::string text = pdftotext_page(written, 0, true);
   EXPECT_EQ(text.find("Mesh"), std::string::npos) << text;
@@ -557,11 +559,9 @@ TEST_F(StandInRealPdfs, TextPlacedBackAlongItsLineIsAUnitOfItsOwnThatAnEditLeave
   EXPECT_EQ(texts, (std::vector<std::string>{"7", "Mesh title"}));
   const auto* unit = unit_with(payload, "Mesh");
   ASSERT_NE(unit, nullptr);
-  pb::DtoEditorTextPreviewResult previewed;
-  auto status = preview(session, 0, unit->unit_id(), "Hsem title", previewed);
-  ASSERT_TRUE(status.ok()) << status.error_message();
-  commit(session, previewed.preview_id());
-  const auto written = saved(session, "running-head-edited.pdf");
+  const auto written =
+      edited_copy(session, 0, unit->unit_id(), "Hsem title", "running-head-edited.pdf");
+  ASSERT_FALSE(written.empty());
   // The title stays at the line's start, the page number where it was.
   EXPECT_NEAR(pdftotext_left(written, 0, "Hsem"), 72, 1);
   EXPECT_NEAR(pdftotext_left(written, 0, "7"), 520, 1);

@@ -3,7 +3,6 @@
 // draws its own (no jump at the hand-over), and takes it away when the user clicks. The front
 // end's first read of the document's bytes is held back seconds by the engine's script, so that
 // the picture's time on screen is long enough to look at whatever the machine's load.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "display_picture.hpp"
 #include "driven_program.hpp"
 #include "long_pdf.hpp"
+#include "png_pixels.hpp"
 #include "shipped_pdf.hpp"
 #include "tests/support/build_paths.hpp"
 #include "webdriver_client.hpp"
@@ -43,33 +43,22 @@ struct MarkBox {
 constexpr int kPageViewLeft = 149;
 
 std::optional<MarkBox> mark_box(const std::string& png) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (!loader) return std::nullopt;
-  const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()),
-                                            png.size(), nullptr) &&
-                    gdk_pixbuf_loader_close(loader, nullptr);
-  GdkPixbuf* picture = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  std::optional<MarkBox> box;
+  const auto picture = PngPixels::decode(png);
+  if (!picture) return std::nullopt;
   long found = 0;
-  if (picture && gdk_pixbuf_get_bits_per_sample(picture) == 8) {
-    const int stride = gdk_pixbuf_get_rowstride(picture);
-    const int channels = gdk_pixbuf_get_n_channels(picture);
-    const guchar* pixels = gdk_pixbuf_read_pixels(picture);
-    MarkBox seen{1 << 30, 1 << 30, -1, -1};
-    for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
-      for (int x = kPageViewLeft; x < gdk_pixbuf_get_width(picture); ++x) {
-        const guchar* p = pixels + static_cast<long>(y) * stride + x * channels;
-        // The mark's magenta, its edges smoothed by either drawing left out.
-        if (p[0] < 200 || p[1] > 60 || p[2] < 200) continue;
-        ++found;
-        seen = {std::min(seen.left, x), std::min(seen.top, y), std::max(seen.right, x + 1),
-                std::max(seen.bottom, y + 1)};
-      }
+  MarkBox seen{1 << 30, 1 << 30, -1, -1};
+  for (int y = 0; y < picture->height(); ++y) {
+    for (int x = kPageViewLeft; x < picture->width(); ++x) {
+      const unsigned char* p = picture->at(x, y);
+      // The mark's magenta, its edges smoothed by either drawing left out.
+      if (p[0] < 200 || p[1] > 60 || p[2] < 200) continue;
+      ++found;
+      seen = {std::min(seen.left, x), std::min(seen.top, y), std::max(seen.right, x + 1),
+              std::max(seen.bottom, y + 1)};
     }
-    if (found > 1000) box = seen;
   }
-  g_object_unref(loader);
-  return box;
+  if (found <= 1000) return std::nullopt;
+  return seen;
 }
 
 // The mark as the window shows it now; none while it is not on screen.

@@ -76,8 +76,9 @@ class WordExport : public WindowedWorkbenchTest {
       EXPECT_GE(report["pictures"].get<int>(), pictures) << report.dump();
       EXPECT_EQ(report["cjkLost"].get<int>(), 0) << report.dump();
       EXPECT_EQ(report["cjkExtra"].get<int>(), 0) << report.dump();
-      if (mode == "preserve")
+      if (mode == "preserve") {
         EXPECT_EQ(report["sections"].get<int>(), last - first + 1) << report.dump();
+      }
       if (chinese) {
         EXPECT_GT(report["cjkExpected"].get<int>(), 500) << report.dump();
         EXPECT_FALSE(report["eastAsiaFonts"].empty()) << report.dump();

@@ -17,6 +17,7 @@
 #include "desktop_player.hpp"
 #include "display_picture.hpp"
 #include "driven_program.hpp"
+#include "png_pixels.hpp"
 #include "tests/support/build_paths.hpp"
 #include "text_pdf.hpp"
 
@@ -25,34 +26,23 @@ namespace wendle::ui::testing {
 namespace fs = std::filesystem;
 
 std::optional<double> workbench_ink_share(const std::string& png) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (!loader) return std::nullopt;
-  const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()),
-                                            png.size(), nullptr) &&
-                    gdk_pixbuf_loader_close(loader, nullptr);
-  GdkPixbuf* picture = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  const auto picture = PngPixels::decode(png);
+  if (!picture) return std::nullopt;
   long ink = 0;
   long paper_pixels = 0;
-  if (picture && gdk_pixbuf_get_bits_per_sample(picture) == 8) {
-    const int width = gdk_pixbuf_get_width(picture);
-    const int stride = gdk_pixbuf_get_rowstride(picture);
-    const int channels = gdk_pixbuf_get_n_channels(picture);
-    const guchar* pixels = gdk_pixbuf_read_pixels(picture);
-    for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
-      long row_ink = 0;
-      bool paper = false;
-      for (int x = 0; x < width; ++x) {
-        const guchar* p = pixels + static_cast<long>(y) * stride + x * channels;
-        const int light = p[0] + p[1] + p[2];
-        row_ink += light < 3 * 128;
-        paper = paper || light > 3 * 230;
-      }
-      if (!paper) continue;
-      ink += row_ink;
-      paper_pixels += width;
+  for (int y = 0; y < picture->height(); ++y) {
+    long row_ink = 0;
+    bool paper = false;
+    for (int x = 0; x < picture->width(); ++x) {
+      const unsigned char* p = picture->at(x, y);
+      const int light = p[0] + p[1] + p[2];
+      row_ink += light < 3 * 128;
+      paper = paper || light > 3 * 230;
     }
+    if (!paper) continue;
+    ink += row_ink;
+    paper_pixels += picture->width();
   }
-  g_object_unref(loader);
   if (paper_pixels == 0) return std::nullopt;
   return static_cast<double>(ink) / static_cast<double>(paper_pixels);
 }
