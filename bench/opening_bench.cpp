@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "launch_environment.hpp"
 #include "median.hpp"
 #include "process_usage.hpp"
 #include "program_group.hpp"
@@ -52,6 +53,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace wendle;
+using bench::add_offline;
 using bench::median;
 using Clock = std::chrono::steady_clock;
 using Environment = bench::ProgramGroup::Environment;
@@ -95,25 +97,7 @@ Environment fresh_environment(const fs::path& root, const ui::testing::PrivateDi
                               fs::path& home) {
   static int launches = 0;
   home = root / ("launch-" + std::to_string(++launches));
-  for (const char* name : {"config", "data", "cache", "runtime"})
-    fs::create_directories(home / name);
-  fs::permissions(home / "runtime", fs::perms::owner_all);
-  Environment environment = display.environment();
-  environment.insert(environment.end(), {{"HOME", home.string()},
-                                         {"XDG_CONFIG_HOME", (home / "config").string()},
-                                         {"XDG_DATA_HOME", (home / "data").string()},
-                                         {"XDG_CACHE_HOME", (home / "cache").string()},
-                                         {"XDG_RUNTIME_DIR", (home / "runtime").string()},
-                                         {"GSETTINGS_BACKEND", "memory"},
-                                         {"NO_AT_BRIDGE", "1"}});
-  return environment;
-}
-
-// What the workbench and the web peer are started with: no keyring and no maker API, so that
-// nothing leaves the machine.
-void add_offline(Environment& environment) {
-  environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-  environment.emplace_back("TARVO_API_BASE_URL", "http://127.0.0.1:9");
+  return bench::private_home_environment(home, display.environment());
 }
 
 // A session bus of its own for evince, which does not open a document without one; started

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "launch_environment.hpp"
 #include "median.hpp"
 #include "process_usage.hpp"
 #include "tests/support/build_paths.hpp"
@@ -131,19 +132,8 @@ base::Result<Searched> search_once(const fs::path& pdf, const fs::path& root, in
   auto display = ui::testing::PrivateDisplay::start();
   if (!display) return base::fail(std::move(display.error()));
   const fs::path home = root / ("launch-" + std::to_string(launch));
-  for (const char* name : {"config", "data", "cache", "runtime"})
-    fs::create_directories(home / name);
-  fs::permissions(home / "runtime", fs::perms::owner_all);
-  ui::testing::WebDriver::Environment environment = display->environment();
-  environment.insert(environment.end(), {{"HOME", home.string()},
-                                         {"XDG_CONFIG_HOME", (home / "config").string()},
-                                         {"XDG_DATA_HOME", (home / "data").string()},
-                                         {"XDG_CACHE_HOME", (home / "cache").string()},
-                                         {"XDG_RUNTIME_DIR", (home / "runtime").string()},
-                                         {"GSETTINGS_BACKEND", "memory"},
-                                         {"NO_AT_BRIDGE", "1"},
-                                         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
-                                         {"TARVO_API_BASE_URL", "http://127.0.0.1:9"}});
+  auto environment = bench::private_home_environment(home, display->environment());
+  bench::add_offline(environment);
   auto driver = ui::testing::WebDriver::start(environment, home / "out");
   if (!driver) return base::fail(std::move(driver.error()));
   auto session = ui::testing::WebDriverSession::create(**driver, our_program(), {pdf.string()});

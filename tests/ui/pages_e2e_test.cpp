@@ -53,6 +53,28 @@ class PagesWorkbench : public WindowedWorkbenchTest {
         WindowedWorkbenchTest::start(wendle::build_paths::wendle_program(), {file.string()}));
     WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
   }
+
+  // Starts the program with report.pdf (two pages) open; appendix.pdf (three pages) is there to
+  // be merged. Each page holds its name.
+  void start_with_report_and_appendix() {
+    std::ofstream(report_, std::ios::binary) << text_pdf({"Report one", "Report two"});
+    std::ofstream(appendix_, std::ios::binary)
+        << text_pdf({"Appendix one", "Appendix two", "Appendix three"});
+    ASSERT_NO_FATAL_FAILURE(start(report_));
+  }
+
+  // Runs the merge into merged.pdf, waits until it says it merged 4 pages, and reads the merged
+  // file's text into `text`.
+  void merge_and_read(std::string& text) {
+    const fs::path merged = root_ / "merged.pdf";
+    ASSERT_NO_FATAL_FAILURE(
+        answer_dialog_of(R"([data-action="merge-run"]:not([disabled]))", merged));
+    WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status^="已合并 4 页"])"));
+    text = pages_pdf_text(merged);
+  }
+
+  const fs::path report_ = root_ / "report.pdf";
+  const fs::path appendix_ = root_ / "appendix.pdf";
 };
 
 TEST_F(PagesWorkbench, PagesDraggedIntoANewOrderAreAppliedAndTwoOfThemExtracted) {
@@ -130,19 +152,14 @@ TEST_F(PagesWorkbench, ABookmarkOfTheOutlineGoesToItsPage) {
 TEST_F(PagesWorkbench, TwoFilesAreMergedInTheOrderListed) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
   const DisplayKeyboard keyboard;
-  const fs::path file = root_ / "report.pdf";
-  const fs::path other = root_ / "appendix.pdf";
-  std::ofstream(file, std::ios::binary) << text_pdf({"Report one", "Report two"});
-  std::ofstream(other, std::ios::binary)
-      << text_pdf({"Appendix one", "Appendix two", "Appendix three"});
-  ASSERT_NO_FATAL_FAILURE(start(file));
+  ASSERT_NO_FATAL_FAILURE(start_with_report_and_appendix());
 
   click(R"([data-action="merge-open"])");
   ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
   WORKBENCH_ASSERT_OK(
       page_->wait_for(R"([data-merge-source="current"] [data-merge-thumb="shown"])"));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "merge-dialog"));
-  ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-add"])", other, true));
+  ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-add"])", appendix_, true));
   ASSERT_TRUE(page_->wait_for(R"([data-merge-source]:nth-child(2))"))
       << text_of("[data-merge-notice]");
   WORKBENCH_ASSERT_OK(
@@ -156,10 +173,8 @@ TEST_F(PagesWorkbench, TwoFilesAreMergedInTheOrderListed) {
   click(R"([data-merge-source]:nth-child(2) [data-action="merge-up"])");
   WORKBENCH_ASSERT_OK(
       page_->wait_for(R"([data-merge-source]:nth-child(2)[data-merge-source="current"])"));
-  const fs::path merged = root_ / "merged.pdf";
-  ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-run"]:not([disabled]))", merged));
-  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status^="已合并 4 页"])"));
-  const std::string text = pages_pdf_text(merged);
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(merge_and_read(text));
   const auto two = text.find("Appendix two");
   const auto three = text.find("Appendix three");
   const auto report = text.find("Report one");
@@ -172,15 +187,10 @@ TEST_F(PagesWorkbench, TwoFilesAreMergedInTheOrderListed) {
 TEST_F(PagesWorkbench, PagesArrangedOneByOneAreMergedInThatOrder) {
   if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can answer the dialog";
   const DisplayKeyboard keyboard;
-  const fs::path file = root_ / "report.pdf";
-  const fs::path other = root_ / "appendix.pdf";
-  std::ofstream(file, std::ios::binary) << text_pdf({"Report one", "Report two"});
-  std::ofstream(other, std::ios::binary)
-      << text_pdf({"Appendix one", "Appendix two", "Appendix three"});
-  ASSERT_NO_FATAL_FAILURE(start(file));
+  ASSERT_NO_FATAL_FAILURE(start_with_report_and_appendix());
   click(R"([data-action="merge-open"])");
   ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
-  ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-add"])", other, true));
+  ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-add"])", appendix_, true));
   ASSERT_TRUE(page_->wait_for(R"([data-merge-source]:nth-child(2))"))
       << text_of("[data-merge-notice]");
 
@@ -196,10 +206,8 @@ TEST_F(PagesWorkbench, PagesArrangedOneByOneAreMergedInThatOrder) {
   click(R"([data-merge-page="current:2"] [data-action="merge-page-drop"])");
   WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-merge-page="current:2"])"));
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "merge-pages-arranged"));
-  const fs::path merged = root_ / "merged.pdf";
-  ASSERT_NO_FATAL_FAILURE(answer_dialog_of(R"([data-action="merge-run"]:not([disabled]))", merged));
-  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status^="已合并 4 页"])"));
-  const std::string text = pages_pdf_text(merged);
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(merge_and_read(text));
   const auto three = text.find("Appendix three");
   const auto report = text.find("Report one");
   const auto one = text.find("Appendix one");
