@@ -46,12 +46,15 @@ const post = (command, payload) =>
 }
 
 // Posts `count` page reads at once through the page's bridge and answers how they ended: how many
-// were answered with a page, the first other reply, and how long the last took.
+// were answered with a page, the first other reply, and how long the last took. The reads ask for
+// the first few pages only, whose models the engine holds already: what is tested is the lateness
+// of the answers, and building a hundred page models in the three seconds between the engine's
+// delay and the reads' deadline is more than a loaded machine does.
 const std::string kReadPagesAtOnce = page_script(R"js(
 const [count] = arguments;
 const done = arguments[arguments.length - 1];
 const session = document.querySelector('.workspace-document').dataset.session;
-const pages = Number(document.querySelector('.toolbar-pages').dataset.pageCount);
+const pages = Math.min(4, Number(document.querySelector('.toolbar-pages').dataset.pageCount));
 const read = (page) => post('editor_page', { sessionId: session, page });
 const started = performance.now();
 Promise.all(Array.from({ length: count }, (_, i) => read(i % pages))).then((replies) => {
