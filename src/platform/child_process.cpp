@@ -43,20 +43,19 @@ UniqueFd open_process_fd(pid_t pid) {
 #endif
 }
 
-// Sleeps until `fd` signals the end of its process or `deadline` passes.
-void sleep_on_process(const UniqueFd& fd, ChildProcess::Clock::time_point deadline) {
+}  // namespace
+
+void sleep_until_process_end(const UniqueFd& end, ChildProcess::Clock::time_point deadline) {
   using std::chrono::milliseconds;
   const auto left = std::chrono::ceil<milliseconds>(deadline - ChildProcess::Clock::now());
   if (left <= milliseconds(0)) return;
-  if (!fd.valid()) {
+  if (!end.valid()) {
     std::this_thread::sleep_for(std::min<milliseconds>(left, milliseconds(10)));
     return;
   }
-  pollfd entry{fd.get(), POLLIN, 0};
+  pollfd entry{end.get(), POLLIN, 0};
   (void)::poll(&entry, 1, static_cast<int>(std::min<milliseconds::rep>(left.count(), 60'000)));
 }
-
-}  // namespace
 
 ChildProcess::~ChildProcess() { release(); }
 
@@ -91,10 +90,15 @@ base::Result<std::optional<ExitStatus>> ChildProcess::wait_until(Clock::time_poi
   if (!status || *status) return status;
   const UniqueFd process_fd = open_process_fd(pid_);
   while (true) {
-    sleep_on_process(process_fd, deadline);
+    sleep_until_process_end(process_fd, deadline);
     status = try_wait();
     if (!status || *status || Clock::now() >= deadline) return status;
   }
+}
+
+UniqueFd ChildProcess::end_descriptor() const {
+  if (!valid() || status_) return UniqueFd();
+  return open_process_fd(pid_);
 }
 
 base::Result<> ChildProcess::kill() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/result.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace wendle::platform {
 
@@ -49,6 +50,11 @@ class ChildProcess {
   // sleeps on the process itself, so it ends as soon as the child does.
   [[nodiscard]] base::Result<std::optional<ExitStatus>> wait_until(Clock::time_point deadline);
 
+  // A descriptor that becomes readable when the child ends, for a thread that waits for its end
+  // while another holds the handle (sleep_until_process_end); invalid once the child is reaped,
+  // or where the kernel has none to give.
+  [[nodiscard]] UniqueFd end_descriptor() const;
+
   // Sends SIGKILL unless the child has been reaped. The error's code is the system's text.
   [[nodiscard]] base::Result<> kill();
 
@@ -63,5 +69,9 @@ class ChildProcess {
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
 };
+
+// Sleeps until the process of `end` (ChildProcess::end_descriptor) has ended or `deadline` has
+// passed; with an invalid descriptor, a short sleep of at most 10 ms. Reaps nothing.
+void sleep_until_process_end(const UniqueFd& end, ChildProcess::Clock::time_point deadline);
 
 }  // namespace wendle::platform

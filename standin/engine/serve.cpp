@@ -235,6 +235,9 @@ int serve(const ServeCommand& command) {
   stop_when_standard_input_ends(stop, inputs->faults.ignore_stdin_eof);
   (void)stop->wait();
   server->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(200));
+  // Its connections closed, the engine still has its state to let go of, which can take a while.
+  server.reset();
+  std::this_thread::sleep_for(inputs->faults.linger_after_stop);
   return 0;
 }
 

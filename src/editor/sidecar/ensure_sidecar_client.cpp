@@ -1,7 +1,11 @@
 #include "editor/sidecar/ensure_sidecar_client.hpp"
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "editor/sidecar/check_sidecar_identity.hpp"
@@ -37,6 +41,35 @@ bool take_out_exited(SidecarManagerState& state, std::optional<RunningSidecar>& 
   ended = std::move(slot);
   slot.reset();
   return true;
+}
+
+// How long a child whose connection failed is given to end before it counts as still running.
+constexpr std::chrono::seconds kEndingWait{3};
+
+// The end descriptor of the stored child of `instance_id` while it runs; an invalid one otherwise.
+platform::UniqueFd running_child_end(SidecarManagerState& state, std::string_view instance_id) {
+  auto [slot, poisoned] = state.process_slot.lock();
+  if (poisoned || !slot->has_value() || (*slot)->process.handshake().instance_id != instance_id ||
+      !child_running(**slot))
+    return {};
+  return (*slot)->process.child().end_descriptor();
+}
+
+// After a call of `instance_id` failed UNAVAILABLE: removes its record when its child has exited;
+// when the child still runs, a job on `pool` waits for its end (at most kEndingWait) and removes
+// it then. `removed_hook` hears of a removal. A child that answered UNAVAILABLE and lives on stays.
+void remove_once_ended(SidecarManagerState& state, const std::function<void()>& removed_hook,
+                       base::WorkerPool* pool, const std::string& instance_id) {
+  auto remove = [&state, removed_hook, instance_id] {
+    auto removed = remove_exited_sidecar(state, instance_id);
+    if (removed && *removed && removed_hook) removed_hook();
+  };
+  auto end = std::make_shared<platform::UniqueFd>(running_child_end(state, instance_id));
+  const bool waits = end->valid() && pool != nullptr && pool->submit([end, remove] {
+    platform::sleep_until_process_end(*end, platform::ChildProcess::Clock::now() + kEndingWait);
+    remove();
+  });
+  if (!waits) remove();
 }
 
 // The stored client, when there is one whose child still runs; a record whose child has exited
@@ -99,6 +132,10 @@ void forget_earlier_sessions(SidecarManagerState& state) {
                        [&state, removed_hook = setup.exited_sidecar_removed] {
                          auto removed = remove_exited_sidecar(state);
                          if (removed && *removed && removed_hook) removed_hook();
+                       },
+                       [&state, removed_hook = setup.exited_sidecar_removed,
+                        pool = setup.blocking_pool, instance_id = handshake.instance_id] {
+                         remove_once_ended(state, removed_hook, pool, instance_id);
                        },
                        setup.blocking_pool};
 }

@@ -30,8 +30,8 @@ bool is_recoverable_failure(const calls::CallStatus& status) {
 
 base::Error failed_call_error(const SidecarClient& client, const calls::CallStatus& status,
                               const std::optional<OperationRef>& ref) {
-  if (status.code == grpc::StatusCode::UNAVAILABLE && client.check_sidecar_alive)
-    client.check_sidecar_alive();
+  if (status.code == grpc::StatusCode::UNAVAILABLE && client.sidecar_connection_failed)
+    client.sidecar_connection_failed();
   std::string failure = calls::status_error_code(status);
   if (!ref || !is_recoverable_failure(status))
     return base::Error{std::move(failure), status.message};

@@ -58,9 +58,14 @@ struct SidecarClient {
   // The program's calls and starts under way, which its end cuts short; every call registers.
   std::shared_ptr<calls::InFlightWork> in_flight;
   // Looks whether this client's sidecar has exited and, when it has, removes it, so that no
-  // further call goes to its port (another process may have taken it). Asked before every call
-  // and when a call fails UNAVAILABLE; none for a client that is not kept by a manager.
+  // further call goes to its port (another process may have taken it). Asked before every call;
+  // none for a client that is not kept by a manager.
   std::function<void()> check_sidecar_alive;
+  // Told when a call failed UNAVAILABLE: as check_sidecar_alive, and when the child still runs,
+  // it is looked at again as soon as it ends (within a few seconds, without the caller waiting):
+  // a killed child's connections close a moment before it can be reaped, and nothing else may
+  // ask again soon. None for a client that is not kept by a manager.
+  std::function<void()> sidecar_connection_failed;
   // Where the client's detached work runs (the watch that follows a Word conversion after its
   // route has answered); the pool outlives every client. None: no such work is started.
   base::WorkerPool* background_pool = nullptr;

@@ -38,8 +38,8 @@ Apply text(std::optional<std::string> StartupFaults::*field) {
   };
 }
 
-const std::array<std::pair<std::string_view, Apply>, 17>& fault_table() {
-  static const std::array<std::pair<std::string_view, Apply>, 17> table{{
+const std::array<std::pair<std::string_view, Apply>, 18>& fault_table() {
+  static const std::array<std::pair<std::string_view, Apply>, 18> table{{
       {"banner", flag(&StartupFaults::banner)},
       {"bad-json", flag(&StartupFaults::bad_json)},
       {"wrong-version", flag(&StartupFaults::wrong_version)},
@@ -59,6 +59,9 @@ const std::array<std::pair<std::string_view, Apply>, 17>& fault_table() {
       {"leak-secret", flag(&StartupFaults::leak_secret)},
       {"trace-lines", flag(&StartupFaults::trace_lines)},
       {"ignore-stdin-eof", flag(&StartupFaults::ignore_stdin_eof)},
+      {"linger-after-stop", number([](StartupFaults& f, std::uint64_t n) {
+         f.linger_after_stop = std::chrono::milliseconds(n);
+       })},
   }};
   return table;
 }

@@ -18,6 +18,7 @@
 //   leak-secret            the secret on standard error and as the first line of standard output
 //   trace-lines            after the handshake, agent trace lines and others on standard error
 //   ignore-stdin-eof       keeps running when standard input closes
+//   linger-after-stop=MS   its server stopped, the process lives this much longer before it ends
 #pragma once
 
 #include <chrono>
@@ -51,6 +52,7 @@ struct StartupFaults {
   bool leak_secret = false;
   bool trace_lines = false;
   bool ignore_stdin_eof = false;
+  std::chrono::milliseconds linger_after_stop{0};
 };
 
 // An unknown name or a malformed value is an error, so a mistyped test fails loudly.

@@ -227,6 +227,43 @@ TEST_F(ConnectedSidecarTest, ADeadSidecarIsNeverReusedAndItsClientsRefuseFurther
   }
 }
 
+// A sidecar that stops serving and lives on a moment before it ends, as one does that lets go of
+// its state, or one killed while busy: the call that fails UNAVAILABLE finds its child still
+// running. Nobody calls again, and still the record goes once the child has ended, the counter
+// moves on and the setup hears of it, so that the front end learns its sessions are gone.
+TEST_F(ConnectedSidecarTest,
+       ASidecarThatEndsJustAfterItsConnectionFailedIsRemovedWithoutAnotherCall) {
+  auto setup = start_setup();
+  setup.start_options.extra_environment.emplace_back("KELVOR_STANDIN_FAULTS",
+                                                     "linger-after-stop=800");
+  std::atomic<int> heard{0};
+  setup.exited_sidecar_removed = [&heard] { ++heard; };
+  auto client = ensure_sidecar_client(*state_, setup);
+  ASSERT_TRUE(client) << client.error().code;
+  client_.emplace(std::move(*client));
+
+  auto stopped = send_unary_call<protocol::v2::rpc::LifecycleService::Shutdown>(
+      *client_, protocol::v2::ShutdownRequest{}, 3s);
+  ASSERT_TRUE(stopped) << stopped.error().code;
+  // The first call to fail for want of a server; the child is still there then.
+  bool failed = false;
+  for (int i = 0; i < 100 && !failed; ++i) {
+    auto fonts = send_unary_call<protocol::v2::rpc::ResourceService::ListFonts>(
+        *client_, protocol::v2::EmptyResourceRequest{}, 2s);
+    // A call the stopping server still took is cancelled with it; the next finds no server.
+    failed = !fonts && fonts.error().code != "sidecar_subscription_cancelled";
+    if (!failed) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(failed) << "the stopped sidecar still answers";
+  ASSERT_TRUE(state_->process_slot.lock().guard->has_value()) << "the child ended too soon";
+
+  for (int i = 0; i < 250 && heard.load() == 0; ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(heard.load(), 1);
+  EXPECT_EQ(state_->instance_counter->load(), 2u);
+  EXPECT_FALSE(state_->process_slot.lock().guard->has_value());
+  client_.reset();
+}
+
 // Another process that takes a loopback port: it listens and counts who connects.
 class PortTaker {
  public:
