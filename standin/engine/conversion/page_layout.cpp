@@ -7,7 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "standin/engine/reading/content_operator_walker.hpp"
+#include "standin/engine/reading/content_matrix.hpp"
+#include "standin/engine/reading/content_walker.hpp"
+#include "standin/engine/reading/text_state.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -16,19 +18,6 @@ namespace {
 constexpr double kRuleThickness = 3.0;
 // Form XObjects nest at most this deep: deeper ones are drawn by nobody.
 constexpr int kDeepestForm = 8;
-
-struct Matrix {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-  // This matrix applied before `then`.
-  Matrix then(const Matrix& m) const {
-    return {a * m.a + b * m.c, a * m.b + b * m.d,       c * m.a + d * m.c,
-            c * m.b + d * m.d, e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
-  }
-  std::pair<double, double> apply(double x, double y) const {
-    return {a * x + c * y + e, b * x + d * y + f};
-  }
-};
 
 std::optional<Matrix> matrix_of(std::vector<QPDFObjectHandle>& operands, std::size_t first) {
   if (operands.size() < first + 6) return std::nullopt;
@@ -91,14 +80,28 @@ struct Collected {
   std::size_t other_paint = 0;
 };
 
+// The graphics state a walk for what is painted keeps: the current transformation (the text state
+// rides along unread).
+struct PaintState : TextState {
+  Matrix ctm;
+};
+
+PaintState painting_with(const Matrix& ctm) {
+  PaintState state;
+  state.ctm = ctm;
+  return state;
+}
+
 // Walks one content stream (the page's, or a form's) for what it paints.
-class GraphicsWalker final : public ContentOperatorWalker {
+class GraphicsWalker final : public ContentWalker<PaintState> {
  public:
   GraphicsWalker(QPDFObjectHandle resources, Matrix ctm, const PageFrameMap& frame, Collected& out,
                  int depth)
-      : resources_(std::move(resources)), frame_(frame), out_(out), depth_(depth) {
-    stack_.push_back(ctm);
-  }
+      : ContentWalker(painting_with(ctm)),
+        resources_(std::move(resources)),
+        frame_(frame),
+        out_(out),
+        depth_(depth) {}
 
  private:
   struct Segment {
@@ -106,16 +109,11 @@ class GraphicsWalker final : public ContentOperatorWalker {
     std::pair<double, double> to;
   };
 
-  Matrix& ctm() { return stack_.back(); }
+  const Matrix& ctm() const { return state_.ctm; }
 
   void take(const std::string& op) override {
-    if (op == "q") {
-      stack_.push_back(ctm());
-    } else if (op == "Q") {
-      if (stack_.size() > 1) stack_.pop_back();
-    } else if (op == "cm") {
-      if (auto m = matrix_of(operands_, 0)) ctm() = m->then(ctm());
-    } else if (op == "m") {
+    if (take_graphics_state(op)) return;
+    if (op == "m") {
       point(false);
     } else if (op == "l") {
       point(true);
@@ -222,7 +220,7 @@ class GraphicsWalker final : public ContentOperatorWalker {
     auto matrix = dict.getKey("/Matrix");
     if (matrix.isArray()) {
       std::vector<QPDFObjectHandle> items = matrix.getArrayAsVector();
-      if (auto m = matrix_of(items, 0)) form_ctm = m->then(form_ctm);
+      if (auto m = matrix_of(items, 0)) form_ctm = m->times(form_ctm);
     }
     auto resources = dict.getKey("/Resources");
     GraphicsWalker inner(resources.isDictionary() ? resources : resources_, form_ctm, frame_, out_,
@@ -238,7 +236,6 @@ class GraphicsWalker final : public ContentOperatorWalker {
   const PageFrameMap& frame_;
   Collected& out_;
   int depth_;
-  std::vector<Matrix> stack_;
   std::vector<Segment> segments_;
   std::vector<PageBox> rectangles_;
   std::optional<std::pair<double, double>> subpath_start_;
