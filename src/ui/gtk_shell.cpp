@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <optional>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "app/dispatch/dispatch_command.hpp"
@@ -98,6 +100,23 @@ class DialogCompletion {
  private:
   std::shared_ptr<DialogWait> wait_;
 };
+
+// The page view's top-left corner the page reports with kLaunchPictureLayoutCommand; none when
+// the payload is not two finite numbers.
+std::optional<std::pair<double, double>> reported_page_view(const base::InvokePayload& payload) {
+  const auto* body = std::get_if<base::JsonValue>(&payload.body);
+  if (!body || !body->is_object()) return std::nullopt;
+  const auto number = [&](const char* name) -> std::optional<double> {
+    const auto found = body->find(name);
+    if (found == body->end() || !found->is_number()) return std::nullopt;
+    const double value = found->get<double>();
+    return std::isfinite(value) ? std::optional(value) : std::nullopt;
+  };
+  const auto left = number("left");
+  const auto top = number("top");
+  if (!left || !top) return std::nullopt;
+  return std::pair{*left, *top};
+}
 
 }  // namespace
 
@@ -463,6 +482,14 @@ void GtkShell::Impl::route(app::Invocation call) {
   const std::string_view label = context.main_window.label;
   if (call.command == kLaunchPictureDoneCommand) {
     end_launch_picture();
+    return call.responder.answer(app::CommandSuccess{app::json_null()});
+  }
+  if (call.command == kLaunchPictureLayoutCommand) {
+    // A box that cannot be read is no proof of the layout the picture assumed either.
+    const auto seen = reported_page_view(call.payload);
+    if (!seen ||
+        !page_view_as_assumed(WindowSize{view_width, view_height}, seen->first, seen->second))
+      end_launch_picture();
     return call.responder.answer(app::CommandSuccess{app::json_null()});
   }
   if (auto permission = facility_permission(call.command)) {
