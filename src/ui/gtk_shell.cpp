@@ -160,6 +160,8 @@ struct GtkShell::Impl {
   std::atomic<int> device_scale{1};
   std::unique_ptr<LaunchPictureView> launch_picture;  // main thread
   guint launch_picture_limit = 0;                     // the loop source that ends it late
+  // Whether the view's page has begun to load: before, the view shows nothing but its background.
+  bool view_load_started = false;  // main thread
 
   bool on_main_thread() const { return built && std::this_thread::get_id() == main_thread; }
 
@@ -284,6 +286,7 @@ void GtkShell::Impl::connect_page_signals() {
     return FALSE;
   };
   auto on_load_changed = +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_STARTED) static_cast<Impl*>(self)->view_load_started = true;
     // Byte answers belong to the page that asked for them.
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->tickets->clear();
   };
@@ -373,6 +376,11 @@ void GtkShell::Impl::show_launch_picture(const app::LaunchPicture& picture) {
   if (!launch_picture) {
     launch_picture_wanted = false;
     return;
+  }
+  if (!view_load_started) {
+    GdkRGBA blank{};
+    webkit_web_view_get_background_color(view.get(), &blank);
+    launch_picture->stand_in_for_blank_view(GTK_WIDGET(view.get()), blank);
   }
   launch_picture_limit = g_timeout_add(
       kLaunchPictureLimitMs,
