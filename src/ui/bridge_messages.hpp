@@ -36,6 +36,11 @@ inline constexpr std::string_view kCloseRequestScript = "window.__wendleCloseReq
 // that the shell's picture of that page can go. The shell answers it (null); it is no command of
 // the application.
 inline constexpr std::string_view kLaunchPictureDoneCommand = "launch_picture_done";
+// The message with which the page tells the shell where its page view lies ({"left", "top"} of
+// its box in the view's pixels) while the shell's picture may be up: a page view laid out
+// otherwise than the picture assumed puts page 1 elsewhere, and the picture goes. Answered like
+// the one above.
+inline constexpr std::string_view kLaunchPictureLayoutCommand = "launch_picture_layout";
 
 struct BridgeRequest {
   std::string command;

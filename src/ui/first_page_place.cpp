@@ -1,6 +1,7 @@
 #include "ui/first_page_place.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wendle::ui {
 namespace {
@@ -33,6 +34,18 @@ std::optional<PageViewBox> page_view_of(WindowSize view) {
 }
 
 }  // namespace
+
+std::optional<PlaceRect> first_page_view(WindowSize view) {
+  const auto box = page_view_of(view);
+  if (!box) return std::nullopt;
+  return PlaceRect{
+      .x = kThumbnailsWidth, .y = kBarsAbove, .width = box->width, .height = box->height};
+}
+
+bool page_view_as_assumed(WindowSize view, double left, double top) {
+  const auto assumed = first_page_view(view);
+  return assumed && std::abs(left - assumed->x) <= 1 && std::abs(top - assumed->y) <= 1;
+}
 
 std::optional<double> first_page_scale(WindowSize view, double page_width) {
   const auto box = page_view_of(view);

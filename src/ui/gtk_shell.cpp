@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <optional>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "app/dispatch/dispatch_command.hpp"
@@ -99,6 +101,23 @@ class DialogCompletion {
   std::shared_ptr<DialogWait> wait_;
 };
 
+// The page view's top-left corner the page reports with kLaunchPictureLayoutCommand; none when
+// the payload is not two finite numbers.
+std::optional<std::pair<double, double>> reported_page_view(const base::InvokePayload& payload) {
+  const auto* body = std::get_if<base::JsonValue>(&payload.body);
+  if (!body || !body->is_object()) return std::nullopt;
+  const auto number = [&](const char* name) -> std::optional<double> {
+    const auto found = body->find(name);
+    if (found == body->end() || !found->is_number()) return std::nullopt;
+    const double value = found->get<double>();
+    return std::isfinite(value) ? std::optional(value) : std::nullopt;
+  };
+  const auto left = number("left");
+  const auto top = number("top");
+  if (!left || !top) return std::nullopt;
+  return std::pair{*left, *top};
+}
+
 }  // namespace
 
 struct GtkShell::Impl {
@@ -141,6 +160,8 @@ struct GtkShell::Impl {
   std::atomic<int> device_scale{1};
   std::unique_ptr<LaunchPictureView> launch_picture;  // main thread
   guint launch_picture_limit = 0;                     // the loop source that ends it late
+  // Whether the view's page has begun to load: before, the view shows nothing but its background.
+  bool view_load_started = false;  // main thread
 
   bool on_main_thread() const { return built && std::this_thread::get_id() == main_thread; }
 
@@ -265,6 +286,7 @@ void GtkShell::Impl::connect_page_signals() {
     return FALSE;
   };
   auto on_load_changed = +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_STARTED) static_cast<Impl*>(self)->view_load_started = true;
     // Byte answers belong to the page that asked for them.
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->tickets->clear();
   };
@@ -354,6 +376,11 @@ void GtkShell::Impl::show_launch_picture(const app::LaunchPicture& picture) {
   if (!launch_picture) {
     launch_picture_wanted = false;
     return;
+  }
+  if (!view_load_started) {
+    GdkRGBA blank{};
+    webkit_web_view_get_background_color(view.get(), &blank);
+    launch_picture->stand_in_for_blank_view(GTK_WIDGET(view.get()), blank);
   }
   launch_picture_limit = g_timeout_add(
       kLaunchPictureLimitMs,
@@ -463,6 +490,14 @@ void GtkShell::Impl::route(app::Invocation call) {
   const std::string_view label = context.main_window.label;
   if (call.command == kLaunchPictureDoneCommand) {
     end_launch_picture();
+    return call.responder.answer(app::CommandSuccess{app::json_null()});
+  }
+  if (call.command == kLaunchPictureLayoutCommand) {
+    // A box that cannot be read is no proof of the layout the picture assumed either.
+    const auto seen = reported_page_view(call.payload);
+    if (!seen ||
+        !page_view_as_assumed(WindowSize{view_width, view_height}, seen->first, seen->second))
+      end_launch_picture();
     return call.responder.answer(app::CommandSuccess{app::json_null()});
   }
   if (auto permission = facility_permission(call.command)) {

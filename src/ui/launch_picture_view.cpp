@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <utility>
 
 #include "ui/gobject_ptr.hpp"
 
@@ -25,8 +26,18 @@ GObjectPtr<GdkPixbuf> decoded_png(std::string_view png) {
 
 struct LaunchPictureView::Drawing {
   GObjectPtr<GtkWidget> image;  // also the overlay's child while shown
+  // The view stood in for in the picture's first frame, until that frame.
+  GObjectPtr<GtkWidget> blank_view;
+  GdkRGBA blank{};
+  gulong stand_in = 0;
+
+  void stop_standing_in() {
+    if (stand_in != 0) g_signal_handler_disconnect(blank_view.get(), std::exchange(stand_in, 0));
+    blank_view = {};
+  }
 
   ~Drawing() {
+    stop_standing_in();
     if (image) gtk_widget_destroy(image.get());
   }
 };
@@ -75,6 +86,21 @@ std::unique_ptr<LaunchPictureView> LaunchPictureView::show(GtkOverlay* overlay,
   gtk_widget_show(image);
   return std::unique_ptr<LaunchPictureView>(
       new LaunchPictureView(std::move(drawing), view, *place));
+}
+
+void LaunchPictureView::stand_in_for_blank_view(GtkWidget* view, const GdkRGBA& blank) {
+  drawing_->stop_standing_in();
+  drawing_->blank_view = GObjectPtr<GtkWidget>::hold(view);
+  drawing_->blank = blank;
+  // Ahead of the view's own drawing, which it then skips.
+  auto on_draw = +[](GtkWidget*, cairo_t* cr, gpointer data) -> gboolean {
+    auto* drawing = static_cast<Drawing*>(data);
+    gdk_cairo_set_source_rgba(cr, &drawing->blank);
+    cairo_paint(cr);
+    drawing->stop_standing_in();
+    return TRUE;
+  };
+  drawing_->stand_in = g_signal_connect(view, "draw", G_CALLBACK(on_draw), drawing_.get());
 }
 
 LaunchPictureView::LaunchPictureView(std::unique_ptr<Drawing> drawing, WindowSize view,

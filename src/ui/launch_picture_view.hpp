@@ -13,6 +13,8 @@
 #include "ui/first_page_place.hpp"
 
 typedef struct _GtkOverlay GtkOverlay;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkRGBA GdkRGBA;
 
 namespace wendle::ui {
 
@@ -28,6 +30,14 @@ class LaunchPictureView {
   ~LaunchPictureView();
   LaunchPictureView(const LaunchPictureView&) = delete;
   LaunchPictureView& operator=(const LaunchPictureView&) = delete;
+
+  // The picture's first frame stands in for `view`, the widget beneath it, while that view has
+  // drawn nothing of its page yet: the frame paints `blank` (the colour of the empty view) where
+  // the view lies instead of drawing the view. A web view draws its first frame only once its
+  // page's process has sent one, and waits for that (up to half a second) inside the window's
+  // frame, so the picture would otherwise come on screen only with the page's first frame. Later
+  // frames draw the view as ever.
+  void stand_in_for_blank_view(GtkWidget* view, const GdkRGBA& blank);
 
   // The web view's size it was placed for.
   WindowSize placed_for() const { return view_; }

@@ -51,5 +51,25 @@ TEST(FirstPagePlace, ThePictureIsAskedForAtThePixelsAPointOfTheFittedWidth) {
   EXPECT_FALSE(first_page_scale({448, 800}, kCommonPageWidthPoints));
 }
 
+TEST(FirstPagePlace, ThePictureHoldsOnlyWhileThePageViewLiesWhereItAssumed) {
+  // The page view as the front end first lays it out in a 1280 x 800 view: right of the
+  // thumbnails, under the toolbar and the tabs.
+  EXPECT_TRUE(page_view_as_assumed({1280, 800}, 148, 78));
+  EXPECT_TRUE(page_view_as_assumed({1280, 800}, 148.4, 77.6));  // fractions of a pixel
+  struct Case {
+    double left;
+    double top;
+    const char* what;
+  };
+  const Case moved[] = {
+      {148, 78 + 41, "a bar above the pages"},
+      {0, 78, "no thumbnails"},
+      {148, 78 + 34, "no tab bar"},
+  };
+  for (const Case& c : moved)
+    EXPECT_FALSE(page_view_as_assumed({1280, 800}, c.left, c.top)) << c.what;
+  EXPECT_FALSE(page_view_as_assumed({400, 800}, 148, 78));  // no room for pages
+}
+
 }  // namespace
 }  // namespace wendle::ui::first_page_place_test

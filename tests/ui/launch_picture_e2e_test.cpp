@@ -174,5 +174,33 @@ TEST_F(LaunchPicture, ThePictureGoesWhenTheUserClicks) {
   EXPECT_FALSE(page_one_drawn()) << "the front end drew page 1 first: the click proved nothing";
 }
 
+// A bar put above the pages, as the draft-restore bar is when the front end finds drafts: the page
+// view lies lower, and page 1 with it.
+constexpr std::string_view kBarAbovePages = R"js(
+const done = arguments[arguments.length - 1];
+const pages = document.querySelector('.workspace-pages');
+const bar = document.createElement('div');
+bar.style.flex = '0 0 40px';
+pages.insertBefore(bar, pages.firstChild);
+done(true);
+)js";
+
+TEST_F(LaunchPicture, ThePictureGoesWhenABarMovesThePagesBeforeTheFrontEndDrawsThem) {
+  ASSERT_TRUE(wait_for_mark(std::chrono::seconds(30))) << "page 1 never came on screen";
+  WebDriverElements page(*driver_, *session_);
+  WORKBENCH_ASSERT_OK(page.wait_for(".workspace-pageview", std::chrono::seconds(30)));
+  // Laid out as the picture assumed, the page view keeps it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_FALSE(page_one_drawn()) << "the front end drew page 1 first: the test proves nothing";
+  EXPECT_TRUE(mark_on_screen()) << "the picture went though the layout was the one it assumed";
+
+  WORKBENCH_ASSERT_OK(session_->execute_async(kBarAbovePages));
+  const auto deadline = Clock::now() + std::chrono::seconds(2);
+  while (mark_on_screen() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(mark_on_screen()) << "the picture stayed over pages that moved";
+  EXPECT_FALSE(page_one_drawn()) << "the front end drew page 1 first: the test proves nothing";
+}
+
 }  // namespace
 }  // namespace wendle::ui::testing

@@ -80,6 +80,7 @@ void start_engine_for_launch(Application& app) {
   if (collect_launch_paths(app.arguments(), {}).empty()) return;
   // A failed start is met again, and reported, by the first open that needs the engine.
   (void)app.workers().submit([&app] { (void)ensure_sidecar_client(app); });
+  (void)app.workers().submit([] { prepare_launch_picture(); });
 }
 
 void on_second_instance(Application& app, std::span<const std::string> arguments,

@@ -7,6 +7,7 @@
 #include "app/application.hpp"
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "base/base64.hpp"
+#include "editor/codec/sidecar_plans.hpp"
 #include "editor/router/record_reply.hpp"
 #include "editor/router/route_sidecar_request.hpp"
 #include "editor/router/session_route_path.hpp"
@@ -67,6 +68,12 @@ base::Result<std::string> page_one_png(Application& app, const types::EditorSess
 }
 
 }  // namespace
+
+void prepare_launch_picture() {
+  // The engine's replies are read under the plans of the carried schema, built on first use:
+  // tens of milliseconds that would otherwise lie between the session's open and the picture.
+  (void)editor::codec::sidecar_plans();
+}
 
 void show_launch_picture(Application& app, const types::EditorSession& session) {
   ShellPort& shell = app.shell();

@@ -10,6 +10,10 @@ namespace wendle::app {
 
 class Application;
 
+// Readies, once, what reading the engine's answers for the picture takes, so that it is done
+// while the engine still starts rather than after the session's open. Worker threads only.
+void prepare_launch_picture();
+
 // Asks the engine for page 1 of `session` at the scale the shell wants and hands the picture to
 // the shell; does nothing when the shell wants none, and ends the shell's picture when the engine
 // cannot draw it. Blocks for the engine's calls (each at most a few seconds); worker threads only.

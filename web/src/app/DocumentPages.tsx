@@ -8,6 +8,7 @@ import { PageView } from '../view';
 import { PlacementBar } from '../view/PlacementBar';
 import { DocumentNotice } from './DocumentNotice';
 import { EditBar } from './EditBar';
+import { useLaunchPictureLayout } from './launchPicture';
 import type { Tab } from './tabs';
 import { shownHighlights } from './workbenchState';
 import type { Workbench } from './useWorkbench';
@@ -20,6 +21,7 @@ interface Props {
 
 export function DocumentPages({ wb, tab, doc }: Props) {
   const { text, drafts, shown, editingFamily } = wb;
+  useLaunchPictureLayout(wb.pageView);
   return (
     <section className="workspace-pages">
       {drafts.restoring && drafts.draft && (

@@ -1,0 +1,142 @@
+// The launch picture in a real GTK window over a stand-in for the web view, a widget that counts
+// its own drawings: the picture's first frame does not draw a view that has shown nothing yet
+// (a web view there waits for its page's process), and every later frame draws it as ever.
+#include "ui/launch_picture_view.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "ui/first_page_place.hpp"
+
+namespace wendle::ui::launch_picture_view_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr WindowSize kView{1360, 860};
+
+// A white page `wide` x `high` pixels as PNG bytes.
+std::string page_png(int wide, int high) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, wide, high);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::string png;
+  cairo_surface_write_to_png_stream(
+      surface,
+      +[](void* out, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(surface);
+  return png;
+}
+
+// Runs the loop until `done` holds, at most five seconds; whether it held.
+bool iterate_until(const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  return true;
+}
+
+struct Window {
+  GtkWidget* window = nullptr;
+  GtkWidget* overlay = nullptr;
+  GtkWidget* view = nullptr;
+  int view_drawn = 0;    // the view's own drawings (its default handler's turn)
+  int frames_drawn = 0;  // the window's, children included
+
+  Window() {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), kView.width, kView.height);
+    overlay = gtk_overlay_new();
+    view = gtk_drawing_area_new();
+    gtk_container_add(GTK_CONTAINER(overlay), view);
+    gtk_container_add(GTK_CONTAINER(window), overlay);
+    // After the default handler, as a view's own drawing is: a handler ahead of it that stops
+    // the emission stops this one too.
+    g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) {
+                             ++static_cast<Window*>(self)->view_drawn;
+                             return FALSE;
+                           }),
+                           this);
+    g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) {
+                             ++static_cast<Window*>(self)->frames_drawn;
+                             return FALSE;
+                           }),
+                           this);
+    gtk_widget_show_all(window);
+  }
+  ~Window() { gtk_widget_destroy(window); }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  WindowSize view_size() const {
+    return {gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view)};
+  }
+
+  // Runs the loop until one more frame has been drawn.
+  bool next_frame() {
+    const int before = frames_drawn;
+    return iterate_until([&] { return frames_drawn > before; });
+  }
+};
+
+std::unique_ptr<LaunchPictureView> show_picture(Window& window) {
+  const WindowSize size = window.view_size();
+  const auto scale = first_page_scale(size, kCommonPageWidthPoints);
+  if (!scale) return nullptr;
+  const std::string png =
+      page_png(static_cast<int>(kCommonPageWidthPoints * *scale), static_cast<int>(792 * *scale));
+  return LaunchPictureView::show(GTK_OVERLAY(window.overlay), png, *scale, size, 1);
+}
+
+class LaunchPictureViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  }
+};
+
+TEST_F(LaunchPictureViewTest, ItsFirstFrameStandsInForTheBlankViewAndLaterFramesDrawTheView) {
+  Window window;
+  ASSERT_TRUE(iterate_until([&] { return window.view_drawn > 0; })) << "the window never drew";
+  auto picture = show_picture(window);
+  ASSERT_TRUE(picture) << "no picture for a view of " << window.view_size().width;
+  const GdkRGBA white{1, 1, 1, 1};
+  picture->stand_in_for_blank_view(window.view, white);
+  const int view_drawn = window.view_drawn;
+
+  ASSERT_TRUE(window.next_frame());
+  EXPECT_EQ(window.view_drawn, view_drawn) << "the picture's first frame drew the view";
+
+  gtk_widget_queue_draw(window.view);
+  ASSERT_TRUE(window.next_frame());
+  EXPECT_EQ(window.view_drawn, view_drawn + 1) << "a later frame did not draw the view";
+}
+
+TEST_F(LaunchPictureViewTest, APictureGoneBeforeItsFirstFrameLeavesTheViewDrawnAsEver) {
+  Window window;
+  ASSERT_TRUE(iterate_until([&] { return window.view_drawn > 0; })) << "the window never drew";
+  auto picture = show_picture(window);
+  ASSERT_TRUE(picture);
+  picture->stand_in_for_blank_view(window.view, GdkRGBA{1, 1, 1, 1});
+  picture.reset();
+  const int view_drawn = window.view_drawn;
+
+  gtk_widget_queue_draw(window.view);
+  ASSERT_TRUE(window.next_frame());
+  EXPECT_EQ(window.view_drawn, view_drawn + 1);
+}
+
+}  // namespace
+}  // namespace wendle::ui::launch_picture_view_test
