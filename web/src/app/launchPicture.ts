@@ -13,7 +13,10 @@ export const LAUNCH_PICTURE_DONE = 'launch_picture_done';
 export const LAUNCH_PICTURE_LAYOUT = 'launch_picture_layout';
 const FIRST_PAGE_DRAWN = `${OPENING_MARK_PREFIX}page1-drawn`;
 
-let handedOver = false;
+// Whether this page has drawn page 1 itself: the shell's picture is then going or gone.
+function pageOneDrawn(): boolean {
+  return performance.getEntriesByName(FIRST_PAGE_DRAWN).length > 0;
+}
 
 function afterItIsOnScreen(then: () => void): void {
   requestAnimationFrame(() => requestAnimationFrame(then));
@@ -29,10 +32,7 @@ export function handOverLaunchPicture(): void {
   const observer = new PerformanceObserver((entries) => {
     if (entries.getEntriesByName(FIRST_PAGE_DRAWN).length === 0) return;
     observer.disconnect();
-    afterItIsOnScreen(() => {
-      handedOver = true;
-      tellShell(LAUNCH_PICTURE_DONE);
-    });
+    afterItIsOnScreen(() => tellShell(LAUNCH_PICTURE_DONE));
   });
   observer.observe({ type: 'mark', buffered: true });
 }
@@ -49,9 +49,9 @@ function pageViewCorner(element: Element): Record<string, number> {
 export function useLaunchPictureLayout(pageView: RefObject<HTMLElement | null>): void {
   useEffect(() => {
     const element = pageView.current;
-    if (!element || handedOver || typeof ResizeObserver === 'undefined') return;
+    if (!element || pageOneDrawn() || typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver(() => {
-      if (handedOver) {
+      if (pageOneDrawn()) {
         observer.disconnect();
         return;
       }
