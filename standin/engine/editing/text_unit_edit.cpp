@@ -227,17 +227,23 @@ double advance_of(const TextUnit& unit, const std::u32string& text) {
 
 // Whether `text`, drawn where the unit starts, would end past the edge of the page while the
 // unit's own text ends on it: text a reader cannot read back because it is too long for its place.
+// The unit's own text is on the page when its box is: drawn with its kerning (a logo's letters
+// pulled together), it can take less room than its letters written one after the other.
 bool runs_off_page(const KeptRevision& base, std::uint32_t page, const TextUnit& unit,
                    const std::string& text) {
   const std::uint32_t pages[] = {page};
   const auto model = page_text_models(base, pages).front();
-  const auto ends_on_page = [&](const std::u32string& drawn) {
-    const double along = advance_of(unit, drawn);
-    const double x = unit.origin_x + unit.direction_x * along;
-    const double y = unit.origin_y + unit.direction_y * along;
+  const auto on_page = [&](double x, double y) {
     return x >= -1 && x <= model->width + 1 && y >= -1 && y <= model->height + 1;
   };
-  return ends_on_page(base::utf8_code_points(unit.text)) &&
+  const auto ends_on_page = [&](const std::u32string& drawn) {
+    const double along = advance_of(unit, drawn);
+    return on_page(unit.origin_x + unit.direction_x * along,
+                   unit.origin_y + unit.direction_y * along);
+  };
+  const bool drawn_on_page =
+      on_page(unit.bbox.x0, unit.bbox.y0) && on_page(unit.bbox.x1, unit.bbox.y1);
+  return (drawn_on_page || ends_on_page(base::utf8_code_points(unit.text))) &&
          !ends_on_page(base::utf8_code_points(text));
 }
 
