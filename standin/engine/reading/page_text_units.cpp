@@ -1,6 +1,9 @@
 #include "standin/engine/reading/page_text_units.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -98,10 +101,17 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
 // megabyte or more, so only the models of the kKeptModels pages used last are kept (besides those
 // a request still waits for): a page read before them is read again when it is asked for again,
 // and the engine's memory stays bounded however many pages of a long document are read.
+//
+// A reader holds the document's whole structure (hundreds of megabytes for a long manual), and a
+// session keeps every revision it made for undo and redo, so idle readers do not stay: once one
+// has been idle kIdleReaderLife it is closed, except the one used last while a session works on
+// the revision (see `ArtifactContent::worked_on`), so that the revision worked on answers at once.
+// A revision asked for again opens a reader again. The copy of the bytes the readers read goes
+// with the last of them.
 class RevisionReading {
  public:
   explicit RevisionReading(const ArtifactContent& content)
-      : bytes_(all_bytes(content)), digest_(content.sha256()) {}
+      : content_(content), digest_(content.sha256()) {}
 
   RevisionReading(const RevisionReading&) = delete;
   RevisionReading& operator=(const RevisionReading&) = delete;
@@ -112,16 +122,22 @@ class RevisionReading {
       stopping_ = true;
       urgent_.clear();
       ahead_.clear();
+      keeper_wake_.notify_all();
     }
     for (Worker& worker : workers_) worker.thread.join();
+    if (keeper_.joinable()) keeper_.join();
   }
 
   std::expected<std::uint32_t, PdfRefusal> open() {
-    auto reader = DocumentReader::open(bytes_, DocumentReader::Decoding::at_once);
+    std::unique_lock lock(mutex_);
+    hold_bytes(lock);
+    auto bytes = bytes_;
+    lock.unlock();
+    auto reader = DocumentReader::open(*bytes, DocumentReader::Decoding::at_once);
     if (!reader) return std::unexpected(reader.error());
     const std::uint32_t pages = (*reader)->page_count();
-    const std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(*reader));
+    lock.lock();
+    idle_.push_back(HeldReader{std::move(bytes), std::move(*reader), Clock::now()});
     // The worker opens the reader's text decoding and goes when nothing is asked yet.
     start_worker();
     return pages;
@@ -150,6 +166,7 @@ class RevisionReading {
     }
     for (std::uint32_t number : wanted) ++pinned_[number];
     ++waiting_;
+    hold_bytes(lock);
     start_workers();
     std::vector<std::shared_ptr<const PageTextModel>> out;
     for (std::uint32_t number : wanted) {
@@ -161,6 +178,7 @@ class RevisionReading {
     }
     --waiting_;
     forget_old_models();
+    hold_bytes(lock);
     start_workers();
     return out;
   }
@@ -177,8 +195,19 @@ class RevisionReading {
     std::uint64_t used = 0;
   };
 
+  using Clock = std::chrono::steady_clock;
+
+  // A reader with the bytes it reads (declared first, so that they outlive it), and since when it
+  // has been idle.
+  struct HeldReader {
+    std::shared_ptr<const std::string> bytes;
+    std::unique_ptr<DocumentReader> reader;
+    Clock::time_point idle_since;
+  };
+
   static constexpr std::uint32_t kMaxWorkers = 4;
   static constexpr std::size_t kKeptModels = 32;
+  static constexpr auto kIdleReaderLife = std::chrono::seconds(3);
 
   // Read, being read, or asked for already; the mutex is held.
   bool known(std::uint32_t number) const {
@@ -225,7 +254,8 @@ class RevisionReading {
   }
 
   void work(Worker& self) {
-    std::unique_ptr<DocumentReader> reader = take_reader();
+    HeldReader held = take_reader();
+    DocumentReader* reader = held.reader.get();
     // The text decoding opens before the first page, not in the middle of one.
     if (reader) reader->decoded();
     std::unique_lock lock(mutex_);
@@ -235,7 +265,7 @@ class RevisionReading {
       queue.pop_front();
       reading_.insert(number);
       lock.unlock();
-      auto model = read_page(reader.get(), digest_, number);
+      auto model = read_page(reader, digest_, number);
       lock.lock();
       reading_.erase(number);
       models_.insert_or_assign(number, Kept{std::move(model), ++uses_});
@@ -243,26 +273,89 @@ class RevisionReading {
       ready_.notify_all();
       start_workers();
     }
-    if (reader) idle_.push_back(std::move(reader));
+    if (reader) {
+      held.idle_since = Clock::now();
+      idle_.push_back(std::move(held));
+      keep_idle_readers();
+    }
     --running_;
     self.finished = true;
   }
 
-  // A reader of the revision: an idle one, else a new one; none when the bytes are no document.
-  std::unique_ptr<DocumentReader> take_reader() {
+  // A reader of the revision: the idle one used last, else a new one; none when the bytes are no
+  // document.
+  HeldReader take_reader() {
+    HeldReader held;
     {
       const std::lock_guard lock(mutex_);
       if (!idle_.empty()) {
-        auto reader = std::move(idle_.back());
+        held = std::move(idle_.back());
         idle_.pop_back();
-        return reader;
+        return held;
       }
+      held.bytes = bytes_;
     }
-    auto opened = DocumentReader::open(bytes_);
-    return opened ? std::move(*opened) : nullptr;
+    auto opened = DocumentReader::open(*held.bytes);
+    if (opened) held.reader = std::move(*opened);
+    return held;
   }
 
-  const std::string bytes_;
+  // Makes the copy of all the revision's bytes that readers read (qpdf and poppler read from
+  // memory) when none is held, before a worker may need it. Called only by a caller of the
+  // reading, who holds the content: a worker may outlive the content's last holder, and a content
+  // going away takes its bytes before its reading. The mutex is held (and let go while copying).
+  void hold_bytes(std::unique_lock<std::mutex>& lock) {
+    if (bytes_) return;
+    lock.unlock();
+    auto bytes = std::make_shared<const std::string>(all_bytes(content_));
+    lock.lock();
+    if (!bytes_) bytes_ = std::move(bytes);
+  }
+
+  // Wakes the thread that closes idle readers, or starts it. The mutex is held.
+  void keep_idle_readers() {
+    if (stopping_) return;
+    if (keeping_) {
+      keeper_wake_.notify_all();
+      return;
+    }
+    if (keeper_.joinable()) keeper_.join();
+    keeping_ = true;
+    keeper_ = std::thread([this] { close_idle_readers(); });
+  }
+
+  // Closes each idle reader once it has been idle kIdleReaderLife, but the one used last while
+  // the revision is worked on; ends when no reader is idle.
+  void close_idle_readers() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_ && !idle_.empty()) {
+      const auto now = Clock::now();
+      // Idle readers stand in the order they went idle: the one used last is at the back.
+      const std::size_t closable = idle_.size() - (content_.worked_on() ? 1 : 0);
+      std::size_t expired = 0;
+      while (expired < closable && idle_[expired].idle_since + kIdleReaderLife <= now) ++expired;
+      if (expired > 0) {
+        std::vector<HeldReader> closing(std::make_move_iterator(idle_.begin()),
+                                        std::make_move_iterator(idle_.begin() + expired));
+        idle_.erase(idle_.begin(), idle_.begin() + expired);
+        // With no reader left nor any at work, the copy of the bytes goes too: the next caller
+        // makes it again.
+        if (idle_.empty() && running_ == 0) bytes_.reset();
+        lock.unlock();
+        closing.clear();
+        // The structure of a document is many small blocks: hand the pages they took back.
+        ::malloc_trim(0);
+        lock.lock();
+        continue;
+      }
+      // The reader kept is looked at again a while later: the session may have moved on.
+      keeper_wake_.wait_until(
+          lock, closable > 0 ? idle_.front().idle_since + kIdleReaderLife : now + kIdleReaderLife);
+    }
+    keeping_ = false;
+  }
+
+  const ArtifactContent& content_;
   const std::string digest_;
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -274,10 +367,15 @@ class RevisionReading {
   std::deque<std::uint32_t> urgent_;
   std::deque<std::uint32_t> ahead_;
   std::size_t waiting_ = 0;
-  std::vector<std::unique_ptr<DocumentReader>> idle_;
+  // The bytes the readers read; none while no reader is open or at work.
+  std::shared_ptr<const std::string> bytes_;
+  std::vector<HeldReader> idle_;
   std::list<Worker> workers_;
   std::uint32_t running_ = 0;
   bool stopping_ = false;
+  std::condition_variable keeper_wake_;
+  std::thread keeper_;
+  bool keeping_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // an earlier revision with text appended.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,9 +33,19 @@ class ArtifactContent {
     return *static_cast<Reading*>(reading_.get());
   }
 
+  // Whether a session works on these bytes now: they are its current revision, or the candidate
+  // of its latest preview (which a commit makes current). Their reading keeps a reader ready while
+  // they are, and lets its readers go once they have been idle a while when they are not. Each
+  // mark is taken back by an unmark; bytes may be worked on by several at once.
+  void mark_worked_on() const { worked_on_.fetch_add(1, std::memory_order_relaxed); }
+  void unmark_worked_on() const { worked_on_.fetch_sub(1, std::memory_order_relaxed); }
+  bool worked_on() const { return worked_on_.load(std::memory_order_relaxed) > 0; }
+
  private:
   mutable std::once_flag digest_once_;
   mutable std::string digest_;
+  // Before the reading, which looks at it while it goes.
+  mutable std::atomic<int> worked_on_ = 0;
   mutable std::once_flag reading_once_;
   mutable std::shared_ptr<void> reading_;
 };

@@ -22,6 +22,7 @@ std::optional<v2::SessionSummary> SessionStore::open(const std::string& request_
   session.summary.set_page_count(page_count);
   session.summary.set_file_size(content->size());
   session.summary.set_model_revision(1);
+  content->mark_worked_on();
   session.revisions.emplace(session.summary.artifact_revision_id(),
                             KeptRevision{std::move(content), page_count});
   session.history.push_back(Step{session.summary.artifact_revision_id(), {}});
@@ -110,9 +111,12 @@ HistoryStep SessionStore::add_step(const std::string& session_id, Session& sessi
 }
 
 void SessionStore::move_to(Session& session, std::size_t position) {
+  // The revision left is no longer worked on: its readers may go once idle.
+  session.revisions.at(session.summary.artifact_revision_id()).content->unmark_worked_on();
   session.position = position;
   const std::string& revision_id = session.history[position].revision_id;
   const KeptRevision& kept = session.revisions.at(revision_id);
+  kept.content->mark_worked_on();
   session.summary.set_artifact_revision_id(revision_id);
   session.summary.set_page_count(kept.page_count);
   session.summary.set_file_size(kept.content->size());
