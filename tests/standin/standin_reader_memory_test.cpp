@@ -9,6 +9,8 @@
 // resident memory and the time of page reads; without it that test is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -107,27 +109,45 @@ class StandInReaderMemory : public test_support::StandInClientTest {
     pages(8, 16);
   }
 
-  // Replaces the first unit of `page` whose new text previews (its text with `mark` in front) and
-  // commits it; false when no unit of the page takes an edit.
+  // Reverses the first word of four ASCII letters or more in the first unit of `page` whose new
+  // text previews, and commits it (`mark` names the calls); false when no unit of the page takes
+  // an edit.
   bool edit(std::uint32_t page, const std::string& mark) {
     const auto model = pages(page, page + 1).front();
     for (const auto& unit : model.editable_text_units().items()) {
-      if (unit.text().size() < 4) continue;
+      const std::string& text = unit.text();
+      const auto letter = [&](std::size_t at) {
+        return std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+      };
+      std::size_t from = 0;
+      std::size_t to = 0;
+      while (from < text.size()) {
+        while (from < text.size() && !letter(from)) ++from;
+        to = from;
+        while (to < text.size() && letter(to)) ++to;
+        if (to - from >= 4 &&
+            !std::equal(text.begin() + from, text.begin() + to, text.rbegin() + (text.size() - to)))
+          break;
+        from = to;
+      }
+      if (from >= text.size()) continue;
+      std::string edited = text;
+      std::reverse(edited.begin() + from, edited.begin() + to);
       pb::TextPreviewRequest preview;
-      preview.mutable_context()->set_request_id("preview-" + mark);
+      preview.mutable_context()->set_request_id("preview-" + mark + "-" + unit.unit_id());
       *preview.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
       auto& update =
           *preview.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
       update.set_operation("update");
       update.set_target_unit_id(unit.unit_id());
-      update.set_text(mark + unit.text().substr(mark.size()));
+      update.set_text(edited);
       update.set_page(page);
       pb::DtoEditorTextPreviewResult previewed;
-      if (!call<pb::EditingService>("Preview", context(std::chrono::seconds(120)).get(), preview,
-                                    &previewed)
-               .ok()) {
-        continue;
-      }
+      auto previewing = call<pb::EditingService>(
+          "Preview", context(std::chrono::seconds(120)).get(), preview, &previewed);
+      // A unit the engine cannot rewrite (its font lacks a letter, the text runs too long) is
+      // passed over for the next.
+      if (!previewing.ok()) continue;
       pb::TextCommitRequest commit;
       commit.mutable_context()->set_request_id("commit-" + mark);
       *commit.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
@@ -184,7 +204,7 @@ TEST_F(StandInReaderMemory, ReadersOfRevisionsNoLongerWorkedOnGoOnceIdleAndReadA
   const std::string first_revision = session_.artifact_revision_id();
   const std::size_t opened = memory_of(pid(), "VmRSS");
   for (int step = 0; step < 8; ++step) {
-    ASSERT_TRUE(edit(0, "E" + std::to_string(step)));
+    ASSERT_TRUE(edit(0, "edit-" + std::to_string(step)));
     read_pages();
   }
   const std::size_t edited = memory_of(pid(), "VmRSS");
@@ -194,13 +214,16 @@ TEST_F(StandInReaderMemory, ReadersOfRevisionsNoLongerWorkedOnGoOnceIdleAndReadA
   EXPECT_LT(rest, opened) << opened << " kB opened, " << edited << " kB after the edits, " << rest
                           << " kB at rest";
   // An old revision is read again with a reader of its own, and reads as it did.
-  const auto again = pages(0, 1, first_revision).front();
-  ASSERT_GT(again.editable_text_units().items_size(), 0);
-  EXPECT_EQ(again.editable_text_units().items(0).text().substr(0, 6), "Page 0");
+  const auto again = pages(0, 21, first_revision);
+  ASSERT_GT(again[0].editable_text_units().items_size(), 0);
+  EXPECT_EQ(again[0].editable_text_units().items(0).text(), "Page 0 line 0");
+  ASSERT_GT(again[20].editable_text_units().items_size(), 0);
+  EXPECT_EQ(again[20].editable_text_units().items(0).text(), "Page 20 line 0");
   ASSERT_NO_FATAL_FAILURE(undo("undo-1"));
   const auto undone = pages(0, 1).front();
   ASSERT_GT(undone.editable_text_units().items_size(), 0);
-  EXPECT_EQ(undone.editable_text_units().items(0).text().substr(0, 2), "E6");
+  // Each edit reversed the first word of page 0 again: eight of them, less the one undone.
+  EXPECT_EQ(undone.editable_text_units().items(0).text(), "egaP 0 line 0");
 }
 
 // Milliseconds `run` takes.

@@ -166,8 +166,7 @@ class RevisionReading {
     }
     for (std::uint32_t number : wanted) ++pinned_[number];
     ++waiting_;
-    hold_bytes(lock);
-    start_workers();
+    start_workers_holding_bytes(lock);
     std::vector<std::shared_ptr<const PageTextModel>> out;
     for (std::uint32_t number : wanted) {
       ready_.wait(lock, [&] { return models_.contains(number); });
@@ -178,8 +177,7 @@ class RevisionReading {
     }
     --waiting_;
     forget_old_models();
-    hold_bytes(lock);
-    start_workers();
+    start_workers_holding_bytes(lock);
     return out;
   }
 
@@ -300,10 +298,17 @@ class RevisionReading {
     return held;
   }
 
+  // start_workers, with the bytes the workers read held first when pages wait for a worker.
+  // Called only by a caller of the reading, who holds the content: a worker may outlive the
+  // content's last holder, and a content going away takes its bytes before its reading. The mutex
+  // is held.
+  void start_workers_holding_bytes(std::unique_lock<std::mutex>& lock) {
+    if (!urgent_.empty() || (waiting_ == 0 && !ahead_.empty())) hold_bytes(lock);
+    start_workers();
+  }
+
   // Makes the copy of all the revision's bytes that readers read (qpdf and poppler read from
-  // memory) when none is held, before a worker may need it. Called only by a caller of the
-  // reading, who holds the content: a worker may outlive the content's last holder, and a content
-  // going away takes its bytes before its reading. The mutex is held (and let go while copying).
+  // memory) when none is held. The mutex is held (and let go while copying).
   void hold_bytes(std::unique_lock<std::mutex>& lock) {
     if (bytes_) return;
     lock.unlock();
@@ -338,9 +343,12 @@ class RevisionReading {
         std::vector<HeldReader> closing(std::make_move_iterator(idle_.begin()),
                                         std::make_move_iterator(idle_.begin() + expired));
         idle_.erase(idle_.begin(), idle_.begin() + expired);
-        // With no reader left nor any at work, the copy of the bytes goes too: the next caller
-        // makes it again.
-        if (idle_.empty() && running_ == 0) bytes_.reset();
+        // With no reader left nor any at work, the copy of the bytes goes too, and so do the
+        // models of a revision no session works on: the next caller reads them again.
+        if (idle_.empty() && running_ == 0) {
+          bytes_.reset();
+          if (!content_.worked_on() && waiting_ == 0) models_.clear();
+        }
         lock.unlock();
         closing.clear();
         // The structure of a document is many small blocks: hand the pages they took back.
