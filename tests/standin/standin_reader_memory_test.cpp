@@ -5,8 +5,9 @@
 // revision asked for again is read anew, as it was.
 //
 // With WENDLE_READER_MEMORY_PDF naming a PDF, an opt-in measurement runs the same on that file
-// (open, read 50 pages, 10 text edits, undo 5, read again) and prints the engine's peak and
-// resident memory and the time of page reads; without it that test is skipped.
+// (open, read 50 pages, 10 text edits, a pause, undo 5 with a page read after each, read again)
+// and prints the engine's peak and resident memory and the time of page reads; without it that
+// test is skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,6 +227,41 @@ TEST_F(StandInReaderMemory, ReadersOfRevisionsNoLongerWorkedOnGoOnceIdleAndReadA
   EXPECT_EQ(undone.editable_text_units().items(0).text(), "egaP 0 line 0");
 }
 
+TEST_F(StandInReaderMemory, AnUndoOpensAReaderOfTheRevisionTheNextUndoReaches) {
+  ASSERT_NO_FATAL_FAILURE(start_engine());
+  const std::size_t started = memory_of(pid(), "VmRSS");
+  const auto path = dir_.path() / "many-pages.pdf";
+  std::ofstream(path, std::ios::binary) << many_page_document(300);
+  ASSERT_NO_FATAL_FAILURE(open(path));
+  read_pages();
+  const std::size_t opened = memory_of(pid(), "VmRSS");
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_TRUE(edit(0, "edit-" + std::to_string(step)));
+    read_pages();
+  }
+  // At rest only the readers of the last revision and of the one before it (which the first undo
+  // reaches) stay; those of the two revisions before have gone.
+  const std::size_t rest = resident_within(opened, std::chrono::seconds(20));
+  ASSERT_LT(rest, opened);
+  ASSERT_NO_FATAL_FAILURE(undo("undo-1"));
+  // The undo makes the revision the next undo reaches ready: a reader of it opens with no page
+  // asked for (a reader of this document takes at least an eighth of what the four the first
+  // revision's reading opened took).
+  const std::size_t reader = (opened - started) / 8;
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  std::size_t resident = memory_of(pid(), "VmRSS");
+  while (resident < rest + reader && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    resident = memory_of(pid(), "VmRSS");
+  }
+  EXPECT_GE(resident, rest + reader) << started << " kB started, " << opened << " kB opened, "
+                                     << rest << " kB at rest, " << resident << " kB after the undo";
+  ASSERT_NO_FATAL_FAILURE(undo("undo-2"));
+  const auto undone = pages(0, 1).front();
+  ASSERT_GT(undone.editable_text_units().items_size(), 0);
+  EXPECT_EQ(undone.editable_text_units().items(0).text(), "egaP 0 line 0");
+}
+
 // Milliseconds `run` takes.
 template <class Run>
 double millis_of(Run run) {
@@ -253,19 +289,31 @@ TEST_F(StandInReaderMemory, MeasuresTheEnginesMemoryOverEditsOfAListedDocument) 
   }
   std::cout << made << " edits made\n";
   report("after the edits");
-  for (int step = 0; step < 5; ++step)
+  // A pause after the edits, as a user reading the result makes: the readers idle meanwhile go.
+  std::this_thread::sleep_for(std::chrono::seconds(8));
+  report("8 s after the edits");
+  std::cout << "page 60 of the current revision: " << millis_of([&] { pages(60, 61); }) << " ms\n";
+  // Each undo then a page of the revision it reaches, read at once, then read again after a
+  // second, as a user looking at it would before the next undo.
+  for (int step = 0; step < 5; ++step) {
     ASSERT_NO_FATAL_FAILURE(undo("undo-" + std::to_string(step)));
+    const std::uint32_t page = 70 + 2 * step;
+    std::cout << "undo " << step + 1 << ", page " << page << ": "
+              << millis_of([&] { pages(page, page + 1); }) << " ms";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::cout << ", page " << page + 1
+              << " a second later: " << millis_of([&] { pages(page + 1, page + 2); }) << " ms\n";
+  }
   const std::string current = session_.artifact_revision_id();
-  std::cout << "page 70 of the current revision: " << millis_of([&] { pages(70, 71); }) << " ms\n";
   for (std::uint32_t page = 0; page < 50; ++page) pages(page, page + 1);
   report("50 pages read again");
   std::this_thread::sleep_for(std::chrono::seconds(8));
   report("8 s later");
-  std::cout << "page 71 of the current revision after 8 s: " << millis_of([&] { pages(71, 72); })
+  std::cout << "page 81 of the current revision after 8 s: " << millis_of([&] { pages(81, 82); })
             << " ms\n";
   // The revision of the first edit, not worked on since.
   const std::string old = current.substr(0, current.rfind('-') + 1) + "2";
-  std::cout << "page 72 of " << old << ": " << millis_of([&] { pages(72, 73, old); }) << " ms\n";
+  std::cout << "page 82 of " << old << ": " << millis_of([&] { pages(82, 83, old); }) << " ms\n";
   report("at the end");
 }
 

@@ -103,12 +103,13 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
 // and the engine's memory stays bounded however many pages of a long document are read.
 //
 // A reader holds the document's whole structure (hundreds of megabytes for a long manual), and a
-// session keeps every revision it made for undo and redo, so idle readers do not stay: once one
-// has been idle kIdleReaderLife it is closed, except the one used last while a session works on
-// the revision (see `ArtifactContent::worked_on`), so that the revision worked on answers at once.
-// A revision asked for again opens a reader again. The copy of the bytes the readers read goes
-// with the last of them.
-class RevisionReading {
+// session keeps every revision it made for undo and redo, so idle readers do not stay: once the
+// revision has been idle kIdleReaderLife its readers are closed, except the one used last while a
+// session works on the revision (see `ArtifactContent::worked_on`), so that the revision worked on
+// answers at once. A revision asked for again opens a reader again; one that comes to be worked on
+// again (undo or redo reaches it next) opens one at once. The copy of the bytes the readers read
+// goes with the last of them.
+class RevisionReading final : public ContentReading {
  public:
   explicit RevisionReading(const ArtifactContent& content)
       : content_(content), digest_(content.sha256()) {}
@@ -116,7 +117,7 @@ class RevisionReading {
   RevisionReading(const RevisionReading&) = delete;
   RevisionReading& operator=(const RevisionReading&) = delete;
 
-  ~RevisionReading() {
+  ~RevisionReading() override {
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -137,10 +138,20 @@ class RevisionReading {
     if (!reader) return std::unexpected(reader.error());
     const std::uint32_t pages = (*reader)->page_count();
     lock.lock();
-    idle_.push_back(HeldReader{std::move(bytes), std::move(*reader), Clock::now()});
+    idle_.push_back(HeldReader{std::move(bytes), std::move(*reader)});
     // The worker opens the reader's text decoding and goes when nothing is asked yet.
     start_worker();
     return pages;
+  }
+
+  // A revision undo or redo reaches next whose readers were closed gets one again, opened by a
+  // worker with nothing to read, which leaves it idle.
+  void make_ready() override {
+    std::unique_lock lock(mutex_);
+    if (stopping_ || !content_.worked_on() || !idle_.empty() || running_ > 0) return;
+    hold_bytes(lock);
+    if (!idle_.empty() || running_ > 0) return;
+    start_worker();
   }
 
   // `then` are pages the caller asks for next: they are read right after `wanted`, without being
@@ -166,6 +177,7 @@ class RevisionReading {
     }
     for (std::uint32_t number : wanted) ++pinned_[number];
     ++waiting_;
+    last_used_ = Clock::now();
     start_workers_holding_bytes(lock);
     std::vector<std::shared_ptr<const PageTextModel>> out;
     for (std::uint32_t number : wanted) {
@@ -176,6 +188,7 @@ class RevisionReading {
       if (--pinned_[number] == 0) pinned_.erase(number);
     }
     --waiting_;
+    last_used_ = Clock::now();
     forget_old_models();
     start_workers_holding_bytes(lock);
     return out;
@@ -195,12 +208,10 @@ class RevisionReading {
 
   using Clock = std::chrono::steady_clock;
 
-  // A reader with the bytes it reads (declared first, so that they outlive it), and since when it
-  // has been idle.
+  // A reader with the bytes it reads (declared first, so that they outlive it).
   struct HeldReader {
     std::shared_ptr<const std::string> bytes;
     std::unique_ptr<DocumentReader> reader;
-    Clock::time_point idle_since;
   };
 
   static constexpr std::uint32_t kMaxWorkers = 4;
@@ -272,7 +283,7 @@ class RevisionReading {
       start_workers();
     }
     if (reader) {
-      held.idle_since = Clock::now();
+      last_used_ = Clock::now();
       idle_.push_back(std::move(held));
       keep_idle_readers();
     }
@@ -329,36 +340,38 @@ class RevisionReading {
     keeper_ = std::thread([this] { close_idle_readers(); });
   }
 
-  // Closes each idle reader once it has been idle kIdleReaderLife, but the one used last while
-  // the revision is worked on; ends when no reader is idle.
+  // Once the revision has been idle kIdleReaderLife (no page asked for nor read), closes its idle
+  // readers, all together, but the one used last while the revision is worked on; ends when no
+  // reader is idle. A revision being read keeps every reader it opened: closing one between two
+  // calls would make the next call that needs it open it again.
   void close_idle_readers() {
     std::unique_lock lock(mutex_);
     while (!stopping_ && !idle_.empty()) {
       const auto now = Clock::now();
-      // Idle readers stand in the order they went idle: the one used last is at the back.
+      const auto idle_until = last_used_ + kIdleReaderLife;
       const std::size_t closable = idle_.size() - (content_.worked_on() ? 1 : 0);
-      std::size_t expired = 0;
-      while (expired < closable && idle_[expired].idle_since + kIdleReaderLife <= now) ++expired;
-      if (expired > 0) {
-        std::vector<HeldReader> closing(std::make_move_iterator(idle_.begin()),
-                                        std::make_move_iterator(idle_.begin() + expired));
-        idle_.erase(idle_.begin(), idle_.begin() + expired);
-        // With no reader left nor any at work, the copy of the bytes goes too, and so do the
-        // models of a revision no session works on: the next caller reads them again.
-        if (idle_.empty() && running_ == 0) {
-          bytes_.reset();
-          if (!content_.worked_on() && waiting_ == 0) models_.clear();
-        }
-        lock.unlock();
-        closing.clear();
-        // The structure of a document is many small blocks: hand the pages they took back.
-        ::malloc_trim(0);
-        lock.lock();
+      if (closable == 0 || running_ > 0 || waiting_ > 0 || now < idle_until) {
+        // Looked at again a while later: the session may have moved on from a revision kept.
+        keeper_wake_.wait_until(
+            lock, closable > 0 && now < idle_until ? idle_until : now + kIdleReaderLife);
         continue;
       }
-      // The reader kept is looked at again a while later: the session may have moved on.
-      keeper_wake_.wait_until(
-          lock, closable > 0 ? idle_.front().idle_since + kIdleReaderLife : now + kIdleReaderLife);
+      // Idle readers stand in the order they went idle: the one used last is at the back.
+      std::vector<HeldReader> closing(std::make_move_iterator(idle_.begin()),
+                                      std::make_move_iterator(idle_.begin() + closable));
+      idle_.erase(idle_.begin(), idle_.begin() + closable);
+      // With no reader left, the copy of the bytes goes too, and so do the models of a revision no
+      // session works on: the next caller reads them again.
+      if (idle_.empty()) {
+        bytes_.reset();
+        if (!content_.worked_on()) models_.clear();
+      }
+      lock.unlock();
+      closing.clear();
+      // The structure of a document is many small blocks: hand the pages they took back, once
+      // for all the readers closed.
+      ::malloc_trim(0);
+      lock.lock();
     }
     keeping_ = false;
   }
@@ -384,6 +397,8 @@ class RevisionReading {
   std::condition_variable keeper_wake_;
   std::thread keeper_;
   bool keeping_ = false;
+  // When a page was last asked for or read, or a reader last went idle.
+  Clock::time_point last_used_ = Clock::now();
 };
 
 }  // namespace
