@@ -10,7 +10,6 @@
 #include <list>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 #include <thread>
@@ -146,17 +145,12 @@ class RevisionReading final : public ContentReading {
   }
 
   // A revision undo or redo reaches next whose readers were closed gets one again, opened by a
-  // worker that then reads the page asked for last, as a read ahead: a view coming back to the
-  // revision most likely shows that page, and a reader that has read a page has read the fonts
-  // the document's other pages use too.
+  // worker with nothing to read, which leaves it idle.
   void make_ready() override {
     std::unique_lock lock(mutex_);
     if (stopping_ || !content_.worked_on() || !idle_.empty() || running_ > 0) return;
     hold_bytes(lock);
     if (!idle_.empty() || running_ > 0) return;
-    if (last_asked_ && !known(*last_asked_) &&
-        std::ranges::find(ahead_, *last_asked_) == ahead_.end())
-      ahead_.push_back(*last_asked_);
     start_worker();
   }
 
@@ -184,7 +178,6 @@ class RevisionReading final : public ContentReading {
     for (std::uint32_t number : wanted) ++pinned_[number];
     ++waiting_;
     last_used_ = Clock::now();
-    if (!wanted.empty()) last_asked_ = wanted.front();
     start_workers_holding_bytes(lock);
     std::vector<std::shared_ptr<const PageTextModel>> out;
     for (std::uint32_t number : wanted) {
@@ -406,8 +399,6 @@ class RevisionReading final : public ContentReading {
   bool keeping_ = false;
   // When a page was last asked for or read, or a reader last went idle.
   Clock::time_point last_used_ = Clock::now();
-  // The first page of the request made last.
-  std::optional<std::uint32_t> last_asked_;
 };
 
 }  // namespace
