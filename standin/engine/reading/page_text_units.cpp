@@ -1,6 +1,9 @@
 #include "standin/engine/reading/page_text_units.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -98,33 +101,57 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
 // megabyte or more, so only the models of the kKeptModels pages used last are kept (besides those
 // a request still waits for): a page read before them is read again when it is asked for again,
 // and the engine's memory stays bounded however many pages of a long document are read.
-class RevisionReading {
+//
+// A reader holds the document's whole structure (hundreds of megabytes for a long manual), and a
+// session keeps every revision it made for undo and redo, so idle readers do not stay: once the
+// revision has been idle kIdleReaderLife its readers are closed, except the one used last while a
+// session works on the revision (see `ArtifactContent::worked_on`), so that the revision worked on
+// answers at once. A revision asked for again opens a reader again; one that comes to be worked on
+// again (undo or redo reaches it next) opens one at once. The copy of the bytes the readers read
+// goes with the last of them.
+class RevisionReading final : public ContentReading {
  public:
   explicit RevisionReading(const ArtifactContent& content)
-      : bytes_(all_bytes(content)), digest_(content.sha256()) {}
+      : content_(content), digest_(content.sha256()) {}
 
   RevisionReading(const RevisionReading&) = delete;
   RevisionReading& operator=(const RevisionReading&) = delete;
 
-  ~RevisionReading() {
+  ~RevisionReading() override {
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
       urgent_.clear();
       ahead_.clear();
+      keeper_wake_.notify_all();
     }
     for (Worker& worker : workers_) worker.thread.join();
+    if (keeper_.joinable()) keeper_.join();
   }
 
   std::expected<std::uint32_t, PdfRefusal> open() {
-    auto reader = DocumentReader::open(bytes_, DocumentReader::Decoding::at_once);
+    std::unique_lock lock(mutex_);
+    hold_bytes(lock);
+    auto bytes = bytes_;
+    lock.unlock();
+    auto reader = DocumentReader::open(*bytes, DocumentReader::Decoding::at_once);
     if (!reader) return std::unexpected(reader.error());
     const std::uint32_t pages = (*reader)->page_count();
-    const std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(*reader));
+    lock.lock();
+    idle_.push_back(HeldReader{std::move(bytes), std::move(*reader)});
     // The worker opens the reader's text decoding and goes when nothing is asked yet.
     start_worker();
     return pages;
+  }
+
+  // A revision undo or redo reaches next whose readers were closed gets one again, opened by a
+  // worker with nothing to read, which leaves it idle.
+  void make_ready() override {
+    std::unique_lock lock(mutex_);
+    if (stopping_ || !content_.worked_on() || !idle_.empty() || running_ > 0) return;
+    hold_bytes(lock);
+    if (!idle_.empty() || running_ > 0) return;
+    start_worker();
   }
 
   // `then` are pages the caller asks for next: they are read right after `wanted`, without being
@@ -150,7 +177,8 @@ class RevisionReading {
     }
     for (std::uint32_t number : wanted) ++pinned_[number];
     ++waiting_;
-    start_workers();
+    last_used_ = Clock::now();
+    start_workers_holding_bytes(lock);
     std::vector<std::shared_ptr<const PageTextModel>> out;
     for (std::uint32_t number : wanted) {
       ready_.wait(lock, [&] { return models_.contains(number); });
@@ -160,8 +188,9 @@ class RevisionReading {
       if (--pinned_[number] == 0) pinned_.erase(number);
     }
     --waiting_;
+    last_used_ = Clock::now();
     forget_old_models();
-    start_workers();
+    start_workers_holding_bytes(lock);
     return out;
   }
 
@@ -177,8 +206,17 @@ class RevisionReading {
     std::uint64_t used = 0;
   };
 
+  using Clock = std::chrono::steady_clock;
+
+  // A reader with the bytes it reads (declared first, so that they outlive it).
+  struct HeldReader {
+    std::shared_ptr<const std::string> bytes;
+    std::unique_ptr<DocumentReader> reader;
+  };
+
   static constexpr std::uint32_t kMaxWorkers = 4;
   static constexpr std::size_t kKeptModels = 32;
+  static constexpr auto kIdleReaderLife = std::chrono::seconds(3);
 
   // Read, being read, or asked for already; the mutex is held.
   bool known(std::uint32_t number) const {
@@ -225,7 +263,8 @@ class RevisionReading {
   }
 
   void work(Worker& self) {
-    std::unique_ptr<DocumentReader> reader = take_reader();
+    HeldReader held = take_reader();
+    DocumentReader* reader = held.reader.get();
     // The text decoding opens before the first page, not in the middle of one.
     if (reader) reader->decoded();
     std::unique_lock lock(mutex_);
@@ -235,7 +274,7 @@ class RevisionReading {
       queue.pop_front();
       reading_.insert(number);
       lock.unlock();
-      auto model = read_page(reader.get(), digest_, number);
+      auto model = read_page(reader, digest_, number);
       lock.lock();
       reading_.erase(number);
       models_.insert_or_assign(number, Kept{std::move(model), ++uses_});
@@ -243,26 +282,101 @@ class RevisionReading {
       ready_.notify_all();
       start_workers();
     }
-    if (reader) idle_.push_back(std::move(reader));
+    if (reader) {
+      last_used_ = Clock::now();
+      idle_.push_back(std::move(held));
+      keep_idle_readers();
+    }
     --running_;
     self.finished = true;
   }
 
-  // A reader of the revision: an idle one, else a new one; none when the bytes are no document.
-  std::unique_ptr<DocumentReader> take_reader() {
+  // A reader of the revision: the idle one used last, else a new one; none when the bytes are no
+  // document.
+  HeldReader take_reader() {
+    HeldReader held;
     {
       const std::lock_guard lock(mutex_);
       if (!idle_.empty()) {
-        auto reader = std::move(idle_.back());
+        held = std::move(idle_.back());
         idle_.pop_back();
-        return reader;
+        return held;
       }
+      held.bytes = bytes_;
     }
-    auto opened = DocumentReader::open(bytes_);
-    return opened ? std::move(*opened) : nullptr;
+    auto opened = DocumentReader::open(*held.bytes);
+    if (opened) held.reader = std::move(*opened);
+    return held;
   }
 
-  const std::string bytes_;
+  // start_workers, with the bytes the workers read held first when pages wait for a worker.
+  // Called only by a caller of the reading, who holds the content: a worker may outlive the
+  // content's last holder, and a content going away takes its bytes before its reading. The mutex
+  // is held.
+  void start_workers_holding_bytes(std::unique_lock<std::mutex>& lock) {
+    if (!urgent_.empty() || (waiting_ == 0 && !ahead_.empty())) hold_bytes(lock);
+    start_workers();
+  }
+
+  // Makes the copy of all the revision's bytes that readers read (qpdf and poppler read from
+  // memory) when none is held. The mutex is held (and let go while copying).
+  void hold_bytes(std::unique_lock<std::mutex>& lock) {
+    if (bytes_) return;
+    lock.unlock();
+    auto bytes = std::make_shared<const std::string>(all_bytes(content_));
+    lock.lock();
+    if (!bytes_) bytes_ = std::move(bytes);
+  }
+
+  // Wakes the thread that closes idle readers, or starts it. The mutex is held.
+  void keep_idle_readers() {
+    if (stopping_) return;
+    if (keeping_) {
+      keeper_wake_.notify_all();
+      return;
+    }
+    if (keeper_.joinable()) keeper_.join();
+    keeping_ = true;
+    keeper_ = std::thread([this] { close_idle_readers(); });
+  }
+
+  // Once the revision has been idle kIdleReaderLife (no page asked for nor read), closes its idle
+  // readers, all together, but the one used last while the revision is worked on; ends when no
+  // reader is idle. A revision being read keeps every reader it opened: closing one between two
+  // calls would make the next call that needs it open it again.
+  void close_idle_readers() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_ && !idle_.empty()) {
+      const auto now = Clock::now();
+      const auto idle_until = last_used_ + kIdleReaderLife;
+      const std::size_t closable = idle_.size() - (content_.worked_on() ? 1 : 0);
+      if (closable == 0 || running_ > 0 || waiting_ > 0 || now < idle_until) {
+        // Looked at again a while later: the session may have moved on from a revision kept.
+        keeper_wake_.wait_until(
+            lock, closable > 0 && now < idle_until ? idle_until : now + kIdleReaderLife);
+        continue;
+      }
+      // Idle readers stand in the order they went idle: the one used last is at the back.
+      std::vector<HeldReader> closing(std::make_move_iterator(idle_.begin()),
+                                      std::make_move_iterator(idle_.begin() + closable));
+      idle_.erase(idle_.begin(), idle_.begin() + closable);
+      // With no reader left, the copy of the bytes goes too, and so do the models of a revision no
+      // session works on: the next caller reads them again.
+      if (idle_.empty()) {
+        bytes_.reset();
+        if (!content_.worked_on()) models_.clear();
+      }
+      lock.unlock();
+      closing.clear();
+      // The structure of a document is many small blocks: hand the pages they took back, once
+      // for all the readers closed.
+      ::malloc_trim(0);
+      lock.lock();
+    }
+    keeping_ = false;
+  }
+
+  const ArtifactContent& content_;
   const std::string digest_;
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -274,10 +388,17 @@ class RevisionReading {
   std::deque<std::uint32_t> urgent_;
   std::deque<std::uint32_t> ahead_;
   std::size_t waiting_ = 0;
-  std::vector<std::unique_ptr<DocumentReader>> idle_;
+  // The bytes the readers read; none while no reader is open or at work.
+  std::shared_ptr<const std::string> bytes_;
+  std::vector<HeldReader> idle_;
   std::list<Worker> workers_;
   std::uint32_t running_ = 0;
   bool stopping_ = false;
+  std::condition_variable keeper_wake_;
+  std::thread keeper_;
+  bool keeping_ = false;
+  // When a page was last asked for or read, or a reader last went idle.
+  Clock::time_point last_used_ = Clock::now();
 };
 
 }  // namespace

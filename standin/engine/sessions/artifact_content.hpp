@@ -3,6 +3,7 @@
 // an earlier revision with text appended.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,16 @@
 #include <string>
 
 namespace wendle::standin {
+
+// What the engine reads from one content's bytes (see `ArtifactContent::reading`), as far as the
+// bytes themselves need to know it.
+class ContentReading {
+ public:
+  virtual ~ContentReading() = default;
+  // The bytes are worked on: a reader of them is made ready now, so that the session's next read
+  // does not wait for one to open. Called by a holder of the content, which it may read.
+  virtual void make_ready() = 0;
+};
 
 class ArtifactContent {
  public:
@@ -28,15 +39,35 @@ class ArtifactContent {
   // revision never changes, so neither does its reading. One kind of reading per content.
   template <class Reading>
   Reading& reading() const {
-    std::call_once(reading_once_, [this] { reading_ = std::make_shared<Reading>(*this); });
+    std::call_once(reading_once_, [this] {
+      reading_ = std::make_shared<Reading>(*this);
+      made_reading_.store(reading_.get(), std::memory_order_release);
+    });
     return *static_cast<Reading*>(reading_.get());
+  }
+
+  // Whether a session works on these bytes now: they are its current revision, the revision its
+  // undo or redo reaches next, or the candidate of its latest preview (which a commit makes
+  // current). Their reading keeps a reader ready while they are, and lets its readers go once they
+  // have been idle a while when they are not. Each mark is taken back by an unmark; bytes may be
+  // worked on by several at once.
+  void mark_worked_on() const { worked_on_.fetch_add(1, std::memory_order_relaxed); }
+  void unmark_worked_on() const { worked_on_.fetch_sub(1, std::memory_order_relaxed); }
+  bool worked_on() const { return worked_on_.load(std::memory_order_relaxed) > 0; }
+  // Bytes read before and worked on again get a reader ready (see `ContentReading::make_ready`);
+  // bytes never read are read when first asked for. The caller holds the content.
+  void make_reading_ready() const {
+    if (ContentReading* made = made_reading_.load(std::memory_order_acquire)) made->make_ready();
   }
 
  private:
   mutable std::once_flag digest_once_;
   mutable std::string digest_;
+  // Before the reading, which looks at it while it goes.
+  mutable std::atomic<int> worked_on_ = 0;
   mutable std::once_flag reading_once_;
-  mutable std::shared_ptr<void> reading_;
+  mutable std::shared_ptr<ContentReading> reading_;
+  mutable std::atomic<ContentReading*> made_reading_ = nullptr;
 };
 
 using SharedContent = std::shared_ptr<const ArtifactContent>;

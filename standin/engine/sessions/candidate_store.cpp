@@ -8,6 +8,12 @@ Candidate CandidateStore::add(Candidate candidate) {
   candidate.preview_id = "preview-" + number;
   candidate.candidate_revision_id = "candidate-" + number;
   candidates_.emplace(candidate.preview_id, candidate);
+  // The session's latest preview is the one a commit takes next: its document stays ready to
+  // read, the one it replaces may let its readers go.
+  SharedContent& latest = latest_by_session_[candidate.session_id];
+  if (latest) latest->unmark_worked_on();
+  latest = candidate.revision.content;
+  if (latest) latest->mark_worked_on();
   return candidate;
 }
 

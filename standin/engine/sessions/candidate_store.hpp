@@ -42,6 +42,8 @@ class CandidateStore {
   mutable std::mutex mutex_;
   std::uint64_t count_ = 0;
   std::map<std::string, Candidate> candidates_;
+  // The candidate document of each session's latest preview, marked as worked on.
+  std::map<std::string, SharedContent> latest_by_session_;
 };
 
 }  // namespace wendle::standin

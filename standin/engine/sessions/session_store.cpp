@@ -1,5 +1,7 @@
 #include "standin/engine/sessions/session_store.hpp"
 
+#include <algorithm>
+
 namespace wendle::standin {
 
 namespace v2 = kelvor::sidecar::v2;
@@ -25,6 +27,8 @@ std::optional<v2::SessionSummary> SessionStore::open(const std::string& request_
   session.revisions.emplace(session.summary.artifact_revision_id(),
                             KeptRevision{std::move(content), page_count});
   session.history.push_back(Step{session.summary.artifact_revision_id(), {}});
+  // The document was just read: its reader is ready.
+  keep_warm(session);
   v2::SessionSummary summary = session.summary;
   opened_by_request_.emplace(request_id, Opened{source, summary.session_id()});
   sessions_.emplace(summary.session_id(), std::move(session));
@@ -64,7 +68,7 @@ std::expected<HistoryStep, StepRefusal> SessionStore::commit_revision(
 std::expected<HistoryStep, StepRefusal> SessionStore::restore(const std::string& session_id,
                                                               const std::string& base_revision,
                                                               HistoryDirection direction) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   Session& session = sessions_.at(session_id);
   const std::string& current = session.summary.artifact_revision_id();
   if (current != base_revision) {
@@ -77,8 +81,12 @@ std::expected<HistoryStep, StepRefusal> SessionStore::restore(const std::string&
   // Undo names the edit it takes back (the current step's), redo the edit it makes again.
   std::string action = session.history[undo ? session.position : session.position + 1].action;
   move_to(session, undo ? session.position - 1 : session.position + 1);
-  return HistoryStep{session.summary, session.position > 0,
-                     session.position + 1 < session.history.size(), std::move(action)};
+  HistoryStep step{session.summary, session.position > 0,
+                   session.position + 1 < session.history.size(), std::move(action)};
+  const auto warm = session.warm;
+  lock.unlock();
+  make_ready(warm);
+  return step;
 }
 
 SharedContent SessionStore::revision(const std::string& session_id,
@@ -111,12 +119,30 @@ HistoryStep SessionStore::add_step(const std::string& session_id, Session& sessi
 
 void SessionStore::move_to(Session& session, std::size_t position) {
   session.position = position;
+  keep_warm(session);
   const std::string& revision_id = session.history[position].revision_id;
   const KeptRevision& kept = session.revisions.at(revision_id);
   session.summary.set_artifact_revision_id(revision_id);
   session.summary.set_page_count(kept.page_count);
   session.summary.set_file_size(kept.content->size());
   session.summary.set_model_revision(session.summary.model_revision() + 1);
+}
+
+void SessionStore::keep_warm(Session& session) {
+  std::vector<SharedContent> warm;
+  const std::size_t from = session.position > 0 ? session.position - 1 : 0;
+  const std::size_t to = std::min(session.position + 2, session.history.size());
+  for (std::size_t at = from; at < to; ++at) {
+    warm.push_back(session.revisions.at(session.history[at].revision_id).content);
+  }
+  // Marked before the old marks are taken back, so that bytes staying warm never look idle.
+  for (const SharedContent& content : warm) content->mark_worked_on();
+  for (const SharedContent& content : session.warm) content->unmark_worked_on();
+  session.warm = std::move(warm);
+}
+
+void SessionStore::make_ready(const std::vector<SharedContent>& contents) {
+  for (const SharedContent& content : contents) content->make_reading_ready();
 }
 
 }  // namespace wendle::standin

@@ -96,6 +96,9 @@ class SessionStore {
     std::map<std::string, KeptRevision> revisions;
     std::vector<Step> history;
     std::size_t position = 0;  // the current step
+    // The bytes of the current step and of the steps undo and redo reach from it, marked as
+    // worked on.
+    std::vector<SharedContent> warm;
   };
   struct Opened {
     std::string source;
@@ -107,6 +110,12 @@ class SessionStore {
                        std::string action);
   // The session's summary moved to the step at `position`; the mutex is held.
   static void move_to(Session& session, std::size_t position);
+  // Marks the bytes of the current step and of its neighbours in the history as worked on, and
+  // takes back the marks of those that no longer are (their readers are made ready once the mutex
+  // is let go). The mutex is held.
+  static void keep_warm(Session& session);
+  // Makes the readers of `contents` ready; the mutex is not held.
+  static void make_ready(const std::vector<SharedContent>& contents);
 
   mutable std::mutex mutex_;
   std::uint64_t session_count_ = 0;
