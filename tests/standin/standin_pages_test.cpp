@@ -71,7 +71,7 @@ std::string reason_of(const grpc::Status& status) {
   return detail ? detail->reason_code() : "(no detail)";
 }
 
-class StandInPages : public test_support::StandInClientTest {
+class StandInPages : public test_support::StandInSessionTest {
  protected:
   // Starts the engine (with `script` when given) and opens a session on a numbered PDF.
   void open_document(int pages, const std::string& script = {},
@@ -242,14 +242,6 @@ class StandInPages : public test_support::StandInClientTest {
   }
 
   // The session's summary as the engine has it now.
-  void refresh() {
-    pb::GetSessionRequest request;
-    request.set_session_id(session_.session_id());
-    auto status = call<pb::SessionService>("GetSession", context().get(), request, &session_);
-    EXPECT_TRUE(status.ok()) << status.error_message();
-  }
-
-  pb::SessionSummary session_;
 };
 
 TEST_F(StandInPages, PreviewAndCommitMakeRealRevisionsThatUndoAndRedoWalkBack) {

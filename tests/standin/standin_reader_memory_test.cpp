@@ -74,7 +74,7 @@ std::string many_page_document(std::size_t pages) {
   return test::pdf_of_objects(objects);
 }
 
-class StandInReaderMemory : public test_support::StandInClientTest {
+class StandInReaderMemory : public test_support::StandInSessionTest {
  protected:
   pid_t pid() { return process_->child().pid(); }
 
@@ -163,24 +163,6 @@ class StandInReaderMemory : public test_support::StandInClientTest {
     return false;
   }
 
-  void undo(const std::string& request_id) {
-    pb::PageHistoryRequest request;
-    request.mutable_context()->set_request_id(request_id);
-    *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
-    request.set_action("undo");
-    pb::DtoEditorPageHistoryResult result;
-    auto status = call<pb::PageService>("RestoreHistory", context().get(), request, &result);
-    ASSERT_TRUE(status.ok()) << status.error_message();
-    refresh();
-  }
-
-  void refresh() {
-    pb::GetSessionRequest request;
-    request.set_session_id(session_.session_id());
-    auto status = call<pb::SessionService>("GetSession", context().get(), request, &session_);
-    ASSERT_TRUE(status.ok()) << status.error_message();
-  }
-
   // The engine's resident memory once it has come down to `limit` kB, or as it stands after
   // `patience`.
   std::size_t resident_within(std::size_t limit, std::chrono::seconds patience) {
@@ -193,7 +175,21 @@ class StandInReaderMemory : public test_support::StandInClientTest {
     return resident;
   }
 
-  pb::SessionSummary session_;
+  // The engine's resident memory once it has come down to `limit` kB and then stayed within half a
+  // megabyte for longer than a revision waits idle before its readers close (the revisions close
+  // theirs one after another, each that long after it was last read), or as it stands after
+  // `patience`.
+  std::size_t resident_at_rest(std::size_t limit, std::chrono::seconds patience) {
+    const auto until = Clock::now() + patience;
+    std::size_t resident = resident_within(limit, patience);
+    while (Clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+      const std::size_t now = memory_of(pid(), "VmRSS");
+      if (now + 512 >= resident) return std::min(now, resident);
+      resident = now;
+    }
+    return resident;
+  }
 };
 
 TEST_F(StandInReaderMemory, ReadersOfRevisionsNoLongerWorkedOnGoOnceIdleAndReadAgainAsTheyWere) {
@@ -241,7 +237,7 @@ TEST_F(StandInReaderMemory, AnUndoOpensAReaderOfTheRevisionTheNextUndoReaches) {
   }
   // At rest only the readers of the last revision and of the one before it (which the first undo
   // reaches) stay; those of the two revisions before have gone.
-  const std::size_t rest = resident_within(opened, std::chrono::seconds(20));
+  const std::size_t rest = resident_at_rest(opened, std::chrono::seconds(20));
   ASSERT_LT(rest, opened);
   ASSERT_NO_FATAL_FAILURE(undo("undo-1"));
   // The undo makes the revision the next undo reaches ready: a reader of it opens with no page

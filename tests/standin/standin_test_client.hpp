@@ -17,6 +17,7 @@
 
 #include "kelvor/sidecar/v2/common.pb.h"
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
+#include "kelvor/sidecar/v2/pages.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "tests/editor/sidecar_test_support.hpp"
 #include "tests/standin/method_calls.hpp"
@@ -142,6 +143,34 @@ inline kelvor::sidecar::v2::SnapshotRef snapshot_of(
   out.set_artifact_revision_id(session.artifact_revision_id());
   return out;
 }
+
+// A test of one session of the engine: its summary as the engine last answered it.
+class StandInSessionTest : public StandInClientTest {
+ protected:
+  // Reads the session's summary again.
+  void refresh() {
+    kelvor::sidecar::v2::GetSessionRequest request;
+    request.set_session_id(session_.session_id());
+    auto status = call<kelvor::sidecar::v2::SessionService>("GetSession", context().get(), request,
+                                                            &session_);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+  }
+
+  // Undoes the session's current step, then reads its summary again.
+  void undo(const std::string& request_id) {
+    kelvor::sidecar::v2::PageHistoryRequest request;
+    request.mutable_context()->set_request_id(request_id);
+    *request.mutable_context()->mutable_snapshot() = snapshot_of(session_);
+    request.set_action("undo");
+    kelvor::sidecar::v2::DtoEditorPageHistoryResult result;
+    auto status =
+        call<kelvor::sidecar::v2::PageService>("RestoreHistory", context().get(), request, &result);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    refresh();
+  }
+
+  kelvor::sidecar::v2::SessionSummary session_;
+};
 
 inline std::string json_of(const google::protobuf::Message& message) {
   std::string out;

@@ -78,7 +78,7 @@ std::string reason_of(const grpc::Status& status) {
   return detail ? detail->reason_code() : "(no detail)";
 }
 
-class StandInTextUnits : public test_support::StandInClientTest {
+class StandInTextUnits : public test_support::StandInSessionTest {
  protected:
   void open_text_document() {
     ASSERT_NO_FATAL_FAILURE(start_engine());
@@ -139,26 +139,6 @@ class StandInTextUnits : public test_support::StandInClientTest {
     ASSERT_TRUE(status.ok()) << status.error_message();
     refresh();
   }
-
-  void undo(const std::string& request_id) {
-    pb::PageHistoryRequest request;
-    request.mutable_context()->set_request_id(request_id);
-    *request.mutable_context()->mutable_snapshot() = snapshot();
-    request.set_action("undo");
-    pb::DtoEditorPageHistoryResult result;
-    auto status = call<pb::PageService>("RestoreHistory", context().get(), request, &result);
-    ASSERT_TRUE(status.ok()) << status.error_message();
-    refresh();
-  }
-
-  void refresh() {
-    pb::GetSessionRequest request;
-    request.set_session_id(session_.session_id());
-    auto status = call<pb::SessionService>("GetSession", context().get(), request, &session_);
-    ASSERT_TRUE(status.ok()) << status.error_message();
-  }
-
-  pb::SessionSummary session_;
 };
 
 TEST_F(StandInTextUnits, PageModelHasThePagesSizeRotationAndUnitsOfReadableText) {
