@@ -21,29 +21,19 @@ constexpr double kMinScale = 0.25;
 constexpr double kMaxScale = 4;
 constexpr double kCssPerPoint = 96.0 / 72.0;
 
-struct PageViewBox {
-  double width;
-  double height;
-};
-
-std::optional<PageViewBox> page_view_of(WindowSize view) {
+// The page view's box in the web view: where page 1's place is worked out from; none when the
+// view leaves no room for pages.
+std::optional<PlaceRect> page_view_of(WindowSize view) {
   const double width = view.width - kThumbnailsWidth - kSidePanelWidth;
   const double height = view.height - kBarsAbove - kStatusLineHeight;
   if (width <= 0 || height <= 0) return std::nullopt;
-  return PageViewBox{width, height};
+  return PlaceRect{.x = kThumbnailsWidth, .y = kBarsAbove, .width = width, .height = height};
 }
 
 }  // namespace
 
-std::optional<PlaceRect> first_page_view(WindowSize view) {
-  const auto box = page_view_of(view);
-  if (!box) return std::nullopt;
-  return PlaceRect{
-      .x = kThumbnailsWidth, .y = kBarsAbove, .width = box->width, .height = box->height};
-}
-
 bool page_view_as_assumed(WindowSize view, double left, double top) {
-  const auto assumed = first_page_view(view);
+  const auto assumed = page_view_of(view);
   return assumed && std::abs(left - assumed->x) <= 1 && std::abs(top - assumed->y) <= 1;
 }
 
@@ -64,10 +54,8 @@ std::optional<PlaceRect> first_page_place(WindowSize view, PagePoints page) {
   // The page is centred in a column as wide as the view, or as the page and a gap each side.
   const double column = std::max(box->width, width + 2 * kPageGap);
   const double left = std::max(kPageGap, (column - width) / 2);
-  return PlaceRect{.x = kThumbnailsWidth + left,
-                   .y = kBarsAbove + kPageGap,
-                   .width = width,
-                   .height = page.height * *scale};
+  return PlaceRect{
+      .x = box->x + left, .y = box->y + kPageGap, .width = width, .height = page.height * *scale};
 }
 
 }  // namespace wendle::ui

@@ -34,10 +34,6 @@ inline constexpr double kCommonPageWidthPoints = 612;
 // `view` pixels; none when the view leaves no room for pages.
 [[nodiscard]] std::optional<double> first_page_scale(WindowSize view, double page_width);
 
-// The page view's box in a web view of `view` pixels as the workbench first shows a document:
-// where page 1's place is worked out from. None when the view leaves no room for pages.
-[[nodiscard]] std::optional<PlaceRect> first_page_view(WindowSize view);
-
 // Whether the page view's top-left corner `seen`, as the front end lays it out, is the one the
 // place of page 1 was worked out from in a web view of `view` pixels (to a pixel: the front end's
 // boxes lie on fractions of a pixel). Page 1 lies at that corner: a bar above the pages or another

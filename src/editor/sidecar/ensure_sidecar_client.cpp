@@ -55,14 +55,21 @@ platform::UniqueFd running_child_end(SidecarManagerState& state, std::string_vie
   return (*slot)->process.child().end_descriptor();
 }
 
+// Removes the stored record when its child has exited (and, with `instance_id`, it is that
+// instance's); `removed_hook` hears of a removal.
+void remove_exited_and_tell(SidecarManagerState& state, const std::function<void()>& removed_hook,
+                            std::optional<std::string_view> instance_id = std::nullopt) {
+  auto removed = remove_exited_sidecar(state, instance_id);
+  if (removed && *removed && removed_hook) removed_hook();
+}
+
 // After a call of `instance_id` failed UNAVAILABLE: removes its record when its child has exited;
 // when the child still runs, a job on `pool` waits for its end (at most kEndingWait) and removes
 // it then. `removed_hook` hears of a removal. A child that answered UNAVAILABLE and lives on stays.
 void remove_once_ended(SidecarManagerState& state, const std::function<void()>& removed_hook,
                        base::WorkerPool* pool, const std::string& instance_id) {
   auto remove = [&state, removed_hook, instance_id] {
-    auto removed = remove_exited_sidecar(state, instance_id);
-    if (removed && *removed && removed_hook) removed_hook();
+    remove_exited_and_tell(state, removed_hook, instance_id);
   };
   auto end = std::make_shared<platform::UniqueFd>(running_child_end(state, instance_id));
   const bool waits = end->valid() && pool != nullptr && pool->submit([end, remove] {
@@ -130,8 +137,7 @@ void forget_earlier_sessions(SidecarManagerState& state) {
                        handshake,
                        state.in_flight_work,
                        [&state, removed_hook = setup.exited_sidecar_removed] {
-                         auto removed = remove_exited_sidecar(state);
-                         if (removed && *removed && removed_hook) removed_hook();
+                         remove_exited_and_tell(state, removed_hook);
                        },
                        [&state, removed_hook = setup.exited_sidecar_removed,
                         pool = setup.blocking_pool, instance_id = handshake.instance_id] {
