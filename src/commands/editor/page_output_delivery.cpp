@@ -9,6 +9,7 @@
 
 #include "commands/editor/page_output_pdf.hpp"
 #include "editor/router/session_route_path.hpp"
+#include "editor/sidecar/background_staging.hpp"
 #include "editor/sidecar/export_files.hpp"
 #include "editor/sidecar/export_path_checks.hpp"
 #include "editor/sidecar/output_names.hpp"
@@ -122,12 +123,12 @@ void count_written(types::PageOutputSummary& summary, const PreparedPageOutput& 
   return {};
 }
 
-// The split: each output is fetched and, when it passes its checks, written beside its name at
-// once, so that the disk works while the next one arrives; all are then flushed and named in
-// output order, each only while its name is still free. A failed fetch ends the call with
-// nothing named (the written files go again); the first output that fails its checks or its
-// write is answered once every fetch has succeeded and the outputs before it are named. The
-// outputs after it are never named.
+// The split: each output is fetched and, when it passes its checks, written beside its name and
+// flushed on the blocking pool while the next one arrives, so that neither the transfer nor the
+// disk waits for the other; all are then named in output order, each only while its name is
+// still free. A failed fetch ends the call with nothing named (the written files go again); the
+// first output that fails its checks or its write is answered once every fetch has succeeded and
+// the outputs before it are named. The outputs after it are never named.
 [[nodiscard]] base::Result<> fetch_and_write_split(
     const sidecar::SidecarClient& client, std::string_view session_id,
     const PreparedPageOutputResponse& reply, const std::vector<std::filesystem::path>& targets,
@@ -135,21 +136,29 @@ void count_written(types::PageOutputSummary& summary, const PreparedPageOutput& 
   std::vector<sidecar::StagedSplitOutput> staged;
   staged.reserve(reply.outputs.size());
   std::optional<base::Error> stopped;
+  std::optional<sidecar::BackgroundStaging> writing;
+  const auto settle_writing = [&] {
+    if (!writing) return;
+    auto file = writing->finish();
+    writing.reset();
+    if (file) {
+      staged.push_back(std::move(*file));
+    } else {
+      stopped = std::move(file.error());
+    }
+  };
   for (std::size_t i = 0; i < reply.outputs.size(); ++i) {
     auto pdf = fetch_page_output_pdf(client, session_id, reply.outputs[i].output_id);
     if (!pdf) return base::fail(std::move(pdf.error()));
+    settle_writing();
     if (stopped) continue;
     if (auto checked = check_output(reply.outputs[i], *pdf); !checked) {
       stopped = std::move(checked.error());
       continue;
     }
-    auto file = sidecar::stage_split_output(targets[i], *pdf);
-    if (!file) {
-      stopped = std::move(file.error());
-      continue;
-    }
-    staged.push_back(std::move(*file));
+    writing.emplace(client.background_pool, targets[i], std::move(*pdf));
   }
+  settle_writing();
   for (std::size_t i = 0; i < staged.size(); ++i) {
     auto written = sidecar::publish_split_output(std::move(staged[i]));
     if (!written) return base::fail(std::move(written.error()));

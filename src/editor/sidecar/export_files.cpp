@@ -11,7 +11,6 @@
 #include "platform/file_permissions.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/publish_without_replacing.hpp"
-#include "platform/start_writeback.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -81,15 +80,14 @@ base::Result<StagedSplitOutput> stage_split_output(const std::filesystem::path& 
   if (!file) return base::fail(kExportTempCreateFailed, file.error().code);
   if (auto written = platform::write_all(file->fd.get(), text_of(bytes)); !written)
     return base::fail(kExportWriteFailed, written.error().code);
-  platform::start_writeback(file->fd.get(), 0, bytes.size());
+  // A split output is always a new file of the user's.
+  platform::give_new_file_mode(file->fd.get());
+  if (auto synced = file->sync_and_close(); !synced)
+    return base::fail(kExportWriteFailed, synced.error().code);
   return StagedSplitOutput{std::move(*file), target, bytes.size()};
 }
 
 base::Result<WrittenOutput> publish_split_output(StagedSplitOutput staged) {
-  // A split output is always a new file of the user's.
-  platform::give_new_file_mode(staged.file.fd.get());
-  if (auto synced = staged.file.sync_and_close(); !synced)
-    return base::fail(kExportWriteFailed, synced.error().code);
   std::filesystem::path candidate = std::move(staged.target);
   for (;;) {
     auto outcome = platform::publish_without_replacing(staged.file.guard.path(), candidate);

@@ -37,21 +37,22 @@ struct WrittenOutput {
 [[nodiscard]] base::Result<WrittenOutput> write_split_output_file(
     const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
-// A split file written beside the name settled for it, its writeback begun, not yet flushed or
-// named. Dropping it removes the temporary file.
+// A split file written beside the name settled for it and flushed to storage, not yet named.
+// Dropping it removes the temporary file.
 struct StagedSplitOutput {
   platform::OpenTempFile file;
   std::filesystem::path target;
   std::uint64_t size = 0;
 };
 
-// write_split_output_file in two halves, so that several files can be written before the first is
-// flushed and named: the bytes in a new temporary file ("editor_export_directory_missing",
-// "editor_export_temp_create_failed", "editor_export_write_failed")...
+// write_split_output_file in two halves, so that several files can be written and flushed before
+// the first is named: the bytes in a new temporary file, flushed and closed
+// ("editor_export_directory_missing", "editor_export_temp_create_failed",
+// "editor_export_write_failed")...
 [[nodiscard]] base::Result<StagedSplitOutput> stage_split_output(
     const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
-// ...then flushed ("editor_export_write_failed") and published as write_split_output_file does.
+// ...then published as write_split_output_file does.
 [[nodiscard]] base::Result<WrittenOutput> publish_split_output(StagedSplitOutput staged);
 
 }  // namespace wendle::editor::sidecar
