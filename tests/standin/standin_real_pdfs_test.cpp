@@ -587,18 +587,30 @@ TEST_F(StandInRealPdfs, ALongerTextThatWouldRunPastThePagesEdgeIsRefusedForItsLe
 // A title drawn with its letters pulled together (as a logo is) ends on the page, though its
 // letters written one after the other would not: the same letters, written without that kerning,
 // run past the edge, and are refused for their length, not as a character the font cannot show.
+// So too a title turned to run up the page's right edge, whose letters' descent stands past the
+// page's side.
 TEST_F(StandInRealPdfs, AKernedTitleWrittenAgainPastThePagesEdgeIsRefusedForItsLength) {
-  pb::SessionSummary session;
-  const auto payload = helvetica_page(
-      "kerned", session, "BT /F1 24 Tf 520 720 Td [(Me) 1000 (sh) 1000 ( title)] TJ ET");
-  const auto* unit = unit_with(payload, "title");
-  ASSERT_NE(unit, nullptr);
-  pb::DtoEditorTextPreviewResult previewed;
-  auto status = preview(session, 0, unit->unit_id(), "Hsem title", previewed);
-  ASSERT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT) << status.error_message();
-  const auto detail = test_support::detail_of(status);
-  ASSERT_TRUE(detail);
-  EXPECT_EQ(detail->domain_reason(), "text_overflow") << status.error_message();
+  const struct {
+    const char* name;
+    const char* content;
+  } cases[] = {
+      {"kerned", "BT /F1 24 Tf 520 720 Td [(Me) 1000 (sh) 1000 ( title)] TJ ET"},
+      {"kerned-up-the-edge",
+       "BT /F1 24 Tf 0 1 -1 0 593 760 Tm [(Me) 1000 (sh) 1000 ( title)] TJ ET"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    pb::SessionSummary session;
+    const auto payload = helvetica_page(each.name, session, each.content);
+    const auto* unit = unit_with(payload, "title");
+    ASSERT_NE(unit, nullptr);
+    pb::DtoEditorTextPreviewResult previewed;
+    auto status = preview(session, 0, unit->unit_id(), "Hsem title", previewed);
+    ASSERT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT) << status.error_message();
+    const auto detail = test_support::detail_of(status);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->domain_reason(), "text_overflow") << status.error_message();
+  }
 }
 
 // The engine's resident memory in kB (VmRSS), 0 when it cannot be read.

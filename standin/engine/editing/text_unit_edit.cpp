@@ -227,8 +227,10 @@ double advance_of(const TextUnit& unit, const std::u32string& text) {
 
 // Whether `text`, drawn where the unit starts, would end past the edge of the page while the
 // unit's own text ends on it: text a reader cannot read back because it is too long for its place.
-// The unit's own text is on the page when its box is: drawn with its kerning (a logo's letters
-// pulled together), it can take less room than its letters written one after the other.
+// The unit's own text is on the page when its box is along its line: drawn with its kerning (a
+// logo's letters pulled together), it can take less room than its letters written one after the
+// other; across the line its glyphs' box may stand past the page's side (a title turned up along
+// the edge, its letters' descent over it) while every letter reads.
 bool runs_off_page(const KeptRevision& base, std::uint32_t page, const TextUnit& unit,
                    const std::string& text) {
   const std::uint32_t pages[] = {page};
@@ -241,8 +243,11 @@ bool runs_off_page(const KeptRevision& base, std::uint32_t page, const TextUnit&
     return on_page(unit.origin_x + unit.direction_x * along,
                    unit.origin_y + unit.direction_y * along);
   };
-  const bool drawn_on_page =
-      on_page(unit.bbox.x0, unit.bbox.y0) && on_page(unit.bbox.x1, unit.bbox.y1);
+  const auto within = [](double direction, double low, double high, double extent) {
+    return std::abs(direction) < 1e-3 || (low >= -1 && high <= extent + 1);
+  };
+  const bool drawn_on_page = within(unit.direction_x, unit.bbox.x0, unit.bbox.x1, model->width) &&
+                             within(unit.direction_y, unit.bbox.y0, unit.bbox.y1, model->height);
   return (drawn_on_page || ends_on_page(base::utf8_code_points(unit.text))) &&
          !ends_on_page(base::utf8_code_points(text));
 }
