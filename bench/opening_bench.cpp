@@ -8,7 +8,8 @@
 //   RATIO long_document_memory       <pdf.js viewer's web process / ours>, after opening 2,000
 //                                    pages
 //   RATIO startup_memory             <a bare web view window's processes / all of ours>, after
-//                                    opening 3 pages
+//                                    opening 3 pages (with pdf.js's own viewer on the same file
+//                                    beside them, for what pdf.js alone takes)
 // with the figures behind them: the times, the processor time every process of each program used
 // until page 1 was painted, our web process's processor time by thread, the steps of our
 // opening path as the page marks them, and the memory of each process of ours and of the bare
@@ -352,8 +353,10 @@ int run(const fs::path& root, const std::vector<Document>& documents) {
 
   const std::string& longest = documents[1].label;
   auto long_memory = memory_of({Program::wendle, Program::pdfjs_viewer}, files[longest], root);
-  auto startup_memory =
-      memory_of({Program::wendle, Program::bare_window}, files[documents[0].label], root);
+  // pdf.js's own viewer on the same file shows what drawing its pages with pdf.js in this web view
+  // takes by itself, beside the bare window.
+  auto startup_memory = memory_of({Program::wendle, Program::bare_window, Program::pdfjs_viewer},
+                                  files[documents[0].label], root);
   for (const auto* memory : {&long_memory, &startup_memory}) {
     if (!*memory) {
       std::fprintf(stderr, "opening: memory: %s: %s\n", memory->error().code.c_str(),
@@ -410,7 +413,12 @@ int run(const fs::path& root, const std::vector<Document>& documents) {
       kMemoryLaunches, startup_rss.at(Program::wendle).all_mb,
       startup_rss.at(Program::wendle).web_mb, startup_rss.at(Program::bare_window).all_mb,
       startup_rss.at(Program::bare_window).web_mb);
-  for (Program program : {Program::wendle, Program::bare_window}) {
+  std::printf(
+      "  pdf.js viewer, the same file: %.0f MB (its web process %.0f MB), the bare window's / it: "
+      "%.3f\n",
+      startup_rss.at(Program::pdfjs_viewer).all_mb, startup_rss.at(Program::pdfjs_viewer).web_mb,
+      startup_rss.at(Program::bare_window).all_mb / startup_rss.at(Program::pdfjs_viewer).all_mb);
+  for (Program program : {Program::wendle, Program::bare_window, Program::pdfjs_viewer}) {
     std::printf("  %s's processes:", name_of(program));
     for (const auto& [name, mb] : startup_rss.at(program).by_process_mb)
       std::printf(" %s %.0f MB;", name.c_str(), mb);
