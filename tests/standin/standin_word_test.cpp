@@ -272,6 +272,26 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
 // A grid drawn with lines only between its cells (hershey-mp's table of glyphs: 8 columns and 12
 // rows, no border) is a table of all its cells, the outer ones too, so that its text reads in the
 // page's order.
+// A line in a right-to-left script, as cairo writes it (its glyphs drawn left to right, as they
+// stand on the page), goes into the Word file in the order it was typed and is read, in a
+// paragraph that reads right to left, with the Latin word and the number in it the right way
+// round.
+TEST_F(StandInWord, RightToLeftTextIsWrittenInTheOrderItIsRead) {
+  const std::string typed =
+      "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd abc 123 \u05d5\u05d2\u05dd";
+  const auto pdf = standin_test::cairo_pdf(dir_.path(), "hebrew", "DejaVu Sans 14", typed);
+  ASSERT_FALSE(pdf.empty());
+  for (const std::string mode : {"preserve", "reflow"}) {
+    SCOPED_TRACE(mode);
+    const auto docx = dir_.path() / ("hebrew-" + mode + ".docx");
+    convert(pdf, {1}, {.mode = mode}, docx);
+    const auto report = word_report(docx, pdf, 1, 1);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["text"], typed);
+    EXPECT_EQ(report["rightToLeftParagraphs"].get<int>(), 1);
+  }
+}
+
 TEST_F(StandInWord, AGridWithoutABorderKeepsItsOuterCells) {
   const auto pdf = standin_test::fixture_pdf("hershey-page3.pdf");
   const auto docx = dir_.path() / "hershey.docx";

@@ -7,11 +7,13 @@ prints one JSON object: the count of body paragraphs, tables (and each table's r
 sections and pictures, the East Asian fonts its runs name, the faces of its runs (family, weight
 and slant), and, given the PDF and its page range, how alike the Word text is to pdftotext's text
 of those pages (whitespace folded; each CJK character a token, other text split at white space)
-and how many CJK characters the Word text lacks or has more of.
+and how many CJK characters the Word text lacks or has more of (pdftotext's marks of
+right-to-left stretches, which are no text, left out), and the text itself.
 """
 import collections
 import difflib
 import json
+import re
 import subprocess
 import sys
 
@@ -42,6 +44,10 @@ def tokens(text):
         if word:
             out.append(word)
     return out
+
+
+# The directional marks, embeddings and isolates pdftotext puts around right-to-left stretches.
+BIDI_CONTROLS = re.compile("[\u200e\u200f\u202a-\u202e\u2066-\u2069]")
 
 
 def body_text(document):
@@ -95,6 +101,9 @@ def main():
         "imageParts": image_parts,
         "eastAsiaFonts": sorted(east_asia),
         "faces": faces(body),
+        "rightToLeftParagraphs": sum(1 for p in body.iter(qn("w:p"))
+                                     if p.find(qn("w:pPr")) is not None
+                                     and p.find(qn("w:pPr")).find(qn("w:bidi")) is not None),
         "styles": sorted({p.style.name for p in document.paragraphs if p.style is not None}),
         "characters": len("".join(text.split())),
         "headingFont": document.styles["Heading 1"].font.name
@@ -102,8 +111,9 @@ def main():
     }
     if len(sys.argv) == 5:
         pdf, first, last = sys.argv[2:5]
-        expected = subprocess.run(["pdftotext", "-q", "-f", first, "-l", last, pdf, "-"],
-                                  capture_output=True, text=True, check=True).stdout
+        expected = BIDI_CONTROLS.sub("", subprocess.run(
+            ["pdftotext", "-q", "-f", first, "-l", last, pdf, "-"],
+            capture_output=True, text=True, check=True).stdout)
         a, b = tokens(expected), tokens(text)
         report["similarity"] = difflib.SequenceMatcher(None, a, b, autojunk=False).ratio()
         wanted = collections.Counter(c for c in expected if is_cjk(c))
@@ -111,6 +121,8 @@ def main():
         report["cjkExpected"] = sum(wanted.values())
         report["cjkLost"] = sum((wanted - found).values())
         report["cjkExtra"] = sum((found - wanted).values())
+        report["text"] = " ".join(text.split())
+        report["expected"] = " ".join(expected.split())
     print(json.dumps(report, ensure_ascii=False))
 
 

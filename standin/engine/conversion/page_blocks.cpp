@@ -5,7 +5,9 @@
 #include <map>
 #include <regex>
 
+#include "base/utf8.hpp"
 #include "standin/engine/conversion/font_style.hpp"
+#include "standin/engine/reading/logical_order.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -177,6 +179,39 @@ bool continues_line(const TextLine& line, const LayoutWord& word) {
   return word.box.x0 >= line.box.x1 - 0.5 * size && word.box.x0 - line.box.x1 <= 3 * size;
 }
 
+// The line as it is read. The layout has its words as drawn, left to right: a line that holds a
+// right-to-left script is put in logical order, each character keeping its run's style, and
+// marked as reading right to left when most of its letters do.
+void in_reading_order(TextLine& line) {
+  struct Styled {
+    char32_t character = 0;
+    std::size_t run = 0;
+  };
+  std::vector<Styled> characters;
+  bool any_right_to_left = false;
+  for (std::size_t r = 0; r < line.runs.size(); ++r) {
+    for (const char32_t c : base::utf8_code_points(line.runs[r].text)) {
+      any_right_to_left = any_right_to_left || character_run(c) == CharacterRun::right_to_left;
+      characters.push_back({c, r});
+    }
+  }
+  if (!any_right_to_left) return;
+  const auto character_of = [](const Styled& styled) { return styled.character; };
+  line.right_to_left = run_balance(characters, character_of) < 0;
+  in_logical_order(characters, !line.right_to_left, character_of);
+  std::vector<TextRun> runs;
+  std::size_t current = line.runs.size();
+  for (const Styled& styled : characters) {
+    if (styled.run != current) {
+      current = styled.run;
+      runs.push_back(line.runs[current]);
+      runs.back().text.clear();
+    }
+    base::append_utf8(runs.back().text, styled.character);
+  }
+  line.runs = std::move(runs);
+}
+
 std::vector<TextLine> lines_of(const std::vector<const LayoutWord*>& words) {
   std::vector<TextLine> lines;
   const LayoutWord* previous = nullptr;
@@ -200,6 +235,7 @@ std::vector<TextLine> lines_of(const std::vector<const LayoutWord*>& words) {
     line.size = std::max(line.size, word->size);
     previous = word;
   }
+  for (TextLine& line : lines) in_reading_order(line);
   return lines;
 }
 
@@ -262,6 +298,12 @@ std::vector<TextBlock> blocks_of(std::vector<TextLine> lines) {
 }
 
 }  // namespace
+
+bool reads_right_to_left(const std::vector<TextLine>& lines) {
+  const auto against = std::count_if(lines.begin(), lines.end(),
+                                     [](const TextLine& line) { return line.right_to_left; });
+  return 2 * against > static_cast<std::ptrdiff_t>(lines.size());
+}
 
 std::string line_text(const TextLine& line) {
   std::string text;

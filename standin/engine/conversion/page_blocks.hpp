@@ -24,9 +24,12 @@ struct TextRun {
 
 struct TextLine {
   PageBox box;
+  // In logical order (the order the line is read in), each of one style.
   std::vector<TextRun> runs;
   double size = 0;
   bool rotated = false;
+  // Most of its letters run right to left (Hebrew, Arabic, ...).
+  bool right_to_left = false;
 };
 
 struct TextBlock {
@@ -68,5 +71,8 @@ PageBlocks page_blocks(const PageLayout& layout,
 
 // A line's text, its runs joined.
 std::string line_text(const TextLine& line);
+
+// Whether more of the lines read right to left than left to right.
+bool reads_right_to_left(const std::vector<TextLine>& lines);
 
 }  // namespace wendle::standin

@@ -7,6 +7,7 @@
 #include "base/utf8.hpp"
 #include "standin/engine/conversion/font_style.hpp"
 #include "standin/engine/conversion/xml_writer.hpp"
+#include "standin/engine/reading/logical_order.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -31,6 +32,14 @@ std::string hex_colour(std::uint32_t rgb) {
   char text[8];
   std::snprintf(text, sizeof text, "%06X", rgb & 0xffffffu);
   return text;
+}
+
+// Whether `text` holds a letter of a right-to-left script, which Word lays out by its rules for
+// such text.
+bool holds_right_to_left(const std::string& text) {
+  const std::u32string characters = base::utf8_code_points(text);
+  return std::any_of(characters.begin(), characters.end(),
+                     [](char32_t c) { return character_run(c) == CharacterRun::right_to_left; });
 }
 
 class DocumentWriter {
@@ -84,6 +93,7 @@ class DocumentWriter {
       xml_.leaf("w:sz", {{"w:val", half_points(text_run.size)}});
       xml_.leaf("w:szCs", {{"w:val", half_points(text_run.size)}});
     }
+    if (holds_right_to_left(text_run.text)) xml_.leaf("w:rtl");
     if (!language.empty()) xml_.leaf("w:lang", {{"w:eastAsia", language}});
     xml_.close();
     xml_.open("w:t", {{"xml:space", "preserve"}}).text(text_run.text).close();
@@ -226,7 +236,9 @@ class DocumentWriter {
         const auto& lines = grid.cells[r][c];
         if (lines.empty()) xml_.leaf("w:p");
         for (const TextLine& line : lines) {
-          xml_.open("w:p").open("w:pPr").leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
+          xml_.open("w:p").open("w:pPr");
+          if (line.right_to_left) xml_.leaf("w:bidi");
+          xml_.leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
           xml_.close();
           for (const TextRun& piece : line.runs) run(piece, mode_ == WordMode::preserve);
           xml_.close();
@@ -273,18 +285,26 @@ class DocumentWriter {
     xml_.close();
   }
 
-  void flowing_paragraph(const TextBlock& block, const Margins& m, double before,
-                         double line_height) {
+  void flowing_paragraph(const TextBlock& block, const PageBlocks& page, const Margins& m,
+                         double before, double line_height) {
     xml_.open("w:p").open("w:pPr");
+    const bool right_to_left = reads_right_to_left(block.lines);
+    if (right_to_left) xml_.leaf("w:bidi");
     xml_.leaf("w:spacing", {{"w:before", twips(std::max(0.0, before))},
                             {"w:after", "0"},
                             {"w:line", twips(line_height)},
                             {"w:lineRule", "exact"}});
-    const double first = block.lines.front().box.x0 - block.box.x0;
     // Its lines break where the PDF's do, and each may run to the page's edge (Word's face may
-    // be wider than the PDF's).
-    XmlAttributes indent = {{"w:left", twips(std::max(0.0, block.box.x0 - m.left))},
-                            {"w:right", twips(-m.right)}};
+    // be wider than the PDF's). The indents are measured from the side the lines start at (the
+    // right one in a paragraph that reads right to left), which "start" and "end" name.
+    const double start =
+        right_to_left ? page.width - m.right - block.box.x1 : block.box.x0 - m.left;
+    const double first = right_to_left ? block.box.x1 - block.lines.front().box.x1
+                                       : block.lines.front().box.x0 - block.box.x0;
+    XmlAttributes indent =
+        right_to_left
+            ? XmlAttributes{{"w:start", twips(std::max(0.0, start))}, {"w:end", twips(-m.left)}}
+            : XmlAttributes{{"w:left", twips(std::max(0.0, start))}, {"w:right", twips(-m.right)}};
     if (first > 0.5) indent.emplace_back("w:firstLine", twips(first));
     xml_.leaf("w:ind", indent);
     xml_.close();
@@ -297,14 +317,21 @@ class DocumentWriter {
   // break where the PDF's do, each free to run to the page's edge as the flow's lines are.
   void framed_paragraph(const TextBlock& block, const PageBlocks& page, double line_height) {
     xml_.open("w:p").open("w:pPr");
+    // Lines that read right to left start at the frame's right side: that side stays where the
+    // block's is, and the frame reaches to the page's left edge.
+    const bool right_to_left = reads_right_to_left(block.lines);
     const double width =
-        std::max((block.box.x1 - block.box.x0) * 1.1 + block.size, page.width - block.box.x0);
+        right_to_left
+            ? std::max((block.box.x1 - block.box.x0) * 1.1 + block.size, block.box.x1)
+            : std::max((block.box.x1 - block.box.x0) * 1.1 + block.size, page.width - block.box.x0);
+    const double x = right_to_left ? std::max(0.0, block.box.x1 - width) : block.box.x0;
     xml_.leaf("w:framePr", {{"w:w", twips(width)},
                             {"w:wrap", "none"},
                             {"w:vAnchor", "page"},
                             {"w:hAnchor", "page"},
-                            {"w:x", twips(block.box.x0)},
+                            {"w:x", twips(x)},
                             {"w:y", twips(block.box.y0)}});
+    if (right_to_left) xml_.leaf("w:bidi");
     xml_.leaf("w:spacing", {{"w:before", "0"},
                             {"w:after", "0"},
                             {"w:line", twips(line_height)},
@@ -344,7 +371,7 @@ class DocumentWriter {
         const auto& text = std::get<TextBlock>(block);
         const double line_height = std::max(text.pitch, text.size);
         if (text.box.y0 >= flow_bottom - 1) {
-          flowing_paragraph(text, m, text.box.y0 - flow_bottom, line_height);
+          flowing_paragraph(text, page, m, text.box.y0 - flow_bottom, line_height);
           flow_bottom = text.box.y0 + line_height * static_cast<double>(text.lines.size());
         } else {
           framed_paragraph(text, page, line_height);
@@ -415,10 +442,9 @@ class DocumentWriter {
         } else {
           const auto& text = std::get<TextBlock>(block);
           const StyleRole role = role_of(text);
-          xml_.open("w:p")
-              .open("w:pPr")
-              .leaf("w:pStyle", {{"w:val", styles_.ids.at(role)}})
-              .close();
+          xml_.open("w:p").open("w:pPr").leaf("w:pStyle", {{"w:val", styles_.ids.at(role)}});
+          if (reads_right_to_left(text.lines)) xml_.leaf("w:bidi");
+          xml_.close();
           runs_of(text.lines, false);
           xml_.close();
         }

@@ -6,36 +6,10 @@
 #include <string>
 
 #include "base/utf8.hpp"
+#include "standin/engine/reading/logical_order.hpp"
 
 namespace wendle::standin {
 namespace {
-
-// How a character runs, as far as putting a line into logical order needs it.
-enum class Run { left_to_right, right_to_left, number, neutral };
-
-Run run_of(char32_t c) {
-  if (c < 0x80) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return Run::left_to_right;
-    return c >= '0' && c <= '9' ? Run::number : Run::neutral;
-  }
-  if (g_unichar_isdigit(c)) return Run::number;
-  if (c >= 0x0590) {
-    switch (g_unichar_get_script(c)) {
-      case G_UNICODE_SCRIPT_HEBREW:
-      case G_UNICODE_SCRIPT_ARABIC:
-      case G_UNICODE_SCRIPT_SYRIAC:
-      case G_UNICODE_SCRIPT_THAANA:
-      case G_UNICODE_SCRIPT_NKO:
-      case G_UNICODE_SCRIPT_SAMARITAN:
-      case G_UNICODE_SCRIPT_MANDAIC:
-      case G_UNICODE_SCRIPT_ADLAM:
-        return g_unichar_isalpha(c) ? Run::right_to_left : Run::neutral;
-      default:
-        break;
-    }
-  }
-  return g_unichar_isalpha(c) ? Run::left_to_right : Run::neutral;
-}
 
 bool is_hyphen(char32_t c) { return c == U'-' || c == 0x00AD || c == 0x2010; }
 
@@ -44,40 +18,6 @@ struct Drawn {
   char32_t character = 0;
   std::optional<CharacterPlace> place;
 };
-
-// Reverses in `line` every stretch that begins and ends with a character running `against` the
-// line, holding none running with it (characters of neither kind go along within a stretch).
-void reverse_stretches(std::vector<Drawn>& line, bool (*against)(Run), bool (*with)(Run)) {
-  for (std::size_t at = 0; at < line.size();) {
-    if (!against(run_of(line[at].character))) {
-      ++at;
-      continue;
-    }
-    std::size_t last = at;
-    std::size_t next = at + 1;
-    for (; next < line.size() && !with(run_of(line[next].character)); ++next) {
-      if (against(run_of(line[next].character))) last = next;
-    }
-    std::reverse(line.begin() + static_cast<std::ptrdiff_t>(at),
-                 line.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    at = last + 1;
-  }
-}
-
-bool is_right_to_left(Run run) { return run == Run::right_to_left; }
-bool is_left_to_right(Run run) { return run == Run::left_to_right || run == Run::number; }
-
-// A line the layout has left to right as drawn, in logical order: on a page that reads left to
-// right, its right-to-left stretches turned round; on one that reads right to left, the whole
-// line turned round but its left-to-right stretches (and numbers).
-void in_logical_order(std::vector<Drawn>& line, bool page_left_to_right) {
-  if (page_left_to_right) {
-    reverse_stretches(line, is_right_to_left, is_left_to_right);
-  } else {
-    std::reverse(line.begin(), line.end());
-    reverse_stretches(line, is_left_to_right, is_right_to_left);
-  }
-}
 
 // Appends `c` read as what it stands for, each of its characters keeping `place`.
 void append_read(PageReading& reading, char32_t c, const std::optional<CharacterPlace>& place,
@@ -138,13 +78,8 @@ std::u32string compatibility_read(std::u32string_view text) {
 PageReading page_reading(std::span<const DecodedCharacter> characters,
                          std::span<const std::optional<CharacterPlace>> places) {
   // The page reads the way most of its letters run.
-  long balance = 0;
-  for (const DecodedCharacter& character : characters) {
-    const Run run = run_of(character.character);
-    if (run == Run::left_to_right) ++balance;
-    if (run == Run::right_to_left) --balance;
-  }
-  const bool left_to_right = balance >= 0;
+  const bool left_to_right =
+      run_balance(characters, [](const DecodedCharacter& drawn) { return drawn.character; }) >= 0;
 
   PageReading reading;
   std::vector<Drawn> line;
@@ -159,7 +94,7 @@ PageReading page_reading(std::span<const DecodedCharacter> characters,
     if (!character.line_end && i + 1 < characters.size()) continue;
     const bool hyphenated =
         i + 1 < characters.size() && places[i] && is_hyphen(character.character);
-    in_logical_order(line, left_to_right);
+    in_logical_order(line, left_to_right, [](const Drawn& drawn) { return drawn.character; });
     for (const Drawn& drawn : line) {
       if (drawn.place) {
         append_read(reading, drawn.character, drawn.place, line_number);
