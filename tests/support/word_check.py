@@ -122,7 +122,6 @@ def main():
         report["cjkLost"] = sum((wanted - found).values())
         report["cjkExtra"] = sum((found - wanted).values())
         report["text"] = " ".join(text.split())
-        report["expected"] = " ".join(expected.split())
     print(json.dumps(report, ensure_ascii=False))
 
 

@@ -317,14 +317,12 @@ class DocumentWriter {
   // break where the PDF's do, each free to run to the page's edge as the flow's lines are.
   void framed_paragraph(const TextBlock& block, const PageBlocks& page, double line_height) {
     xml_.open("w:p").open("w:pPr");
-    // Lines that read right to left start at the frame's right side: that side stays where the
-    // block's is, and the frame reaches to the page's left edge.
+    // Lines that read right to left start at the frame's right side: the frame runs from the
+    // page's left edge to the block's right side (or beyond), so that side stays where it is.
     const bool right_to_left = reads_right_to_left(block.lines);
-    const double width =
-        right_to_left
-            ? std::max((block.box.x1 - block.box.x0) * 1.1 + block.size, block.box.x1)
-            : std::max((block.box.x1 - block.box.x0) * 1.1 + block.size, page.width - block.box.x0);
-    const double x = right_to_left ? std::max(0.0, block.box.x1 - width) : block.box.x0;
+    const double least = (block.box.x1 - block.box.x0) * 1.1 + block.size;
+    const double width = std::max(least, right_to_left ? block.box.x1 : page.width - block.box.x0);
+    const double x = right_to_left ? 0.0 : block.box.x0;
     xml_.leaf("w:framePr", {{"w:w", twips(width)},
                             {"w:wrap", "none"},
                             {"w:vAnchor", "page"},
