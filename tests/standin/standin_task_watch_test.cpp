@@ -240,7 +240,8 @@ TEST_F(StandInTaskWatch, AnEndTheRefusalAndTheOversizeItemGiveTheirStatuses) {
     auto read = oversize.next();
     ASSERT_FALSE(read) << "attempt " << attempt;
     EXPECT_EQ(read.error().code, grpc::StatusCode::OUT_OF_RANGE) << read.error().message;
-    EXPECT_EQ(calls::status_error_code(read.error()), "sidecar_transport_outcome_unknown");
+    EXPECT_EQ(calls::status_error_code(read.error()),
+              "sidecar_reply_too_large:detail_limit_bytes=4194304");
   }
   EXPECT_EQ(logged_after_sequences(), std::vector<std::uint64_t>({0, 0, 1, 1}));
 }

@@ -23,6 +23,7 @@ std::expected<std::unique_ptr<RawCall>, CallStatus> RawCall::start(
   call->context_.AddMetadata("grpc-timeout", grpc_timeout_value(deadline));
   const Clock::time_point head_deadline = Clock::now() + deadline;
   call->call_bound_ = head_deadline + kCallDeadlineGrace;
+  call->request_bytes_ = request.Length();
 
   grpc::GenericStub stub{channel};
   call->stream_ = stub.PrepareCall(&call->context_, std::string{path}, &call->queue_);
@@ -94,7 +95,7 @@ CallStatus RawCall::finish() {
   if (timed_out_ && (status.error_code() == grpc::StatusCode::CANCELLED || status.ok())) {
     final_ = CallStatus{grpc::StatusCode::CANCELLED, "Timeout expired", {}};
   } else {
-    final_ = normalise_status(status);
+    final_ = normalise_status(status, request_bytes_);
   }
   return *final_;
 }

@@ -93,6 +93,7 @@ class RawCall {
   grpc::ByteBuffer incoming_;  // the target of the read in flight
   // The start plus the deadline plus kCallDeadlineGrace: no read waits past it.
   Clock::time_point call_bound_;
+  std::size_t request_bytes_ = 0;  // tells a refused request from a refused reply
   bool read_pending_ = false;
   bool timed_out_ = false;
   std::optional<CallStatus> final_;  // set once the final status was read

@@ -152,6 +152,8 @@ std::optional<std::string> status_error_detail_text(const CallStatus& status) {
 
 std::string status_error_code(const CallStatus& status) {
   if (auto text = status_error_detail_text(status)) return std::move(*text);
+  if (status.oversized == OversizedMessage::reply) return std::string{kSidecarReplyTooLarge};
+  if (status.oversized == OversizedMessage::request) return std::string{kSidecarRequestTooLarge};
   switch (status.code) {
     case grpc::StatusCode::CANCELLED:
       return std::string{kSidecarSubscriptionCancelled};

@@ -18,7 +18,9 @@ namespace wendle::editor::calls {
 // otherwise.
 [[nodiscard]] std::optional<std::string> status_error_detail_text(const CallStatus& status);
 
-// The detail text when there is one, else the code's fixed text: 1
+// The detail text when there is one; for a message gRPC refused for its size
+// "sidecar_reply_too_large:..." or "sidecar_request_too_large:..." (call_errors.hpp); else the
+// code's fixed text: 1
 // "sidecar_subscription_cancelled", 2 "sidecar_transport_outcome_unknown", 4
 // "sidecar_response_timeout", 8 "sidecar_resource_exhausted", 16 "sidecar_unauthenticated", any
 // other "sidecar_transport_outcome_unknown".

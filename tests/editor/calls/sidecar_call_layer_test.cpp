@@ -67,8 +67,30 @@ TEST_F(SidecarCallLayer, AReplyOfFourMebibytesIsAcceptedAndOneByteMoreIsOutOfRan
   auto over = fonts();
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().code, grpc::StatusCode::OUT_OF_RANGE);
-  EXPECT_EQ(calls::status_error_code(over.error()), "sidecar_transport_outcome_unknown");
+  EXPECT_EQ(over.error().oversized, calls::OversizedMessage::reply);
+  EXPECT_EQ(calls::status_error_code(over.error()),
+            "sidecar_reply_too_large:detail_limit_bytes=4194304");
   // The connection stays usable.
+  EXPECT_TRUE(fonts());
+}
+
+// The engine refuses a request over its own receive limit in the same words gRPC uses for a reply
+// over ours: the refusal still names the request, and not an unknown outcome.
+TEST_F(SidecarCallLayer, ARequestOverTheEnginesLimitIsNamedAsTooLarge) {
+  connect();
+  const auto search = [&](std::size_t query_bytes) {
+    v2::IconSearchRequest request;
+    request.query = std::string(query_bytes, 'a');
+    return calls::call_unary<v2::rpc::ResourceService::SearchIcons>(client_->channel,
+                                                                    prepared(request));
+  };
+  EXPECT_TRUE(search(4'000'000));
+  auto over = search(6'000'000);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().code, grpc::StatusCode::OUT_OF_RANGE);
+  EXPECT_EQ(over.error().oversized, calls::OversizedMessage::request);
+  EXPECT_EQ(calls::status_error_code(over.error()),
+            "sidecar_request_too_large:detail_limit_bytes=4194304");
   EXPECT_TRUE(fonts());
 }
 
@@ -196,6 +218,8 @@ TEST_F(SidecarCallLayer, StreamEndsStatusesAndTheLimitPerMessage) {
   auto read_over = drain(*over);
   ASSERT_TRUE(read_over.status);
   EXPECT_EQ(read_over.status->code, grpc::StatusCode::OUT_OF_RANGE);
+  EXPECT_EQ(calls::status_error_code(*read_over.status),
+            "sidecar_reply_too_large:detail_limit_bytes=4194304");
   EXPECT_EQ(read_over.chunks.size(), 1u);
 }
 

@@ -170,5 +170,34 @@ TEST(StatusErrorCode, PrefersTheFirstUsableDetailAndElseMapsTheCode) {
   }
 }
 
+TEST(NormaliseStatus, TellsARefusedRequestFromARefusedReplyByTheSizeGrpcNames) {
+  const auto refused = [](const std::string& message) {
+    return grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, message);
+  };
+  struct Row {
+    grpc::Status status;
+    OversizedMessage oversized;
+    const char* text;
+  };
+  const std::vector<Row> rows{
+      {refused("Received message larger than max (5474022 vs. 4194304)"), OversizedMessage::reply,
+       "sidecar_reply_too_large:detail_limit_bytes=4194304"},
+      {refused("Received message larger than max (6000004 vs. 4194304)"), OversizedMessage::request,
+       "sidecar_request_too_large:detail_limit_bytes=4194304"},
+      {refused("Sent message larger than max (7000000 vs. 4194304)"), OversizedMessage::request,
+       "sidecar_request_too_large:detail_limit_bytes=4194304"},
+      // The engine's own shortage of resources keeps its code.
+      {refused("out of memory"), OversizedMessage::none, "sidecar_resource_exhausted"},
+      {grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED,
+                    "Received message larger than max (5474022 vs. 4194304)", "\xff"),
+       OversizedMessage::none, "sidecar_resource_exhausted"},
+  };
+  for (const auto& row : rows) {
+    const CallStatus status = normalise_status(row.status, 6'000'004);
+    EXPECT_EQ(status.oversized, row.oversized) << row.status.error_message();
+    EXPECT_EQ(status_error_code(status), row.text) << row.status.error_message();
+  }
+}
+
 }  // namespace
 }  // namespace wendle::editor::calls

@@ -408,6 +408,20 @@ TEST_F(EditingRoutes, ReadOnlyRoutesNeverLookUpAFailedCall) {
 
 // A changing call whose reply was lost: looked up, sent once more under the same request id when
 // the receipt allows, at most four calls in all.
+// A text too long for the engine to receive is refused as too large, and looked up no further:
+// the engine never took the request in, so nothing is unknown about its outcome.
+TEST_F(EditingRoutes, ATextPreviewOverTheEnginesReceiveLimitIsNamedAsTooLarge) {
+  start("");
+  const std::string text(6'000'000, 'a');
+  const auto answer =
+      post("text/preview",
+           R"({"operations":[{"operation":"update","targetUnitId":"u","page":0,"text":")" + text +
+               R"("}]})");
+  EXPECT_EQ(error_of(answer), "sidecar_request_too_large:detail_limit_bytes=4194304");
+  EXPECT_EQ(calls_of(editing("Preview")), 1u) << "sent once, never again";
+  EXPECT_EQ(calls_of(kLookup), 0u);
+}
+
 TEST_F(EditingRoutes, ALostReplyIsLookedUpAndTheSameRequestSentOnceMore) {
   struct LostCase {
     std::string_view route;

@@ -515,7 +515,8 @@ TEST_F(PageRoutes, AReplyLargerThanFourMebibytesFailsTheCallWithoutALookUp) {
   const auto largest = route("POST", "pages/output", kExtract);
   ASSERT_TRUE(largest) << largest.error().code;
   EXPECT_EQ(json::parse(std::get<JsonReply>(*largest).text)["outputs"][0]["outputId"], "output-1");
-  EXPECT_EQ(error_of(route("POST", "pages/output", kExtract)), "sidecar_transport_outcome_unknown");
+  EXPECT_EQ(error_of(route("POST", "pages/output", kExtract)),
+            "sidecar_reply_too_large:detail_limit_bytes=4194304");
   EXPECT_EQ(calls_of(kOutput), 2u);
   EXPECT_EQ(calls_of(kGetOperation), 0u);
 }

@@ -247,12 +247,13 @@ TEST_F(ReadingRoutes, ShapesOfNoRowAreNotFound) {
   EXPECT_EQ(reading_calls(), 0u);
 }
 
-TEST_F(ReadingRoutes, RepliesUpTo4MiBArePassedOnAndOneByteMoreIsLost) {
+TEST_F(ReadingRoutes, RepliesUpTo4MiBArePassedOnAndOneByteMoreIsNamedAsTooLarge) {
   open_eight_pages(R"("/kelvor.sidecar.v2.ReadingService/GetPage": [)"
                    R"({"calls": 1, "replyBytes": 4194304}, {"calls": 1, "replyBytes": 4194305}])");
   const auto largest = session_route("GET", "pages/0");
   EXPECT_EQ(json::parse(text_of(largest))["revision"], "revision-1-1") << text_of(largest);
-  EXPECT_EQ(error_of(session_route("GET", "pages/0")), "sidecar_transport_outcome_unknown");
+  EXPECT_EQ(error_of(session_route("GET", "pages/0")),
+            "sidecar_reply_too_large:detail_limit_bytes=4194304");
   // A reading request has no request id: the failure is answered as it came, with no lookup.
   EXPECT_EQ(calls_of(kGetPage), 2u);
   EXPECT_EQ(calls_of("/kelvor.sidecar.v2.TaskService/GetOperation"), 0u);

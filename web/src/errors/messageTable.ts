@@ -95,6 +95,9 @@ export const MESSAGES: Readonly<Record<string, string>> = {
   sidecar_transport_outcome_unknown: '无法确认操作是否完成，请检查结果后再试',
   sidecar_operation_response_lost: '无法确认操作是否完成，请检查结果后再试',
   sidecar_resource_exhausted: '内容过大或资源不足，操作未完成',
+  sidecar_reply_too_large:
+    'PDF 引擎的答复超过 4 MiB 的上限，未能接收；请缩小范围（如少选几页）后重试',
+  sidecar_request_too_large: '内容超过 4 MiB 的发送上限，操作未执行；请缩短文字或分几次完成',
   sidecar_bytes_resource_exhausted: '内容过大或资源不足，操作未完成',
   sidecar_task_resource_exhausted: '内容过大或资源不足，操作未完成',
   sidecar_subscription_cancelled: '操作已取消',
@@ -142,6 +145,8 @@ export const MESSAGES: Readonly<Record<string, string>> = {
   editor_session_request_invalid: REQUEST,
   editor_session_response_invalid: ENGINE_REPLY,
   editor_document_too_large: '文档过大，无法处理',
+  editor_reply_too_large:
+    '结果超过 4 MiB 的传输上限，PDF 引擎未能发出；请缩小范围（如少选几页）后重试',
   editor_document_unreadable: '无法读取该文档，文件可能已损坏',
   editor_file_unreadable: '无法读取该文件',
   editor_path_invalid: '文件路径无效',
@@ -179,6 +184,7 @@ export const MESSAGES: Readonly<Record<string, string>> = {
   editor_export_temp_create_failed: '无法写入保存的文件夹，请检查权限或磁盘空间',
   editor_export_write_failed: '写入文件失败，请检查磁盘空间',
   editor_export_replace_failed: '无法替换原文件，它可能正被其他程序使用',
+  editor_export_interrupted: '未保存：原文件未改动',
   editor_export_state_poisoned: INTERNAL,
   editor_image_export_directory_missing: '保存的文件夹不存在',
   editor_image_export_path_must_be_absolute: '保存路径无效',

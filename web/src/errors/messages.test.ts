@@ -118,6 +118,24 @@ describe('errorMessage', () => {
     ['invalid bridge message: args.cb is a function', '请求内容无法发送给程序，操作未执行'],
     ['bridge_bytes_failed: HTTP 404', '读取文件数据失败，请重试'],
     ["the command bridge answers only the application's own page", '此页面无法使用程序功能'],
+    // A save cut off by the engine's end wrote nothing, and says so.
+    [
+      'editor_export_interrupted:reason_code=sidecar_transport_outcome_unknown',
+      '未保存：原文件未改动',
+    ],
+    // A message over the channel's limit is named with the limit and what to do.
+    [
+      'sidecar_request_too_large:detail_limit_bytes=4194304',
+      '内容超过 4 MiB 的发送上限，操作未执行；请缩短文字或分几次完成',
+    ],
+    [
+      'sidecar_reply_too_large:detail_limit_bytes=4194304',
+      'PDF 引擎的答复超过 4 MiB 的上限，未能接收；请缩小范围（如少选几页）后重试',
+    ],
+    [
+      'editor_reply_too_large:detail_limit_bytes=4194304:detail_reply_bytes=5474022',
+      '结果超过 4 MiB 的传输上限，PDF 引擎未能发出；请缩小范围（如少选几页）后重试',
+    ],
   ])('reads %s', (code, text) => {
     expect(errorMessage(code)).toBe(text);
     expect(errorMessage(new CommandError('cmd', code))).toBe(text);
