@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/uuid.hpp"
+#include "editor/calls/call_errors.hpp"
 #include "editor/sidecar/artifact_stream.hpp"
 #include "editor/sidecar/background_file_writer.hpp"
 #include "editor/sidecar/export_path_parts.hpp"
@@ -45,13 +46,11 @@ namespace {
   return written;
 }
 
-}  // namespace
-
-base::Result<std::uint64_t> export_artifact_to_file(SidecarManagerState& state,
-                                                    const SidecarStartSetup& setup,
-                                                    std::string_view session_id,
-                                                    const std::filesystem::path& target,
-                                                    std::chrono::nanoseconds read_deadline) {
+[[nodiscard]] base::Result<std::uint64_t> export_checked(SidecarManagerState& state,
+                                                         const SidecarStartSetup& setup,
+                                                         std::string_view session_id,
+                                                         const std::filesystem::path& target,
+                                                         std::chrono::nanoseconds read_deadline) {
   auto client = ensure_sidecar_client(state, setup);
   if (!client) return base::fail(client.error());
   auto snapshot = fetch_checked_session(*client, session_id, std::nullopt);
@@ -82,6 +81,20 @@ base::Result<std::uint64_t> export_artifact_to_file(SidecarManagerState& state,
   if (auto replaced = file->replace_target(); !replaced)
     return base::fail(kExportReplaceFailed, replaced.error().code);
   return *written;
+}
+
+}  // namespace
+
+base::Result<std::uint64_t> export_artifact_to_file(SidecarManagerState& state,
+                                                    const SidecarStartSetup& setup,
+                                                    std::string_view session_id,
+                                                    const std::filesystem::path& target,
+                                                    std::chrono::nanoseconds read_deadline) {
+  auto exported = export_checked(state, setup, session_id, target, read_deadline);
+  // Every failure comes before the target is replaced, so a lost connection left it untouched.
+  if (!exported && exported.error().code == calls::kSidecarTransportOutcomeUnknown)
+    return base::fail(kExportInterrupted, std::move(exported.error().code));
+  return exported;
 }
 
 }  // namespace wendle::editor::sidecar

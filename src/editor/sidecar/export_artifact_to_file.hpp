@@ -27,7 +27,8 @@ inline constexpr std::chrono::seconds kArtifactReadDeadline{120};
 // and revision; on every other way out the temporary file is removed and the target keeps its
 // content. The number of bytes written (the document's size), or the errors of
 // ensure_sidecar_client and fetch_checked_session, "editor_export_directory_missing" (no parent
-// folder), "editor_export_temp_create_failed", the call's status_error_code,
+// folder), "editor_export_temp_create_failed", the call's status_error_code (a lost connection
+// as "editor_export_interrupted:reason_code=sidecar_transport_outcome_unknown"),
 // "sidecar_instance_changed", "sidecar_bytes_sequence_invalid", "sidecar_bytes_identity_mismatch",
 // "sidecar_bytes_metadata_missing", "sidecar_bytes_incomplete", "sidecar_bytes_digest_mismatch",
 // "editor_export_write_failed", "editor_response_stale" (the session moved on meanwhile),

@@ -49,6 +49,11 @@ inline constexpr std::string_view kExportDirectoryMissing = "editor_export_direc
 inline constexpr std::string_view kExportTempCreateFailed = "editor_export_temp_create_failed";
 inline constexpr std::string_view kExportWriteFailed = "editor_export_write_failed";
 inline constexpr std::string_view kExportReplaceFailed = "editor_export_replace_failed";
+// A save cut off by a lost connection to the sidecar (its engine ended mid-stream, say): nothing
+// was put in the target's place, so the user can be told the file is as it was, which the
+// connection's own "outcome unknown" would not say.
+inline constexpr std::string_view kExportInterrupted =
+    "editor_export_interrupted:reason_code=sidecar_transport_outcome_unknown";
 inline constexpr std::string_view kImageExportPathMustBeAbsolute =
     "editor_image_export_path_must_be_absolute";
 inline constexpr std::string_view kImageExportPathMustBePng =

@@ -108,8 +108,9 @@ TEST_F(ExportArtifactToFile, EachFaultOfTheStreamLeavesTheTargetAndNoTemporaryFi
       {R"({"calls": 1, "stream": {"offsetShift": 1}})", "sidecar_bytes_sequence_invalid"},
       {R"({"calls": 1, "stream": {"offsetShift": -1}})", "sidecar_bytes_sequence_invalid"},
       {R"({"calls": 1, "noReply": true})", "sidecar_bytes_metadata_missing"},
+      // A connection lost mid-stream, as when the engine ends, says that nothing was saved.
       {R"({"calls": 1, "stream": {"stopAfterBytes": 300000}, "status": {"code": 14}})",
-       "sidecar_transport_outcome_unknown"},
+       "editor_export_interrupted:reason_code=sidecar_transport_outcome_unknown"},
       {R"({"calls": 1, "status": {"code": 5, "errorDetail": {"reasonCode": "editor_gone"}}})",
        "editor_gone"},
   };
@@ -217,6 +218,26 @@ TEST_F(ExportArtifactToFile, AStreamThatStallsAfterItsHeadEndsTheSaveAndRemovesT
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().code, "sidecar_subscription_cancelled");
   EXPECT_LT(took, kDeadline + calls::kCallDeadlineGrace + 1s);
+  EXPECT_EQ(contents(target()), "earlier");
+  EXPECT_TRUE(no_temporary_file());
+}
+
+// The engine killed while the document streams: the save says that nothing was written, and the
+// target is as it was.
+TEST_F(ExportArtifactToFile, AnEngineThatDiesMidStreamLeavesTheTargetAndSaysSo) {
+  start_generated(R"([{"calls": 1, "stream": {"stallAfterHead": true}}])");
+  auto exporting = std::async(std::launch::async, [&] { return save(target()); });
+  wait_for_call(kReadArtifactPath);
+  {
+    auto [slot, poisoned] = state_->process_slot.lock();
+    ASSERT_FALSE(poisoned);
+    ASSERT_TRUE(slot->has_value());
+    ASSERT_TRUE((*slot)->process.child().kill());
+  }
+  auto saved = exporting.get();
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().code,
+            "editor_export_interrupted:reason_code=sidecar_transport_outcome_unknown");
   EXPECT_EQ(contents(target()), "earlier");
   EXPECT_TRUE(no_temporary_file());
 }
