@@ -4,7 +4,9 @@
 // qpdf and through the page model again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -392,6 +394,57 @@ TEST_F(StandInTextUnits, TextTheUnitCannotTakeIsRefused) {
     EXPECT_EQ(detail->operation_index(), 0u);
     EXPECT_EQ(detail->domain_reason(), c.domain_reason);
   }
+}
+
+// A page of `letters` single letters strewn over it, each turned its own way and so a unit of its
+// own, as on the title page of some XeTeX manuals.
+std::string strewn_letters_pdf(int letters) {
+  std::string content;
+  for (int i = 0; i < letters; ++i) {
+    const double angle = i * 0.7;
+    const std::string c = std::to_string(std::cos(angle));
+    const std::string s = std::to_string(std::sin(angle));
+    const char letter = static_cast<char>('a' + i % 26);
+    content += "BT /F1 6 Tf " + c + " " + s + " " + std::to_string(-std::sin(angle)) + " " + c +
+               " " + std::to_string(10 + (i % 100) * 19) + " " +
+               std::to_string(10 + (i / 100) * 19) + " Tm (" + letter + ") Tj ET\n";
+  }
+  return test_pdf::make_one_page_pdf(
+      "<< /Type /Page /MediaBox [0 0 1920 2680] /Resources << /Font << /F1 << /Type /Font"
+      " /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+      content);
+}
+
+// Every page model reaches a client that accepts replies of at most 4 MiB (the test's channel,
+// as the shell's, has that limit): seven thousand units fit whole, and a reply that would still be
+// larger (the page twice in one batch) is refused by name, with its size, rather than left for the
+// client to drop.
+TEST_F(StandInTextUnits, APageOfThousandsOfUnitsFitsTheReplyLimitOrIsRefusedByName) {
+  ASSERT_NO_FATAL_FAILURE(start_engine());
+  open_document("strewn", strewn_letters_pdf(7000));
+  pb::PageRequest one;
+  *one.mutable_snapshot() = snapshot();
+  pb::DtoEditorPageResult page;
+  auto read =
+      call<pb::ReadingService>("GetPage", context(std::chrono::seconds(60)).get(), one, &page);
+  ASSERT_TRUE(read.ok()) << read.error_message();
+  EXPECT_EQ(page.page().editable_text_units().items_size(), 7000);
+
+  pb::PagesRequest twice;
+  *twice.mutable_snapshot() = snapshot();
+  twice.add_pages(0);
+  twice.add_pages(0);
+  pb::DtoEditorPagesResult pages;
+  auto status =
+      call<pb::ReadingService>("GetPages", context(std::chrono::seconds(60)).get(), twice, &pages);
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED) << status.error_message();
+  const auto detail = test_support::detail_of(status);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->reason_code(), "editor_reply_too_large");
+  std::map<std::string, std::int64_t> numbers;
+  for (const auto& d : detail->numeric_details()) numbers[d.name()] = d.integer_value();
+  EXPECT_EQ(numbers["limit_bytes"], 4194304);
+  EXPECT_GT(numbers["reply_bytes"], 4194304);
 }
 
 }  // namespace standin_text_units_test

@@ -7,9 +7,10 @@ namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 
+// Without the optional reason for display: said five times over by every unit, it made the page
+// model of a page of thousands of single letters larger than a client accepts.
 void set_unsupported(v2::DtoEditorTextPropertyCapability& capability) {
   capability.set_status("unsupported");
-  capability.set_reason("only the text of this unit can be changed");
 }
 
 void set_text(v2::DtoEditorFontAssetPostscriptNameChoice& out, const std::string& text) {

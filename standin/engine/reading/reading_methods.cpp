@@ -9,6 +9,7 @@
 #include "kelvor/sidecar/v2/reading.pb.h"
 #include "standin/engine/protocol/error_status.hpp"
 #include "standin/engine/protocol/protocol_services.hpp"
+#include "standin/engine/protocol/reply_size_limit.hpp"
 #include "standin/engine/reading/editing_source_lookup.hpp"
 #include "standin/engine/reading/page_model_reply.hpp"
 #include "standin/engine/reading/text_search.hpp"
@@ -127,7 +128,8 @@ grpc::Status source_detail(const SessionStore& sessions, const v2::SourceRequest
 
 // Registers a reading method whose request names a snapshot and the pages `pages_of` lists; the
 // body runs only once the snapshot and pages passed, and may refuse on its own by answering a
-// status.
+// status. A reply the client could not receive (a page model of thousands of units, a batch of
+// pages, a search of many matches) is refused by name instead.
 template <class Request, class Reply, class PagesOf, class Body>
 void add_reading(MethodTable& table, std::shared_ptr<const SessionStore> sessions,
                  const char* method, PagesOf pages_of, Body body) {
@@ -138,10 +140,10 @@ void add_reading(MethodTable& table, std::shared_ptr<const SessionStore> session
                       if (!checked.ok()) return checked;
                       if constexpr (std::is_void_v<decltype(body(request, reply))>) {
                         body(request, reply);
-                        return grpc::Status::OK;
-                      } else {
-                        return body(request, reply);
+                      } else if (auto answered = body(request, reply); !answered.ok()) {
+                        return answered;
                       }
+                      return check_reply_size(reply);
                     }));
 }
 
