@@ -11,10 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "app/application.hpp"
 #include "app/document_open/document_open_feeders.hpp"
 #include "app/document_open/document_open_state.hpp"
+#include "app/sidecar/editor_sidecar_client.hpp"
 #include "app/sidecar/shutdown_sidecar.hpp"
 #include "tests/app/fake_shell_port.hpp"
 #include "tests/app/process_test_support.hpp"
@@ -222,6 +224,33 @@ TEST_F(DocumentOpenSession, ALaunchDocumentIsOpenedAheadAndItsTabGetsThatSession
   EXPECT_EQ(
       usage_events(),
       (std::vector{usage_event("pdf_opened", {{"pageCount", 2}, {"fileSizeBucket", "lt_1mb"}})}));
+}
+
+// The first file of a new window: the launch's early start, the open ahead with its launch
+// picture, the tab's open and the front end's first engine calls all ask for the engine at once,
+// and one engine starts (each start asks one GetInfo).
+TEST_F(DocumentOpenSession, TheFirstFileOfANewWindowStartsOneEngine) {
+  const auto file = dir.path() / "launched.pdf";
+  std::ofstream(file, std::ios::binary) << ui::testing::text_pdf({"One", "Two"});
+  stop_app();
+  app = std::move(*Application::create(port, {"wendle", file.string()}));
+  port.picture_scale = 1.0;
+
+  start_engine_for_launch(*app);
+  enqueue_launch_paths(*app, {file});
+  std::vector<std::thread> front_end;
+  for (int i = 0; i < 8; ++i)
+    front_end.emplace_back([&] { (void)ensure_sidecar_client(*app); });
+  ASSERT_TRUE(port.wait_for_events(1));
+  auto inbox = list_document_open_inbox(queue());
+  ASSERT_TRUE(inbox && inbox->requests.size() == 1u);
+  auto result = open(inbox->requests[0].id);
+  for (auto& thread : front_end) thread.join();
+
+  ASSERT_TRUE(result.answer) << result.answer.error().code;
+  ASSERT_TRUE(port.wait_for_launch_picture());
+  EXPECT_EQ(calls_of("/kelvor.sidecar.v2.LifecycleService/GetInfo").size(), 1u);
+  EXPECT_EQ(calls_of(kOpenSession).size(), 1u);
 }
 
 // The width and height a PNG's header gives.

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <future>
+#include <latch>
+#include <vector>
 #include <thread>
 
 #include "editor/sidecar/finish_call.hpp"
@@ -47,6 +49,29 @@ TEST_F(ConnectedSidecarTest, ConcurrentFirstCallersShareOneSidecarNumberedOne) {
   auto c = ensure_sidecar_client(*state_, setup);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->instance_number, 1u);
+  EXPECT_EQ(calls_of(kGetInfoPath), 1u);
+}
+
+// The first file of a new window asks for the engine from many places at once (the launch's own
+// start, the document's open, the launch picture, the front end's first commands): sixteen callers
+// let go together on a fresh state start one child, and all of them get its client.
+TEST_F(ConnectedSidecarTest, SixteenCallersAtOnceOnAFreshStateStartOneSidecar) {
+  const auto setup = start_setup();
+  constexpr int kCallers = 16;
+  std::latch all_ready{kCallers};
+  std::vector<std::future<base::Result<SidecarClient>>> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.push_back(std::async(std::launch::async, [&] {
+      all_ready.arrive_and_wait();
+      return ensure_sidecar_client(*state_, setup);
+    }));
+  }
+  for (auto& caller : callers) {
+    auto client = caller.get();
+    ASSERT_TRUE(client) << client.error().code;
+    EXPECT_EQ(client->instance_number, 1u);
+  }
+  EXPECT_EQ(wendle::test::child_pids().size(), 1u);
   EXPECT_EQ(calls_of(kGetInfoPath), 1u);
 }
 
