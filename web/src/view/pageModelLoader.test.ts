@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
+import { CommandError } from '../bridge/bridge';
+import { errorCode } from '../errors/errorCode';
 import { readPageModel, readPageModels, type PageModel } from './pageModel';
 import { createPageModelLoader, kPagesPerBatch, kRetryDelaysMs } from './pageModelLoader';
 
@@ -155,6 +157,34 @@ describe('page model loader after a failed read', () => {
     loader.reset('s1|r3|', 's1');
     waiting.at(-1)!.run();
     expect(pending).toHaveLength(kRetryDelaysMs.length + 2);
+  });
+});
+
+describe('page model loader after an answer too large for the channel', () => {
+  it('asks again at once in halves, and leaves a single page that is too large alone', async () => {
+    const { loader, pending, waiting } = loaderFixture();
+    loader.reset('s1|r1|', 's1');
+    loader.want([0, 1, 2]);
+    pending[0]!.fail(
+      new CommandError('editor_pages', 'editor_reply_too_large:detail_limit_bytes=4194304'),
+    );
+    await settle();
+    expect(pending.slice(1).map((p) => p.pages)).toEqual([[0, 1], [2]]);
+    expect(loader.errorOf(0)).toBeNull();
+    pending[1]!.fail(
+      new CommandError('editor_pages', 'sidecar_reply_too_large:detail_limit_bytes=4194304'),
+    );
+    pending[2]!.answer(batchReply([2, pageReply('r1', 'u2')]));
+    await settle();
+    expect(pending.slice(3).map((p) => p.pages)).toEqual([[0], [1]]);
+    pending[3]!.fail(new CommandError('editor_pages', 'editor_reply_too_large'));
+    pending[4]!.answer(batchReply([1, pageReply('r1', 'u1')]));
+    await settle();
+    expect(loader.get(1)?.units[0]?.unit_id).toBe('u1');
+    expect(loader.get(2)?.units[0]?.unit_id).toBe('u2');
+    expect(errorCode(loader.errorOf(0))).toBe('editor_reply_too_large');
+    expect(waiting).toEqual([]);
+    expect(pending).toHaveLength(5);
   });
 });
 

@@ -3,8 +3,14 @@
 // (at most kPagesPerBatch each). An answer that arrives after the state moved on is dropped,
 // however late it comes. A read that fails (a busy engine's deadline, an engine restarting) is
 // asked again a few times, waiting longer each time, so that a page does not stay without its
-// text until the document next changes.
+// text until the document next changes. A batch whose answer is too large for the channel is asked
+// again at once in halves, down to single pages: a crowded page must not keep its neighbours
+// without their text, and asking again for the same batch could not help.
+import { errorCode } from '../errors/errorCode';
 import type { PageModel } from './pageModel';
+
+// The answers too large for the channel's 4 MiB: the engine's own refusal, or the shell's.
+const TOO_LARGE = new Set(['editor_reply_too_large', 'sidecar_reply_too_large']);
 
 // The most pages the shell takes in one batch.
 export const kPagesPerBatch = 32;
@@ -57,9 +63,16 @@ export function createPageModelLoader(deps: PageModelLoaderDeps): PageModelLoade
       },
       (error: unknown) => {
         if (mine !== generation) return;
+        const tooLarge = TOO_LARGE.has(errorCode(error) ?? '');
+        if (tooLarge && pageIndexes.length > 1) {
+          const half = Math.ceil(pageIndexes.length / 2);
+          ask(pageIndexes.slice(0, half));
+          ask(pageIndexes.slice(half));
+          return;
+        }
         for (const index of pageIndexes) errors.set(index, error);
         deps.onChange();
-        const delay = kRetryDelaysMs[attempt];
+        const delay = tooLarge ? undefined : kRetryDelaysMs[attempt];
         if (delay === undefined) return;
         later(() => {
           if (mine === generation) ask(pageIndexes, attempt + 1);
