@@ -239,8 +239,7 @@ TEST_F(DocumentOpenSession, TheFirstFileOfANewWindowStartsOneEngine) {
   start_engine_for_launch(*app);
   enqueue_launch_paths(*app, {file});
   std::vector<std::thread> front_end;
-  for (int i = 0; i < 8; ++i)
-    front_end.emplace_back([&] { (void)ensure_sidecar_client(*app); });
+  for (int i = 0; i < 8; ++i) front_end.emplace_back([&] { (void)ensure_sidecar_client(*app); });
   ASSERT_TRUE(port.wait_for_events(1));
   auto inbox = list_document_open_inbox(queue());
   ASSERT_TRUE(inbox && inbox->requests.size() == 1u);

@@ -13,8 +13,8 @@
 #include <atomic>
 #include <future>
 #include <latch>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "editor/sidecar/finish_call.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
