@@ -31,10 +31,16 @@ std::string utf8_text(std::string text) {
 // value would have to be a JavaScript value made in the JavaScript context WebKit lent the shell
 // with the message, and WebKit lets that context go after ten idle seconds and makes a new one:
 // values made late in a context WebKit has let go of corrupt the shell's heap (WebKit's allocator
-// ended the program when many calls were answered more than ten seconds late). A text needs no
-// context at all, so nothing of the message is kept while the call waits, and it is the cheapest
-// form besides: the page parses one string instead of the shell building a tree of values that
-// WebKit then copies.
+// ended the program when many calls were answered more than ten seconds late). A context of the
+// shell's own is no way out with WebKitGTK 2.50: a string made in a context from jsc_context_new()
+// (kept for the bridge's life, made on first use) and handed to
+// webkit_script_message_reply_return_value ended the program in WebKit's allocator within seconds
+// ("pas panic: deallocation did fail"), on time or late, in the window tests of drafts and late
+// answers. A text needs no context at all, so nothing of the message is kept while the call waits,
+// and it is the cheapest form besides: the page parses one string instead of the shell building a
+// tree of values that WebKit then copies. The page's bridge (web/src/bridge/bridge.ts) is the one
+// reader of the channel and tells an answer from a failure by the envelope, not by how the post
+// settled.
 class CommandBridge::Pending {
  public:
   explicit Pending(WebKitScriptMessageReply* reply)
