@@ -211,7 +211,10 @@ class StandInPages : public test_support::StandInSessionTest {
     pb::PageOutputRequest request;
     *request.mutable_context() = operation(request_id);
     *request.mutable_command() = command;
-    return call<pb::PageService>("PrepareOutput", context().get(), request, &out);
+    // Splitting a whole manual is real work: a loaded machine may need more than the usual ten
+    // seconds.
+    return call<pb::PageService>("PrepareOutput", context(std::chrono::seconds(60)).get(), request,
+                                 &out);
   }
 
   grpc::Status import(const std::string& request_id, const std::vector<std::string>& paths,

@@ -418,6 +418,8 @@ TEST_F(EditingRoutes, ATextPreviewOverTheEnginesReceiveLimitIsNamedAsTooLarge) {
            R"({"operations":[{"operation":"update","targetUnitId":"u","page":0,"text":")" + text +
                R"("}]})");
   EXPECT_EQ(error_of(answer), "sidecar_request_too_large:detail_limit_bytes=4194304");
+  // The engine logs a refused call once it has let it go, which may be after the shell has heard.
+  wait_for_call_of(editing("Preview"));
   EXPECT_EQ(calls_of(editing("Preview")), 1u) << "sent once, never again";
   EXPECT_EQ(calls_of(kLookup), 0u);
 }
