@@ -17,6 +17,7 @@
 #include "app/startup/setup_app.hpp"
 #include "app/startup/start_up_failure.hpp"
 #include "commands/command_table.hpp"
+#include "platform/private_tree.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/spawn_process.hpp"
 #include "ui/app_context.hpp"
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
   if (claim->handed_over()) return 0;
 
   ui::GtkShell shell;
+  // Before anything writes there, and however an earlier run left it: what the program and its
+  // web view keep for the user (drafts, libraries, telemetry) is the user's alone.
+  if (auto data = shell.app_data_dir()) {
+    constexpr std::string_view kDataFolderNotPrivate = "application data folder cannot be private";
+    if (auto made = platform::make_private_tree(*data); !made)
+      app::stop_program(app::failure_with_cause(kDataFolderNotPrivate, made.error().code));
+  }
   auto created = app::Application::create(shell, arguments);
   if (!created) app::stop_program(created.error().code);
   app::Application& application = **created;

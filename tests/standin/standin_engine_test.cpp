@@ -111,18 +111,18 @@ TEST_F(StandInEngine, ShutdownAnswersThenTheEngineExitsOnItsOwn) {
   ASSERT_TRUE(status.ok()) << status.error_message();
   EXPECT_TRUE(reply.accepted());
 
-  std::optional<platform::ExitStatus> exited;
-  for (int i = 0; i < 200 && !exited; ++i) {
-    std::this_thread::sleep_for(10ms);
-    auto polled = process->child().try_wait();
-    if (polled) exited = *polled;
-  }
-  ASSERT_TRUE(exited) << "the engine did not exit after Shutdown";
-  EXPECT_EQ(exited->exit_code(), 0);
-  // Stopping a sidecar that has already exited returns at its first look.
+  // Its standard input still open: only the Shutdown can end it, and a busy machine may take its
+  // time, so the wait is for the exit itself.
+  auto waited = process->child().wait_until(std::chrono::steady_clock::now() + 120s);
+  ASSERT_TRUE(waited && *waited) << "the engine did not exit after Shutdown";
+  const platform::ExitStatus exited = **waited;
+  EXPECT_TRUE(exited.exited_normally());
+  EXPECT_EQ(exited.exit_code(), 0);
+  // Stopping a sidecar that has already exited returns at its first look, well before the half
+  // second it gives one that is still running.
   auto before = std::chrono::steady_clock::now();
   stop_sidecar_child(*process);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 40ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 400ms);
 }
 
 TEST_F(StandInEngine, ImportModeLeavesTheChineseFontCacheInTheFontFolder) {

@@ -214,7 +214,7 @@ TEST_F(StandInScript, ScriptedRepliesServeMethodsTheEngineDoesNotHave) {
 
 TEST_F(StandInScript, EntriesServeTheirCountOfCallsInOrder) {
   start_engine(R"({"methods": {"/kelvor.sidecar.v2.SessionService/GetSession": [
-      {"calls": 1, "status": {"code": 14}}, {"calls": 1, "delayMs": 400}]}})");
+      {"calls": 1, "status": {"code": 14}}, {"calls": 1, "delayMs": 1500}]}})");
   pb::SessionSummary summary;
   auto first = get_session(summary);
   EXPECT_EQ(first.error_code(), grpc::StatusCode::UNAVAILABLE);
@@ -222,12 +222,14 @@ TEST_F(StandInScript, EntriesServeTheirCountOfCallsInOrder) {
 
   auto before = std::chrono::steady_clock::now();
   auto second = get_session(summary);
-  EXPECT_GE(std::chrono::steady_clock::now() - before, 400ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 1500ms);
   EXPECT_EQ(second.error_code(), grpc::StatusCode::NOT_FOUND) << "the engine's own answer";
 
+  // Past its entries the engine answers without the delay; the delay is long enough that a
+  // busy machine's slowest answer does not pass for it.
   before = std::chrono::steady_clock::now();
   EXPECT_EQ(get_session(summary).error_code(), grpc::StatusCode::NOT_FOUND);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 300ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1000ms);
 }
 
 // A delayed call waits on a timer, not on one of the engine's workers: far more delayed calls

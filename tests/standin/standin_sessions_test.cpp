@@ -11,6 +11,7 @@
 #include "kelvor/sidecar/v2/watermarks.grpc.pb.h"
 #include "tests/editor/test_pdf.hpp"
 #include "tests/standin/standin_test_client.hpp"
+#include "tests/support/grpc_deadline.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(StandInSessions, TheCallLogShowsEachCallsMetadataWithoutTheSecret) {
   EXPECT_EQ(entries["x-extra"], "seen");
   std::uint64_t left = calls[0]["deadlineMs"];
   EXPECT_GT(left, 13000u);
-  EXPECT_LE(left, 15000u);
+  EXPECT_LE(left, static_cast<std::uint64_t>(wendle::test::grpc_deadline_ceiling_ms(15000)));
   std::ifstream log(call_log_path());
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find(process_->secret()), std::string::npos);

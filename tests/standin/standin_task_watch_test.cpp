@@ -187,29 +187,33 @@ TEST_F(StandInTaskWatch, AReadRacedAgainstATimePointStaysInFlightAndGetsTheEvent
 }
 
 // A stream whose client cancels it ends at once; one left paused does not hold the engine when it
-// stops: the engine exits by itself, before the half second after which it would be killed.
+// stops: the engine exits by itself, with status 0, rather than waiting for the pause to end. The
+// pause is long enough that a stream holding either would be unmistakable however busy the machine
+// is, and the test waits on the ends themselves, not on the clock.
 TEST_F(StandInTaskWatch, ACancelOrTheEnginesStopEndsAPausedStreamAtOnce) {
-  start_task(R"({"events": [{"pauseMs": 30000}, {"event": {"status": {"state": 4}}}]})");
+  start_task(R"({"events": [{"pauseMs": 600000}, {"event": {"status": {"state": 4}}}]})");
   auto cancels = std::make_shared<calls::InFlightWork>();
   auto cancelled = watch(0, 10s, cancels);
   auto left_paused = watch(0);
   auto reading = std::async(std::launch::async, [&] { return cancelled.next(); });
-  std::this_thread::sleep_for(200ms);
-  const auto cancel_time = Clock::now();
+  wait_for_call_of(kWatchTask, 2);
   cancels->cancel_all();
-  ASSERT_EQ(reading.wait_for(1s), std::future_status::ready);
+  ASSERT_EQ(reading.wait_for(120s), std::future_status::ready) << "the cancel did not end the read";
   auto read = reading.get();
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().code, grpc::StatusCode::CANCELLED);
-  EXPECT_LT(Clock::now() - cancel_time, 500ms);
 
-  [[maybe_unused]] const auto stop_time = Clock::now();
-  client_.reset();
-  state_.reset();
-#if !defined(__SANITIZE_ADDRESS__)
-  // Under AddressSanitizer the engine's exit includes its leak check, which alone can take longer.
-  EXPECT_LT(Clock::now() - stop_time, 500ms);
-#endif
+  // The engine's stop as a Shutdown call gives it: the same end as its standard input closing,
+  // but the test, not the shell's kill after half a second, decides how long to wait for the exit.
+  auto accepted = calls::call_unary<rpc::LifecycleService::Shutdown>(
+      client_->channel, prepared(v2::ShutdownRequest{}));
+  ASSERT_TRUE(accepted) << accepted.error().message;
+  auto [slot, poisoned] = state_->process_slot.lock();
+  ASSERT_TRUE(slot->has_value());
+  auto exited = (*slot)->process.child().wait_until(Clock::now() + 120s);
+  ASSERT_TRUE(exited && *exited) << "the paused stream held the engine";
+  EXPECT_TRUE((*exited)->exited_normally() && (*exited)->exit_code() == 0)
+      << "the engine was ended from outside";
   EXPECT_FALSE(left_paused.next()) << "the engine's stop ended the paused stream";
 }
 

@@ -194,6 +194,43 @@ TEST_F(StandInTextUnits, PageModelHasThePagesSizeRotationAndUnitsOfReadableText)
   EXPECT_NE(second_line.unit_id(), page.editable_text_units().items(2).unit_id());
 }
 
+// Type 1 text without a ToUnicode map is written in the codes its glyph names stand for, under
+// the rules of the Adobe Glyph List for the names the list does not hold: a ligature's components
+// joined by underscores, a variant's suffix after a period, a code point named ("uni00E7"), and
+// accented letters the list names. The unit shows one glyph only, so no character of the edit can
+// be written by the code it was read from: each comes from its glyph name.
+TEST_F(StandInTextUnits, AnEditIsWrittenInTheCodesTheTypeOneGlyphNamesStandFor) {
+  ASSERT_NO_FATAL_FAILURE(start_engine());
+  const std::string bytes = test_pdf::make_one_page_pdf(
+      "<< /Type /Page /MediaBox [0 0 300 200] /Resources << /Font <<"
+      " /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /BaseEncoding"
+      " /WinAnsiEncoding /Differences [97 /f_i /a.sc /eacute /f_f_i /Aacute.sc /odieresis"
+      " /uni00E7] >> >> >> >> >>",
+      "BT /F1 12 Tf 20 150 Td (d) Tj ET\n");
+  open_document("glyph names", bytes);
+  const auto page = page_model();
+  ASSERT_EQ(texts_of(page), std::vector<std::string>{"ffi"});
+
+  // "fi", small-cap "a", "é", "ffi", small-cap "Á", "ö", "ç".
+  const std::string edited =
+      "fia\xc3\xa9"
+      "ffi\xc3\x81\xc3\xb6\xc3\xa7";
+  pb::DtoEditorTextPreviewResult preview;
+  auto status =
+      preview_text("glyph names", page.editable_text_units().items(0).unit_id(), edited, preview);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  commit("glyph names commit", preview.preview_id());
+
+  const std::string written = read_artifact(session_);
+  EXPECT_NE(page_content(written).find("/F1 12 Tf"), std::string::npos);
+  EXPECT_NE(page_content(written).find("(abcdefg) Tj"), std::string::npos) << page_content(written);
+  // Poppler, which reads the names by the same rules, reads the edit back.
+  const auto file = dir_.path() / "glyph names edited.pdf";
+  std::ofstream(file, std::ios::binary) << written;
+  const std::string text = standin_test::pdftotext_page(file, 0);
+  EXPECT_NE(text.find(edited), std::string::npos) << text;
+}
+
 TEST_F(StandInTextUnits, SearchFindsEveryOccurrenceInTheUnitsWithItsBox) {
   open_text_document();
   pb::SearchRequest request;

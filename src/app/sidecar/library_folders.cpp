@@ -3,25 +3,24 @@
 #include <unistd.h>
 
 #include <string>
-#include <system_error>
 
 #include "app/application.hpp"
+#include "platform/private_folder.hpp"
 
 namespace wendle::app {
 
 namespace {
 
-// <application data>/<relative>, made with its missing parents on every call.
+// <application data>/<relative>, made private with its missing parents on every call.
 [[nodiscard]] base::Result<std::filesystem::path> data_folder(Application& app,
                                                               const std::filesystem::path& relative,
                                                               std::string_view unavailable) {
   auto data = app.shell().app_data_dir();
   if (!data) return base::fail(unavailable);
   std::filesystem::path folder = *data / relative;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error || !std::filesystem::is_directory(folder, error))
-    return base::fail(unavailable, error.message());
+  // The libraries hold what the user brought in: theirs alone, like the rest of the folder.
+  if (auto made = platform::ensure_private_folder(folder); !made)
+    return base::fail(unavailable, made.error().code);
   return folder;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/private_folder.hpp"
 #include "platform/read_file_if_present.hpp"
 #include "platform/write_private_file.hpp"
 #include "services/reports/report_errors.hpp"
@@ -36,9 +37,8 @@ base::Result<> remember_save_problem(const base::Result<fs::path>& app_data_dir,
     return base::fail(kReportInvalid);
   }
   if (!app_data_dir) return base::fail(kReportStorageFailed, app_data_dir.error().code);
-  std::error_code error;
-  fs::create_directories(*app_data_dir, error);
-  if (error) return base::fail(kReportStorageFailed, error.message());
+  if (auto made = platform::ensure_private_folder(*app_data_dir); !made)
+    return base::fail(kReportStorageFailed, made.error().code);
   auto written = platform::write_private_file(*app_data_dir / kLastSaveProblemFileName,
                                               types::encode_report_input(input));
   if (!written) return base::fail(kReportStorageFailed, written.error().code);

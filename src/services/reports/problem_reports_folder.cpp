@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/private_folder.hpp"
 #include "services/reports/report_errors.hpp"
 #include "services/reports/report_submission.hpp"
 
@@ -25,9 +26,8 @@ bool is_old_regular_file(const fs::directory_entry& entry) {
 base::Result<fs::path> make_problem_reports_folder(const base::Result<fs::path>& app_data_dir) {
   if (!app_data_dir) return base::fail(kReportStorageFailed, app_data_dir.error().code);
   fs::path folder = *app_data_dir / kProblemReportsFolderName;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return base::fail(kReportStorageFailed, error.message());
+  if (auto made = platform::ensure_private_folder(folder); !made)
+    return base::fail(kReportStorageFailed, made.error().code);
   return folder;
 }
 

@@ -1,7 +1,6 @@
 #include "services/telemetry/write_file_replacing.hpp"
 
-#include <system_error>
-
+#include "platform/private_folder.hpp"
 #include "platform/write_private_file.hpp"
 
 namespace wendle::services::telemetry {
@@ -10,9 +9,8 @@ base::Result<> write_file_replacing(const std::filesystem::path& target, std::st
                                     std::string_view error_code) {
   const auto folder = target.parent_path();
   if (folder.empty()) return base::fail(error_code, "no parent folder");
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return base::fail(error_code, error.message());
+  if (auto made = platform::ensure_private_folder(folder); !made)
+    return base::fail(error_code, std::move(made.error().code));
   if (auto written = platform::write_private_file(target, bytes); !written) {
     return base::fail(error_code, std::move(written.error().code));
   }

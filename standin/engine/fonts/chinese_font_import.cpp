@@ -74,7 +74,7 @@ std::vector<std::filesystem::path> find_chinese_fonts(
   auto temporary =
       font_dir / (std::string(kChineseFontCacheName) + ".tmp-" + std::to_string(::getpid()));
   platform::UniqueFd file(
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!file) {
     return base::fail("cannot create " + temporary.string() + ": " +
                       platform::system_error_text(errno));

@@ -23,6 +23,7 @@
 #include "tests/commands/command_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/child_processes.hpp"
+#include "tests/support/grpc_deadline.hpp"
 #include "tests/ui/text_pdf.hpp"
 
 namespace wendle::app {
@@ -159,7 +160,7 @@ TEST_F(DocumentOpenSession, AFirstOpenAnswersTheSessionRecordsItsSourceAndCounts
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0]["request"]["authorizedPdfPath"], path.string());
   EXPECT_GT(opens[0]["deadlineMs"], 110'000);
-  EXPECT_LE(opens[0]["deadlineMs"], 120'000);
+  EXPECT_LE(opens[0]["deadlineMs"], wendle::test::grpc_deadline_ceiling_ms(120'000));
 }
 
 TEST_F(DocumentOpenSession, TheOpenIsCountedInTheBucketOfItsSize) {
@@ -195,7 +196,7 @@ TEST_F(DocumentOpenSession, ALaterCallAsksForTheSessionAndCountsNothing) {
   auto gets = calls_of(kGetSession);
   ASSERT_FALSE(gets.empty());
   EXPECT_EQ(gets.back()["request"]["sessionId"], "session-1");
-  EXPECT_LE(gets.back()["deadlineMs"], 15'000);
+  EXPECT_LE(gets.back()["deadlineMs"], wendle::test::grpc_deadline_ceiling_ms(15'000));
   EXPECT_EQ(usage_events().size(), 1u);
 }
 

@@ -10,6 +10,7 @@
 
 #include "commands/command_frame.hpp"
 #include "tests/commands/command_fixture.hpp"
+#include "tests/support/grpc_deadline.hpp"
 
 namespace wendle::commands::test {
 namespace annotation_commands_test {
@@ -34,7 +35,7 @@ json annotation_json(const app::testing::CallResult& result) {
 void expect_annotation_deadline(const json& call) {
   const int left = call.value("deadlineMs", 0);
   EXPECT_GT(left, 10'000) << call.dump().substr(0, 200);
-  EXPECT_LE(left, 15'000) << call.dump().substr(0, 200);
+  EXPECT_LE(left, wendle::test::grpc_deadline_ceiling_ms(15'000)) << call.dump().substr(0, 200);
 }
 
 class AnnotationCommands : public CommandFixture {

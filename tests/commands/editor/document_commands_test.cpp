@@ -16,6 +16,7 @@
 #include "editor/router/session_route_path.hpp"
 #include "tests/commands/command_fixture.hpp"
 #include "tests/support/file_modes.hpp"
+#include "tests/support/grpc_deadline.hpp"
 
 namespace wendle::commands::test {
 namespace document_commands_test {
@@ -115,7 +116,7 @@ TEST_F(DocumentCommands, ABlankSessionIsOneFreshPageMadeWithinThePostDeadline) {
   const auto calls = engine_calls("/kelvor.sidecar.v2.SessionService/CreateBlank");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_GT(calls[0]["deadlineMs"].get<int>(), 100'000);
-  EXPECT_LE(calls[0]["deadlineMs"].get<int>(), 120'000);
+  EXPECT_LE(calls[0]["deadlineMs"].get<int>(), wendle::test::grpc_deadline_ceiling_ms(120'000));
 }
 
 TEST_F(DocumentCommands, SaveAsWritesTheCommittedRevisionAndSaveRewritesIt) {

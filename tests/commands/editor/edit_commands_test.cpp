@@ -12,6 +12,7 @@
 
 #include "base/sha256.hpp"
 #include "tests/commands/command_fixture.hpp"
+#include "tests/support/grpc_deadline.hpp"
 
 namespace wendle::commands::test {
 namespace edit_commands_test {
@@ -49,10 +50,10 @@ void expect_deadline(const json& call, Deadline deadline) {
   const int left = call["deadlineMs"].get<int>();
   if (deadline == Deadline::post) {
     EXPECT_GT(left, 100'000);
-    EXPECT_LE(left, 120'000);
+    EXPECT_LE(left, wendle::test::grpc_deadline_ceiling_ms(120'000));
   } else {
     EXPECT_GT(left, 10'000);
-    EXPECT_LE(left, 15'000);
+    EXPECT_LE(left, wendle::test::grpc_deadline_ceiling_ms(15'000));
   }
 }
 

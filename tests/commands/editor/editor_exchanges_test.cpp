@@ -17,6 +17,7 @@
 #include "tests/editor/connected_sidecar_fixture.hpp"
 #include "tests/editor/session_routes.hpp"
 #include "tests/editor/test_pdf.hpp"
+#include "tests/support/grpc_deadline.hpp"
 #include "types/optional_content_request.hpp"
 
 // A namespace of its own: unity batches put other test files' helpers beside these.
@@ -60,10 +61,14 @@ class EditorExchanges : public ConnectedSidecarTest {
     return last;
   }
 
-  // The time the last call of the method had left when the engine read it, in whole seconds
-  // rounded up: the deadline it was sent with.
-  std::int64_t deadline_seconds_of(std::string_view path) const {
-    return (last_call_of(path).value("deadlineMs", std::int64_t{-1000}) + 999) / 1000;
+  // Whether the last call of the method was sent with `sent`: the time it had left when the
+  // engine read it is a little under `sent`, or over it by what gRPC's rounding adds.
+  testing::AssertionResult sent_with(std::string_view path, std::chrono::seconds sent) const {
+    const std::int64_t left = last_call_of(path).value("deadlineMs", std::int64_t{-1});
+    const std::int64_t sent_ms = std::chrono::milliseconds(sent).count();
+    if (left > sent_ms - 5000 && left <= wendle::test::grpc_deadline_ceiling_ms(sent_ms))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << path << " had " << left << " ms left";
   }
 
   // The sidecar as a command body borrows it.
@@ -115,7 +120,7 @@ TEST_F(EditorExchanges, LayerRequestsListAndPostWithTwoMinutesAndRefuseOtherActi
   const auto listed = optional_content_request(sidecar(), "session-1", "list", 0, {});
   ASSERT_TRUE(listed) << listed.error().code;
   EXPECT_EQ((*listed)["viewRevision"], "session-1-view-1");
-  EXPECT_EQ(deadline_seconds_of(kListLayers), 120);
+  EXPECT_TRUE(sent_with(kListLayers, std::chrono::seconds(120)));
 
   types::OptionalContentRequest view;
   view.expected_revision = "revision-1-1";
@@ -126,7 +131,7 @@ TEST_F(EditorExchanges, LayerRequestsListAndPostWithTwoMinutesAndRefuseOtherActi
   ASSERT_TRUE(changed) << changed.error().code;
   EXPECT_EQ((*changed)["viewRevision"], "session-1-view-2");
   EXPECT_EQ((*changed)["visibility"]["target-0-2"], true);
-  EXPECT_EQ(deadline_seconds_of(kSetView), 120);
+  EXPECT_TRUE(sent_with(kSetView, std::chrono::seconds(120)));
 
   const auto before = logged_calls().size();
   for (std::string_view action : {"delete", "List", "view/../x", ""}) {
@@ -150,14 +155,14 @@ TEST_F(EditorExchanges, ImageAssetsTakeDigitsOfEitherCaseAndFifteenSeconds) {
   ASSERT_TRUE(bytes) << bytes.error().code;
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "png bytes");
   EXPECT_EQ(last_call_of(kReadResource)["request"]["image"]["assetId"], id);
-  EXPECT_EQ(deadline_seconds_of(kReadResource), 15);
+  EXPECT_TRUE(sent_with(kReadResource, std::chrono::seconds(15)));
 
   const auto info = fetch_image_asset_info(*client_, id, false);
   ASSERT_TRUE(info) << info.error().code;
   EXPECT_EQ(std::get<editor::router::JsonReply>(*info).text,
             R"({"assetId":"image-local-x","height":3,"width":2})");
   EXPECT_EQ(last_call_of(kGetImageInfo)["request"]["assetId"], id);
-  EXPECT_EQ(deadline_seconds_of(kGetImageInfo), 15);
+  EXPECT_TRUE(sent_with(kGetImageInfo, std::chrono::seconds(15)));
 }
 
 TEST_F(EditorExchanges, APageOutputIsReadAsBytesWithTwoMinutes) {
@@ -167,7 +172,7 @@ TEST_F(EditorExchanges, APageOutputIsReadAsBytesWithTwoMinutes) {
   ASSERT_TRUE(pdf) << pdf.error().code;
   EXPECT_EQ(pdf->size(), 4096u);
   EXPECT_EQ(last_call_of(kReadResource)["request"]["pageOutput"]["outputId"], "output-1");
-  EXPECT_EQ(deadline_seconds_of(kReadResource), 120);
+  EXPECT_TRUE(sent_with(kReadResource, std::chrono::seconds(120)));
 }
 
 TEST(EditorSourcePaths, SourcePathsAreBuiltOnlyFromCheckedParts) {

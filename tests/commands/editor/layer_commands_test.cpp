@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/commands/command_fixture.hpp"
+#include "tests/support/grpc_deadline.hpp"
 
 namespace wendle::commands::test {
 namespace layer_commands_test {
@@ -46,7 +47,7 @@ json drag_request(const std::string& view_revision) {
 void expect_layer_deadline(const json& call) {
   const int left = call.value("deadlineMs", 0);
   EXPECT_GT(left, 100'000) << call.dump().substr(0, 200);
-  EXPECT_LE(left, 120'000) << call.dump().substr(0, 200);
+  EXPECT_LE(left, wendle::test::grpc_deadline_ceiling_ms(120'000)) << call.dump().substr(0, 200);
 }
 
 class LayerCommands : public CommandFixture {

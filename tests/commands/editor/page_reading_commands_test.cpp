@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/commands/command_fixture.hpp"
+#include "tests/support/grpc_deadline.hpp"
 
 namespace wendle::commands::test {
 namespace page_reading_commands_test {
@@ -30,7 +31,8 @@ json reading_json(const app::testing::CallResult& result) {
 void expect_reading_deadline(const json& call, int seconds) {
   const int left = call.value("deadlineMs", 0);
   EXPECT_GT(left, (seconds - 5) * 1000) << call.dump().substr(0, 200);
-  EXPECT_LE(left, seconds * 1000) << call.dump().substr(0, 200);
+  EXPECT_LE(left, wendle::test::grpc_deadline_ceiling_ms(seconds * 1000))
+      << call.dump().substr(0, 200);
 }
 
 json page_list(int count, int pages_in_document) {

@@ -11,6 +11,7 @@
 
 #include "tests/commands/command_fixture.hpp"
 #include "tests/editor/router/watermark_document.hpp"
+#include "tests/support/grpc_deadline.hpp"
 
 namespace wendle::commands::test {
 namespace watermark_commands_test {
@@ -104,7 +105,7 @@ TEST_F(WatermarkCommands, TheChainRunsThroughTheCommandsWithTheActionInThePath) 
   EXPECT_EQ(started["request"]["command"]["revision"], kRevision);
   // Every watermark step has 180 s, the analysis too.
   EXPECT_GT(started.value("deadlineMs", 0), 170'000);
-  EXPECT_LE(started.value("deadlineMs", 0), 180'000);
+  EXPECT_LE(started.value("deadlineMs", 0), wendle::test::grpc_deadline_ceiling_ms(180'000));
 
   const std::string id = analysis["analysisId"];
   // The front end's nulls are dropped: an absent offset and limit give the first page.
@@ -138,7 +139,7 @@ TEST_F(WatermarkCommands, TheChainRunsThroughTheCommandsWithTheActionInThePath) 
   EXPECT_EQ(capabilities["pages"].size(), 2u);
   const auto dialog_call = last_request("Addition");
   EXPECT_EQ(dialog_call["request"]["command"]["action"], "capabilities");
-  EXPECT_LE(dialog_call.value("deadlineMs", 0), 15'000);
+  EXPECT_LE(dialog_call.value("deadlineMs", 0), wendle::test::grpc_deadline_ceiling_ms(15'000));
   EXPECT_GT(dialog_call.value("deadlineMs", 0), 10'000);
   // A refusal of the sidecar is the command's answer as it came.
   EXPECT_TRUE(code_of(addition({{"action", "templates"}, {"expectedRevision", kRevision}}))

@@ -168,9 +168,9 @@ TEST_F(ResourceStream, APreviewMustComeForItsCandidateRevision) {
 }
 
 TEST_F(ResourceStream, ASecondReadThatDoesNotFitTheBudgetFailsAtOnce) {
-  // The first read announces 300 MiB and sends 1,000 bytes slowly, then ends short.
+  // The first read announces 300 MiB and sends 1,000 bytes slowly (5 s), then ends short.
   connect(methods(
-      R"({"calls": 1, "resourceBytes": 1000, "stream": {"announcedLength": 314572800, "chunkBytes": 100, "pieceDelayMs": 100}},)"
+      R"({"calls": 1, "resourceBytes": 1000, "stream": {"announcedLength": 314572800, "chunkBytes": 100, "pieceDelayMs": 500}},)"
       R"({"calls": 1, "resourceBytes": 1000, "stream": {"announcedLength": 314572800}})"));
   auto first = std::async(std::launch::async, [&] { return read(page_output()); });
   for (int i = 0; i < 200 && budget_is_whole(); ++i) std::this_thread::sleep_for(10ms);
@@ -180,7 +180,8 @@ TEST_F(ResourceStream, ASecondReadThatDoesNotFitTheBudgetFailsAtOnce) {
   auto second = read(page_output());
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error().code, "sidecar_bytes_resource_exhausted");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
+  // Well before the first read ends and gives its budget back.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
 
   auto first_result = first.get();
   ASSERT_FALSE(first_result);

@@ -8,12 +8,20 @@ import { unrestoredNotice } from './restartReport';
 // An engine in miniature: each session holds its history of states (a state is the list of the
 // edits in it) and previews made on its current revision; a commit needs the preview of the
 // revision the session stands at, as the engine's do. Its ids are numbered per engine, so that a
-// new engine gives other ids than the old one did.
-function miniEngine(name: string, refuse: (command: string) => boolean = () => false) {
+// new engine gives other ids than the old one did. One that `renamesHistory` gives the state an
+// undo or redo reaches a revision id of its own, as an engine may.
+function miniEngine(
+  name: string,
+  refuse: (command: string) => boolean = () => false,
+  { renamesHistory = false } = {},
+) {
   let counter = 0;
   const next = (kind: string) => `${name}-${kind}-${++counter}`;
   const sessions = new Map<string, { states: { id: string; edits: string[] }[]; at: number }>();
-  const previews = new Map<string, { sessionId: string; on: string; edits: string[] }>();
+  const previews = new Map<
+    string,
+    { sessionId: string; on: string; edits: string[]; token?: string }
+  >();
   const current = (sessionId: string) => {
     const s = sessions.get(sessionId);
     if (!s) throw new CommandError('any', 'editor_session_not_found');
@@ -35,9 +43,10 @@ function miniEngine(name: string, refuse: (command: string) => boolean = () => f
     previews.set(id, { sessionId, on: state.id, edits: [...state.edits, ...edits] });
     return id;
   };
-  const consume = (sessionId: string, id: unknown) => {
+  const consume = (sessionId: string, id: unknown, token?: unknown) => {
     const p = previews.get(String(id));
     if (p?.sessionId !== sessionId) throw new CommandError('commit', 'editor_preview_not_found');
+    if (p.token !== token) throw new CommandError('commit', 'watermark_confirmation_invalid');
     if (p.on !== current(sessionId).state.id)
       throw new CommandError('commit', 'editor_revision_conflict');
     previews.delete(String(id));
@@ -69,12 +78,24 @@ function miniEngine(name: string, refuse: (command: string) => boolean = () => f
         return { confirmationId: made(sessionId, [`delete ${String(args.sourceId)}`]) };
       case 'editor_source_delete_commit':
         return consume(sessionId, args.confirmationId);
+      // A removal is confirmed by the token its preparation gave, with the candidate's id.
+      case 'editor_watermark_command': {
+        if (request.action === 'commit')
+          return consume(sessionId, request.previewId, request.confirmationToken);
+        const previewId = made(sessionId, [`remove ${JSON.stringify(request.targets)}`]);
+        const token = next('token');
+        const prepared = previews.get(previewId);
+        if (prepared) prepared.token = token;
+        return { previewId, confirmationToken: token, verificationStatus: 'pass' };
+      }
       case 'editor_page_history': {
         const { s } = current(sessionId);
         const to = s.at + (request.action === 'undo' ? -1 : 1);
         if (to < 0 || to >= s.states.length)
           throw new CommandError(command, 'editor_history_unavailable');
         s.at = to;
+        const reached = s.states[to];
+        if (renamesHistory && reached) s.states[to] = { ...reached, id: next('rev') };
         return answer(sessionId);
       }
       default:
@@ -143,6 +164,19 @@ function tabOn(engine: ReturnType<typeof miniEngine>) {
       await commit('editor_source_delete_commit', {
         confirmationId: prepared?.confirmationId,
         confirmed: true,
+      });
+    },
+    async removeWatermark(targets: string[]) {
+      const prepared = await tab.call('editor_watermark_command', asIs, {
+        sessionId: session.sessionId,
+        request: { action: 'prepare-removal', targets },
+      });
+      await commit('editor_watermark_command', {
+        request: {
+          action: 'commit',
+          previewId: prepared?.previewId,
+          confirmationToken: prepared?.confirmationToken,
+        },
       });
     },
     history: (action: 'undo' | 'redo') => commit('editor_page_history', { request: { action } }),
@@ -217,6 +251,45 @@ describe('making a journal of edits again on a new engine', () => {
     expect(unrestoredNotice(journal.entries, 1, outcome.failed?.error)).toBe(
       '引擎重启后，以下修改未能恢复：旋转 2 页、文字修改“Goodbye”（请求参数有误，操作未执行）。',
     );
+  });
+
+  it('confirms a watermark removal again with the token the new engine gave', async () => {
+    const old = miniEngine('old');
+    const { tab, user } = tabOn(old);
+    await user.edit('Hello');
+    await user.removeWatermark(['mark-1', 'mark-2']);
+    const journal = tab.journal.current();
+    if (!journal) throw new Error('no journal');
+    // The commit names the candidate and its token: both are the preparation's, to be asked anew.
+    expect(Object.keys(journal.entries.at(-1)?.preview?.ids ?? {}).sort()).toEqual([
+      'confirmationToken',
+      'previewId',
+    ]);
+
+    const fresh = miniEngine('new');
+    const { outcome, session } = await replayOn(fresh, journal);
+    expect(outcome.failed).toBeNull();
+    expect(fresh.edits(session.sessionId)).toEqual(['text Hello', 'remove ["mark-1","mark-2"]']);
+  });
+
+  it('makes an edit again on the state an undo reached, under the name the engine gave it', async () => {
+    const old = miniEngine('old', () => false, { renamesHistory: true });
+    const { tab, session, user } = tabOn(old);
+    await user.edit('Hello');
+    await user.rotate([1]);
+    await user.history('undo');
+    // The source is deleted on the revision the undo named anew, which its request names.
+    await user.deleteSource('src-3');
+    expect(old.edits(session.sessionId)).toEqual(['text Hello', 'delete src-3']);
+    const journal = tab.journal.current();
+    if (!journal) throw new Error('no journal');
+
+    for (const renamesHistory of [false, true]) {
+      const fresh = miniEngine('new', () => false, { renamesHistory });
+      const replayed = await replayOn(fresh, journal);
+      expect(replayed.outcome.failed).toBeNull();
+      expect(fresh.edits(replayed.session.sessionId)).toEqual(['text Hello', 'delete src-3']);
+    }
   });
 
   it('leaves what the user typed alone however it reads, and swaps ids only', () => {
