@@ -1,8 +1,33 @@
 // Turning the shell's answers into the workspace's documents.
-import { readId, readIndex, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
+import {
+  readId,
+  readIndex,
+  readNumber,
+  readRecord,
+  readText,
+  type ReplyReader,
+} from '../bridge/replyReader';
 import type { CommitReply, OpenDocument } from '../documents/types';
 import { errorCode } from '../errors/errorCode';
 import { baseName } from '../shared/baseName';
+
+// A file as the shell read it when a document was opened from it ("openedFile"): its content's
+// SHA-256, its size and when it was last modified (milliseconds since the epoch).
+export interface OpenedFile {
+  sha256: string;
+  size: number;
+  modifiedAt: number;
+}
+
+export function readOpenedFile(value: unknown): OpenedFile | null {
+  const r = readRecord(value);
+  const sha256 = readId(r?.sha256);
+  const size = readIndex(r?.size);
+  const modifiedAt = readNumber(r?.modifiedAt);
+  if (sha256 === null || !/^[0-9a-f]{64}$/.test(sha256)) return null;
+  if (size === null || modifiedAt === null) return null;
+  return { sha256, size, modifiedAt };
+}
 
 // The `EditorSession` of document_open_session and editor_create_blank_session.
 export interface EditorSession {
@@ -11,6 +36,9 @@ export interface EditorSession {
   artifactRevisionId: string;
   pageCount: number;
   fileSize: number;
+  // The file the session was opened from; none for a blank document, or a file the shell could
+  // not read.
+  openedFile?: OpenedFile | null;
 }
 
 export const readEditorSession: ReplyReader<EditorSession> = (reply) => {
@@ -27,6 +55,7 @@ export const readEditorSession: ReplyReader<EditorSession> = (reply) => {
     artifactRevisionId,
     pageCount,
     fileSize,
+    openedFile: readOpenedFile(r.openedFile),
   };
 };
 

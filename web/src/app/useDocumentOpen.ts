@@ -21,6 +21,7 @@ import {
 } from './documentSession';
 import type { TabCallers } from './documentCallers';
 import type { EditJournal } from './editJournal';
+import { sameBaseFile } from './journalRecovery';
 import { replayJournal } from './journalReplay';
 import {
   emptyInboxMemory,
@@ -38,6 +39,7 @@ import { nothingReplayed, restartedTab } from './restartOutcome';
 import { createTabMemory, restoredDocument, type TabRecord } from './tabRecords';
 import type { Tab, TabAction } from './tabs';
 import { useBridgeEvent } from '../shared/useBridgeEvent';
+import { useJournalOffers } from './useJournalOffers';
 
 interface DocumentOpenDeps {
   tabs: Tab[];
@@ -104,6 +106,12 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
   // the restart went for those that know.
   const restorations = useRef(new Map<string, Restoration>());
   const restart = useRef({ count: 0, awaiting: new Set<string>(), settled: [] as TabRestart[] });
+  const offers = useJournalOffers({
+    tabs: deps.tabs,
+    dispatch,
+    callers,
+    onMessage: (message) => latest.current.onMessage(message),
+  });
 
   // The restart is over for one tab (or it closed: no result); the status line says how it went
   // once it is over for all.
@@ -128,10 +136,15 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       const restartCount = restart.current.count;
       const target = { sessionId: session.sessionId, revisionId: session.artifactRevisionId };
       caller.gate.set(target.sessionId, target.revisionId);
-      caller.journal.begin(target.sessionId, target.revisionId, session.fileSize);
+      caller.journal.begin(
+        target.sessionId,
+        target.revisionId,
+        session.fileSize,
+        null,
+        session.openedFile,
+      );
       const total = journal.entries.length;
-      const changed =
-        total > 0 && journal.baseFileSize !== null && journal.baseFileSize !== session.fileSize;
+      const changed = total > 0 && !sameBaseFile(journal, session.openedFile, session.fileSize);
       const progress = (done: number) => {
         const notice = `正在恢复未保存的修改（${done}/${total}）…`;
         dispatch({ type: 'update', key: tabKey, change: { status: 'restoring', notice } });
@@ -158,7 +171,10 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         return;
       restorations.current.delete(tabKey);
       const restarted = restartedTab(restoration, session, outcome, changed);
-      const { doc, savedRevisionId, notice, complete } = restarted;
+      const { doc, savedRevisionId, complete } = restarted;
+      // Edits made on a file changed since wait for the user to say where they go.
+      const notice = changed ? null : restarted.notice;
+      if (changed) offers.offerChanged(tabKey, journal);
       // Drafts typed on a lost revision are offered on the one that stands for it now.
       for (const [from, to] of restarted.draftMoves) drafts?.moveRevision(doc.key, from, to);
       caller.gate.set(doc.sessionId, doc.revisionId);
@@ -166,7 +182,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       dispatch({ type: 'update', key: tabKey, change });
       settleRestart(tabKey, { title: restoration.title, restored: outcome.replayed, complete });
     },
-    [callers, dispatch, drafts, settleRestart],
+    [callers, dispatch, drafts, settleRestart, offers],
   );
 
   // A record the page kept gives the document back as it was: what the session cannot tell (the
@@ -197,14 +213,17 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         session.artifactRevisionId,
         session.fileSize,
         record?.journal,
+        session.openedFile,
       );
       dispatch({
         type: 'update',
         key: tabKey,
         change: { doc, status: 'ready', error: null, notice: null, savedRevisionId },
       });
+      if (!record && file)
+        offers.offerLeft(tabKey, doc, (j) => sameBaseFile(j, session.openedFile, session.fileSize));
     },
-    [callers, dispatch, restore],
+    [callers, dispatch, restore, offers],
   );
 
   // Gives the tab's queued file back to the shell and removes the tab.
@@ -221,10 +240,11 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       waiting.current = waiting.current.filter((w) => w.tabKey !== tabKey);
       restorations.current.delete(tabKey);
       settleRestart(tabKey, null);
+      offers.closed(tabKey);
       callers.drop(tabKey);
       dispatch({ type: 'remove', key: tabKey });
     },
-    [callers, dispatch, settleRestart],
+    [callers, dispatch, settleRestart, offers],
   );
 
   const openRequest = useCallback(
@@ -439,5 +459,36 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     [openRequest],
   );
 
-  return { pick, createBlank, close, retry };
+  // The blank documents an earlier run left edits of are made blank again, their edits offered.
+  useEffect(() => {
+    for (const left of offers.recovery.leftBlanks()) {
+      blanks.current += 1;
+      const key = `blank-${blanks.current}`;
+      dispatch({ type: 'add', tab: newTab(key, left.record.fileName, {}) });
+      invoke('editor_create_blank_session', readEditorSession)
+        .then((session) => {
+          showSession(key, session, null);
+          offers.offerBlank(key, left);
+        })
+        .catch((error: unknown) => {
+          dispatch({
+            type: 'update',
+            key,
+            change: { status: 'failed', error: errorMessage(error) },
+          });
+        });
+    }
+    // Once, at the start.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  return {
+    pick,
+    createBlank,
+    close,
+    retry,
+    restoreOffered: offers.restore,
+    discardOffered: offers.discard,
+    forgetUnsaved: offers.forgetRun,
+  };
 }
