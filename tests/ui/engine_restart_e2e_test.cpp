@@ -477,5 +477,110 @@ TEST_F(RefusingEngineRestart, ABlankDocumentGetsItsEditsBackAndNamesTheOneRefuse
   WORKBENCH_ASSERT_OK(page_->wait_gone("[data-document-notice]"));
 }
 
+// The whole program dies under the user's unsaved work, as a crash, an out-of-memory kill or a
+// power loss would end it, and is started again with the same file.
+class ProgramKilled : public EveryKindOfEditRestart {
+ protected:
+  // The first text edited, a note added to the first page and the third page turned.
+  void edit_three_kinds() {
+    ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+    ASSERT_NO_FATAL_FAILURE(edit_first_text(kEditedText));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kEditedUnit));
+    WORKBENCH_ASSERT_OK(preview_annotation(*page_, "Square", "请核对这一段", 0));
+    WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+    ASSERT_NO_FATAL_FAILURE(edit_page(3, "page-rotate"));
+    WORKBENCH_ASSERT_OK(page_->wait_for(R"([aria-selected="true"] .tabbar-dirty)"));
+  }
+
+  // SIGKILL, then the program started again with the chapter once the killed one is gone.
+  void kill_the_program_and_start_again() {
+    ASSERT_EQ(::kill(program_, SIGKILL), 0);
+    for (int i = 0; i < 200 && process_runs(program_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(process_runs(program_)) << "the killed program is still there";
+    page_.reset();
+    session_.reset();
+    ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  }
+
+  // Running, not a zombie waiting for its parent.
+  static bool process_runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+  }
+
+  static std::string file_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static constexpr const char* kOffer =
+      R"([data-journal-offer="recovered"][data-file-changed="false"])";
+};
+
+TEST_F(ProgramKilled, CommittedEditsAreOfferedWhenTheFileIsOpenedAgainAndRestoredAndSaved) {
+  const DisplayKeyboard keyboard;
+  const auto links = workbench_page_annotations(chapter_, 0);
+  ASSERT_NO_FATAL_FAILURE(edit_three_kinds());
+  ASSERT_NO_FATAL_FAILURE(kill_the_program_and_start_again());
+
+  // The file as it is, unsaved edits offered over it; restored, they are back and unsaved.
+  WORKBENCH_ASSERT_OK(page_->wait_for(kOffer, std::chrono::seconds(30)));
+  EXPECT_FALSE(page_->find(".tabbar-dirty")) << "the file as opened is marked unsaved";
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "program-killed-offer"));
+  click(R"([data-action="journal-restore"])");
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-status="已恢复 3 处未保存的修改。"])", std::chrono::seconds(60)));
+  click(R"([data-thumbnail-page="1"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(kEditedUnit, std::chrono::seconds(30)));
+  WORKBENCH_ASSERT_OK(page_->find(R"([aria-selected="true"] .tabbar-dirty)"));
+  EXPECT_FALSE(page_->find("[data-journal-offer]"));
+  EXPECT_FALSE(page_->find("[data-document-notice]")) << text_of("[data-document-notice]");
+
+  // Saved, the file holds the three edits.
+  const fs::path saved = root_ / "out" / "chapter recovered.pdf";
+  auto before = visible_windows(program_);
+  WORKBENCH_ASSERT_OK(before);
+  click(R"([data-action="save-as"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved));
+  ASSERT_NO_FATAL_FAILURE(wait_saved(saved));
+  EXPECT_NE(checked(saved).find("No syntax or stream"), std::string::npos) << checked(saved);
+  EXPECT_NE(output_of("pdftotext -q -f 1 -l 1 " + quoted(saved) + " -").find(kEditedText),
+            std::string::npos);
+  const std::string turned = output_of("pdfinfo -f 1 -l 4 " + quoted(saved));
+  EXPECT_TRUE(std::regex_search(turned, std::regex(R"(Page +3 rot: +90\n)"))) << turned;
+  auto annotations = links;
+  annotations.emplace_back("/Square", "请核对这一段");
+  EXPECT_EQ(workbench_page_annotations(saved, 0), annotations);
+}
+
+TEST_F(ProgramKilled, CommittedEditsLetGoLeaveTheFileAsItWasAndAreNotOfferedAgain) {
+  const std::string original = file_bytes(chapter_);
+  ASSERT_NO_FATAL_FAILURE(edit_three_kinds());
+  ASSERT_NO_FATAL_FAILURE(kill_the_program_and_start_again());
+
+  WORKBENCH_ASSERT_OK(page_->wait_for(kOffer, std::chrono::seconds(30)));
+  click(R"([data-action="journal-discard"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone("[data-journal-offer]"));
+  EXPECT_FALSE(page_->find(".tabbar-dirty"));
+  EXPECT_FALSE(page_->find(kEditedUnit)) << "an edit let go is on the page";
+  auto kept = page_->evaluate(
+      "return Object.keys(localStorage).filter(k => k.startsWith('wendle.recovery')).length;");
+  WORKBENCH_ASSERT_OK(kept);
+  EXPECT_EQ(*kept, 0);
+  EXPECT_EQ(file_bytes(chapter_), original);
+
+  // Killed once more with nothing unsaved, the next run offers nothing.
+  ASSERT_NO_FATAL_FAILURE(kill_the_program_and_start_again());
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-text-unit-id]", std::chrono::seconds(30)));
+  EXPECT_FALSE(page_->find("[data-journal-offer]"));
+}
+
 }  // namespace
 }  // namespace wendle::ui::testing

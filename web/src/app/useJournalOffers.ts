@@ -46,7 +46,7 @@ export function useJournalOffers(deps: JournalOffersDeps) {
   // The window is closing with its edits let go: nothing is kept any more.
   const stopped = useRef(false);
 
-  // Every document with edits is kept as it stands, for a run that ends without a word.
+  // Every document with unsaved edits is kept as it stands, for a run that ends without a word.
   useEffect(() => {
     if (stopped.current) return;
     const records = new Map<string, RecoveryRecord>();
@@ -54,7 +54,10 @@ export function useJournalOffers(deps: JournalOffersDeps) {
       const journal = callers.get(tab.key).journal.current();
       const waiting = pending.current.get(tab.key);
       const kept = waiting && !waiting.left ? waiting.journal : journal;
+      // A document saved (elsewhere, too) has nothing a crash could lose, unless it waits for
+      // its edits.
       if (!tab.doc || !kept || kept.entries.length === 0) continue;
+      if (!tab.doc.dirty && !waiting) continue;
       const { key, fileName, path } = tab.doc;
       records.set(tab.key, { docKey: key, fileName, path, file: kept.baseFile, journal: kept });
     }
