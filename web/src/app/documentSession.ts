@@ -66,12 +66,30 @@ export interface QueuedFile {
 }
 
 // A queued file's drafts are kept under its path (under its name where the path is unknown),
-// so that two files of one name keep theirs apart; a blank document's under its first session.
-// The opened file is where the document comes from, not where it saves to: its first save asks
-// where, proposing the file itself.
+// so that two files of one name keep theirs apart, and its content as it was opened: revision
+// ids start again with every engine, and a draft of an earlier run is offered only on the content
+// it was made on. A blank document's are kept under its first session. The opened file is where
+// the document comes from, not where it saves to: its first save asks where, proposing the file
+// itself.
+function contentMark(session: EditorSession): string {
+  return session.openedFile ? `sha256:${session.openedFile.sha256}` : 'unread';
+}
+
+export function documentKey(session: EditorSession, file: QueuedFile | null): string {
+  if (file === null) return `blank:${session.sessionId}`;
+  return `file:${file.path ?? file.fileName}#${contentMark(session)}`;
+}
+
+// The key of a file's document opened again from the file as `session` found it.
+export function reopenedKey(key: string, session: EditorSession): string {
+  const mark = key.lastIndexOf('#');
+  if (!key.startsWith('file:') || mark < 0) return key;
+  return `${key.slice(0, mark)}#${contentMark(session)}`;
+}
+
 export function documentFromSession(session: EditorSession, file: QueuedFile | null): OpenDocument {
   return {
-    key: file === null ? `blank:${session.sessionId}` : `file:${file.path ?? file.fileName}`,
+    key: documentKey(session, file),
     sessionId: session.sessionId,
     revisionId: session.artifactRevisionId,
     fileName: file?.fileName ?? '未命名.pdf',

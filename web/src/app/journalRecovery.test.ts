@@ -36,16 +36,14 @@ describe('the journals kept against a run that ends without a word', () => {
     expect(createJournalRecovery(local, sameRun).leftBlanks()).toEqual([]);
 
     const next = createJournalRecovery(local, new MemoryStorage());
-    const left = next.leftFor('file:/docs/a.pdf');
+    const left = next.leftFor('/docs/a.pdf');
     expect(left?.record.journal.entries).toHaveLength(1);
     expect(left?.record.file).toEqual(opened);
     expect(next.leftBlanks().map((l) => l.record.docKey)).toEqual(['blank:s1']);
 
     // Restored or let go, it is offered no more.
     if (left) next.forget(left.key);
-    expect(
-      createJournalRecovery(local, new MemoryStorage()).leftFor('file:/docs/a.pdf'),
-    ).toBeNull();
+    expect(createJournalRecovery(local, new MemoryStorage()).leftFor('/docs/a.pdf')).toBeNull();
   });
 
   it('lets a document go once it holds no edit, or its tab closed', () => {
@@ -59,8 +57,8 @@ describe('the journals kept against a run that ends without a word', () => {
     );
     run.keep(new Map([['tab-2', recordOf('/docs/b.pdf')]]));
     const next = createJournalRecovery(local, new MemoryStorage());
-    expect(next.leftFor('file:/docs/a.pdf')).toBeNull();
-    expect(next.leftFor('file:/docs/b.pdf')).not.toBeNull();
+    expect(next.leftFor('/docs/a.pdf')).toBeNull();
+    expect(next.leftFor('/docs/b.pdf')).not.toBeNull();
   });
 
   it('ignores what does not read as a journal with edits', () => {
@@ -76,7 +74,7 @@ describe('the journals kept against a run that ends without a word', () => {
     };
     local.setItem('wendle.recovery.v1:old:z', JSON.stringify(damaged));
     const run = createJournalRecovery(local, new MemoryStorage());
-    expect(run.leftFor('file:/a.pdf')).toBeNull();
+    expect(run.leftFor('/a.pdf')).toBeNull();
   });
 });
 

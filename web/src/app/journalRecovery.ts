@@ -82,9 +82,9 @@ export function createJournalRecovery(local: Storage | null, session: Storage | 
   const written = new Set<string>();
 
   return {
-    // The edits an earlier run left of the document `docKey`, the newest first.
-    leftFor: (docKey: string): LeftRecord | null =>
-      left.filter((l) => l.record.docKey === docKey).at(-1) ?? null,
+    // The edits an earlier run left of the file at `path`, whatever it holds now.
+    leftFor: (path: string): LeftRecord | null =>
+      left.filter((l) => l.record.path === path).at(-1) ?? null,
     // The blank documents' edits earlier runs left.
     leftBlanks: (): LeftRecord[] => left.filter((l) => l.record.path === null),
     // An earlier run's edits were restored or let go: they are not offered again.

@@ -15,6 +15,7 @@ import { readPageModel } from '../view/pageModel';
 import {
   documentFromSession,
   isRefusedDocument,
+  reopenedKey,
   readEditorSession,
   type EditorSession,
   type QueuedFile,
@@ -171,12 +172,16 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         return;
       restorations.current.delete(tabKey);
       const restarted = restartedTab(restoration, session, outcome, changed);
-      const { doc, savedRevisionId, complete } = restarted;
-      // Edits made on a file changed since wait for the user to say where they go.
+      const { savedRevisionId, complete } = restarted;
+      // Edits made on a file changed since wait for the user to say where they go; the drafts
+      // typed on the old content stay with it. Otherwise drafts typed on a lost revision are
+      // offered on the one that stands for it now.
       const notice = changed ? null : restarted.notice;
+      const doc = changed
+        ? { ...restarted.doc, key: reopenedKey(restarted.doc.key, session) }
+        : restarted.doc;
       if (changed) offers.offerChanged(tabKey, journal);
-      // Drafts typed on a lost revision are offered on the one that stands for it now.
-      for (const [from, to] of restarted.draftMoves) drafts?.moveRevision(doc.key, from, to);
+      else for (const [from, to] of restarted.draftMoves) drafts?.moveRevision(doc.key, from, to);
       caller.gate.set(doc.sessionId, doc.revisionId);
       const change = { doc, status: 'ready', error: null, notice, savedRevisionId } as const;
       dispatch({ type: 'update', key: tabKey, change });

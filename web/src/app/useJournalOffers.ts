@@ -58,7 +58,9 @@ export function useJournalOffers(deps: JournalOffersDeps) {
       // its edits.
       if (!tab.doc || !kept || kept.entries.length === 0) continue;
       if (!tab.doc.dirty && !waiting) continue;
-      const { key, fileName, path } = tab.doc;
+      // The file the edits start from is the one opened, wherever the document was saved since.
+      const { key, fileName } = tab.doc;
+      const path = tab.queuedPath;
       records.set(tab.key, { docKey: key, fileName, path, file: kept.baseFile, journal: kept });
     }
     recovery.keep(records);
@@ -75,7 +77,7 @@ export function useJournalOffers(deps: JournalOffersDeps) {
   // The tab's document was just opened from its file: an earlier run's edits of it are offered.
   const offerLeft = useCallback(
     (tabKey: string, doc: OpenDocument, sameFile: (journal: EditJournal) => boolean) => {
-      const left = recovery.leftFor(doc.key);
+      const left = doc.path === null ? null : recovery.leftFor(doc.path);
       if (!left) return;
       const { journal } = left.record;
       const changed = !sameFile(journal);
