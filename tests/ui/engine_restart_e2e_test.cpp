@@ -582,5 +582,29 @@ TEST_F(ProgramKilled, CommittedEditsLetGoLeaveTheFileAsItWasAndAreNotOfferedAgai
   EXPECT_FALSE(page_->find("[data-journal-offer]"));
 }
 
+// The engine killed twice in a row under a document: after each restart the page on screen has
+// its text again, ready to be clicked, asked of the engine that now runs.
+TEST_F(EveryKindOfEditRestart, TheTextOfThePageShownComesBackAfterEachOfTwoRestartsInARow) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-text-unit-id]", std::chrono::seconds(30)));
+  for (int restart = 1; restart <= 2; ++restart) {
+    const auto engine = engine_process_of(program_);
+    ASSERT_TRUE(engine) << "the program's engine is not found";
+    ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+    ASSERT_NO_FATAL_FAILURE(ask_the_engines_health());
+    WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status="PDF 引擎已重新启动，文档已重新打开。"])",
+                                        std::chrono::seconds(60)));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(30)));
+    SCOPED_TRACE("restart " + std::to_string(restart));
+    WORKBENCH_ASSERT_OK(page_->wait_for("[data-text-unit-id]", std::chrono::seconds(10)));
+    // The text is the new engine's: a click on it opens the editor.
+    auto editor = open_editor_on("[data-text-unit-id]");
+    WORKBENCH_ASSERT_OK(editor);
+    click(R"([data-action="text-cancel"])");
+    WORKBENCH_ASSERT_OK(page_->wait_gone("textarea[data-text-editor]"));
+  }
+}
+
 }  // namespace
 }  // namespace wendle::ui::testing
