@@ -606,5 +606,46 @@ TEST_F(EveryKindOfEditRestart, TheTextOfThePageShownComesBackAfterEachOfTwoResta
   }
 }
 
+// The file is written anew on disk under a page turned in it, at the same size and with other
+// bytes, and then the engine dies: the turn is not laid onto the new content unasked. The tab
+// shows the file as it is now and asks; told to, it makes the turn again there.
+TEST_F(EveryKindOfEditRestart, EditsOnAFileRewrittenAtTheSameSizeWaitForTheUsersWordAfterARestart) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(edit_page(3, "page-rotate"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([aria-selected="true"] .tabbar-dirty)"));
+
+  // Another program writes the file again: one digit of its identifier differs.
+  std::string bytes;
+  {
+    std::ifstream in(chapter_, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto id = bytes.find("/ID [<");
+  ASSERT_NE(id, std::string::npos) << "the chapter has no identifier to change";
+  char& digit = bytes[id + 6];
+  digit = digit == '0' ? '1' : '0';
+  std::ofstream(chapter_, std::ios::binary | std::ios::trunc) << bytes;
+
+  const auto engine = engine_process_of(program_);
+  ASSERT_TRUE(engine) << "the program's engine is not found";
+  ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+  ASSERT_NO_FATAL_FAILURE(ask_the_engines_health());
+
+  const char* offer = R"([data-journal-offer="changed"][data-file-changed="true"])";
+  WORKBENCH_ASSERT_OK(page_->wait_for(offer, std::chrono::seconds(60)));
+  EXPECT_FALSE(page_->find(".tabbar-dirty")) << "the file as it is now is marked unsaved";
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "engine-restart-file-changed"));
+  click(R"([data-action="journal-restore"])");
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-status="已恢复 1 处未保存的修改。"])", std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->find(R"([aria-selected="true"] .tabbar-dirty)"));
+
+  const fs::path turned = root_ / "turned.pdf";
+  WORKBENCH_ASSERT_OK(write_committed_pdf(*session_, turned));
+  const std::string pages = output_of("pdfinfo -f 1 -l 4 " + quoted(turned));
+  EXPECT_TRUE(std::regex_search(pages, std::regex(R"(Page +3 rot: +90\n)"))) << pages;
+}
+
 }  // namespace
 }  // namespace wendle::ui::testing

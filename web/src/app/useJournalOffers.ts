@@ -32,7 +32,7 @@ function offerText(count: number, changed: boolean, earlierRun: boolean): string
     ? `上次未正常退出，留下 ${count} 处未保存的修改。`
     : `引擎重启后，有 ${count} 处未保存的修改尚未恢复。`;
   const file = changed
-    ? '文件在这些修改之后已在磁盘上被改动：恢复会把它们应用到文件现在的内容上。'
+    ? '文件在打开后已在磁盘上被改动：应用会把这些修改放到文件现在的内容上。'
     : '';
   return `${what}${file}`;
 }
