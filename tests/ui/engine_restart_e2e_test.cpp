@@ -647,5 +647,37 @@ TEST_F(EveryKindOfEditRestart, EditsOnAFileRewrittenAtTheSameSizeWaitForTheUsers
   EXPECT_TRUE(std::regex_search(pages, std::regex(R"(Page +3 rot: +90\n)"))) << pages;
 }
 
+// A note placed and then a text typed, neither applied, when the engine dies: restored in that
+// order, the text draft opens its editor on the unit after the note's commit named every unit of
+// the page anew.
+TEST_F(EveryKindOfEditRestart, ATextDraftRestoredAfterAnotherKindsCommitFindsItsText) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(preview_annotation(*page_, "Square", "先于文字的草稿", 0));
+  auto editor = open_editor_on("[data-text-unit-id]");
+  WORKBENCH_ASSERT_OK(editor);
+  WORKBENCH_ASSERT_OK(page_->replace_text(*editor, "Typed after a note"));
+
+  const auto engine = engine_process_of(program_);
+  ASSERT_TRUE(engine) << "the program's engine is not found";
+  ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+  ASSERT_NO_FATAL_FAILURE(ask_the_engines_health());
+
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="draft-restore"] [data-draft-offer="2"])",
+                                      std::chrono::seconds(60)));
+  auto kinds = page_->evaluate(
+      "return [...document.querySelectorAll('[data-draft-kind]')].map(e => e.dataset.draftKind);");
+  WORKBENCH_ASSERT_OK(kinds);
+  ASSERT_EQ(*kinds, base::JsonValue::parse(R"(["annotation","text"])"));
+  click(R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
+  WORKBENCH_ASSERT_OK(apply_restored_draft(*page_, "annotation", 0));
+  WORKBENCH_ASSERT_OK(page_->wait_for(draft_restore_bar("text", "editing")));
+  auto restored = page_->wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(restored);
+  auto typed = page_->property(*restored, "value");
+  WORKBENCH_ASSERT_OK(typed);
+  EXPECT_EQ(*typed, "Typed after a note");
+}
+
 }  // namespace
 }  // namespace wendle::ui::testing
