@@ -679,5 +679,30 @@ TEST_F(EveryKindOfEditRestart, ATextDraftRestoredAfterAnotherKindsCommitFindsIts
   EXPECT_EQ(*typed, "Typed after a note");
 }
 
+// A blank document's edits, the program killed under them: the next start offers them on a blank
+// document of its own, and restores them there.
+TEST_F(ProgramKilled, ABlankDocumentsEditsAreOfferedAtTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {}));
+  click(R"([data-action="create-blank"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(edit_page(1, "page-insert-blank"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="2"])"));
+
+  ASSERT_EQ(::kill(program_, SIGKILL), 0);
+  for (int i = 0; i < 200 && process_runs(program_); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  page_.reset();
+  session_.reset();
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {}));
+
+  WORKBENCH_ASSERT_OK(page_->wait_for(kOffer, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->find(R"([data-page-count="1"])"));
+  click(R"([data-action="journal-restore"])");
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-status="已恢复 1 处未保存的修改。"])", std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="2"])"));
+  WORKBENCH_ASSERT_OK(page_->find(R"([aria-selected="true"] .tabbar-dirty)"));
+}
+
 }  // namespace
 }  // namespace wendle::ui::testing
