@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/json_record.hpp"
@@ -22,6 +23,19 @@ struct FileFingerprint {
 
 // Reads the whole file. Errors: the system's text of the failed open, status read or read.
 [[nodiscard]] base::Result<FileFingerprint> fingerprint_file(const std::filesystem::path& path);
+
+// What changes when a file is written: which file the path names, its size and its modification
+// time to the nanosecond.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// None when the path cannot be read.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
 
 }  // namespace wendle::app
 

@@ -59,21 +59,34 @@ base::Result<> record_entry_session(DocumentOpenState& state, std::string_view i
   return {};
 }
 
-// The file read before the engine reads it: a file that changes meanwhile then looks changed
-// against the session's content, never the same as content the session does not hold.
-std::optional<FileFingerprint> fingerprint_before_open(const QueuedOpen& queued) {
-  if (queued.previous_session_id) return queued.fingerprint;
-  auto fingerprint = fingerprint_file(queued.path);
-  if (!fingerprint) return std::nullopt;
-  return std::move(*fingerprint);
-}
+// The open's outcome, and the file as the session was opened from it.
+struct OpenedFromFile {
+  std::optional<OpenOutcome> outcome;
+  std::optional<FileFingerprint> file;
+};
 
-// Runs the open as a job of its own, so that a failure escaping it ends only that job. None when
-// the job ended without a result: it failed so, or no worker could be had to run it.
-std::optional<OpenOutcome> open_in_own_job(Application& app, QueuedOpen queued) {
-  return run_in_own_job<OpenOutcome>(app.workers(), [&app, queued = std::move(queued)] {
-    return open_editor_session(app, queued.path, queued.previous_session_id);
-  });
+// Runs the open as a job of its own, so that a failure escaping it ends only that job: its outcome
+// is none when the job ended without a result (it failed so, or no worker could be had to run it).
+// A first open reads the file meanwhile, so that the open waits for no more than the slower of the
+// two; a file written while either read it is not known to hold what the session holds, and has
+// no fingerprint. A reopen answers the one of the first open.
+OpenedFromFile open_in_own_job(Application& app, QueuedOpen queued) {
+  if (queued.previous_session_id) {
+    std::optional<FileFingerprint> file = queued.fingerprint;
+    auto outcome = run_in_own_job<OpenOutcome>(app.workers(), [&app, queued = std::move(queued)] {
+      return open_editor_session(app, queued.path, queued.previous_session_id);
+    });
+    return {std::move(outcome), std::move(file)};
+  }
+  const std::filesystem::path path = queued.path;
+  const std::optional<FileStamp> before = file_stamp(path);
+  auto opening = start_in_own_job<OpenOutcome>(
+      app.workers(), [&app, path] { return open_editor_session(app, path, std::nullopt); });
+  auto fingerprint = fingerprint_file(path);
+  std::optional<OpenOutcome> outcome = opening->wait();
+  const std::optional<FileStamp> after = file_stamp(path);
+  if (!fingerprint || !before || before != after) return {std::move(outcome), std::nullopt};
+  return {std::move(outcome), std::move(*fingerprint)};
 }
 
 }  // namespace
@@ -87,8 +100,7 @@ base::Result<QueuedSession> open_queued_document(Application& app, std::string_v
   auto queued = read_queued_open(state, id);
   if (!queued) return base::fail(std::move(queued.error()));
   const bool first_open = !queued->previous_session_id;
-  std::optional<FileFingerprint> file = fingerprint_before_open(*queued);
-  std::optional<OpenOutcome> opened = open_in_own_job(app, std::move(*queued));
+  auto [opened, file] = open_in_own_job(app, std::move(*queued));
   if (!opened) return base::fail(kOpenImportFailed);
   // Reopening a session is not opening a document: only the first open counts.
   if (first_open) track_first_open(app, *opened);
@@ -109,8 +121,7 @@ std::optional<types::EditorSession> open_queued_document_ahead(Application& app,
   // The tab may have opened it first, or let it go.
   auto queued = read_queued_open(state, id);
   if (!queued || queued->previous_session_id) return std::nullopt;
-  std::optional<FileFingerprint> file = fingerprint_before_open(*queued);
-  std::optional<OpenOutcome> opened = open_in_own_job(app, std::move(*queued));
+  auto [opened, file] = open_in_own_job(app, std::move(*queued));
   if (!opened || !*opened) return std::nullopt;
   // This is the entry's first open; the tab's own open reopens the session and counts nothing.
   track_first_open(app, *opened);

@@ -15,8 +15,8 @@ class Application;
 
 struct QueuedSession {
   types::EditorSession session;
-  // The file as it was just before the session was first opened from it; none when it could not
-  // be read then.
+  // The file as the session was first opened from it; none when it could not be read then, or
+  // was written while it was opened.
   std::optional<FileFingerprint> file;
 };
 

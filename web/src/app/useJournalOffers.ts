@@ -167,3 +167,4 @@ export function useJournalOffers(deps: JournalOffersDeps) {
     [offerLeft, offerBlank, offerChanged, restore, discard, closed, forgetRun, recovery],
   );
 }
+export type JournalOffers = ReturnType<typeof useJournalOffers>;
