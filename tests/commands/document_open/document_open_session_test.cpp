@@ -205,6 +205,24 @@ TEST_F(DocumentOpenSession, TheAnswerNamesTheContentTheSessionWasOpenedFrom) {
   EXPECT_EQ(opened_file(open(renewed_id))["sha256"], base::sha256_hex(changed));
 }
 
+// A file written while the engine opens it may hold other bytes than the session: the answer
+// names no content for it, which the front end takes as a file it cannot match edits to.
+TEST_F(DocumentOpenSession, AFileWrittenWhileTheEngineOpensItHasNoContentNamed) {
+  script(R"("/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "delayMs": 1500}])");
+  const DocumentOpenRequest request = queue_pdf("written meanwhile.pdf", 2);
+  std::optional<testing::CallResult> result;
+  std::thread opening([&] { result.emplace(open(request.id)); });
+  const bool arrived = eventually([&] { return calls_of(kOpenSession).size() == 1; });
+  std::ofstream(dir.path() / "written meanwhile.pdf", std::ios::binary | std::ios::app) << "\n";
+  opening.join();
+  ASSERT_TRUE(arrived) << "the engine was never asked to open the file";
+
+  ASSERT_TRUE(result && result->answer) << result->answer.error().code;
+  const auto answer = nlohmann::json::parse(testing::answer_text(result->answer));
+  EXPECT_EQ(answer["sessionId"], "session-1");
+  EXPECT_FALSE(answer.contains("openedFile")) << answer.dump();
+}
+
 TEST_F(DocumentOpenSession, TheOpenIsCountedInTheBucketOfItsSize) {
   script(R"("/kelvor.sidecar.v2.SessionService/OpenSession": [
       {"calls": 1, "documentBytes": 1048575}, {"calls": 1, "documentBytes": 1048576},
