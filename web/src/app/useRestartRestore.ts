@@ -83,7 +83,7 @@ export function useRestartRestore(deps: RestartRestoreDeps) {
       const total = journal.entries.length;
       const changed = total > 0 && !sameBaseFile(journal, session.openedFile, session.fileSize);
       const progress = (done: number) => {
-        const notice = `正在恢复未保存的修改（${done}/${total}）…`;
+        const notice = `PDF 引擎已重新启动，正在恢复未保存的修改（${done}/${total}）…`;
         dispatch({ type: 'update', key: tabKey, change: { status: 'restoring', notice } });
       };
       let outcome = nothingReplayed(journal, session);
