@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sha256.hpp"
 #include "desktop_player.hpp"
 #include "driven_program.hpp"
 #include "long_pdf.hpp"
@@ -143,8 +144,12 @@ TEST_F(DraftOffers, DraftsCarriedToTheRevisionShownAreOfferedThere) {
   WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
   WORKBENCH_ASSERT_OK(page_->wait_for("[data-text-unit-id]"));
   EXPECT_FALSE(offered());
-  // The names are given as JSON, which is how script reads them.
-  const std::string place = "const docKey = " + base::JsonValue("file:" + manual_.string()).dump() +
+  // A file's drafts are kept under its path and the content it was opened with. The names are
+  // given as JSON, which is how script reads them.
+  std::ifstream in(manual_, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string key = "file:" + manual_.string() + "#sha256:" + base::sha256_hex(bytes);
+  const std::string place = "const docKey = " + base::JsonValue(key).dump() +
                             "; const revisionId = " + base::JsonValue(revision()).dump() + ";";
   auto carried = page_->evaluate(place + R"(
     const unitId = document.querySelector('[data-text-unit-id]').dataset.textUnitId;

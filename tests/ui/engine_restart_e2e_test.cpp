@@ -477,5 +477,232 @@ TEST_F(RefusingEngineRestart, ABlankDocumentGetsItsEditsBackAndNamesTheOneRefuse
   WORKBENCH_ASSERT_OK(page_->wait_gone("[data-document-notice]"));
 }
 
+// The whole program dies under the user's unsaved work, as a crash, an out-of-memory kill or a
+// power loss would end it, and is started again with the same file.
+class ProgramKilled : public EveryKindOfEditRestart {
+ protected:
+  // The first text edited, a note added to the first page and the third page turned.
+  void edit_three_kinds() {
+    ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+    ASSERT_NO_FATAL_FAILURE(edit_first_text(kEditedText));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kEditedUnit));
+    WORKBENCH_ASSERT_OK(preview_annotation(*page_, "Square", "请核对这一段", 0));
+    WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+    ASSERT_NO_FATAL_FAILURE(edit_page(3, "page-rotate"));
+    WORKBENCH_ASSERT_OK(page_->wait_for(R"([aria-selected="true"] .tabbar-dirty)"));
+  }
+
+  // SIGKILL, then the program started again with the chapter once the killed one is gone.
+  void kill_the_program_and_start_again() {
+    ASSERT_EQ(::kill(program_, SIGKILL), 0);
+    for (int i = 0; i < 200 && process_runs(program_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(process_runs(program_)) << "the killed program is still there";
+    page_.reset();
+    session_.reset();
+    ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  }
+
+  // Running, not a zombie waiting for its parent.
+  static bool process_runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+  }
+
+  static std::string file_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static constexpr const char* kOffer =
+      R"([data-journal-offer="recovered"][data-file-changed="false"])";
+};
+
+TEST_F(ProgramKilled, CommittedEditsAreOfferedWhenTheFileIsOpenedAgainAndRestoredAndSaved) {
+  const DisplayKeyboard keyboard;
+  const auto links = workbench_page_annotations(chapter_, 0);
+  ASSERT_NO_FATAL_FAILURE(edit_three_kinds());
+  ASSERT_NO_FATAL_FAILURE(kill_the_program_and_start_again());
+
+  // The file as it is, unsaved edits offered over it; restored, they are back and unsaved.
+  WORKBENCH_ASSERT_OK(page_->wait_for(kOffer, std::chrono::seconds(30)));
+  EXPECT_FALSE(page_->find(".tabbar-dirty")) << "the file as opened is marked unsaved";
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "program-killed-offer"));
+  click(R"([data-action="journal-restore"])");
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-status="已恢复 3 处未保存的修改。"])", std::chrono::seconds(60)));
+  click(R"([data-thumbnail-page="1"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(kEditedUnit, std::chrono::seconds(30)));
+  WORKBENCH_ASSERT_OK(page_->find(R"([aria-selected="true"] .tabbar-dirty)"));
+  EXPECT_FALSE(page_->find("[data-journal-offer]"));
+  EXPECT_FALSE(page_->find("[data-document-notice]")) << text_of("[data-document-notice]");
+
+  // Saved, the file holds the three edits.
+  const fs::path saved = root_ / "out" / "chapter recovered.pdf";
+  auto before = visible_windows(program_);
+  WORKBENCH_ASSERT_OK(before);
+  click(R"([data-action="save-as"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved));
+  ASSERT_NO_FATAL_FAILURE(wait_saved(saved));
+  EXPECT_NE(checked(saved).find("No syntax or stream"), std::string::npos) << checked(saved);
+  EXPECT_NE(output_of("pdftotext -q -f 1 -l 1 " + quoted(saved) + " -").find(kEditedText),
+            std::string::npos);
+  const std::string turned = output_of("pdfinfo -f 1 -l 4 " + quoted(saved));
+  EXPECT_TRUE(std::regex_search(turned, std::regex(R"(Page +3 rot: +90\n)"))) << turned;
+  auto annotations = links;
+  annotations.emplace_back("/Square", "请核对这一段");
+  EXPECT_EQ(workbench_page_annotations(saved, 0), annotations);
+}
+
+TEST_F(ProgramKilled, CommittedEditsLetGoLeaveTheFileAsItWasAndAreNotOfferedAgain) {
+  const std::string original = file_bytes(chapter_);
+  ASSERT_NO_FATAL_FAILURE(edit_three_kinds());
+  ASSERT_NO_FATAL_FAILURE(kill_the_program_and_start_again());
+
+  WORKBENCH_ASSERT_OK(page_->wait_for(kOffer, std::chrono::seconds(30)));
+  click(R"([data-action="journal-discard"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone("[data-journal-offer]"));
+  EXPECT_FALSE(page_->find(".tabbar-dirty"));
+  EXPECT_FALSE(page_->find(kEditedUnit)) << "an edit let go is on the page";
+  auto kept = page_->evaluate(
+      "return Object.keys(localStorage).filter(k => k.startsWith('wendle.recovery')).length;");
+  WORKBENCH_ASSERT_OK(kept);
+  EXPECT_EQ(*kept, 0);
+  EXPECT_EQ(file_bytes(chapter_), original);
+
+  // Killed once more with nothing unsaved, the next run offers nothing.
+  ASSERT_NO_FATAL_FAILURE(kill_the_program_and_start_again());
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-text-unit-id]", std::chrono::seconds(30)));
+  EXPECT_FALSE(page_->find("[data-journal-offer]"));
+}
+
+// The engine killed twice in a row under a document: after each restart the page on screen has
+// its text again, ready to be clicked, asked of the engine that now runs.
+TEST_F(EveryKindOfEditRestart, TheTextOfThePageShownComesBackAfterEachOfTwoRestartsInARow) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-text-unit-id]", std::chrono::seconds(30)));
+  for (int restart = 1; restart <= 2; ++restart) {
+    const auto engine = engine_process_of(program_);
+    ASSERT_TRUE(engine) << "the program's engine is not found";
+    ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+    ASSERT_NO_FATAL_FAILURE(ask_the_engines_health());
+    WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status="PDF 引擎已重新启动，文档已重新打开。"])",
+                                        std::chrono::seconds(60)));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(30)));
+    SCOPED_TRACE("restart " + std::to_string(restart));
+    WORKBENCH_ASSERT_OK(page_->wait_for("[data-text-unit-id]", std::chrono::seconds(10)));
+    // The text is the new engine's: a click on it opens the editor.
+    auto editor = open_editor_on("[data-text-unit-id]");
+    WORKBENCH_ASSERT_OK(editor);
+    click(R"([data-action="text-cancel"])");
+    WORKBENCH_ASSERT_OK(page_->wait_gone("textarea[data-text-editor]"));
+  }
+}
+
+// The file is written anew on disk under a page turned in it, at the same size and with other
+// bytes, and then the engine dies: the turn is not laid onto the new content unasked. The tab
+// shows the file as it is now and asks; told to, it makes the turn again there.
+TEST_F(EveryKindOfEditRestart, EditsOnAFileRewrittenAtTheSameSizeWaitForTheUsersWordAfterARestart) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(edit_page(3, "page-rotate"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([aria-selected="true"] .tabbar-dirty)"));
+
+  // Another program writes the file again: one digit of its identifier differs.
+  std::string bytes;
+  {
+    std::ifstream in(chapter_, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto id = bytes.find("/ID [<");
+  ASSERT_NE(id, std::string::npos) << "the chapter has no identifier to change";
+  char& digit = bytes[id + 6];
+  digit = digit == '0' ? '1' : '0';
+  std::ofstream(chapter_, std::ios::binary | std::ios::trunc) << bytes;
+
+  const auto engine = engine_process_of(program_);
+  ASSERT_TRUE(engine) << "the program's engine is not found";
+  ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+  ASSERT_NO_FATAL_FAILURE(ask_the_engines_health());
+
+  const char* offer = R"([data-journal-offer="changed"][data-file-changed="true"])";
+  WORKBENCH_ASSERT_OK(page_->wait_for(offer, std::chrono::seconds(60)));
+  EXPECT_FALSE(page_->find(".tabbar-dirty")) << "the file as it is now is marked unsaved";
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "engine-restart-file-changed"));
+  click(R"([data-action="journal-restore"])");
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-status="已恢复 1 处未保存的修改。"])", std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->find(R"([aria-selected="true"] .tabbar-dirty)"));
+
+  const fs::path turned = root_ / "turned.pdf";
+  WORKBENCH_ASSERT_OK(write_committed_pdf(*session_, turned));
+  const std::string pages = output_of("pdfinfo -f 1 -l 4 " + quoted(turned));
+  EXPECT_TRUE(std::regex_search(pages, std::regex(R"(Page +3 rot: +90\n)"))) << pages;
+}
+
+// A note placed and then a text typed, neither applied, when the engine dies: restored in that
+// order, the text draft opens its editor on the unit after the note's commit named every unit of
+// the page anew.
+TEST_F(EveryKindOfEditRestart, ATextDraftRestoredAfterAnotherKindsCommitFindsItsText) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(preview_annotation(*page_, "Square", "先于文字的草稿", 0));
+  auto editor = open_editor_on("[data-text-unit-id]");
+  WORKBENCH_ASSERT_OK(editor);
+  WORKBENCH_ASSERT_OK(page_->replace_text(*editor, "Typed after a note"));
+
+  const auto engine = engine_process_of(program_);
+  ASSERT_TRUE(engine) << "the program's engine is not found";
+  ASSERT_EQ(::kill(*engine, SIGKILL), 0);
+  ASSERT_NO_FATAL_FAILURE(ask_the_engines_health());
+
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="draft-restore"] [data-draft-offer="2"])",
+                                      std::chrono::seconds(60)));
+  auto kinds = page_->evaluate(
+      "return [...document.querySelectorAll('[data-draft-kind]')].map(e => e.dataset.draftKind);");
+  WORKBENCH_ASSERT_OK(kinds);
+  ASSERT_EQ(*kinds, base::JsonValue::parse(R"(["annotation","text"])"));
+  click(R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
+  WORKBENCH_ASSERT_OK(apply_restored_draft(*page_, "annotation", 0));
+  WORKBENCH_ASSERT_OK(page_->wait_for(draft_restore_bar("text", "editing")));
+  auto restored = page_->wait_for("textarea[data-text-editor]");
+  WORKBENCH_ASSERT_OK(restored);
+  auto typed = page_->property(*restored, "value");
+  WORKBENCH_ASSERT_OK(typed);
+  EXPECT_EQ(*typed, "Typed after a note");
+}
+
+// A blank document's edits, the program killed under them: the next start offers them on a blank
+// document of its own, and restores them there.
+TEST_F(ProgramKilled, ABlankDocumentsEditsAreOfferedAtTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {}));
+  click(R"([data-action="create-blank"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(edit_page(1, "page-insert-blank"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="2"])"));
+
+  ASSERT_EQ(::kill(program_, SIGKILL), 0);
+  for (int i = 0; i < 200 && process_runs(program_); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  page_.reset();
+  session_.reset();
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {}));
+
+  WORKBENCH_ASSERT_OK(page_->wait_for(kOffer, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->find(R"([data-page-count="1"])"));
+  click(R"([data-action="journal-restore"])");
+  WORKBENCH_ASSERT_OK(
+      page_->wait_for(R"([data-status="已恢复 1 处未保存的修改。"])", std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="2"])"));
+  WORKBENCH_ASSERT_OK(page_->find(R"([aria-selected="true"] .tabbar-dirty)"));
+}
+
 }  // namespace
 }  // namespace wendle::ui::testing

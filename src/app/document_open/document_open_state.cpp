@@ -93,6 +93,7 @@ base::Result<> release_document_open(ShellPort& shell, DocumentOpenState& state,
         it->request.delivery = 1;
         it->request.pending = true;
         it->session.reset();
+        it->fingerprint.reset();
       } else {
         entries->erase(it);
       }

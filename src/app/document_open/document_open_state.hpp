@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/document_open/document_open_records.hpp"
+#include "app/document_open/file_fingerprint.hpp"
 #include "app/document_open/opened_file.hpp"
 #include "base/fifo_mutex.hpp"
 #include "base/poisonable_mutex.hpp"
@@ -36,6 +37,8 @@ struct DocumentOpenEntry {
   DocumentOpenRequest request;
   std::filesystem::path path;                   // canonical
   std::optional<types::EditorSession> session;  // the session last opened for this entry
+  // The file as it was when that session was opened from it; none when it could not be read.
+  std::optional<FileFingerprint> fingerprint;
 };
 
 struct DocumentOpenState {

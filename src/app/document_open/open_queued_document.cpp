@@ -25,6 +25,7 @@ using OpenOutcome = base::Result<types::EditorSession>;
 struct QueuedOpen {
   std::filesystem::path path;
   std::optional<std::string> previous_session_id;  // none: the entry was never opened
+  std::optional<FileFingerprint> fingerprint;      // of the previous session's file
 };
 
 DocumentOpenEntry* find_open_entry(std::vector<DocumentOpenEntry>& entries, std::string_view id) {
@@ -38,33 +39,59 @@ base::Result<QueuedOpen> read_queued_open(DocumentOpenState& state, std::string_
   if (poisoned) return base::fail(kOpenStateUnavailable);
   const DocumentOpenEntry* entry = find_open_entry(*entries, id);
   if (entry == nullptr) return base::fail(kOpenRequestExpired);
-  QueuedOpen open{entry->path, std::nullopt};
-  if (entry->session) open.previous_session_id = entry->session->session_id;
+  QueuedOpen open{entry->path, std::nullopt, std::nullopt};
+  if (entry->session) {
+    open.previous_session_id = entry->session->session_id;
+    open.fingerprint = entry->fingerprint;
+  }
   return open;
 }
 
 // The entry may have been released while the sidecar worked; its session is then not kept here.
 base::Result<> record_entry_session(DocumentOpenState& state, std::string_view id,
-                                    const types::EditorSession& session) {
+                                    const QueuedSession& opened) {
   auto [entries, poisoned] = state.queue.lock();
   if (poisoned) return base::fail(kOpenStateUnavailable);
   DocumentOpenEntry* entry = find_open_entry(*entries, id);
   if (entry == nullptr) return base::fail(kOpenRequestExpired);
-  entry->session = session;
+  entry->session = opened.session;
+  entry->fingerprint = opened.file;
   return {};
 }
 
-// Runs the open as a job of its own, so that a failure escaping it ends only that job. None when
-// the job ended without a result: it failed so, or no worker could be had to run it.
-std::optional<OpenOutcome> open_in_own_job(Application& app, QueuedOpen queued) {
-  return run_in_own_job<OpenOutcome>(app.workers(), [&app, queued = std::move(queued)] {
-    return open_editor_session(app, queued.path, queued.previous_session_id);
-  });
+// The open's outcome, and the file as the session was opened from it.
+struct OpenedFromFile {
+  std::optional<OpenOutcome> outcome;
+  std::optional<FileFingerprint> file;
+};
+
+// Runs the open as a job of its own, so that a failure escaping it ends only that job: its outcome
+// is none when the job ended without a result (it failed so, or no worker could be had to run it).
+// A first open reads the file meanwhile, so that the open waits for no more than the slower of the
+// two; a file written while either read it is not known to hold what the session holds, and has
+// no fingerprint. A reopen answers the one of the first open.
+OpenedFromFile open_in_own_job(Application& app, QueuedOpen queued) {
+  if (queued.previous_session_id) {
+    std::optional<FileFingerprint> file = queued.fingerprint;
+    auto outcome = run_in_own_job<OpenOutcome>(app.workers(), [&app, queued = std::move(queued)] {
+      return open_editor_session(app, queued.path, queued.previous_session_id);
+    });
+    return {std::move(outcome), std::move(file)};
+  }
+  const std::filesystem::path path = queued.path;
+  const std::optional<FileStamp> before = file_stamp(path);
+  auto opening = start_in_own_job<OpenOutcome>(
+      app.workers(), [&app, path] { return open_editor_session(app, path, std::nullopt); });
+  auto fingerprint = fingerprint_file(path);
+  std::optional<OpenOutcome> outcome = opening->wait();
+  const std::optional<FileStamp> after = file_stamp(path);
+  if (!fingerprint || !before || before != after) return {std::move(outcome), std::nullopt};
+  return {std::move(outcome), std::move(*fingerprint)};
 }
 
 }  // namespace
 
-base::Result<types::EditorSession> open_queued_document(Application& app, std::string_view id) {
+base::Result<QueuedSession> open_queued_document(Application& app, std::string_view id) {
   DocumentOpenState& state = app.states().document_open;
   // The inbox, acknowledge and release only take the queue lock, which is never held while this
   // waits.
@@ -73,16 +100,17 @@ base::Result<types::EditorSession> open_queued_document(Application& app, std::s
   auto queued = read_queued_open(state, id);
   if (!queued) return base::fail(std::move(queued.error()));
   const bool first_open = !queued->previous_session_id;
-  std::optional<OpenOutcome> opened = open_in_own_job(app, std::move(*queued));
+  auto [opened, file] = open_in_own_job(app, std::move(*queued));
   if (!opened) return base::fail(kOpenImportFailed);
   // Reopening a session is not opening a document: only the first open counts.
   if (first_open) track_first_open(app, *opened);
   if (!*opened) return base::fail(std::move(opened->error()));
 
-  if (auto recorded = record_entry_session(state, id, **opened); !recorded) {
+  QueuedSession answer{std::move(**opened), std::move(file)};
+  if (auto recorded = record_entry_session(state, id, answer); !recorded) {
     return base::fail(std::move(recorded.error()));
   }
-  return std::move(**opened);
+  return answer;
 }
 
 std::optional<types::EditorSession> open_queued_document_ahead(Application& app,
@@ -93,11 +121,12 @@ std::optional<types::EditorSession> open_queued_document_ahead(Application& app,
   // The tab may have opened it first, or let it go.
   auto queued = read_queued_open(state, id);
   if (!queued || queued->previous_session_id) return std::nullopt;
-  std::optional<OpenOutcome> opened = open_in_own_job(app, std::move(*queued));
+  auto [opened, file] = open_in_own_job(app, std::move(*queued));
   if (!opened || !*opened) return std::nullopt;
   // This is the entry's first open; the tab's own open reopens the session and counts nothing.
   track_first_open(app, *opened);
-  if (!record_entry_session(state, id, **opened)) return std::nullopt;
+  if (!record_entry_session(state, id, QueuedSession{**opened, std::move(file)}))
+    return std::nullopt;
   return std::move(**opened);
 }
 

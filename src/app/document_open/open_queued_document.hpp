@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/document_open/file_fingerprint.hpp"
 #include "base/result.hpp"
 #include "types/editor_session.hpp"
 
@@ -12,13 +13,20 @@ namespace wendle::app {
 
 class Application;
 
+struct QueuedSession {
+  types::EditorSession session;
+  // The file as the session was first opened from it; none when it could not be read then, or
+  // was written while it was opened.
+  std::optional<FileFingerprint> file;
+};
+
 // Opens the queued request `id` (reopening the session it was opened as before, if any), records
-// the session in its entry and answers it. The first open of an entry records "pdf_opened" or
-// "pdf_open_failed". Errors: "open_state_unavailable", "open_request_expired" (also when the entry
-// was released while the sidecar opened it), "open_import_failed", and those of
-// open_editor_session. Blocks: a worker, never the main thread.
-[[nodiscard]] base::Result<types::EditorSession> open_queued_document(Application& app,
-                                                                      std::string_view id);
+// the session in its entry and answers it with the file it was opened from. The first open of an
+// entry records "pdf_opened" or "pdf_open_failed". Errors: "open_state_unavailable",
+// "open_request_expired" (also when the entry was released while the sidecar opened it),
+// "open_import_failed", and those of open_editor_session. Blocks: a worker, never the main thread.
+[[nodiscard]] base::Result<QueuedSession> open_queued_document(Application& app,
+                                                               std::string_view id);
 
 // Opens the queued request `id` before its tab asks for it, so that the engine starts and reads the
 // document while the window and its page are still starting: the tab's own open then finds the

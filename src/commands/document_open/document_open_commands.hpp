@@ -28,10 +28,12 @@ JsonResult document_open_release(Application& app, app::DocumentOpenState& state
 JsonResult document_open_pick(Application& app);
 // Opens the queued request `id` in the sidecar (reopening the session it was opened as before, if
 // any), records the session in its entry and answers it as {"sessionId", "documentId",
-// "artifactRevisionId", "pageCount", "fileSize"}. One open runs at a time, later ones wait in
-// arrival order. The first open of an entry records "pdf_opened" or "pdf_open_failed". Errors:
-// "open_state_unavailable", "open_request_expired" (also when the entry was released while the
-// sidecar opened it), "open_import_failed", and those of open_editor_session. A task, never the
+// "artifactRevisionId", "pageCount", "fileSize", "openedFile"}, where "openedFile" is the file
+// as the session was first opened from it, {"sha256", "size", "modifiedAt"} (milliseconds since
+// the Unix epoch), and missing when the file could not be read then. One open runs at a time, later
+// ones wait in arrival order. The first open of an entry records "pdf_opened" or "pdf_open_failed".
+// Errors: "open_state_unavailable", "open_request_expired" (also when the entry was released while
+// the sidecar opened it), "open_import_failed", and those of open_editor_session. A task, never the
 // main thread.
 JsonResult document_open_session(Application& app, std::string id);
 

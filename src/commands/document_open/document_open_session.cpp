@@ -2,14 +2,17 @@
 #include <string>
 
 #include "app/document_open/open_queued_document.hpp"
+#include "base/json_record.hpp"
 #include "commands/document_open/document_open_commands.hpp"
 
 namespace wendle::commands {
 
 JsonResult document_open_session(Application& app, std::string id) {
-  auto session = app::open_queued_document(app, id);
-  if (!session) return base::fail(std::move(session.error()));
-  return JsonText{base::encode_to_text(*session)};
+  auto opened = app::open_queued_document(app, id);
+  if (!opened) return base::fail(std::move(opened.error()));
+  base::JsonValue reply = base::encode_to_value(opened->session);
+  if (opened->file) reply["openedFile"] = base::encode_to_value(*opened->file);
+  return JsonText{reply.dump()};
 }
 
 }  // namespace wendle::commands

@@ -18,6 +18,7 @@
 #include "app/document_open/document_open_state.hpp"
 #include "app/sidecar/editor_sidecar_client.hpp"
 #include "app/sidecar/shutdown_sidecar.hpp"
+#include "base/sha256.hpp"
 #include "tests/app/fake_shell_port.hpp"
 #include "tests/app/process_test_support.hpp"
 #include "tests/commands/command_test_support.hpp"
@@ -145,10 +146,12 @@ TEST_F(DocumentOpenSession, AFirstOpenAnswersTheSessionRecordsItsSourceAndCounts
   auto result = open(request.id);
 
   ASSERT_TRUE(result.answer) << result.answer.error().code;
-  EXPECT_EQ(testing::answer_text(result.answer),
-            R"({"sessionId":"session-1","documentId":"document-1",)"
-            R"("artifactRevisionId":"revision-1-1","pageCount":3,"fileSize":)" +
-                std::to_string(fs::file_size(path)) + "}");
+  auto answer = nlohmann::json::parse(testing::answer_text(result.answer));
+  answer.erase("openedFile");
+  EXPECT_EQ(answer, nlohmann::json::parse(R"({"sessionId":"session-1","documentId":"document-1",)"
+                                          R"("artifactRevisionId":"revision-1-1","pageCount":3,)"
+                                          R"("fileSize":)" +
+                                          std::to_string(fs::file_size(path)) + "}"));
   ASSERT_TRUE(entry_session(request.id));
   EXPECT_EQ(entry_session(request.id)->session_id, "session-1");
   EXPECT_EQ(session_sources(), (std::map<std::string, std::string>{{"session-1", path.string()}}));
@@ -161,6 +164,66 @@ TEST_F(DocumentOpenSession, AFirstOpenAnswersTheSessionRecordsItsSourceAndCounts
   EXPECT_EQ(opens[0]["request"]["authorizedPdfPath"], path.string());
   EXPECT_GT(opens[0]["deadlineMs"], 110'000);
   EXPECT_LE(opens[0]["deadlineMs"], wendle::test::grpc_deadline_ceiling_ms(120'000));
+}
+
+// The front end keeps unsaved edits against the content they were made on: the answer names the
+// file's content as the session was opened from it, also when the session is only asked for again
+// after the file changed, and as it is now once the entry is opened anew from the file.
+TEST_F(DocumentOpenSession, TheAnswerNamesTheContentTheSessionWasOpenedFrom) {
+  const DocumentOpenRequest request = queue_pdf("content.pdf", 2);
+  const fs::path path = fs::canonical(dir.path() / "content.pdf");
+  const auto bytes_of = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  const std::string opened_bytes = bytes_of();
+  const auto opened_file = [&](const testing::CallResult& result) {
+    EXPECT_TRUE(result.answer) << result.answer.error().code;
+    if (!result.answer) return nlohmann::json();
+    return nlohmann::json::parse(testing::answer_text(result.answer))["openedFile"];
+  };
+
+  const nlohmann::json first = opened_file(open(request.id));
+  EXPECT_EQ(first["sha256"], base::sha256_hex(opened_bytes));
+  EXPECT_EQ(first["size"], opened_bytes.size());
+  const auto modified = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::file_clock::to_sys(fs::last_write_time(path)).time_since_epoch());
+  EXPECT_EQ(first["modifiedAt"], modified.count());
+
+  // Written anew at the same size: the session still holds what was opened.
+  std::string changed = opened_bytes;
+  changed[changed.size() / 2] ^= 1;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << changed;
+  EXPECT_EQ(opened_file(open(request.id)), first);
+
+  // Opened anew from the file (as after an engine restart), the content is the file's now.
+  auto released = release_document_open(port, queue(), request.id, 0);
+  ASSERT_TRUE(released) << released.error().code;
+  std::string renewed_id;
+  {
+    auto [entries, poisoned] = queue().queue.lock();
+    ASSERT_EQ(entries->size(), 1u);
+    renewed_id = entries->front().request.id;
+  }
+  EXPECT_EQ(opened_file(open(renewed_id))["sha256"], base::sha256_hex(changed));
+}
+
+// A file written while the engine opens it may hold other bytes than the session: the answer
+// names no content for it, which the front end takes as a file it cannot match edits to.
+TEST_F(DocumentOpenSession, AFileWrittenWhileTheEngineOpensItHasNoContentNamed) {
+  script(R"("/kelvor.sidecar.v2.SessionService/OpenSession": [{"calls": 1, "delayMs": 1500}])");
+  const DocumentOpenRequest request = queue_pdf("written meanwhile.pdf", 2);
+  std::optional<testing::CallResult> result;
+  std::thread opening([&] { result.emplace(open(request.id)); });
+  const bool arrived = eventually([&] { return calls_of(kOpenSession).size() == 1; });
+  std::ofstream(dir.path() / "written meanwhile.pdf", std::ios::binary | std::ios::app) << "\n";
+  opening.join();
+  ASSERT_TRUE(arrived) << "the engine was never asked to open the file";
+
+  ASSERT_TRUE(result && result->answer) << result->answer.error().code;
+  const auto answer = nlohmann::json::parse(testing::answer_text(result->answer));
+  EXPECT_EQ(answer["sessionId"], "session-1");
+  EXPECT_FALSE(answer.contains("openedFile")) << answer.dump();
 }
 
 TEST_F(DocumentOpenSession, TheOpenIsCountedInTheBucketOfItsSize) {

@@ -8,6 +8,7 @@ import { PageView } from '../view';
 import { PlacementBar } from '../view/PlacementBar';
 import { DocumentNotice } from './DocumentNotice';
 import { EditBar } from './EditBar';
+import { JournalOfferBar } from './JournalOfferBar';
 import { useLaunchPictureLayout } from './launchPicture';
 import type { Tab } from './tabs';
 import { shownHighlights } from './workbenchState';
@@ -54,6 +55,13 @@ export function DocumentPages({ wb, tab, doc }: Props) {
         />
       )}
       {shown.placement && <PlacementBar request={shown.placement} />}
+      {tab.offer && (
+        <JournalOfferBar
+          offer={tab.offer}
+          onRestore={() => void wb.opening.restoreOffered(tab)}
+          onDiscard={() => wb.opening.discardOffered(tab)}
+        />
+      )}
       {tab.notice !== null && (
         <DocumentNotice
           text={tab.notice}

@@ -1,5 +1,6 @@
-// A tab whose document is not shown yet: being opened, opened again or restored after the engine
-// restarted, or failed to open (with a retry where the opening can be asked again).
+// A tab whose document is not shown yet: being opened, opened again or given its unsaved edits
+// again (after an engine restart, or from an earlier run), or failed to open (with a retry where
+// the opening can be asked again).
 import type { Tab } from './tabs';
 
 export function WorkspaceWaiting({ tab, onRetry }: { tab: Tab; onRetry: (tab: Tab) => void }) {
@@ -9,7 +10,7 @@ export function WorkspaceWaiting({ tab, onRetry }: { tab: Tab; onRetry: (tab: Ta
       {tab.status === 'reopening' && <p>PDF 引擎已重新启动，正在重新打开 {tab.title}…</p>}
       {tab.status === 'restoring' && (
         <p data-restoring="">
-          PDF 引擎已重新启动，{tab.doc?.fileName ?? tab.title}：{tab.notice}
+          {tab.doc?.fileName ?? tab.title}：{tab.notice}
         </p>
       )}
       {tab.status === 'failed' && (

@@ -5,6 +5,7 @@ import { createRevisionGate, type RevisionGate } from '../documents/revisionGate
 import type { DocumentCaller } from '../documents/types';
 import type { Invoke } from '../bridge/bridge';
 import { createDocumentCaller } from './documentCaller';
+import type { OpenedFile } from './documentSession';
 import { emptyJournal, recordCall, recordSave, type EditJournal } from './editJournal';
 
 export interface JournalKeeper {
@@ -15,6 +16,7 @@ export interface JournalKeeper {
     revisionId: string,
     fileSize: number | null,
     kept?: EditJournal | null,
+    file?: OpenedFile | null,
   ) => void;
   // None before the document was first opened.
   current: () => EditJournal | null;
@@ -31,9 +33,9 @@ export interface TabCaller {
 function createJournalKeeper() {
   let journal: EditJournal | null = null;
   const keeper: JournalKeeper = {
-    begin(sessionId, revisionId, fileSize, kept = null) {
+    begin(sessionId, revisionId, fileSize, kept = null, file = null) {
       journal =
-        kept?.sessionId === sessionId ? kept : emptyJournal(sessionId, revisionId, fileSize);
+        kept?.sessionId === sessionId ? kept : emptyJournal(sessionId, revisionId, fileSize, file);
     },
     current: () => journal,
     saved(revisionId, overOpenedFile) {

@@ -22,7 +22,7 @@ describe('documents from answers', () => {
     expect(
       documentFromSession(sessionTestSession, { fileName: 'a.pdf', path: '/docs/a.pdf' }),
     ).toMatchObject({
-      key: 'file:/docs/a.pdf',
+      key: 'file:/docs/a.pdf#unread',
       fileName: 'a.pdf',
       path: '/docs/a.pdf',
       savesInPlace: false,
@@ -32,11 +32,23 @@ describe('documents from answers', () => {
     });
     expect(
       documentFromSession(sessionTestSession, { fileName: 'a.pdf', path: null }),
-    ).toMatchObject({ key: 'file:a.pdf', path: null });
+    ).toMatchObject({ key: 'file:a.pdf#unread', path: null });
     expect(documentFromSession(sessionTestSession, null)).toMatchObject({
       key: 'blank:session-2',
       fileName: '未命名.pdf',
     });
+  });
+
+  it('keys a file by the content it was opened with: a draft of other content is not its own', () => {
+    const file = { fileName: 'a.pdf', path: '/docs/a.pdf' };
+    const opened = (sha256: string) => ({
+      ...sessionTestSession,
+      openedFile: { sha256, size: 900, modifiedAt: 1 },
+    });
+    const first = documentFromSession(opened('a'.repeat(64)), file).key;
+    expect(first).toBe(`file:/docs/a.pdf#sha256:${'a'.repeat(64)}`);
+    expect(documentFromSession(opened('a'.repeat(64)), file).key).toBe(first);
+    expect(documentFromSession(opened('b'.repeat(64)), file).key).not.toBe(first);
   });
 
   it('after an engine restart keeps its name and file, stands where its edits were made again, and asks where to save next', () => {

@@ -1,8 +1,33 @@
 // Turning the shell's answers into the workspace's documents.
-import { readId, readIndex, readRecord, readText, type ReplyReader } from '../bridge/replyReader';
+import {
+  readId,
+  readIndex,
+  readNumber,
+  readRecord,
+  readText,
+  type ReplyReader,
+} from '../bridge/replyReader';
 import type { CommitReply, OpenDocument } from '../documents/types';
 import { errorCode } from '../errors/errorCode';
 import { baseName } from '../shared/baseName';
+
+// A file as the shell read it when a document was opened from it ("openedFile"): its content's
+// SHA-256, its size and when it was last modified (milliseconds since the epoch).
+export interface OpenedFile {
+  sha256: string;
+  size: number;
+  modifiedAt: number;
+}
+
+export function readOpenedFile(value: unknown): OpenedFile | null {
+  const r = readRecord(value);
+  const sha256 = readId(r?.sha256);
+  const size = readIndex(r?.size);
+  const modifiedAt = readNumber(r?.modifiedAt);
+  if (sha256 === null || !/^[0-9a-f]{64}$/.test(sha256)) return null;
+  if (size === null || modifiedAt === null) return null;
+  return { sha256, size, modifiedAt };
+}
 
 // The `EditorSession` of document_open_session and editor_create_blank_session.
 export interface EditorSession {
@@ -11,6 +36,9 @@ export interface EditorSession {
   artifactRevisionId: string;
   pageCount: number;
   fileSize: number;
+  // The file the session was opened from; none for a blank document, or a file the shell could
+  // not read.
+  openedFile?: OpenedFile | null;
 }
 
 export const readEditorSession: ReplyReader<EditorSession> = (reply) => {
@@ -27,6 +55,7 @@ export const readEditorSession: ReplyReader<EditorSession> = (reply) => {
     artifactRevisionId,
     pageCount,
     fileSize,
+    openedFile: readOpenedFile(r.openedFile),
   };
 };
 
@@ -37,12 +66,30 @@ export interface QueuedFile {
 }
 
 // A queued file's drafts are kept under its path (under its name where the path is unknown),
-// so that two files of one name keep theirs apart; a blank document's under its first session.
-// The opened file is where the document comes from, not where it saves to: its first save asks
-// where, proposing the file itself.
+// so that two files of one name keep theirs apart, and its content as it was opened: revision
+// ids start again with every engine, and a draft of an earlier run is offered only on the content
+// it was made on. A blank document's are kept under its first session. The opened file is where
+// the document comes from, not where it saves to: its first save asks where, proposing the file
+// itself.
+function contentMark(session: EditorSession): string {
+  return session.openedFile ? `sha256:${session.openedFile.sha256}` : 'unread';
+}
+
+export function documentKey(session: EditorSession, file: QueuedFile | null): string {
+  if (file === null) return `blank:${session.sessionId}`;
+  return `file:${file.path ?? file.fileName}#${contentMark(session)}`;
+}
+
+// The key of a file's document opened again from the file as `session` found it.
+export function reopenedKey(key: string, session: EditorSession): string {
+  const mark = key.lastIndexOf('#');
+  if (!key.startsWith('file:') || mark < 0) return key;
+  return `${key.slice(0, mark)}#${contentMark(session)}`;
+}
+
 export function documentFromSession(session: EditorSession, file: QueuedFile | null): OpenDocument {
   return {
-    key: file === null ? `blank:${session.sessionId}` : `file:${file.path ?? file.fileName}`,
+    key: documentKey(session, file),
     sessionId: session.sessionId,
     revisionId: session.artifactRevisionId,
     fileName: file?.fileName ?? '未命名.pdf',

@@ -5,6 +5,7 @@
 // caller keeps one and feeds it every answer of the document's commands.
 import { readCommitReply } from '../documents/replies';
 import { readId, readRecord } from '../bridge/replyReader';
+import { readOpenedFile, type OpenedFile } from './documentSession';
 
 export interface JournalRequest {
   command: string;
@@ -47,6 +48,9 @@ export interface EditJournal {
   // The size of that file when it was opened: a file found changed on disk is no longer the one
   // the edits were made on. None once the document was saved over it.
   baseFileSize: number | null;
+  // That file's content as the shell read it when it was opened; none for a blank document, once
+  // the document was saved over it, or when the shell could not read it.
+  baseFile: OpenedFile | null;
   entries: JournalEntry[];
   // Edits undone, the last undone last: a redo brings it back.
   undone: JournalEntry[];
@@ -88,11 +92,13 @@ export function emptyJournal(
   sessionId: string,
   revisionId: string,
   fileSize: number | null,
+  file: OpenedFile | null = null,
 ): EditJournal {
   return {
     sessionId,
     base: revisionId,
     baseFileSize: fileSize,
+    baseFile: file,
     entries: [],
     undone: [],
     previews: [],
@@ -212,6 +218,7 @@ export function recordSave(
     ...journal,
     base: revisionId,
     baseFileSize: null,
+    baseFile: null,
     entries: reached >= 0 ? journal.entries.slice(reached + 1) : kept,
   };
 }
@@ -264,10 +271,13 @@ export function readJournal(value: unknown): EditJournal | null {
   const size = r?.baseFileSize;
   const sized = size === null || (Number.isSafeInteger(size) && (size as number) >= 0);
   if (sessionId === null || base === null || !entries || !undone || !sized) return null;
+  const baseFile = r?.baseFile == null ? null : readOpenedFile(r.baseFile);
+  if (r?.baseFile != null && !baseFile) return null;
   return {
     sessionId,
     base,
     baseFileSize: size as number | null,
+    baseFile,
     entries,
     undone,
     previews: [],

@@ -6,6 +6,15 @@ import type { OpenDocument } from '../documents/types';
 // is open again and its unsaved edits are being made again, and it takes no edits meanwhile.
 export type TabStatus = 'opening' | 'ready' | 'failed' | 'reopening' | 'restoring';
 
+// Edits the tab holds that are not on its document, and the user's to restore or let go: those
+// an earlier run left ('recovered'), or those an engine restart found made on a file changed since
+// ('changed'); `changed`: the file is not the content they were made on.
+export interface JournalOffer {
+  reason: 'recovered' | 'changed';
+  changed: boolean;
+  text: string;
+}
+
 export interface Tab {
   key: string;
   title: string;
@@ -26,6 +35,7 @@ export interface Tab {
   // What the user should know of the document shown: how far its edits are being restored after
   // an engine restart, or which of them could not be.
   notice: string | null;
+  offer?: JournalOffer;
 }
 
 export interface Workspace {

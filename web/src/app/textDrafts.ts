@@ -3,11 +3,16 @@
 // nearest the text are kept within a budget, so that a long history never crowds the drafts out
 // of storage.
 import { textDraftLabel, type TextDraft } from '../drafts/draftKinds';
+import type { TextUnitBox } from '../view/pageModel';
 import type { EditStart, TextEditing } from './textEditState';
 
 // Steps of the undo history a draft keeps on either side, and the characters they may hold.
 export const DRAFT_HISTORY_STEPS = 50;
 export const DRAFT_HISTORY_CHARACTERS = 20_000;
+
+function unitBox({ x0, y0, x1, y1 }: TextUnitBox): TextUnitBox {
+  return { x0, y0, x1, y1 };
+}
 
 export function textDraftId(unitId: string): string {
   return `text:${unitId}`;
@@ -44,6 +49,7 @@ export function textDraft(editing: TextEditing, now: number, withHistory = true)
     updatedAt: now,
     images: [],
     unitId: editing.unit.unit_id,
+    unit: { text: editing.unit.text, box: unitBox(editing.unit.bbox) },
     text: editing.text,
     fontAssetId: editing.fontAssetId,
     fontSize: editing.fontSize,

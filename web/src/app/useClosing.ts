@@ -15,6 +15,8 @@ interface ClosingDeps {
   save: (tab: Tab) => Promise<SaveResult>;
   close: (tab: Tab) => void;
   select: (key: string) => void;
+  // The user let the unsaved edits go with the window: nothing of them is offered at the next run.
+  forgetUnsaved: () => void;
 }
 
 function unsaved(tabs: readonly Tab[]): Tab[] {
@@ -63,6 +65,7 @@ export function useClosing(deps: ClosingDeps) {
   const discardAndClose = useCallback(() => {
     if (!closing) return;
     setClosing(null);
+    if (closing.closingWindow) latest.current.forgetUnsaved();
     finish(closing);
   }, [closing, finish]);
 

@@ -1,13 +1,12 @@
 // The workspace's side of opening documents: following the shell's open queue into tabs, the open
 // dialog, blank documents, closing tabs, opening every document again when the engine was
-// replaced (its sessions are gone with it) and making its unsaved edits again there, and showing
-// the documents again as they were when the page is loaded anew after its process ended (their
-// sessions live on).
+// replaced (its sessions are gone with it; useRestartRestore.ts makes its unsaved edits again
+// there), offering the edits a run that ended without a word left (useJournalOffers.ts), and
+// showing the documents again as they were when the page is loaded anew after its process ended
+// (their sessions live on).
 import { useCallback, useEffect, useRef, useState, type Dispatch } from 'react';
 import { invoke } from '../bridge/bridge';
 import { readNull } from '../bridge/replyReader';
-import type { OpenDocument } from '../documents/types';
-import { createDraftStore, type DraftStore } from '../drafts/draftStore';
 import { errorMessage } from '../errors/messages';
 import { markOpening } from '../pdf/openingMarks';
 import { openPdfAhead } from '../pdf/pdfDocuments';
@@ -20,8 +19,7 @@ import {
   type QueuedFile,
 } from './documentSession';
 import type { TabCallers } from './documentCallers';
-import type { EditJournal } from './editJournal';
-import { replayJournal } from './journalReplay';
+import { sameBaseFile } from './journalRecovery';
 import {
   emptyInboxMemory,
   noticeMessage,
@@ -33,11 +31,12 @@ import {
   type OpenRequest,
   type WaitingTab,
 } from './openInbox';
-import { RESTART_BEGUN, restartSummary, type TabRestart } from './restartReport';
-import { nothingReplayed, restartedTab } from './restartOutcome';
+import { RESTART_BEGUN } from './restartReport';
 import { createTabMemory, restoredDocument, type TabRecord } from './tabRecords';
 import type { Tab, TabAction } from './tabs';
 import { useBridgeEvent } from '../shared/useBridgeEvent';
+import { useJournalOffers } from './useJournalOffers';
+import { useRestartRestore } from './useRestartRestore';
 
 interface DocumentOpenDeps {
   tabs: Tab[];
@@ -48,23 +47,6 @@ interface DocumentOpenDeps {
   onNotice: (message: string) => void;
   // A file given to open is no document it can show.
   onOpenRefused: (fileName: string, error: unknown) => void;
-}
-
-// A tab whose document the engine lost with its session: the document as the tab showed it and
-// the edits to make again once the file is open in a new session.
-interface Restoration {
-  title: string;
-  doc: OpenDocument;
-  savedRevisionId: string | null;
-  journal: EditJournal;
-}
-
-function localDrafts(): DraftStore | null {
-  try {
-    return createDraftStore(window.localStorage);
-  } catch {
-    return null;
-  }
 }
 
 function newTab(key: string, title: string, change: Partial<Tab>): Tab {
@@ -99,75 +81,19 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     () => tabMemory.update(deps.tabs, (key) => callers.get(key).journal.current()),
     [tabMemory, deps.tabs, callers],
   );
-  const [drafts] = useState(localDrafts);
-  // The tabs whose documents wait to be given their edits again after an engine restart, and how
-  // the restart went for those that know.
-  const restorations = useRef(new Map<string, Restoration>());
-  const restart = useRef({ count: 0, awaiting: new Set<string>(), settled: [] as TabRestart[] });
-
-  // The restart is over for one tab (or it closed: no result); the status line says how it went
-  // once it is over for all.
-  const settleRestart = useCallback((tabKey: string, result: TabRestart | null) => {
-    const { awaiting, settled } = restart.current;
-    if (!awaiting.delete(tabKey)) return;
-    if (result) settled.push(result);
-    if (awaiting.size > 0) return;
-    const summary = restartSummary(settled);
-    restart.current.settled = [];
-    if (summary.error) latest.current.onNotice(summary.text);
-    else latest.current.onMessage(summary.text);
-  }, []);
-
-  // The file is open again in a new session: its journal's edits are made again there, one by
-  // one, while the tab shows how far it got and takes no edits. An edit the engine refuses ends
-  // it: the tab names it and those after it.
-  const restore = useCallback(
-    async (tabKey: string, session: EditorSession, restoration: Restoration) => {
-      const caller = callers.get(tabKey);
-      const { journal } = restoration;
-      const restartCount = restart.current.count;
-      const target = { sessionId: session.sessionId, revisionId: session.artifactRevisionId };
-      caller.gate.set(target.sessionId, target.revisionId);
-      caller.journal.begin(target.sessionId, target.revisionId, session.fileSize);
-      const total = journal.entries.length;
-      const changed =
-        total > 0 && journal.baseFileSize !== null && journal.baseFileSize !== session.fileSize;
-      const progress = (done: number) => {
-        const notice = `正在恢复未保存的修改（${done}/${total}）…`;
-        dispatch({ type: 'update', key: tabKey, change: { status: 'restoring', notice } });
-      };
-      let outcome = nothingReplayed(journal, session);
-      if (total > 0 && !changed) {
-        progress(0);
-        outcome = await replayJournal(journal, target, {
-          // A tab closed meanwhile, or an engine replaced once more, asks nothing further.
-          call: (command, read, args) =>
-            restorations.current.get(tabKey) === restoration &&
-            restart.current.count === restartCount
-              ? caller.call(command, read, args)
-              : Promise.resolve(undefined),
-          onCommitted: (reply, done) => {
-            caller.gate.set(target.sessionId, reply.artifactRevisionId);
-            progress(done);
-          },
-        });
-      }
-      // Replaced once more (the next session starts over from the same journal), or closed.
-      const superseded = restart.current.count !== restartCount;
-      if (superseded || outcome.abandoned || restorations.current.get(tabKey) !== restoration)
-        return;
-      restorations.current.delete(tabKey);
-      const restarted = restartedTab(restoration, session, outcome, changed);
-      const { doc, savedRevisionId, notice, complete } = restarted;
-      // Drafts typed on a lost revision are offered on the one that stands for it now.
-      for (const [from, to] of restarted.draftMoves) drafts?.moveRevision(doc.key, from, to);
-      caller.gate.set(doc.sessionId, doc.revisionId);
-      const change = { doc, status: 'ready', error: null, notice, savedRevisionId } as const;
-      dispatch({ type: 'update', key: tabKey, change });
-      settleRestart(tabKey, { title: restoration.title, restored: outcome.replayed, complete });
-    },
-    [callers, dispatch, drafts, settleRestart],
-  );
+  const offers = useJournalOffers({
+    tabs: deps.tabs,
+    dispatch,
+    callers,
+    onMessage: (message) => latest.current.onMessage(message),
+  });
+  const { restorations, restart, settleRestart, restore } = useRestartRestore({
+    dispatch,
+    callers,
+    offers,
+    onMessage: (message) => latest.current.onMessage(message),
+    onNotice: (message) => latest.current.onNotice(message),
+  });
 
   // A record the page kept gives the document back as it was: what the session cannot tell (the
   // revision last saved, the file saved to) comes from it.
@@ -197,14 +123,17 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
         session.artifactRevisionId,
         session.fileSize,
         record?.journal,
+        session.openedFile,
       );
       dispatch({
         type: 'update',
         key: tabKey,
         change: { doc, status: 'ready', error: null, notice: null, savedRevisionId },
       });
+      if (!record && file)
+        offers.offerLeft(tabKey, doc, (j) => sameBaseFile(j, session.openedFile, session.fileSize));
     },
-    [callers, dispatch, restore],
+    [callers, dispatch, restore, offers, restorations],
   );
 
   // Gives the tab's queued file back to the shell and removes the tab.
@@ -221,10 +150,11 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       waiting.current = waiting.current.filter((w) => w.tabKey !== tabKey);
       restorations.current.delete(tabKey);
       settleRestart(tabKey, null);
+      offers.closed(tabKey);
       callers.drop(tabKey);
       dispatch({ type: 'remove', key: tabKey });
     },
-    [callers, dispatch, settleRestart],
+    [callers, dispatch, settleRestart, offers, restorations],
   );
 
   const openRequest = useCallback(
@@ -266,7 +196,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
           settleRestart(tabKey, { title: restoring.title, restored: 0, complete: false });
       }
     },
-    [dispatch, drop, showSession, tabMemory, settleRestart],
+    [dispatch, drop, showSession, tabMemory, settleRestart, restorations],
   );
 
   const [fetchInbox] = useState(() =>
@@ -420,7 +350,7 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
       }
     }
     latest.current.onMessage(awaiting.size > 0 ? RESTART_BEGUN : 'PDF 引擎已重新启动。');
-  }, [callers, dispatch, showSession, settleRestart]);
+  }, [callers, dispatch, showSession, settleRestart, restorations, restart]);
   useBridgeEvent('sidecar-instance-changed', reopenAll);
 
   const retry = useCallback(
@@ -439,5 +369,38 @@ export function useDocumentOpen(deps: DocumentOpenDeps) {
     [openRequest],
   );
 
-  return { pick, createBlank, close, retry };
+  // The blank documents an earlier run left edits of are made blank again, their edits offered,
+  // once at the start.
+  const blanksLeft = useRef(true);
+  useEffect(() => {
+    if (!blanksLeft.current) return;
+    blanksLeft.current = false;
+    for (const left of offers.recovery.leftBlanks()) {
+      blanks.current += 1;
+      const key = `blank-${blanks.current}`;
+      dispatch({ type: 'add', tab: newTab(key, left.record.fileName, {}) });
+      invoke('editor_create_blank_session', readEditorSession)
+        .then((session) => {
+          showSession(key, session, null);
+          offers.offerBlank(key, left);
+        })
+        .catch((error: unknown) => {
+          dispatch({
+            type: 'update',
+            key,
+            change: { status: 'failed', error: errorMessage(error) },
+          });
+        });
+    }
+  }, [dispatch, offers, showSession]);
+
+  return {
+    pick,
+    createBlank,
+    close,
+    retry,
+    restoreOffered: offers.restore,
+    discardOffered: offers.discard,
+    forgetUnsaved: offers.forgetRun,
+  };
 }

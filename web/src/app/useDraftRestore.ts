@@ -22,6 +22,7 @@ import { readPageModel, type TextUnit } from '../view/pageModel';
 import type { TabCaller } from './documentCallers';
 import { baseName } from '../shared/baseName';
 import { toolDraftCandidate } from './draftCandidates';
+import { draftUnit } from './draftUnit';
 import { editStart } from './textDrafts';
 import type { EditStart, TextEditing } from './textEditState';
 import type { RevisionMove } from './useTextEditing';
@@ -137,7 +138,7 @@ export function useDraftRestore(deps: DraftRestoreDeps) {
           const args = { sessionId: shown.sessionId, page: made.pageIndex };
           const model = await caller.call('editor_page', readPageModel, args);
           if (model === undefined || !still()) return;
-          const unit = model.units.find((u) => u.unit_id === made.unitId);
+          const unit = draftUnit(model.units, made);
           if (!unit) {
             const message = `草稿所改的文字已不在第 ${made.pageIndex + 1} 页上，无法恢复。`;
             report({ status: 'failed', message });
@@ -145,7 +146,7 @@ export function useDraftRestore(deps: DraftRestoreDeps) {
           }
           onGoToPage(made.pageIndex);
           text.open(unit, made.pageIndex, editStart(made));
-          report({ status: 'editing' });
+          report({ status: 'editing', unitId: unit.unit_id });
           return;
         }
         const read = (assetId: string) => invokeBytes('editor_image_bytes', { assetId });
@@ -186,7 +187,7 @@ export function useDraftRestore(deps: DraftRestoreDeps) {
       return;
     }
     const attempt = `${r.index}:${r.attempt}`;
-    if (editingUnit === draft.unitId) seenEditing.current = attempt;
+    if (editingUnit === r.step.unitId) seenEditing.current = attempt;
     else if (seenEditing.current === attempt) dispatch({ type: 'next' });
   }, [r, draft, editingUnit]);
 

@@ -169,6 +169,7 @@ export function useWorkbench() {
     save: (target) => saving.save(target, false),
     close: opening.close,
     select: (key) => dispatch({ type: 'select', key }),
+    forgetUnsaved: opening.forgetUnsaved,
   });
   useWorkbenchKeys({ workspace, dispatch, show, doc, tab, busy, save, opening, text, closing });
   useScrollKeys(pageView);

@@ -25,11 +25,20 @@ interface DraftCommon {
   images: ImageRef[];
 }
 
+// A text unit as the page showed it when a draft of it was made: its text and where it stood.
+// Unit ids are the engine's names for one revision only; these find the unit on another.
+export interface DraftUnit {
+  text: string;
+  box: { x0: number; y0: number; x1: number; y1: number };
+}
+
 // The text editor's edit of one text unit: the text, the font and size chosen for it and the
 // editor's own undo history (the texts before and after the one shown).
 export interface TextDraft extends DraftCommon {
   kind: 'text';
   unitId: string;
+  // None in a draft of an earlier run that did not keep it.
+  unit?: DraftUnit;
   text: string;
   fontAssetId: string | null;
   fontSize: number | null;
@@ -227,6 +236,15 @@ function readStates(value: unknown): Record<string, boolean> | null {
   return states;
 }
 
+function readDraftUnit(value: unknown): DraftUnit | null {
+  const r = readRecord(value);
+  const text = readText(r?.text);
+  const box = readRecord(r?.box);
+  const [x0, y0, x1, y1] = ['x0', 'y0', 'x1', 'y1'].map((k) => readNumber(box?.[k]));
+  if (text === null || x0 == null || y0 == null || x1 == null || y1 == null) return null;
+  return { text, box: { x0, y0, x1, y1 } };
+}
+
 function readKind(r: Record<string, unknown>, common: DraftCommon): Draft | null {
   switch (r.kind) {
     case 'text': {
@@ -239,7 +257,19 @@ function readKind(r: Record<string, unknown>, common: DraftCommon): Draft | null
       if (unitId === null || text === null || !earlier || !later) return null;
       if ((fontAssetId === null) !== (r.fontAssetId === null)) return null;
       if ((fontSize === null) !== (r.fontSize === null)) return null;
-      return { ...common, kind: 'text', unitId, text, fontAssetId, fontSize, earlier, later };
+      const draft: TextDraft = {
+        ...common,
+        kind: 'text',
+        unitId,
+        text,
+        fontAssetId,
+        fontSize,
+        earlier,
+        later,
+      };
+      if (r.unit === undefined) return draft;
+      const unit = readDraftUnit(r.unit);
+      return unit ? { ...draft, unit } : null;
     }
     case 'object': {
       const edit = readObjectEdit(r.edit);

@@ -23,7 +23,8 @@ export type RestoreStep =
   // Being made again (its images checked, its candidate previewed, its text unit looked up).
   | { status: 'preparing' }
   // A text draft, open in the text editor: its preview and commit are the editor's.
-  | { status: 'editing' }
+  // The editor is open on the draft's unit, by the id it has on the revision reached.
+  | { status: 'editing'; unitId: string }
   // Its candidate is on the page view, to be applied (by the candidate's commit) or let go.
   | { status: 'shown'; previewId: string; warnings: string[]; candidate: DraftCandidate }
   // Library images it uses are gone; each must be picked again from its file. `refused` names a

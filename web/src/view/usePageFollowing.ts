@@ -90,6 +90,17 @@ export function usePageFollowing(
       if (view.pages.drawingOf(index)?.key === latest.current.scale) setFirstDrawn(true);
     });
   }, [scroller, view]);
+  // A view taken again from the cache (the same document state opened anew after an engine
+  // restart) may hold its drawings already and tell of none: what it holds counts too.
+  useEffect(() => {
+    if (!view || firstDrawn) return;
+    for (let index = 0; index < layout.count; index += 1) {
+      if (view.pages.drawingOf(index)?.key === scale) {
+        setFirstDrawn(true);
+        return;
+      }
+    }
+  }, [view, layout, scale, firstDrawn]);
 
   // A view at the very top stays there while page sizes are read and the window
   // is resized, but not through a zoom: zooming in on the first page keeps its middle in view
