@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -59,6 +60,8 @@ std::unique_ptr<LaunchPictureView> LaunchPictureView::show(GtkOverlay* overlay,
   const auto place = first_page_place(
       view, PagePoints{.width = wide / pixels_per_point, .height = high / pixels_per_point});
   if (!place || !picture_fits_place(wide, place->width, device_scale)) return nullptr;
+  const auto shown = shown_in_page_view(view, *place);
+  if (!shown) return nullptr;
 
   // Scaled once to the device pixels of its place (a page of another width than the one it was
   // asked for); the image is a widget without a window of its own, so that the overlay lets the
@@ -70,6 +73,19 @@ std::unique_ptr<LaunchPictureView> LaunchPictureView::show(GtkOverlay* overlay,
         gdk_pixbuf_scale_simple(pixbuf.get(), pixels_wide, pixels_high, GDK_INTERP_BILINEAR));
     if (!pixbuf) return nullptr;
   }
+  // Only what the page view shows of it: the rest of a tall page lies under the status line.
+  const auto shown_pixels = [&](double from, double length, int whole) {
+    const int start = std::clamp(static_cast<int>(std::lround(from * device_scale)), 0, whole - 1);
+    return std::pair{
+        start, std::clamp(static_cast<int>(std::lround(length * device_scale)), 1, whole - start)};
+  };
+  const auto [left, shown_wide] = shown_pixels(shown->x - place->x, shown->width, pixels_wide);
+  const auto [top, shown_high] = shown_pixels(shown->y - place->y, shown->height, pixels_high);
+  if (shown_wide != pixels_wide || shown_high != pixels_high) {
+    pixbuf = GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_subpixbuf(pixbuf.get(), left, top, shown_wide, shown_high));
+    if (!pixbuf) return nullptr;
+  }
   cairo_surface_t* surface =
       gdk_cairo_surface_create_from_pixbuf(pixbuf.get(), device_scale, nullptr);
   auto drawing = std::make_unique<Drawing>();
@@ -79,8 +95,8 @@ std::unique_ptr<LaunchPictureView> LaunchPictureView::show(GtkOverlay* overlay,
   gtk_widget_set_name(image, "launch-picture");
   gtk_widget_set_halign(image, GTK_ALIGN_START);
   gtk_widget_set_valign(image, GTK_ALIGN_START);
-  gtk_widget_set_margin_start(image, static_cast<int>(std::lround(place->x)));
-  gtk_widget_set_margin_top(image, static_cast<int>(std::lround(place->y)));
+  gtk_widget_set_margin_start(image, static_cast<int>(std::lround(shown->x)));
+  gtk_widget_set_margin_top(image, static_cast<int>(std::lround(shown->y)));
   gtk_overlay_add_overlay(overlay, image);
   gtk_overlay_set_overlay_pass_through(overlay, image, TRUE);
   gtk_widget_show(image);

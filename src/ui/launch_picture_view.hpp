@@ -1,7 +1,8 @@
 // The engine's picture of the launch file's page 1, shown over the web view (in the window's
 // overlay) in the rectangle where the front end will draw that page, scaled to it (to the whole
-// pixel). It takes no input: clicks, the wheel and keys go through to the web view beneath.
-// Removed when dropped.
+// pixel), and only as far as the page view shows that page: never over the status line below. It
+// takes no input: clicks, the wheel and keys go through to the web view beneath. Removed when
+// dropped.
 //
 // Threads: main thread only.
 #pragma once

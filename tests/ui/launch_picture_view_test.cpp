@@ -124,6 +124,36 @@ TEST_F(LaunchPictureViewTest, ItsFirstFrameStandsInForTheBlankViewAndLaterFrames
   EXPECT_EQ(window.view_drawn, view_drawn + 1) << "a later frame did not draw the view";
 }
 
+TEST_F(LaunchPictureViewTest, ATallPageStopsAtTheFootOfThePageViewAboveTheStatusLine) {
+  Window window;
+  ASSERT_TRUE(iterate_until([&] { return window.view_drawn > 0; })) << "the window never drew";
+  auto picture = show_picture(window);
+  ASSERT_TRUE(picture);
+  GtkWidget* image = nullptr;
+  ASSERT_TRUE(iterate_until([&] {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(window.overlay));
+    image = nullptr;
+    for (GList* child = children; child; child = child->next) {
+      if (std::string(gtk_widget_get_name(GTK_WIDGET(child->data))) == "launch-picture")
+        image = GTK_WIDGET(child->data);
+    }
+    g_list_free(children);
+    return image && gtk_widget_get_allocated_height(image) > 1;
+  }));
+  GtkAllocation shown;
+  gtk_widget_get_allocation(image, &shown);
+  const WindowSize view = window.view_size();
+  const auto place = first_page_place(view, {kCommonPageWidthPoints, 792});
+  ASSERT_TRUE(place);
+  ASSERT_GT(place->y + place->height, view.height) << "the page fits: nothing to hold back";
+  int left = 0;
+  int top = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(image, window.overlay, 0, 0, &left, &top));
+  const int bottom = top + shown.height;
+  EXPECT_NEAR(top, place->y, 1);
+  EXPECT_NEAR(bottom, view.height - 26, 1) << "the picture covers the status line";
+}
+
 TEST_F(LaunchPictureViewTest, APictureGoneBeforeItsFirstFrameLeavesTheViewDrawnAsEver) {
   Window window;
   ASSERT_TRUE(iterate_until([&] { return window.view_drawn > 0; })) << "the window never drew";
