@@ -23,6 +23,34 @@ GObjectPtr<GdkPixbuf> decoded_png(std::string_view png) {
   return pixbuf ? GObjectPtr<GdkPixbuf>::hold(pixbuf) : GObjectPtr<GdkPixbuf>{};
 }
 
+// The layers stacked on white, each scaled to the size of the largest (an engine may answer a
+// layer with nothing on it as a single transparent pixel); none when one is no picture.
+GObjectPtr<GdkPixbuf> stacked_on_paper(const std::vector<std::string>& layers) {
+  std::vector<GObjectPtr<GdkPixbuf>> decoded;
+  int wide = 0;
+  int high = 0;
+  for (const auto& png : layers) {
+    auto layer = decoded_png(png);
+    if (!layer) return {};
+    wide = std::max(wide, gdk_pixbuf_get_width(layer.get()));
+    high = std::max(high, gdk_pixbuf_get_height(layer.get()));
+    decoded.push_back(std::move(layer));
+  }
+  if (decoded.empty()) return {};
+  auto paper =
+      GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, wide, high));
+  if (!paper) return {};
+  gdk_pixbuf_fill(paper.get(), 0xffffffff);
+  for (const auto& layer : decoded) {
+    const int layer_wide = gdk_pixbuf_get_width(layer.get());
+    const int layer_high = gdk_pixbuf_get_height(layer.get());
+    gdk_pixbuf_composite(layer.get(), paper.get(), 0, 0, wide, high, 0, 0,
+                         static_cast<double>(wide) / layer_wide,
+                         static_cast<double>(high) / layer_high, GDK_INTERP_BILINEAR, 255);
+  }
+  return paper;
+}
+
 }  // namespace
 
 struct LaunchPictureView::Drawing {
@@ -49,11 +77,11 @@ bool picture_fits_place(int pixels_wide, double place_width, int device_scale) {
 }
 
 std::unique_ptr<LaunchPictureView> LaunchPictureView::show(GtkOverlay* overlay,
-                                                           std::string_view png,
+                                                           const std::vector<std::string>& layers,
                                                            double pixels_per_point, WindowSize view,
                                                            int device_scale) {
   if (pixels_per_point <= 0 || device_scale < 1) return nullptr;
-  auto pixbuf = decoded_png(png);
+  auto pixbuf = stacked_on_paper(layers);
   if (!pixbuf) return nullptr;
   const int wide = gdk_pixbuf_get_width(pixbuf.get());
   const int high = gdk_pixbuf_get_height(pixbuf.get());

@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/first_page_place.hpp"
 
@@ -21,11 +23,13 @@ namespace wendle::ui {
 
 class LaunchPictureView {
  public:
-  // The picture of the PNG bytes `png`, drawn at `pixels_per_point` device pixels a point, placed
-  // as page 1 is in a web view of `view` pixels whose screen has `device_scale` device pixels to
-  // one of its own. None when the bytes are no picture, the view has no place for the page, or
-  // the picture is far off the size of that place (then it is not the page the front end draws).
-  static std::unique_ptr<LaunchPictureView> show(GtkOverlay* overlay, std::string_view png,
+  // The picture of the PNG layers `layers` stacked on white paper, the first at the bottom, each
+  // drawn to the size of the largest, at `pixels_per_point` device pixels a point; placed as page
+  // 1 is in a web view of `view` pixels whose screen has `device_scale` device pixels to one of
+  // its own. None when a layer is no picture, the view has no place for the page, or the picture
+  // is far off the size of that place (then it is not the page the front end draws).
+  static std::unique_ptr<LaunchPictureView> show(GtkOverlay* overlay,
+                                                 const std::vector<std::string>& layers,
                                                  double pixels_per_point, WindowSize view,
                                                  int device_scale);
   ~LaunchPictureView();
