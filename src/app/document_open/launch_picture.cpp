@@ -85,6 +85,24 @@ base::JsonValue groups_of(const std::vector<std::string>& targets) {
   return groups;
 }
 
+// The PNG bytes of a projection's layers, ordered by their `z` from the bottom.
+base::Result<std::vector<std::string>> pictures_bottom_first(const base::JsonValue& layers) {
+  if (!layers.is_array() || layers.empty()) return base::fail(kPictureUnreadable);
+  std::vector<std::pair<std::int64_t, std::string>> stacked;
+  for (const auto& layer : layers) {
+    const auto png = text_member(layer, "png");
+    if (!png || !layer.contains("z") || !layer["z"].is_number_integer())
+      return base::fail(kPictureUnreadable);
+    auto bytes = base::base64_decode(*png);
+    if (!bytes) return base::fail(std::move(bytes.error()));
+    stacked.emplace_back(layer["z"].get<std::int64_t>(), std::string(bytes->begin(), bytes->end()));
+  }
+  std::ranges::stable_sort(stacked, {}, &std::pair<std::int64_t, std::string>::first);
+  std::vector<std::string> pictures;
+  for (auto& [z, png] : stacked) pictures.push_back(std::move(png));
+  return pictures;
+}
+
 // Page 1 as its drag projection: every target of the page in the groups, the rest of the page
 // beneath them, so that the layers stacked are the page whatever the engine puts in which. The
 // layers are drawn under the session's current view of its optional content, which the request
@@ -108,21 +126,7 @@ base::Result<std::vector<std::string>> page_one_layers(Application& app,
                              {"groups", groups_of(targets)}};
   auto drawn = ask(app, "POST", session_route_path(session.session_id, {"drag-layers"}), &body);
   if (!drawn) return base::fail(std::move(drawn.error()));
-  const auto& found = (*drawn)["layers"];
-  if (!found.is_array() || found.empty()) return base::fail(kPictureUnreadable);
-  std::vector<std::pair<std::int64_t, std::string>> stacked;
-  for (const auto& layer : found) {
-    const auto png = text_member(layer, "png");
-    if (!png || !layer.contains("z") || !layer["z"].is_number_integer())
-      return base::fail(kPictureUnreadable);
-    auto bytes = base::base64_decode(*png);
-    if (!bytes) return base::fail(std::move(bytes.error()));
-    stacked.emplace_back(layer["z"].get<std::int64_t>(), std::string(bytes->begin(), bytes->end()));
-  }
-  std::ranges::stable_sort(stacked, {}, &std::pair<std::int64_t, std::string>::first);
-  std::vector<std::string> pictures;
-  for (auto& [z, png] : stacked) pictures.push_back(std::move(png));
-  return pictures;
+  return pictures_bottom_first((*drawn)["layers"]);
 }
 
 }  // namespace
