@@ -1,15 +1,21 @@
 // Opening a document, side by side with a native and web peers, on real PDFs made at bench time
-// from two manuals Debian ships (gnuplot's, package gnuplot-doc, and libtasn1's, package
-// libtasn1-doc): a 3-page cut of the first and 2,000 pages of each (the manual repeated), with a
-// bright mark drawn on page 1 of each. Prints
+// from manuals Debian ships (gnuplot's, package gnuplot-doc, libtasn1's, package libtasn1-doc,
+// LuaTeX's, package texlive-base, and the Chinese Debian Edu manual, package
+// debian-edu-doc-zh-cn): a 3-page cut of the first, 2,000 pages of the first two (the manual
+// repeated) and the last two whole, with a bright mark drawn on page 1 of each. Prints
 //   RATIO first_page_3               <evince's time / ours>, from launch until page 1 is painted
 //   RATIO first_page_2000_gnuplot    <evince's time / ours>
 //   RATIO first_page_2000_libtasn1   <evince's time / ours>
+//   RATIO first_page_luatex          <evince's time / ours>
+//   RATIO first_page_debian_edu_zh   <evince's time / ours>
 //   RATIO long_document_memory       <pdf.js viewer's web process / ours>, after opening 2,000
 //                                    pages
 //   RATIO startup_memory             <a bare web view window's processes / all of ours>, after
-//                                    opening 3 pages (with pdf.js's own viewer on the same file
-//                                    beside them, for what pdf.js alone takes)
+//                                    opening 3 pages
+//   RATIO startup_memory_viewer      <pdf.js's own viewer's processes and our engine / all of
+//                                    ours>, the same launches: a viewer that draws the file with
+//                                    pdf.js in the same kind of web view, beside the engine
+//                                    every editing program of ours needs
 // with the figures behind them: the times, the processor time every process of each program used
 // until page 1 was painted, our web process's processor time by thread, the steps of our
 // opening path as the page marks them, and the memory of each process of ours and of the bare
@@ -29,11 +35,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +77,8 @@ constexpr int kStepLaunches = 3;
 // The mark is 240 x 96 points; at the zoom any of the programs opens with it covers far more.
 constexpr long kMarkPixels = 6000;
 constexpr auto kPaintWithin = std::chrono::seconds(120);
+// The engine's process among ours, by its name.
+constexpr const char* kEngineProcess = "kelvor_service";
 
 enum class Program { wendle, evince, pdfjs_viewer, bare_window };
 
@@ -280,13 +291,23 @@ void add_threads(Row& row, const std::vector<bench::ThreadUsage>& threads) {
   for (const auto& [name, seconds] : by_name) row.threads[name].push_back(seconds);
 }
 
-// A document the bench opens: made from `manual`, `pages` long, named in its RATIO line by
-// `label`.
+// A document the bench opens: made from `manual`, `pages` long (none: the manual's own pages),
+// named in its RATIO line by `label`.
 struct Document {
   std::string label;
   fs::path manual;
-  int pages = 0;
+  std::optional<int> pages;
 };
+
+base::Result<int> page_count_of(const fs::path& pdf) {
+  try {
+    QPDF read;
+    read.processFile(pdf.c_str());
+    return static_cast<int>(QPDFPageDocumentHelper(read).getAllPages().size());
+  } catch (const std::exception& error) {
+    return base::fail("pdf_not_read", error.what());
+  }
+}
 
 // Memory once painted and quiet, `launches` times each, of `programs` taking turns on `pdf`; the
 // medians of the web process's and of all processes', by program.
@@ -319,17 +340,21 @@ base::Result<std::map<Program, Resident>> memory_of(std::initializer_list<Progra
   return medians;
 }
 
-int run(const fs::path& root, const std::vector<Document>& documents) {
+int run(const fs::path& root, std::vector<Document> documents) {
   std::map<std::string, fs::path> files;
-  for (const auto& document : documents) {
+  for (auto& document : documents) {
     files[document.label] = root / ("manual " + document.label + ".pdf");
-    if (auto written =
-            ui::testing::write_long_pdf(document.manual, document.pages, files[document.label]);
-        !written) {
-      std::fprintf(stderr, "opening: %s: %s\n", written.error().code.c_str(),
-                   written.error().detail.c_str());
+    auto pages =
+        document.pages ? base::Result<int>(*document.pages) : page_count_of(document.manual);
+    auto written = pages
+                       ? ui::testing::write_long_pdf(document.manual, *pages, files[document.label])
+                       : base::Result<>(base::fail(std::move(pages.error())));
+    if (!written) {
+      std::fprintf(stderr, "opening: %s: %s: %s\n", document.manual.c_str(),
+                   written.error().code.c_str(), written.error().detail.c_str());
       return 1;
     }
+    document.pages = *pages;
   }
 
   std::map<std::string, Row> rows;
@@ -380,8 +405,8 @@ int run(const fs::path& root, const std::vector<Document>& documents) {
 
   for (const auto& document : documents) {
     const Row& row = rows[document.label];
-    std::printf("opening %d pages of %s, page 1 painted (median of %d launches):\n", document.pages,
-                document.manual.filename().c_str(), kLaunches);
+    std::printf("opening %d pages of %s, page 1 painted (median of %d launches):\n",
+                *document.pages, document.manual.filename().c_str(), kLaunches);
     for (Program program : {Program::wendle, Program::evince}) {
       std::printf("  %-8s %7.0f ms   processor time of all its processes %5.2f s\n",
                   name_of(program), median(row.ms.at(program)), median(row.cpu.at(program)));
@@ -418,6 +443,16 @@ int run(const fs::path& root, const std::vector<Document>& documents) {
       "%.3f\n",
       startup_rss.at(Program::pdfjs_viewer).all_mb, startup_rss.at(Program::pdfjs_viewer).web_mb,
       startup_rss.at(Program::bare_window).all_mb / startup_rss.at(Program::pdfjs_viewer).all_mb);
+  // What the fair web peer needs beside it to do our work: the engine, as it runs in our group.
+  const auto& ours = startup_rss.at(Program::wendle).by_process_mb;
+  const auto engine = ours.find(kEngineProcess);
+  if (engine == ours.end()) {
+    std::fprintf(stderr, "opening: memory: no %s among our processes\n", kEngineProcess);
+    return 1;
+  }
+  const double engine_mb = engine->second;
+  std::printf("  pdf.js viewer and our engine: %.0f MB (the engine %.0f MB)\n",
+              startup_rss.at(Program::pdfjs_viewer).all_mb + engine_mb, engine_mb);
   for (Program program : {Program::wendle, Program::bare_window, Program::pdfjs_viewer}) {
     std::printf("  %s's processes:", name_of(program));
     for (const auto& [name, mb] : startup_rss.at(program).by_process_mb)
@@ -437,6 +472,9 @@ int run(const fs::path& root, const std::vector<Document>& documents) {
               long_rss.at(Program::pdfjs_viewer).web_mb / long_rss.at(Program::wendle).web_mb);
   std::printf("RATIO startup_memory %.3f\n",
               startup_rss.at(Program::bare_window).all_mb / startup_rss.at(Program::wendle).all_mb);
+  std::printf("RATIO startup_memory_viewer %.3f\n",
+              (startup_rss.at(Program::pdfjs_viewer).all_mb + engine_mb) /
+                  startup_rss.at(Program::wendle).all_mb);
   return 0;
 }
 
@@ -445,7 +483,9 @@ int run(const fs::path& root, const std::vector<Document>& documents) {
 int main() {
   const auto gnuplot = ui::testing::shipped_pdf(ui::testing::kGnuplotManual);
   const auto tasn1 = ui::testing::shipped_pdf(ui::testing::kTasn1Manual);
-  for (const auto* manual : {&gnuplot, &tasn1}) {
+  const auto luatex = ui::testing::shipped_pdf(ui::testing::kLuatexManual);
+  const auto edu = ui::testing::shipped_pdf(ui::testing::kDebianEduManualZh);
+  for (const auto* manual : {&gnuplot, &tasn1, &luatex, &edu}) {
     if (!*manual) {
       std::fprintf(stderr, "opening: not installed: %s\n", manual->error().detail.c_str());
       return 1;
@@ -457,8 +497,11 @@ int main() {
   char pattern[] = "/tmp/wendle-opening-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   const fs::path root = pattern;
-  const std::vector<Document> documents = {
-      {"3", *gnuplot, 3}, {"2000_gnuplot", *gnuplot, 2000}, {"2000_libtasn1", *tasn1, 2000}};
+  const std::vector<Document> documents = {{"3", *gnuplot, 3},
+                                           {"2000_gnuplot", *gnuplot, 2000},
+                                           {"2000_libtasn1", *tasn1, 2000},
+                                           {"luatex", *luatex, std::nullopt},
+                                           {"debian_edu_zh", *edu, std::nullopt}};
   const int status = run(root, documents);
   std::error_code ignored;
   fs::remove_all(root, ignored);

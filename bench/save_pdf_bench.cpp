@@ -24,6 +24,7 @@
 #include "app/sidecar/shutdown_sidecar.hpp"
 #include "app/states/editor_sidecar_state.hpp"
 #include "artifact_bench_engine.hpp"
+#include "base/json_value.hpp"
 #include "commands/editor/document_commands.hpp"
 #include "editor/router/route_sidecar_request.hpp"
 #include "maker_standin.hpp"
@@ -88,11 +89,11 @@ struct SaveBench {
     auto connected = app::ensure_sidecar_client(*app);
     if (!connected) return "sidecar: " + connected.error().code;
     client = std::move(*connected);
-    const std::string body = nlohmann::json{{"pdfPath", (folder.path / "doc.pdf").string()}}.dump();
+    const base::JsonValue body{{"pdfPath", (folder.path / "doc.pdf").string()}};
     auto answer = editor::router::route_sidecar_request({.client = *client,
                                                          .method = "POST",
                                                          .path = "/v1/editor/sessions",
-                                                         .body = body,
+                                                         .body = &body,
                                                          .deadline = std::chrono::seconds(60)});
     if (!answer) return "open: " + answer.error().code;
     const auto session = nlohmann::json::parse(std::get<editor::router::JsonReply>(*answer).text);

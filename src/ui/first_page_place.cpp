@@ -58,4 +58,15 @@ std::optional<PlaceRect> first_page_place(WindowSize view, PagePoints page) {
       .x = box->x + left, .y = box->y + kPageGap, .width = width, .height = page.height * *scale};
 }
 
+std::optional<PlaceRect> shown_in_page_view(WindowSize view, PlaceRect place) {
+  const auto box = page_view_of(view);
+  if (!box) return std::nullopt;
+  const double left = std::max(place.x, box->x);
+  const double top = std::max(place.y, box->y);
+  const double right = std::min(place.x + place.width, box->x + box->width);
+  const double bottom = std::min(place.y + place.height, box->y + box->height);
+  if (right <= left || bottom <= top) return std::nullopt;
+  return PlaceRect{.x = left, .y = top, .width = right - left, .height = bottom - top};
+}
+
 }  // namespace wendle::ui

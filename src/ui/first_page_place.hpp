@@ -45,4 +45,9 @@ inline constexpr double kCommonPageWidthPoints = 612;
 // no size.
 [[nodiscard]] std::optional<PlaceRect> first_page_place(WindowSize view, PagePoints page);
 
+// The part of `place` that the page view shows in a web view of `view` pixels: a page taller than
+// the view runs on below it, under the status line, where only the page view's scrolling brings
+// it. None when none of it shows.
+[[nodiscard]] std::optional<PlaceRect> shown_in_page_view(WindowSize view, PlaceRect place);
+
 }  // namespace wendle::ui

@@ -370,7 +370,7 @@ void GtkShell::Impl::show_launch_picture(const app::LaunchPicture& picture) {
   if (!launch_picture_wanted || !window_alive || launch_picture) return;
   const WindowSize size{gtk_widget_get_allocated_width(GTK_WIDGET(view.get())),
                         gtk_widget_get_allocated_height(GTK_WIDGET(view.get()))};
-  launch_picture = LaunchPictureView::show(overlay, picture.png, picture.pixels_per_point, size,
+  launch_picture = LaunchPictureView::show(overlay, picture.layers, picture.pixels_per_point, size,
                                            gtk_widget_get_scale_factor(GTK_WIDGET(view.get())));
   // A picture that does not fit the page's place is not shown later either.
   if (!launch_picture) {

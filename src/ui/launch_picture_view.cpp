@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -20,6 +21,34 @@ GObjectPtr<GdkPixbuf> decoded_png(std::string_view png) {
   if (!written || !closed) return {};
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   return pixbuf ? GObjectPtr<GdkPixbuf>::hold(pixbuf) : GObjectPtr<GdkPixbuf>{};
+}
+
+// The layers stacked on white, each scaled to the size of the largest (an engine may answer a
+// layer with nothing on it as a single transparent pixel); none when one is no picture.
+GObjectPtr<GdkPixbuf> stacked_on_paper(const std::vector<std::string>& layers) {
+  std::vector<GObjectPtr<GdkPixbuf>> decoded;
+  int wide = 0;
+  int high = 0;
+  for (const auto& png : layers) {
+    auto layer = decoded_png(png);
+    if (!layer) return {};
+    wide = std::max(wide, gdk_pixbuf_get_width(layer.get()));
+    high = std::max(high, gdk_pixbuf_get_height(layer.get()));
+    decoded.push_back(std::move(layer));
+  }
+  if (decoded.empty()) return {};
+  auto paper =
+      GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, wide, high));
+  if (!paper) return {};
+  gdk_pixbuf_fill(paper.get(), 0xffffffff);
+  for (const auto& layer : decoded) {
+    const int layer_wide = gdk_pixbuf_get_width(layer.get());
+    const int layer_high = gdk_pixbuf_get_height(layer.get());
+    gdk_pixbuf_composite(layer.get(), paper.get(), 0, 0, wide, high, 0, 0,
+                         static_cast<double>(wide) / layer_wide,
+                         static_cast<double>(high) / layer_high, GDK_INTERP_BILINEAR, 255);
+  }
+  return paper;
 }
 
 }  // namespace
@@ -48,17 +77,19 @@ bool picture_fits_place(int pixels_wide, double place_width, int device_scale) {
 }
 
 std::unique_ptr<LaunchPictureView> LaunchPictureView::show(GtkOverlay* overlay,
-                                                           std::string_view png,
+                                                           const std::vector<std::string>& layers,
                                                            double pixels_per_point, WindowSize view,
                                                            int device_scale) {
   if (pixels_per_point <= 0 || device_scale < 1) return nullptr;
-  auto pixbuf = decoded_png(png);
+  auto pixbuf = stacked_on_paper(layers);
   if (!pixbuf) return nullptr;
   const int wide = gdk_pixbuf_get_width(pixbuf.get());
   const int high = gdk_pixbuf_get_height(pixbuf.get());
   const auto place = first_page_place(
       view, PagePoints{.width = wide / pixels_per_point, .height = high / pixels_per_point});
   if (!place || !picture_fits_place(wide, place->width, device_scale)) return nullptr;
+  const auto shown = shown_in_page_view(view, *place);
+  if (!shown) return nullptr;
 
   // Scaled once to the device pixels of its place (a page of another width than the one it was
   // asked for); the image is a widget without a window of its own, so that the overlay lets the
@@ -70,6 +101,19 @@ std::unique_ptr<LaunchPictureView> LaunchPictureView::show(GtkOverlay* overlay,
         gdk_pixbuf_scale_simple(pixbuf.get(), pixels_wide, pixels_high, GDK_INTERP_BILINEAR));
     if (!pixbuf) return nullptr;
   }
+  // Only what the page view shows of it: the rest of a tall page lies under the status line.
+  const auto shown_pixels = [&](double from, double length, int whole) {
+    const int start = std::clamp(static_cast<int>(std::lround(from * device_scale)), 0, whole - 1);
+    return std::pair{
+        start, std::clamp(static_cast<int>(std::lround(length * device_scale)), 1, whole - start)};
+  };
+  const auto [left, shown_wide] = shown_pixels(shown->x - place->x, shown->width, pixels_wide);
+  const auto [top, shown_high] = shown_pixels(shown->y - place->y, shown->height, pixels_high);
+  if (shown_wide != pixels_wide || shown_high != pixels_high) {
+    pixbuf = GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_subpixbuf(pixbuf.get(), left, top, shown_wide, shown_high));
+    if (!pixbuf) return nullptr;
+  }
   cairo_surface_t* surface =
       gdk_cairo_surface_create_from_pixbuf(pixbuf.get(), device_scale, nullptr);
   auto drawing = std::make_unique<Drawing>();
@@ -79,8 +123,8 @@ std::unique_ptr<LaunchPictureView> LaunchPictureView::show(GtkOverlay* overlay,
   gtk_widget_set_name(image, "launch-picture");
   gtk_widget_set_halign(image, GTK_ALIGN_START);
   gtk_widget_set_valign(image, GTK_ALIGN_START);
-  gtk_widget_set_margin_start(image, static_cast<int>(std::lround(place->x)));
-  gtk_widget_set_margin_top(image, static_cast<int>(std::lround(place->y)));
+  gtk_widget_set_margin_start(image, static_cast<int>(std::lround(shown->x)));
+  gtk_widget_set_margin_top(image, static_cast<int>(std::lround(shown->y)));
   gtk_overlay_add_overlay(overlay, image);
   gtk_overlay_set_overlay_pass_through(overlay, image, TRUE);
   gtk_widget_show(image);

@@ -1,14 +1,17 @@
 // The engine's picture of the launch file's page 1, shown over the web view (in the window's
 // overlay) in the rectangle where the front end will draw that page, scaled to it (to the whole
-// pixel). It takes no input: clicks, the wheel and keys go through to the web view beneath.
-// Removed when dropped.
+// pixel), and only as far as the page view shows that page: never over the status line below. It
+// takes no input: clicks, the wheel and keys go through to the web view beneath. Removed when
+// dropped.
 //
 // Threads: main thread only.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/first_page_place.hpp"
 
@@ -20,11 +23,13 @@ namespace wendle::ui {
 
 class LaunchPictureView {
  public:
-  // The picture of the PNG bytes `png`, drawn at `pixels_per_point` device pixels a point, placed
-  // as page 1 is in a web view of `view` pixels whose screen has `device_scale` device pixels to
-  // one of its own. None when the bytes are no picture, the view has no place for the page, or
-  // the picture is far off the size of that place (then it is not the page the front end draws).
-  static std::unique_ptr<LaunchPictureView> show(GtkOverlay* overlay, std::string_view png,
+  // The picture of the PNG layers `layers` stacked on white paper, the first at the bottom, each
+  // drawn to the size of the largest, at `pixels_per_point` device pixels a point; placed as page
+  // 1 is in a web view of `view` pixels whose screen has `device_scale` device pixels to one of
+  // its own. None when a layer is no picture, the view has no place for the page, or the picture
+  // is far off the size of that place (then it is not the page the front end draws).
+  static std::unique_ptr<LaunchPictureView> show(GtkOverlay* overlay,
+                                                 const std::vector<std::string>& layers,
                                                  double pixels_per_point, WindowSize view,
                                                  int device_scale);
   ~LaunchPictureView();

@@ -8,6 +8,7 @@
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "editor/router/route_sidecar_request.hpp"
 #include "tests/editor/connected_sidecar_fixture.hpp"
@@ -101,6 +102,44 @@ TEST_F(StandInLayers, ListsTheDocumentsGroupsAndThePagesMembers) {
   EXPECT_EQ(state["groups"][1]["memberCount"], 1);
   EXPECT_EQ(state["visibility"], (json{{"target-1-1", true}, {"target-1-2", false}}));
   EXPECT_EQ(state["members"][1]["dependencies"], (json{"layer-2"}));
+}
+
+// Three layered pages, the last two under a page tree node of their own, and the last with only
+// its Base member.
+std::string nested_layered_pdf() {
+  const std::string flat = test_pdf::make_layered_pdf(3);
+  QPDF pdf;
+  pdf.processMemoryFile("layers", flat.data(), flat.size());
+  auto root = pdf.getRoot().getKey("/Pages");
+  auto pages = root.getKey("/Kids").getArrayAsVector();
+  pages[2].replaceKey("/Contents", QPDFObjectHandle::newStream(
+                                       &pdf, "/OC /L1 BDC 0 0 1 rg 20 20 60 60 re f EMC\n"));
+  auto inner = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Pages /Count 2 >>"));
+  inner.replaceKey("/Parent", root);
+  inner.replaceKey("/Kids", QPDFObjectHandle::newArray({pages[1], pages[2]}));
+  pages[1].replaceKey("/Parent", inner);
+  pages[2].replaceKey("/Parent", inner);
+  root.replaceKey("/Kids", QPDFObjectHandle::newArray({pages[0], inner}));
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+TEST_F(StandInLayers, APagesMembersAreFoundDownANestedPageTree) {
+  std::ofstream(dir_.path() / "nested.pdf", std::ios::binary) << nested_layered_pdf();
+  const auto opened = open_session_route(*client_, dir_.path() / "nested.pdf");
+  ASSERT_TRUE(opened) << opened.error().code;
+  const std::string session = json::parse(text_of(opened))["sessionId"];
+  const auto members_of = [&](int page) {
+    const auto listed = session_route(
+        *client_, session, "GET", "optional-content?page=" + std::to_string(page), std::nullopt);
+    EXPECT_TRUE(listed) << text_of(listed);
+    return listed ? json::parse(text_of(listed))["visibility"] : json();
+  };
+  EXPECT_EQ(members_of(1), (json{{"target-1-1", true}, {"target-1-2", false}}));
+  EXPECT_EQ(members_of(2), (json{{"target-2-1", true}}));
 }
 
 TEST_F(StandInLayers, AViewChangeShowsInTheLayerViewAndLeavesTheDocumentAsItWas) {

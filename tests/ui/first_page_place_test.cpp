@@ -45,6 +45,32 @@ TEST(FirstPagePlace, NoPlaceWithoutRoomForPagesOrWithoutAPageSize) {
   EXPECT_FALSE(first_page_place({1280, 800}, {612, 0}));
 }
 
+TEST(FirstPagePlace, OnlyThePartInsideThePageViewIsShown) {
+  struct Case {
+    PlaceRect place;
+    PlaceRect shown;
+    const char* what;
+  };
+  // The page view of a 1280 x 800 view: x 148 to 980, y 78 to 774 (the status line below).
+  const Case cases[] = {
+      {{168, 90, 792, 1024.9412},
+       {168, 90, 792, 684},
+       "a letter page runs on under the status line"},
+      {{168, 90, 792, 559.6675}, {168, 90, 792, 559.6675}, "a landscape page fits"},
+      {{160, 90, 4800, 4800}, {160, 90, 820, 684}, "a huge page runs off the side too"},
+  };
+  for (const Case& c : cases) {
+    const auto shown = shown_in_page_view({1280, 800}, c.place);
+    ASSERT_TRUE(shown) << c.what;
+    EXPECT_NEAR(shown->x, c.shown.x, 0.01) << c.what;
+    EXPECT_NEAR(shown->y, c.shown.y, 0.01) << c.what;
+    EXPECT_NEAR(shown->width, c.shown.width, 0.01) << c.what;
+    EXPECT_NEAR(shown->height, c.shown.height, 0.01) << c.what;
+  }
+  EXPECT_FALSE(shown_in_page_view({1280, 800}, {168, 780, 792, 100}));  // all below the view
+  EXPECT_FALSE(shown_in_page_view({400, 800}, {168, 90, 792, 100}));    // no page view
+}
+
 TEST(FirstPagePlace, ThePictureIsAskedForAtThePixelsAPointOfTheFittedWidth) {
   EXPECT_NEAR(*first_page_scale({1280, 800}, kCommonPageWidthPoints), 792.0 / 612, 1e-9);
   EXPECT_NEAR(*first_page_scale({1600, 1000}, 144), 4 * 96.0 / 72, 1e-9);

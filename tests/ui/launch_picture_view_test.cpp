@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/first_page_place.hpp"
 
@@ -25,6 +27,27 @@ std::string page_png(int wide, int high) {
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
+  cairo_destroy(cr);
+  std::string png;
+  cairo_surface_write_to_png_stream(
+      surface,
+      +[](void* out, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(surface);
+  return png;
+}
+
+// A transparent layer `wide` x `high` pixels with one 40 x 40 square of `rgb` at `x`, `y`, as PNG
+// bytes.
+std::string layer_png(int wide, int high, int x, int y, const double (&rgb)[3]) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, wide, high);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, rgb[0], rgb[1], rgb[2]);
+  cairo_rectangle(cr, x, y, 40, 40);
+  cairo_fill(cr);
   cairo_destroy(cr);
   std::string png;
   cairo_surface_write_to_png_stream(
@@ -97,7 +120,7 @@ std::unique_ptr<LaunchPictureView> show_picture(Window& window) {
   if (!scale) return nullptr;
   const std::string png =
       page_png(static_cast<int>(kCommonPageWidthPoints * *scale), static_cast<int>(792 * *scale));
-  return LaunchPictureView::show(GTK_OVERLAY(window.overlay), png, *scale, size, 1);
+  return LaunchPictureView::show(GTK_OVERLAY(window.overlay), {png}, *scale, size, 1);
 }
 
 class LaunchPictureViewTest : public ::testing::Test {
@@ -122,6 +145,80 @@ TEST_F(LaunchPictureViewTest, ItsFirstFrameStandsInForTheBlankViewAndLaterFrames
   gtk_widget_queue_draw(window.view);
   ASSERT_TRUE(window.next_frame());
   EXPECT_EQ(window.view_drawn, view_drawn + 1) << "a later frame did not draw the view";
+}
+
+TEST_F(LaunchPictureViewTest, ATallPageStopsAtTheFootOfThePageViewAboveTheStatusLine) {
+  Window window;
+  ASSERT_TRUE(iterate_until([&] { return window.view_drawn > 0; })) << "the window never drew";
+  auto picture = show_picture(window);
+  ASSERT_TRUE(picture);
+  GtkWidget* image = nullptr;
+  ASSERT_TRUE(iterate_until([&] {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(window.overlay));
+    image = nullptr;
+    for (GList* child = children; child; child = child->next) {
+      if (std::string(gtk_widget_get_name(GTK_WIDGET(child->data))) == "launch-picture")
+        image = GTK_WIDGET(child->data);
+    }
+    g_list_free(children);
+    return image && gtk_widget_get_allocated_height(image) > 1;
+  }));
+  GtkAllocation shown;
+  gtk_widget_get_allocation(image, &shown);
+  const WindowSize view = window.view_size();
+  const auto place = first_page_place(view, {kCommonPageWidthPoints, 792});
+  ASSERT_TRUE(place);
+  ASSERT_GT(place->y + place->height, view.height) << "the page fits: nothing to hold back";
+  int left = 0;
+  int top = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(image, window.overlay, 0, 0, &left, &top));
+  const int bottom = top + shown.height;
+  EXPECT_NEAR(top, place->y, 1);
+  EXPECT_NEAR(bottom, view.height - 26, 1) << "the picture covers the status line";
+}
+
+// The picture is the drag projection's layers stacked on white paper, whatever the engine puts in
+// which layer: here the rest of the page holds one square, a group's layer is a single transparent
+// pixel, and another group's layer holds a second square.
+TEST_F(LaunchPictureViewTest, TheLayersAreStackedOnWhitePaper) {
+  Window window;
+  ASSERT_TRUE(iterate_until([&] { return window.view_drawn > 0; })) << "the window never drew";
+  const WindowSize size = window.view_size();
+  const auto scale = first_page_scale(size, kCommonPageWidthPoints);
+  ASSERT_TRUE(scale);
+  const int wide = static_cast<int>(kCommonPageWidthPoints * *scale);
+  const int high = static_cast<int>(792 * *scale);
+  const double red[3] = {1, 0, 0};
+  const double blue[3] = {0, 0, 1};
+  const std::vector<std::string> layers = {layer_png(wide, high, 20, 20, red),
+                                           layer_png(1, 1, 2, 2, red),
+                                           layer_png(wide, high, 200, 100, blue)};
+  auto picture = LaunchPictureView::show(GTK_OVERLAY(window.overlay), layers, *scale, size, 1);
+  ASSERT_TRUE(picture);
+
+  GtkWidget* image = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(window.overlay));
+  for (GList* child = children; child; child = child->next) {
+    if (std::string(gtk_widget_get_name(GTK_WIDGET(child->data))) == "launch-picture")
+      image = GTK_WIDGET(child->data);
+  }
+  g_list_free(children);
+  ASSERT_TRUE(image);
+  cairo_surface_t* surface = nullptr;
+  g_object_get(image, "surface", &surface, nullptr);
+  ASSERT_TRUE(surface);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  // Pixels are 32-bit native-endian ARGB: blue, green, red on a little-endian machine.
+  auto rgb_at = [&](int x, int y) {
+    const unsigned char* p = data + y * stride + x * 4;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  EXPECT_EQ(rgb_at(40, 40), (std::array<int, 3>{255, 0, 0})) << "the rest of the page";
+  EXPECT_EQ(rgb_at(220, 120), (std::array<int, 3>{0, 0, 255})) << "the second group";
+  EXPECT_EQ(rgb_at(400, 400), (std::array<int, 3>{255, 255, 255})) << "the paper";
+  cairo_surface_destroy(surface);
 }
 
 TEST_F(LaunchPictureViewTest, APictureGoneBeforeItsFirstFrameLeavesTheViewDrawnAsEver) {

@@ -25,6 +25,16 @@ inline constexpr ShippedPdf kGnuplotManual = {"gnuplot-doc", "/usr/share/doc/gnu
 inline constexpr ShippedPdf kTasn1Manual = {"libtasn1-doc",
                                             "/usr/share/doc/libtasn1-doc/libtasn1.pdf"};
 
+// LuaTeX's reference manual: 324 A4 pages set by LuaTeX and ConTeXt, in TrueType CID fonts;
+// 1.8 MB. Its package ships it among TeX Live's documentation.
+inline constexpr ShippedPdf kLuatexManual = {"texlive-base",
+                                             "/usr/share/doc/texlive-doc/luatex/base/luatex.pdf"};
+
+// The Debian Edu manual for bookworm in Chinese: 98 A4 pages of CJK text and screenshots, set by
+// dblatex and xdvipdfmx; 4.2 MB.
+inline constexpr ShippedPdf kDebianEduManualZh = {
+    "debian-edu-doc-zh-cn", "/usr/share/doc/debian-edu-doc-zh-cn/debian-edu-bookworm-manual.pdf"};
+
 // Where the document is installed. Error "shipped_pdf_missing" (naming the package) when its
 // package is not installed.
 [[nodiscard]] base::Result<std::filesystem::path> shipped_pdf(const ShippedPdf& pdf);

@@ -44,10 +44,11 @@ struct FileDialogResult {
   std::vector<std::filesystem::path> paths;  // local files only, in the dialog's order
 };
 
-// Page 1 of the launch file as the engine drew it: PNG bytes, drawn at `pixels_per_point` device
-// pixels for each point of the page.
+// Page 1 of the launch file as the engine drew it: the layers of its drag projection as PNG
+// bytes, the rest of the page first and each group's above it, which stacked on white paper are
+// the page; drawn at `pixels_per_point` device pixels for each point of the page.
 struct LaunchPicture {
-  std::string png;
+  std::vector<std::string> layers;
   double pixels_per_point = 0;
 };
 

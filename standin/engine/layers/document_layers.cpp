@@ -1,7 +1,9 @@
 #include "standin/engine/layers/document_layers.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -306,6 +308,39 @@ bool apply(QPDF& pdf, const LayerChange& change) {
   return false;
 }
 
+// Page `index` of the page tree, found by the /Count of each node down to it, so that a long
+// document's other pages are never read; none when the tree does not add up along the way (then
+// only the whole tree, as qpdf mends it, can tell).
+std::optional<Handle> page_by_counts(QPDF& pdf, std::uint32_t index) {
+  constexpr int kDeepest = 64;
+  Handle node = pdf.getRoot().getKey("/Pages");
+  for (int depth = 0; depth < kDeepest && node.isDictionary(); ++depth) {
+    if (node.getKey("/Type").isNameAndEquals("/Page")) {
+      if (index == 0) return node;
+      return std::nullopt;
+    }
+    Handle kids = node.getKey("/Kids");
+    if (!kids.isArray()) return std::nullopt;
+    std::optional<Handle> next;
+    for (int i = 0; i < kids.getArrayNItems() && !next; ++i) {
+      Handle kid = kids.getArrayItem(i);
+      if (!kid.isDictionary()) return std::nullopt;
+      const bool leaf = kid.getKey("/Type").isNameAndEquals("/Page");
+      Handle count = kid.getKey("/Count");
+      if (!leaf && !(count.isInteger() && count.getIntValue() > 0)) return std::nullopt;
+      const auto holds = leaf ? std::uint32_t{1} : static_cast<std::uint32_t>(count.getIntValue());
+      if (index < holds) {
+        next = kid;
+      } else {
+        index -= holds;
+      }
+    }
+    if (!next) return std::nullopt;
+    node = *next;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<DocumentLayers> read_document_layers(std::string_view bytes, std::uint32_t page) {
@@ -333,9 +368,15 @@ std::optional<DocumentLayers> read_document_layers(std::string_view bytes, std::
     // A document without layers has no members on any page: its page tree (thousands of pages
     // in a long document) is not walked for them.
     if (groups.ids.empty()) return read;
-    auto pages = pdf.getAllPages();
-    if (page < pages.size()) {
-      QPDFPageObjectHelper shown(pages[page]);
+    // The page alone, not the whole page tree, which takes qpdf tens of milliseconds in a
+    // document of a few hundred pages.
+    auto found = page_by_counts(pdf, page);
+    if (!found) {
+      auto pages = pdf.getAllPages();
+      if (page < pages.size()) found = pages[page];
+    }
+    if (found) {
+      QPDFPageObjectHelper shown(*found);
       MemberFinder finder(page, shown.getAttribute("/Resources", false), groups);
       shown.parseContents(&finder);
       read.members = std::move(finder.members);

@@ -21,8 +21,10 @@ namespace {
 
 namespace v2 = kelvor::sidecar::v2;
 
-// A fully transparent 1 x 1 PNG in Base64: the picture of every group's layer, and of the rest of
-// the page while objects move (this engine does not take objects out of a page's drawing).
+// A fully transparent 1 x 1 PNG in Base64: the picture of every group's layer (this engine does
+// not take objects out of a page's drawing).
+constexpr std::size_t kMostDragGroups = 8;
+
 constexpr const char* kLayerPictureBase64 =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CYII=";
 
@@ -238,8 +240,9 @@ void add_drag_layer(v2::DtoEditorDragLayers& reply, const std::string* key, int 
   layer.set_png(std::move(png_base64));
 }
 
-// With no group asked for, the rest of the page is the whole page: drawn at the scale asked for
-// (the transparent picture when poppler cannot draw it).
+// The rest of the page beneath the groups: this engine leaves the groups' objects in it, so it is
+// the whole page, drawn at the scale asked for (the transparent picture when poppler cannot draw
+// it), and the groups' own layers hold nothing; stacked, the layers are the page either way.
 std::string whole_page_base64(const KeptRevision& revision, std::uint32_t page, double scale) {
   auto png = page_picture_png_at(all_bytes(*revision.content), page, scale);
   return png ? base::base64_encode(*png) : kLayerPictureBase64;
@@ -266,19 +269,19 @@ grpc::Status get_drag_layers(const LayerStores& stores, const v2::DragLayersRequ
   if (!std::isfinite(command.scale()) || command.scale() <= 0) {
     return status_of(unfit_layer_request({}, "command.scale"));
   }
+  // A projection moves 1 to 8 groups of objects; with none there is nothing to project.
+  const auto& groups = command.groups().items();
+  if (groups.empty() || groups.size() > kMostDragGroups) {
+    return status_of(unfit_layer_request({}, "command.groups"));
+  }
 
   reply.set_revision(snapshot.artifact_revision_id());
   reply.set_view_revision(view.view_revision);
   reply.set_page(command.page());
   // The rest of the page lies behind the groups, which stack in the order they were asked for.
-  if (command.groups().items().empty()) {
-    add_drag_layer(reply, nullptr, 0,
-                   whole_page_base64(*revision, command.page(), command.scale()));
-    return grpc::Status::OK;
-  }
-  add_drag_layer(reply, nullptr, 0);
+  add_drag_layer(reply, nullptr, 0, whole_page_base64(*revision, command.page(), command.scale()));
   int z = 0;
-  for (const auto& group : command.groups().items()) add_drag_layer(reply, &group.key(), ++z);
+  for (const auto& group : groups) add_drag_layer(reply, &group.key(), ++z);
   return grpc::Status::OK;
 }
 

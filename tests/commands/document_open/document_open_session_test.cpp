@@ -34,6 +34,9 @@ namespace fs = std::filesystem;
 using testing::ScopedEnvironmentVariable;
 
 constexpr std::string_view kOpenSession = "/kelvor.sidecar.v2.SessionService/OpenSession";
+constexpr std::string_view kGetPage = "/kelvor.sidecar.v2.ReadingService/GetPage";
+constexpr std::string_view kGetDragLayers =
+    "/kelvor.sidecar.v2.OptionalContentService/GetDragLayers";
 constexpr std::string_view kGetSession = "/kelvor.sidecar.v2.SessionService/GetSession";
 
 class DocumentOpenSession : public ::testing::Test {
@@ -342,28 +345,46 @@ TEST_F(DocumentOpenSession, ALaunchOfOneFileHandsTheShellItsFirstPageAtTheScaleA
   EXPECT_FALSE(port.launch_picture_ended());
   const auto picture = port.launch_pictures()[0];
   EXPECT_EQ(picture.pixels_per_point, 1.5);
-  // The page is 595 x 842 points.
-  const auto [width, height] = png_size(picture.png);
+  // The rest of the page beneath one group of every object on it; this engine draws the page in
+  // the rest. The page is 595 x 842 points.
+  ASSERT_EQ(picture.layers.size(), 2u);
+  const auto [width, height] = png_size(picture.layers[0]);
   EXPECT_NEAR(width, 595 * 1.5, 1);
   EXPECT_NEAR(height, 842 * 1.5, 1);
   EXPECT_EQ(calls_of(kOpenSession).size(), 1u);
+
+  // Asked for as any engine draws it: a group of the targets the page model names.
+  const auto models = calls_of(kGetPage);
+  const auto drags = calls_of(kGetDragLayers);
+  ASSERT_EQ(models.size(), 1u);
+  ASSERT_EQ(drags.size(), 1u);
+  const auto& groups = drags[0]["request"]["command"]["groups"]["items"];
+  ASSERT_EQ(groups.size(), 1u) << groups;
+  EXPECT_FALSE(groups[0]["targetIds"].empty()) << "no target of the page's text";
 }
 
 // No picture where the front end's first page may be another file's, or where the engine opens
 // or draws nothing: the shell hears that none comes.
 TEST_F(DocumentOpenSession, NoLaunchPictureForSeveralFilesOrWhatTheEngineCannotDraw) {
+  const std::string one_line = ui::testing::text_pdf({"One"});
+  // A page with nothing on it has nothing to project, nor much for the front end to draw.
+  const std::string blank = test::pdf_of_objects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"});
   const struct {
     std::string name;
     std::string methods;  // the engine's script
     int files;
+    std::string pdf;
   } cases[] = {
-      {"two files", "", 2},
+      {"two files", "", 2, one_line},
+      {"a blank page", "", 1, blank},
       {"a password", R"("/kelvor.sidecar.v2.SessionService/OpenSession": [{"status": {"code": 9,
           "errorDetail": {"reasonCode": "editor_document_password_required"}}}])",
-       1},
+       1, one_line},
       {"no drawing", R"("/kelvor.sidecar.v2.OptionalContentService/GetDragLayers": [{"status":
           {"code": 13, "message": "cannot draw"}}])",
-       1},
+       1, one_line},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,7 +395,7 @@ TEST_F(DocumentOpenSession, NoLaunchPictureForSeveralFilesOrWhatTheEngineCannotD
     std::vector<fs::path> files;
     for (int i = 0; i < c.files; ++i) {
       files.push_back(dir.path() / (c.name + std::to_string(i) + ".pdf"));
-      std::ofstream(files.back(), std::ios::binary) << ui::testing::text_pdf({"One"});
+      std::ofstream(files.back(), std::ios::binary) << c.pdf;
     }
 
     enqueue_launch_paths(*app, files);

@@ -288,6 +288,24 @@ TEST_F(LayerRoutes, DragLayersAnswerABackgroundAndOneLayerPerGroupForTheCurrentV
             "session-1-view-1:field=command.view_revision");
 }
 
+// A projection moves 1 to 8 groups: none, or 9, is no request the engine answers with layers.
+TEST_F(LayerRoutes, DragLayersOfNoGroupOrOfNineAreRefused) {
+  connect_with_session();
+  json body = {{"revision", kRevision},
+               {"viewRevision", kFirstView},
+               {"page", 3},
+               {"scale", 1.5},
+               {"groups", json::array()}};
+  EXPECT_EQ(error_of(route("POST", "drag-layers", body.dump())),
+            "editor_request_invalid:field=command.groups");
+  for (int i = 0; i < 9; ++i)
+    body["groups"].push_back({{"key", "g" + std::to_string(i)}, {"targetIds", {"target-3-2"}}});
+  EXPECT_EQ(error_of(route("POST", "drag-layers", body.dump())),
+            "editor_request_invalid:field=command.groups");
+  body["groups"].erase(8);
+  EXPECT_EQ(json_of(route("POST", "drag-layers", body.dump()))["layers"].size(), 9u);
+}
+
 // Reads carry no request id: their first failure is the answer, whatever its code.
 TEST_F(LayerRoutes, ALayerListOrDragProjectionThatFailsIsNeverLookedUpOrSentAgain) {
   connect_with_session(
