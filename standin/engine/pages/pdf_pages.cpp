@@ -6,9 +6,10 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <utility>
 #include <vector>
+
+#include "standin/engine/reading/written_pdf.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -25,15 +26,6 @@ QPDFObjectHandle blank_page_like(QPDF& out, QPDFPageObjectHelper& model) {
   page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
   page.replaceKey("/Contents", QPDFObjectHandle::newStream(&out, std::string()));
   return out.makeIndirectObject(page);
-}
-
-std::string written(QPDF& pdf) {
-  QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.setDeterministicID(true);
-  writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
 }  // namespace
@@ -85,7 +77,7 @@ std::optional<std::string> assemble_pdf(std::span<const std::string_view> docume
       }
     }
 
-    return written(out);
+    return written_pdf(out);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -126,7 +118,7 @@ std::optional<std::string> edited_pdf(std::string_view document, std::span<const
     for (std::size_t i = 0; i < pages.size(); ++i)
       if (!kept[i])
         pdf.replaceObject(pages[i].getObjectHandle().getObjGen(), QPDFObjectHandle::newNull());
-    return written(pdf);
+    return written_pdf(pdf);
   } catch (const std::exception&) {
     return std::nullopt;
   }
