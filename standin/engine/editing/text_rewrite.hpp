@@ -44,6 +44,9 @@ struct ShowPiece {
 struct ShowText {
   std::vector<ShowPiece> pieces;
   double gap = 0;
+  // How far past the operator's start the first string starts, in thousandths of an em (a TJ
+  // adjustment, negated): a TJ then opens with that adjustment (a " cannot take one).
+  double lead = 0;
 };
 
 struct TextObjectRewrite {
