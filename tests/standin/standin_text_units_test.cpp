@@ -456,6 +456,18 @@ TEST_F(StandInTextUnits, RightToLeftTextReadsInTheOrderItIsTypedAndEditsSaveSo) 
     open_document(c.name, standin_test::file_text(c.pdf));
     const auto page = page_model();
     ASSERT_EQ(texts_of(page), c.units);
+    // Search finds the last word in its unit, at its place in the unit's text.
+    const std::string& last_unit = c.units.back();
+    const std::string last_word = last_unit.substr(last_unit.rfind(' ') + 1);
+    pb::SearchRequest search;
+    *search.mutable_snapshot() = snapshot();
+    search.add_pages(0);
+    search.set_query(last_word);
+    pb::SearchReply found;
+    ASSERT_TRUE(call<pb::ReadingService>("Search", context().get(), search, &found).ok());
+    ASSERT_EQ(found.matches_size(), 1);
+    EXPECT_EQ(found.matches(0).editable_unit().text(), last_unit);
+    EXPECT_EQ(found.matches(0).matched_text(), last_word);
     if (!c.edited) continue;
     pb::DtoEditorTextPreviewResult preview;
     const auto status = preview_text(
