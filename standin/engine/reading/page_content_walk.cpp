@@ -195,7 +195,8 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     const double ux = length > 0 ? to_user.a / length : 1;
     const double uy = length > 0 ? to_user.b / length : 0;
     const auto text_start = to_user.apply(0, state_.rise);
-    Segment& segment = segment_for(text_start, ux, uy, size);
+    const auto text_end = to_user.apply(advance_of(codes), state_.rise);
+    Segment& segment = segment_for(text_start, text_end, ux, uy, size);
     TextUnit& unit = segment.run.unit;
     if (unit.shows.empty()) unit.first_show_sets_spacing = sets_spacing;
     if (unit.shows.empty() || unit.shows.back() != show_index) unit.shows.push_back(show_index);
@@ -230,28 +231,32 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     segment.last_start = text_start;
   }
 
-  // The segment a string starting at `start` belongs to: the current one while the font stays
+  // The segment a string from `start` to `end` belongs to: the current one while the font stays
   // and the string starts on its baseline (within 0.3 of the font size) and not more than an em
-  // behind where the segment's last string ended, or not more than an em before where that string
-  // started (the next glyph of a word drawn from its right end leftward, as cairo draws
-  // right-to-left script, a glyph a string), else a new one. A string placed further back on the
-  // line (a running head's page number drawn before the title at the line's start) is text of its
-  // own to a reader, which reads it apart.
-  Segment& segment_for(std::pair<double, double> start, double ux, double uy, double size) {
+  // behind where the segment's last string ended, or it ends about where that string started (the
+  // next glyph of a word drawn from its right end leftward, as cairo draws right-to-left script,
+  // a glyph a string; a word's gap before it at most half an em), else a new one. A string placed
+  // further back on the line (a running head's page number drawn before the title at the line's
+  // start) is text of its own to a reader, which reads it apart, and so is one drawn again over
+  // the last a little aside (a bold face made by drawing twice).
+  Segment& segment_for(std::pair<double, double> start, std::pair<double, double> end, double ux,
+                       double uy, double size) {
     auto& segments = open_->segments;
     if (!segments.empty() && segments.back().font == state_.font) {
       const auto& line = segments.back().line_start;
       const double off_line =
           std::abs(ux * (start.second - line.second) - uy * (start.first - line.first));
-      const auto& end = segments.back().line_end;
+      const auto& line_end = segments.back().line_end;
       const double behind =
-          end ? -(ux * (start.first - end->first) + uy * (start.second - end->second)) : 0;
+          line_end
+              ? -(ux * (start.first - line_end->first) + uy * (start.second - line_end->second))
+              : 0;
       const auto& last = segments.back().last_start;
-      const double before_last =
-          -(ux * (start.first - last.first) + uy * (start.second - last.second));
-      if (off_line <= 0.3 * size && (behind <= size || (before_last >= 0 && before_last <= size))) {
-        return segments.back();
-      }
+      const double gap_before_last =
+          ux * (last.first - end.first) + uy * (last.second - end.second);
+      const bool drawn_before_last =
+          gap_before_last >= -0.3 * size && gap_before_last <= 0.5 * size;
+      if (off_line <= 0.3 * size && (behind <= size || drawn_before_last)) return segments.back();
     }
     Segment& segment = segments.emplace_back();
     segment.font = state_.font;
@@ -270,19 +275,36 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     return segment;
   }
 
-  // The segment's font, when the engine places it.
-  const PageFont* font_of(Segment& segment) {
+  // The font of resource `name` in the content being walked, when the engine places it.
+  const std::shared_ptr<const PageFont>& font_named(const std::string& name) {
     Content& content = contents_.back();
-    auto cached = content.font_cache.find(segment.font);
+    auto cached = content.font_cache.find(name);
     if (cached == content.font_cache.end()) {
       std::shared_ptr<const PageFont> read;
-      if (content.fonts.isDictionary()) {
-        read = document_fonts_.font(content.fonts.getKey(segment.font));
-      }
-      cached = content.font_cache.emplace(segment.font, std::move(read)).first;
+      if (content.fonts.isDictionary()) read = document_fonts_.font(content.fonts.getKey(name));
+      cached = content.font_cache.emplace(name, std::move(read)).first;
     }
-    segment.run.unit.font = cached->second;
-    return cached->second.get();
+    return cached->second;
+  }
+
+  // The segment's font, when the engine places it.
+  const PageFont* font_of(Segment& segment) {
+    segment.run.unit.font = font_named(segment.font);
+    return segment.run.unit.font.get();
+  }
+
+  // How far the text position moves along the text space's x axis as `codes` are drawn in the
+  // current font (0 where the engine places none).
+  double advance_of(const std::string& codes) {
+    const PageFont* font = font_named(state_.font).get();
+    if (!font) return 0;
+    double advance = 0;
+    for (std::size_t at = 0; at < codes.size();) {
+      const FontCode code = font->code_at(codes, at);
+      at += code.length;
+      advance += state_.advance(font->width(code), code.length == 1 && code.code == 32);
+    }
+    return advance;
   }
 
   std::pair<double, double> to_page_point(std::pair<double, double> user) const {
