@@ -484,5 +484,99 @@ TEST_F(StandInTextUnits, APageOfThousandsOfUnitsFitsTheReplyLimitOrIsRefusedByNa
   EXPECT_GT(numbers["reply_bytes"], 4194304);
 }
 
+// A one-line document LibreOffice writes of `text` (none where it is not installed), which draws
+// a line of right-to-left script from its left end, in the order it stands on the page.
+std::filesystem::path office_pdf(const std::filesystem::path& dir, const std::string& name,
+                                 const std::string& text) {
+  if (!std::filesystem::exists("/usr/bin/soffice")) return {};
+  const auto source = dir / (name + ".txt");
+  std::ofstream(source) << text << "\n";
+  if (!standin_test::run_tool(
+          "/usr/bin/soffice",
+          {"-env:UserInstallation=file://" + (dir / "office-profile").string(), "--headless",
+           "--convert-to", "pdf", "--outdir", dir.string(), source.string()},
+          dir / (name + ".log"))) {
+    return {};
+  }
+  return dir / (name + ".pdf");
+}
+
+// Right-to-left script reads in the page model in the order it is typed, however the layout drew
+// it (cairo each word from its right end leftward, a glyph a string; LibreOffice a line from its
+// left end), and an edit of it is drawn so that it reads so too.
+TEST_F(StandInTextUnits, RightToLeftTextReadsInTheOrderItIsTypedAndEditsSaveSo) {
+  ASSERT_NO_FATAL_FAILURE(start_engine());
+  const std::string hello = "\u05e9\u05dc\u05d5\u05dd";
+  const std::string world = "\u05e2\u05d5\u05dc\u05dd";
+  const std::string forever = "\u05dc\u05e2\u05d5\u05dc\u05dd";
+  const std::string arabic_hello = "\u0645\u0631\u062d\u0628\u0627";
+  const std::string arabic_world = "\u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+  const struct {
+    std::string name;
+    std::filesystem::path pdf;
+    std::vector<std::string> units;
+    // The unit edited (none: no edit), its new text, and the line pdftotext reads after it.
+    std::optional<std::size_t> edited;
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {"cairo-hebrew",
+       standin_test::cairo_pdf(dir_.path(), "cairo-hebrew", "DejaVu Sans 14", hello + " " + world),
+       {hello, world},
+       1,
+       forever,
+       hello + " " + forever},
+      {"cairo-arabic",
+       standin_test::cairo_pdf(dir_.path(), "cairo-arabic", "DejaVu Sans 14",
+                               arabic_hello + " " + arabic_world),
+       {arabic_hello, arabic_world},
+       std::nullopt,
+       {},
+       {}},
+      {"office-arabic",
+       office_pdf(dir_.path(), "office-arabic", arabic_hello + " " + arabic_world),
+       {arabic_hello + " " + arabic_world},
+       std::nullopt,
+       {},
+       {}},
+      {"office-hebrew",
+       office_pdf(dir_.path(), "office-hebrew", hello + " " + world),
+       {hello + " " + world},
+       0,
+       hello + " " + forever,
+       hello + " " + forever},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.pdf.empty()) continue;
+    open_document(c.name, standin_test::file_text(c.pdf));
+    const auto page = page_model();
+    ASSERT_EQ(texts_of(page), c.units);
+    // Search finds the last word in its unit, at its place in the unit's text.
+    const std::string& last_unit = c.units.back();
+    const std::string last_word = last_unit.substr(last_unit.rfind(' ') + 1);
+    pb::SearchRequest search;
+    *search.mutable_snapshot() = snapshot();
+    search.add_pages(0);
+    search.set_query(last_word);
+    pb::SearchReply found;
+    ASSERT_TRUE(call<pb::ReadingService>("Search", context().get(), search, &found).ok());
+    ASSERT_EQ(found.matches_size(), 1);
+    EXPECT_EQ(found.matches(0).editable_unit().text(), last_unit);
+    EXPECT_EQ(found.matches(0).matched_text(), last_word);
+    if (!c.edited) continue;
+    pb::DtoEditorTextPreviewResult preview;
+    const auto status = preview_text(
+        c.name + "-edit", page.editable_text_units().items(*c.edited).unit_id(), c.text, preview);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    commit(c.name + "-commit", preview.preview_id());
+    EXPECT_EQ(texts_of(page_model())[*c.edited], c.text);
+    const auto saved = dir_.path() / (c.name + "-saved.pdf");
+    std::ofstream(saved, std::ios::binary) << read_artifact(session_);
+    const std::string read = standin_test::pdftotext_page(saved, 0);
+    EXPECT_NE(read.find(c.line), std::string::npos) << read;
+  }
+}
+
 }  // namespace standin_text_units_test
 }  // namespace wendle::editor::sidecar

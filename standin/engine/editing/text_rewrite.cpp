@@ -1,5 +1,6 @@
 #include "standin/engine/editing/text_rewrite.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -59,10 +60,11 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     const ShowPiece none;
     const ShowPiece& first = text->pieces.empty() ? none : text->pieces.front();
     std::optional<Token> written_op;
-    if (first.strings.size() <= 1 || op == "\"") {
+    const bool leads = std::abs(text->lead) >= 0.5 && op != "\"";
+    if ((first.strings.size() <= 1 && !leads) || op == "\"") {
       replace_operand(op == "TJ", first.strings.empty() ? std::string() : first.strings.front());
     } else {
-      replace_with_array(op, first.strings, text->gap);
+      replace_with_array(op, first.strings, text->gap, leads ? text->lead : 0);
       written_op = Token(QPDFTokenizer::tt_word, "TJ");
     }
     if (first.font) switch_font(*first.font);
@@ -165,10 +167,16 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     emit(Token(QPDFTokenizer::tt_space, " "));
   }
 
-  // "[<string> <gap> <string> ...] " as tokens.
-  static std::vector<Token> array_of(const std::vector<std::string>& strings, double gap) {
+  // "[<lead> <string> <gap> <string> ...] " as tokens, without a lead of 0.
+  static std::vector<Token> array_of(const std::vector<std::string>& strings, double gap,
+                                     double lead = 0) {
     std::vector<Token> out;
     out.emplace_back(QPDFTokenizer::tt_array_open, "[");
+    if (lead != 0) {
+      char leading[32];
+      std::snprintf(leading, sizeof leading, "%.0f", -lead);
+      out.emplace_back(QPDFTokenizer::tt_integer, leading);
+    }
     char number[32];
     std::snprintf(number, sizeof number, "%.0f", -gap);
     for (std::size_t i = 0; i < strings.size(); ++i) {
@@ -206,10 +214,10 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     pending_ = std::move(out);
   }
 
-  // Replaces the operand (a string or an array) by an array of `strings` with gaps of `gap`; a '
-  // first moves to the next line as it did.
+  // Replaces the operand (a string or an array) by an array of `strings` with gaps of `gap`, led
+  // by `lead`; a ' first moves to the next line as it did.
   void replace_with_array(const std::string& op, const std::vector<std::string>& strings,
-                          double gap) {
+                          double gap, double lead) {
     std::size_t start = pending_.size();
     for (std::size_t i = 0; i < pending_.size(); ++i) {
       const auto type = pending_[i].getType();
@@ -224,7 +232,7 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
       out.emplace_back(QPDFTokenizer::tt_word, "T*");
       out.emplace_back(QPDFTokenizer::tt_space, " ");
     }
-    const auto array = array_of(strings, gap);
+    const auto array = array_of(strings, gap, lead);
     out.insert(out.end(), array.begin(), array.end());
     pending_ = std::move(out);
   }

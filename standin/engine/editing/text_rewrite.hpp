@@ -1,9 +1,8 @@
 // Rewriting the strings of one text object of a page, through libqpdf's content tokenizer: every
-// other byte of the page's content stays as it was, and the document is written again with a
-// document ID derived from its content, so the same edit of the same revision gives the same
-// bytes. A marked-content sequence around a rewritten string loses its /ActualText, which would
-// go on giving readers the old text. A text object inside a form XObject is rewritten in the page's
-// own copy of the form.
+// other byte of the page's content stays as it was, and the document is written again (see
+// written_pdf). A marked-content sequence around a rewritten string loses its /ActualText, which
+// would go on giving readers the old text. A text object inside a form XObject is rewritten in the
+// page's own copy of the form.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +43,9 @@ struct ShowPiece {
 struct ShowText {
   std::vector<ShowPiece> pieces;
   double gap = 0;
+  // How far past the operator's start the first string starts, in thousandths of an em (a TJ
+  // adjustment, negated): a TJ then opens with that adjustment (a " cannot take one).
+  double lead = 0;
 };
 
 struct TextObjectRewrite {

@@ -14,6 +14,7 @@
 #include "standin/engine/fonts/fallback_fonts.hpp"
 #include "standin/engine/fonts/new_text_font.hpp"
 #include "standin/engine/fonts/system_cjk_font.hpp"
+#include "standin/engine/reading/logical_order.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -105,6 +106,18 @@ std::expected<std::optional<FontSwitch>, DetailedRefusal> library_font_of(
       FontSwitch{update.font_asset_id(), std::move(font), {}, size_factor});
 }
 
+double advance_of(const TextUnit& unit, const std::u32string& text);
+
+// Where text `drawn` starts in the unit's first show operator (see `TextUnit::text_start`): where
+// the unit's text started, or, in a unit that reads right to left, so that it ends where that
+// text ended, as a reader of the line expects it to grow.
+double text_lead(const TextUnit& unit, const std::u32string& drawn) {
+  const auto read = base::utf8_code_points(unit.text);
+  const bool right_to_left = run_balance(read, [](char32_t c) { return c; }) < 0;
+  if (!right_to_left || !unit.text_end || unit.font_size <= 0) return unit.text_start;
+  return *unit.text_end - advance_of(unit, drawn) / unit.font_size * 1000;
+}
+
 // The rewrite that gives `unit` the text `text`: the codes go to the unit's first show operator,
 // its other show operators draw nothing. With a font named, that first operator draws in it.
 std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(
@@ -120,7 +133,9 @@ std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(
     rewrite.fonts.push_back(std::move(*font));
     chosen = 0;
   }
-  auto show = encode_edit(unit, base::utf8_code_points(text), rewrite.fonts, chosen);
+  // A unit's text is read in logical order; its glyphs are drawn from the line's start.
+  const std::u32string drawn = in_drawn_order(base::utf8_code_points(text));
+  auto show = encode_edit(unit, drawn, rewrite.fonts, chosen);
   if (!show && chosen) {
     char description[128];
     std::snprintf(description, sizeof description, "the font %s cannot show U+%04X",
@@ -135,6 +150,7 @@ std::expected<TextObjectRewrite, DetailedRefusal> rewrite_for(
       unit.first_show_sets_spacing) {
     return std::unexpected(unsupported(request_id, index, unit, U' '));
   }
+  show->lead = text_lead(unit, drawn);
   for (std::size_t at : unit.shows) {
     if (rewrite.shows.size() <= at) rewrite.shows.resize(at + 1);
     rewrite.shows[at] = at == unit.shows.front() ? *show : ShowText{};

@@ -6,9 +6,10 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <utility>
 #include <vector>
+
+#include "standin/engine/reading/written_pdf.hpp"
 
 namespace wendle::standin {
 namespace {

@@ -30,7 +30,8 @@ std::optional<std::string> assemble_pdf(std::span<const std::string_view> docume
 
 // `document` with its pages made the picked ones of its own (document 0 of every pick), in
 // order: a page edit. Unlike assemble_pdf, everything of the document beyond its pages stays (its
-// outline, layers, named destinations, forms, metadata). A page picked by none leaves the file
+// outline, layers, named destinations, forms, metadata, and its encryption: see written_pdf). A
+// page picked by none leaves the file
 // altogether: what referred to it (a bookmark, a link) then refers to nothing, and its content is
 // not written. None as for assemble_pdf.
 std::optional<std::string> edited_pdf(std::string_view document, std::span<const PagePick> picks);

@@ -1,11 +1,14 @@
 #include "standin/engine/reading/decoded_text_assignment.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 #include "base/utf8.hpp"
+#include "standin/engine/reading/logical_order.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -102,6 +105,81 @@ PageBox share(const TextUnit& unit, const PageBox& box, std::size_t k, std::size
              : PageBox{box.x0, box.y1 - height * to, box.x1, box.y1 - height * from};
 }
 
+// Where a glyph starts along its run's line.
+double place_along(const TextUnit& unit, const PlacedGlyph& glyph) {
+  return unit.direction_x * glyph.start.first + unit.direction_y * glyph.start.second;
+}
+
+// The order in which a run's glyphs give their characters to its unit: the order they are drawn
+// in, except in a run that holds right-to-left script, which a layout may draw either way (cairo
+// draws it from its right end leftward, LibreOffice from its left end): there, the order they
+// stand in along the line, from its start, so that the unit reads as drawn before it is put into
+// the order it is read in.
+std::vector<std::size_t> glyph_order(const PlacedRun& run,
+                                     const std::vector<std::vector<std::uint32_t>>& taken,
+                                     std::span<const DecodedCharacter> characters) {
+  std::vector<std::size_t> order(run.glyphs.size());
+  for (std::size_t g = 0; g < order.size(); ++g) order[g] = g;
+  const bool right_to_left = std::ranges::any_of(taken, [&](const auto& mine) {
+    return std::ranges::any_of(mine, [&](std::uint32_t i) {
+      return character_run(characters[i].character) == CharacterRun::right_to_left;
+    });
+  });
+  if (!right_to_left) return order;
+  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+    return place_along(run.unit, run.glyphs[a]) < place_along(run.unit, run.glyphs[b]);
+  });
+  return order;
+}
+
+// Sets where the unit's text stands in its first show operator (see `TextUnit::text_start`),
+// from its glyphs that read as text, in `order`, the order they stand in along the line.
+void place_text_in_first_show(TextUnit& unit, const std::vector<PlacedGlyph>& glyphs,
+                              const std::vector<std::size_t>& order,
+                              const std::vector<std::vector<std::uint32_t>>& taken) {
+  const PlacedGlyph* first = nullptr;
+  const PlacedGlyph* last = nullptr;
+  for (const std::size_t g : order) {
+    if (taken[g].empty()) continue;
+    if (!first) first = &glyphs[g];
+    last = &glyphs[g];
+  }
+  if (!first || unit.shows.empty()) return;
+  if (first->show == unit.shows.front()) unit.text_start = first->lead;
+  if (last->show == unit.shows.front()) unit.text_end = last->lead + last->advance;
+}
+
+// Puts the characters of `unit`, which stand as drawn from the line's start, into the order they
+// are read in, and the places that point into it (it is unit `unit_index`) with them. Text reads
+// the way most of its letters run.
+void read_in_logical_order(TextUnit& unit, std::uint32_t unit_index,
+                           std::vector<std::optional<CharacterPlace>>& places) {
+  const std::u32string drawn = base::utf8_code_points(unit.text);
+  if (std::ranges::none_of(
+          drawn, [](char32_t c) { return character_run(c) == CharacterRun::right_to_left; })) {
+    return;
+  }
+  std::vector<std::uint32_t> order(drawn.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto character_of = [&](std::uint32_t i) { return drawn[i]; };
+  in_logical_order(order, run_balance(order, character_of) >= 0, character_of);
+  TextUnit read = unit;
+  read.text.clear();
+  read.character_boxes.clear();
+  read.character_codes.clear();
+  std::vector<std::uint32_t> read_at(order.size());
+  for (std::uint32_t at = 0; at < order.size(); ++at) {
+    base::append_utf8(read.text, drawn[order[at]]);
+    read.character_boxes.push_back(unit.character_boxes[order[at]]);
+    read.character_codes.push_back(unit.character_codes[order[at]]);
+    read_at[order[at]] = at;
+  }
+  for (auto& place : places) {
+    if (place && place->unit == unit_index) place->index = read_at[place->index];
+  }
+  unit = std::move(read);
+}
+
 }  // namespace
 
 AssignedText units_with_text(std::vector<PlacedRun> runs,
@@ -121,11 +199,12 @@ AssignedText units_with_text(std::vector<PlacedRun> runs,
   out.places.resize(characters.size());
   std::vector<TextUnit>& units = out.units;
   for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::vector<std::size_t> order = glyph_order(runs[r], taken[r], characters);
     TextUnit unit = std::move(runs[r].unit);
     const auto& glyphs = runs[r].glyphs;
     const DecodedCharacter* previous = nullptr;
     std::size_t previous_glyph = 0;
-    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+    for (const std::size_t g : order) {
       const auto& mine = taken[r][g];
       for (std::size_t k = 0; k < mine.size(); ++k) {
         const DecodedCharacter& character = characters[mine[k]];
@@ -145,6 +224,8 @@ AssignedText units_with_text(std::vector<PlacedRun> runs,
     }
     // A run that reads as nothing gives no unit; nothing points into it.
     if (unit.text.empty()) continue;
+    place_text_in_first_show(unit, runs[r].glyphs, order, taken[r]);
+    read_in_logical_order(unit, static_cast<std::uint32_t>(units.size()), out.places);
     unit.bbox = *unit.character_boxes.front();
     for (const auto& box : unit.character_boxes) {
       if (box) unit.bbox = unit.bbox.united(*box);

@@ -1,8 +1,10 @@
 // Gives the placed runs of a page the text poppler decoded for it: each decoded character goes
 // to the glyph whose box holds its centre (the nearest such glyph), and a run's text is its
-// glyphs' characters in drawing order, with a space where the layout separates two words, or,
-// between words the layout keeps without a space, where a glyph starts more than 0.15 em past
-// the previous one's end. A character's box is its glyph's (a glyph of several characters, a
+// glyphs' characters in drawing order (a run holding right-to-left script: in the order its
+// glyphs stand along the line), with a space where the layout separates two words, or, between
+// words the layout keeps without a space, where a glyph starts more than 0.15 em past the
+// previous one's end; a unit holding right-to-left script is then put into logical order, the
+// order it is read in. A character's box is its glyph's (a glyph of several characters, a
 // ligature, shares its box among them), a space's the gap it stands for, so that the geometry is
 // the engine's own placing of the glyphs.
 #pragma once

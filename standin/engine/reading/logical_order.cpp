@@ -28,4 +28,11 @@ CharacterRun character_run(char32_t c) {
   return g_unichar_isalpha(c) ? CharacterRun::left_to_right : CharacterRun::neutral;
 }
 
+std::u32string in_drawn_order(std::u32string text) {
+  std::vector<char32_t> characters(text.begin(), text.end());
+  const auto character_of = [](char32_t c) { return c; };
+  in_logical_order(characters, run_balance(characters, character_of) >= 0, character_of);
+  return {characters.begin(), characters.end()};
+}
+
 }  // namespace wendle::standin

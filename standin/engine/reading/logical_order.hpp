@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace wendle::standin {
@@ -73,5 +74,10 @@ long run_balance(const Items& items, const CharacterOf& character_of) {
   }
   return balance;
 }
+
+// `text`, read in logical order, in the order a layout draws it from the line's start, for text
+// that reads the way most of its letters run. Putting a line into logical order and back is the
+// same turn, so this also reads drawn text.
+std::u32string in_drawn_order(std::u32string text);
 
 }  // namespace wendle::standin

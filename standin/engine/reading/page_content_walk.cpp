@@ -78,6 +78,8 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     // The start of the run on the baseline, and where its last string ended, in user space.
     std::pair<double, double> line_start{0, 0};
     std::optional<std::pair<double, double>> line_end;
+    // Where its last string started, in user space.
+    std::pair<double, double> last_start{0, 0};
   };
 
   // The text object being read.
@@ -151,6 +153,7 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     if (!open_) return;
     take_show_spacing(op);
     const std::size_t show_index = open_->shows++;
+    show_lead_ = 0;
     if (operands_.empty()) return;
     auto last = operands_.back();
     if (op == "TJ" && last.isArray()) {
@@ -159,6 +162,7 @@ class PageWalker final : public ContentWalker<GraphicsState> {
           draw(item.getStringValue(), show_index, op == "\"");
         } else if (item.isNumber()) {
           note_word_gap(-item.getNumericValue());
+          show_lead_ -= item.getNumericValue();
           text_matrix_ =
               translation(-state_.adjustment(item.getNumericValue()), 0).times(text_matrix_);
         }
@@ -190,7 +194,9 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     const double length = std::hypot(to_user.a, to_user.b);
     const double ux = length > 0 ? to_user.a / length : 1;
     const double uy = length > 0 ? to_user.b / length : 0;
-    Segment& segment = segment_for(to_user.apply(0, state_.rise), ux, uy, size);
+    const auto text_start = to_user.apply(0, state_.rise);
+    const auto text_end = to_user.apply(advance_of(codes), state_.rise);
+    Segment& segment = segment_for(text_start, text_end, ux, uy, size);
     TextUnit& unit = segment.run.unit;
     if (unit.shows.empty()) unit.first_show_sets_spacing = sets_spacing;
     if (unit.shows.empty() || unit.shows.back() != show_index) unit.shows.push_back(show_index);
@@ -210,34 +216,52 @@ class PageWalker final : public ContentWalker<GraphicsState> {
       placed.start = to_page_point(glyph_to_user.apply(0, state_.rise));
       placed.end = to_page_point(glyph_to_user.apply(glyph, state_.rise));
       placed.code = code;
-      segment.run.glyphs.push_back(placed);
       // A single-byte code 32 is a word space, as the text state's word spacing counts it.
       const bool word_space = code.length == 1 && code.code == 32;
-      text_matrix_ =
-          translation(state_.advance(font->width(code), word_space), 0).times(text_matrix_);
+      const double advance = state_.advance(font->width(code), word_space);
+      const double em = state_.adjustment(1000);
+      placed.show = show_index;
+      placed.lead = show_lead_;
+      placed.advance = em != 0 ? advance / em * 1000 : 0;
+      show_lead_ += placed.advance;
+      segment.run.glyphs.push_back(placed);
+      text_matrix_ = translation(advance, 0).times(text_matrix_);
     }
     segment.line_end = text_matrix_.times(state_.ctm).apply(0, state_.rise);
+    segment.last_start = text_start;
   }
 
-  // The segment a string starting at `start` belongs to: the current one while the font stays
+  // The segment a string from `start` to `end` belongs to: the current one while the font stays
   // and the string starts on its baseline (within 0.3 of the font size) and not more than an em
-  // behind where the segment's last string ended, else a new one. A string placed further back
-  // on the line (a running head's page number drawn before the title at the line's start) is
-  // text of its own to a reader, which reads it apart.
-  Segment& segment_for(std::pair<double, double> start, double ux, double uy, double size) {
+  // behind where the segment's last string ended, or it ends about where that string started (the
+  // next glyph of a word drawn from its right end leftward, as cairo draws right-to-left script,
+  // a glyph a string; a word's gap before it at most half an em), else a new one. A string placed
+  // further back on the line (a running head's page number drawn before the title at the line's
+  // start) is text of its own to a reader, which reads it apart, and so is one drawn again over
+  // the last a little aside (a bold face made by drawing twice).
+  Segment& segment_for(std::pair<double, double> start, std::pair<double, double> end, double ux,
+                       double uy, double size) {
     auto& segments = open_->segments;
     if (!segments.empty() && segments.back().font == state_.font) {
       const auto& line = segments.back().line_start;
       const double off_line =
           std::abs(ux * (start.second - line.second) - uy * (start.first - line.first));
-      const auto& end = segments.back().line_end;
+      const auto& line_end = segments.back().line_end;
       const double behind =
-          end ? -(ux * (start.first - end->first) + uy * (start.second - end->second)) : 0;
-      if (off_line <= 0.3 * size && behind <= size) return segments.back();
+          line_end
+              ? -(ux * (start.first - line_end->first) + uy * (start.second - line_end->second))
+              : 0;
+      const auto& last = segments.back().last_start;
+      const double gap_before_last =
+          ux * (last.first - end.first) + uy * (last.second - end.second);
+      const bool drawn_before_last =
+          gap_before_last >= -0.3 * size && gap_before_last <= 0.5 * size;
+      if (off_line <= 0.3 * size && (behind <= size || drawn_before_last)) return segments.back();
     }
     Segment& segment = segments.emplace_back();
     segment.font = state_.font;
     segment.line_start = start;
+    segment.last_start = start;
     TextUnit& unit = segment.run.unit;
     unit.forms = form_path_;
     unit.text_object = open_->text_object;
@@ -251,19 +275,36 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     return segment;
   }
 
-  // The segment's font, when the engine places it.
-  const PageFont* font_of(Segment& segment) {
+  // The font of resource `name` in the content being walked, when the engine places it.
+  const std::shared_ptr<const PageFont>& font_named(const std::string& name) {
     Content& content = contents_.back();
-    auto cached = content.font_cache.find(segment.font);
+    auto cached = content.font_cache.find(name);
     if (cached == content.font_cache.end()) {
       std::shared_ptr<const PageFont> read;
-      if (content.fonts.isDictionary()) {
-        read = document_fonts_.font(content.fonts.getKey(segment.font));
-      }
-      cached = content.font_cache.emplace(segment.font, std::move(read)).first;
+      if (content.fonts.isDictionary()) read = document_fonts_.font(content.fonts.getKey(name));
+      cached = content.font_cache.emplace(name, std::move(read)).first;
     }
-    segment.run.unit.font = cached->second;
-    return cached->second.get();
+    return cached->second;
+  }
+
+  // The segment's font, when the engine places it.
+  const PageFont* font_of(Segment& segment) {
+    segment.run.unit.font = font_named(segment.font);
+    return segment.run.unit.font.get();
+  }
+
+  // How far the text position moves along the text space's x axis as `codes` are drawn in the
+  // current font (0 where the engine places none).
+  double advance_of(const std::string& codes) {
+    const PageFont* font = font_named(state_.font).get();
+    if (!font) return 0;
+    double advance = 0;
+    for (std::size_t at = 0; at < codes.size();) {
+      const FontCode code = font->code_at(codes, at);
+      at += code.length;
+      advance += state_.advance(font->width(code), code.length == 1 && code.code == 32);
+    }
+    return advance;
   }
 
   std::pair<double, double> to_page_point(std::pair<double, double> user) const {
@@ -367,6 +408,9 @@ class PageWalker final : public ContentWalker<GraphicsState> {
   std::set<QPDFObjGen> textless_forms_;
   std::size_t all_text_objects_ = 0;
   std::optional<OpenObject> open_;
+  // How far the text position has moved since the show operator being read started, in
+  // thousandths of an em.
+  double show_lead_ = 0;
 };
 
 }  // namespace

@@ -18,6 +18,12 @@ struct PlacedGlyph {
   std::pair<double, double> end;
   // The glyph's code.
   FontCode code;
+  // The show operator that draws it (counted from 0 in its text object), where it starts past the
+  // operator's start and how far it advances, in thousandths of an em as a TJ adjustment counts
+  // them.
+  std::size_t show = 0;
+  double lead = 0;
+  double advance = 0;
 };
 
 // A run of strings of one text object drawn on one line in one placed font: its unit without

@@ -66,6 +66,13 @@ struct TextUnit {
   std::size_t text_object = 0;
   std::vector<std::size_t> shows;
   bool first_show_sets_spacing = false;
+  // Where its text starts and ends along the line, as its glyphs stand, past the start of its
+  // first show operator, in thousandths of an em as a TJ adjustment counts them (none where the
+  // glyph standing there is drawn by another operator): a layout that places each glyph itself
+  // (cairo) opens a TJ with an adjustment that moves to the first glyph, or draws right-to-left
+  // script from its far end back, so that the operator's start is not where the text stands.
+  double text_start = 0;
+  std::optional<double> text_end;
   // The unit's text object among the page's sources, and the run within it when it has several.
   std::size_t source_index = 0;
   std::optional<std::size_t> segment;
