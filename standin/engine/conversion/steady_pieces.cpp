@@ -5,7 +5,8 @@
 namespace wendle::standin {
 namespace {
 
-// How far (in points) a line may stand from where the piece's pitch puts it.
+// How far (in points) a line's foot may stand from where the piece's pitch puts it. Lines are
+// measured at their feet, which lie on their baselines whatever their faces' heights.
 constexpr double kDrift = 1.0;
 
 // The side the lines start at: the right one for text read right to left.
@@ -20,7 +21,7 @@ TextBlock piece_of(const TextBlock& block, std::size_t from, std::size_t to) {
                      block.lines.begin() + static_cast<std::ptrdiff_t>(to));
   piece.box = piece.lines.front().box;
   for (const TextLine& line : piece.lines) piece.box = piece.box.united(line.box);
-  piece.pitch = piece.lines.size() > 1 ? (piece.lines.back().box.y0 - piece.lines.front().box.y0) /
+  piece.pitch = piece.lines.size() > 1 ? (piece.lines.back().box.y1 - piece.lines.front().box.y1) /
                                              static_cast<double>(piece.lines.size() - 1)
                                        : block.pitch;
   return piece;
@@ -39,9 +40,9 @@ std::vector<TextBlock> steady_pieces(const TextBlock& block) {
     bool fits = i < block.lines.size();
     if (fits && i - first >= 2) {
       const TextLine& top = block.lines[first];
-      const double pitch = block.lines[first + 1].box.y0 - top.box.y0;
-      const double expected = top.box.y0 + pitch * static_cast<double>(i - first);
-      fits = std::abs(block.lines[i].box.y0 - expected) <= kDrift &&
+      const double pitch = block.lines[first + 1].box.y1 - top.box.y1;
+      const double expected = top.box.y1 + pitch * static_cast<double>(i - first);
+      fits = std::abs(block.lines[i].box.y1 - expected) <= kDrift &&
              std::abs(start_of(block.lines[i], right_to_left) -
                       start_of(block.lines[first + 1], right_to_left)) <= kDrift;
     }

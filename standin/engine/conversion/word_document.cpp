@@ -141,14 +141,16 @@ class DocumentWriter {
   // How much narrower than its face's the letters of a line kept in place are set, in percent:
   // as much as it takes the line to fit the width it has on the PDF's page, where the face here
   // is wider than the PDF's (TeX's faces, which few machines have, are set in a wider one).
-  long fitted_scale(const TextLine& line) {
+  long fitted_scale(const TextLine& line, double room) {
     if (!widths_) return 100;
     double wide = 0;
     for (const TextRun& piece : line.runs) wide += widths_->width_of(piece);
-    const double room = line.box.x1 - line.box.x0;
-    if (wide <= room * 1.02 || wide <= 0) return 100;
+    // A little to spare: Word's and LibreOffice's spacing of the letters is not quite FreeType's.
+    room *= 0.97;
+    if (wide <= room || wide <= 0) return 100;
     return std::clamp(static_cast<long>(std::floor(100 * room / wide)), kNarrowest, 100L);
   }
+  long fitted_scale(const TextLine& line) { return fitted_scale(line, line.box.x1 - line.box.x0); }
 
   // The runs of the block's lines. Re-flowed, lines join as their script wants (line_joint),
   // except in fixed-width text (code), whose lines are its own; kept in place, a line's end is a
@@ -308,8 +310,11 @@ class DocumentWriter {
           xml_.leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
           xml_.close();
           const bool keep_face = mode_ == WordMode::preserve;
-          const long scale = keep_face ? fitted_scale(line) : 100;
-          for (const TextRun& piece : line.runs) run(piece, keep_face, scale);
+          // The cell's room less its margins, where the line is wider than that on the PDF's page.
+          const double cell = (grid.columns[c + 1] - grid.columns[c]) * scale - 4;
+          const long letters =
+              keep_face ? fitted_scale(line, std::min(cell, line.box.x1 - line.box.x0)) : 100;
+          for (const TextRun& piece : line.runs) run(piece, keep_face, letters);
           xml_.close();
         }
         xml_.close();  // w:tc
@@ -366,12 +371,15 @@ class DocumentWriter {
     const double least = (block.box.x1 - block.box.x0) * 1.1 + block.size;
     const double width = std::max(least, right_to_left ? block.box.x1 : page.width - block.box.x0);
     const double x = right_to_left ? 0.0 : block.box.x0;
+    // An exact line height is made up above the letters: the frame starts a line's height above
+    // the first line's foot, so that its letters stand where the PDF's do whatever the pitch.
+    const double top = std::max(0.0, block.lines.front().box.y1 - line_height);
     xml_.leaf("w:framePr", {{"w:w", twips(width)},
                             {"w:wrap", "none"},
                             {"w:vAnchor", "page"},
                             {"w:hAnchor", "page"},
                             {"w:x", twips(x)},
-                            {"w:y", twips(block.box.y0)}});
+                            {"w:y", twips(top)}});
     if (right_to_left) xml_.leaf("w:bidi");
     xml_.leaf("w:spacing", {{"w:before", "0"},
                             {"w:after", "0"},
