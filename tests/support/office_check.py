@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Reads a PDF as pdftotext -bbox-layout lays out its text and tells whether lines lie on lines.
 
-    office_check.py PDF
+    office_check.py PDF [FIRST LAST]
 
-prints one JSON object: the count of pages and, over all of them, the pairs of text lines that
-overlap, with a few of them as examples. Made for LibreOffice's rendering of a Word
-document: text drawn over other text is what a reader of the document cannot read.
+prints one JSON object: the count of pages and of text lines and, over all of them (or pages
+FIRST to LAST), the pairs of text lines that overlap, with a few of them as examples. Made for LibreOffice's
+rendering of a Word document: text drawn over other text is what a reader cannot read.
 """
 import json
 import re
@@ -40,24 +40,27 @@ def overlapping(a, b):
 
 
 def main():
-    layout = subprocess.run(["pdftotext", "-q", "-bbox-layout", sys.argv[1], "-"],
+    pages = ["-f", sys.argv[2], "-l", sys.argv[3]] if len(sys.argv) == 4 else []
+    layout = subprocess.run(["pdftotext", "-q", "-bbox-layout", *pages, sys.argv[1], "-"],
                             capture_output=True, text=True, check=True).stdout
     # pdftotext writes the characters of the text as they are, some of which XML does not allow.
     layout = re.sub("[\x00-\x08\x0b\x0c\x0e-\x1f]", "", layout)
     root = ElementTree.fromstring(layout)
     pages = list(root.iter(NAMESPACE + "page"))
     overlaps = 0
+    count = 0
     examples = []
     for number, page in enumerate(pages, 1):
         lines = lines_of(page)
+        count += len(lines)
         for i in range(len(lines)):
             for j in range(i + 1, len(lines)):
                 if overlapping(lines[i][0], lines[j][0]):
                     overlaps += 1
                     if len(examples) < 5:
                         examples.append([number, lines[i][1][:40], lines[j][1][:40]])
-    print(json.dumps({"pages": len(pages), "overlaps": overlaps, "examples": examples},
-                     ensure_ascii=False))
+    print(json.dumps({"pages": len(pages), "lines": count, "overlaps": overlaps,
+                      "examples": examples}, ensure_ascii=False))
 
 
 if __name__ == "__main__":

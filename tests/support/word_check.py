@@ -8,7 +8,9 @@ sections and pictures, the East Asian fonts its runs name, the faces of its runs
 and slant), and, given the PDF and its page range, how alike the Word text is to pdftotext's text
 of those pages (whitespace folded; each CJK character a token, other text split at white space)
 and how many CJK characters the Word text lacks or has more of (pdftotext's marks of
-right-to-left stretches, which are no text, left out), and the text itself.
+right-to-left stretches, which are no text, left out), what keeps a re-flowed text from reading
+as prose (prose_faults), how many of pdftotext's words the Word text holds (all of them, and
+those of the text read through, without running heads and page numbers), and the text itself.
 """
 import collections
 import difflib
@@ -84,21 +86,44 @@ def fold(line):
     return re.sub(r"\d+", "#", " ".join(line.split()))
 
 
+def page_lines(expected):
+    return [[line.strip() for line in page.splitlines() if line.strip()]
+            for page in expected.split("\f")]
+
+
 def running_lines(expected):
-    """pdftotext's running matter: each page's first and last lines that are a page number, or
-    that stand (numbers aside) first or last on another page too."""
-    ends = []
-    for page in expected.split("\f"):
-        lines = [line.strip() for line in page.splitlines() if line.strip()]
-        ends.append(set(lines[:2] + lines[-2:]))
+    """pdftotext's running matter: each page's first or last line when it is a page number, and
+    its first two and last two lines that stand (numbers aside) at an end of another page too."""
+    pages = page_lines(expected)
+    ends = [set(lines[:2] + lines[-2:]) for lines in pages]
     pages_of = collections.Counter(fold(line) for lines in ends for line in set(map(fold, lines)))
-    return {line for lines in ends for line in lines
-            if is_page_number(line) or (len(fold(line)) > 3 and pages_of[fold(line)] >= 2)}
+    running = {line for lines in ends for line in lines
+               if not is_page_number(line) and len(fold(line)) > 3 and pages_of[fold(line)] >= 2}
+    numbers = {line for lines in pages for line in lines[:1] + lines[-1:] if is_page_number(line)}
+    return running | numbers
 
 
 def without_running(expected):
     running = running_lines(expected)
     return "\n".join(line for line in expected.splitlines() if line.strip() not in running)
+
+
+def running_in_body(paragraphs, expected):
+    """The paragraphs that are running matter: a running head, or a page number beyond as many as
+    pdftotext's text holds elsewhere than at a page's end (a table of contents' numbers)."""
+    running = running_lines(expected)
+    folded = {fold(line) for line in running if not is_page_number(line)}
+    elsewhere = collections.Counter(line for lines in page_lines(expected)
+                                    for line in lines[1:-1] if line in running)
+    numbers = collections.Counter()
+    heads = 0
+    for p in paragraphs:
+        text = " ".join(p.text.split())
+        if is_page_number(text) and text in running:
+            numbers[text] += 1
+        elif fold(text) in folded:
+            heads += 1
+    return heads + sum(max(0, count - elsewhere[n]) for n, count in numbers.items())
 
 
 def prose_faults(document, expected, text):
@@ -116,14 +141,11 @@ def prose_faults(document, expected, text):
         pair = text[m.start():m.start() + 3]
         if pair not in within_lines:
             cjk_spaces += 1
-    running = running_lines(expected)
-    folded = {fold(line) for line in running if not is_page_number(line)}
     paragraphs = [p for p in document.paragraphs if p.text.strip()]
     return {
         "hyphenJoins": hyphens,
         "cjkSpaces": cjk_spaces,
-        "runningInBody": sum(1 for p in paragraphs if " ".join(p.text.split()) in running
-                             or fold(p.text) in folded),
+        "runningInBody": running_in_body(paragraphs, expected),
         "pageNumberHeadings": sum(1 for p in paragraphs if is_page_number(p.text)
                                   and p.style is not None and p.style.name.startswith("Heading")),
         "headings": sum(1 for p in paragraphs
@@ -190,7 +212,9 @@ def main():
         wanted = collections.Counter(c for c in expected if is_cjk(c))
         found = collections.Counter(c for c in text if is_cjk(c))
         report["cjkExpected"] = sum(wanted.values())
-        report["cjkLost"] = sum((wanted - found).values())
+        # Lost from the text read through: a re-flowed document leaves the running heads out.
+        body_wanted = collections.Counter(c for c in without_running(expected) if is_cjk(c))
+        report["cjkLost"] = sum((body_wanted - found).values())
         report["cjkExtra"] = sum((found - wanted).values())
         report["wordRecall"] = recall(a, b)
         # The words of the text read through, without the running heads and page numbers.
