@@ -186,6 +186,8 @@ TEST_F(StandInWord, RealPdfsBecomeWordFilesWithTheirTextPicturesTablesAndChinese
       ASSERT_EQ(record.files().items_size(), 1);
       EXPECT_EQ(record.files().items(0).suggested_name(), c.pdf.stem().string() + ".docx");
       EXPECT_EQ(record.mode(), mode);
+      // The characters the document holds as text are told against the PDF's: never more.
+      EXPECT_LE(record.quality().editable_characters(), record.quality().known_characters());
       // One progress event for each page, counting them.
       const auto fractions = watched.page_fractions();
       ASSERT_EQ(fractions.size(), pages.size());

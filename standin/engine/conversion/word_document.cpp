@@ -135,7 +135,9 @@ class DocumentWriter {
     xml_.close();
     xml_.open("w:t", {{"xml:space", "preserve"}}).text(text_run.text).close();
     xml_.close();
-    characters_ += base::utf8_char_count(text_run.text);
+    const std::u32string written = base::utf8_code_points(text_run.text);
+    characters_ += static_cast<std::uint64_t>(
+        std::count_if(written.begin(), written.end(), [](char32_t c) { return c != U' '; }));
   }
 
   // How much narrower than its face's the letters of a line kept in place are set, in percent:

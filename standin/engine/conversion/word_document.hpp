@@ -25,7 +25,8 @@ enum class WordMode { preserve, reflow };
 
 struct WordBody {
   std::string document_xml;
-  // Characters written as text.
+  // Characters written as text, the spaces between words aside: the PDF's words, which the
+  // document's text is told against, hold none.
   std::uint64_t characters = 0;
 };
 
