@@ -59,6 +59,7 @@ DialogSpec dialog_spec_of(const app::FileDialogRequest& request) {
   spec.mode = request.mode;
   spec.filters.push_back(DialogFilter{request.filter_name, request.extensions});
   spec.preset_file_name = request.preset_file_name;
+  spec.start_folder = request.start_folder;
   return spec;
 }
 

@@ -186,6 +186,8 @@ TEST_F(StandInWord, RealPdfsBecomeWordFilesWithTheirTextPicturesTablesAndChinese
       ASSERT_EQ(record.files().items_size(), 1);
       EXPECT_EQ(record.files().items(0).suggested_name(), c.pdf.stem().string() + ".docx");
       EXPECT_EQ(record.mode(), mode);
+      // The characters the document holds as text are told against the PDF's: never more.
+      EXPECT_LE(record.quality().editable_characters(), record.quality().known_characters());
       // One progress event for each page, counting them.
       const auto fractions = watched.page_fractions();
       ASSERT_EQ(fractions.size(), pages.size());
@@ -417,10 +419,57 @@ TEST_F(StandInWord, APageThatOnlyAPictureOfItselfCarriesFailsUnlessRasterisingIs
   EXPECT_EQ(visual.error->reason_code(), "conversion_visual_unverified");
 }
 
+// Re-flowed text reads as prose: a word broken over two lines by a hyphen is whole again (no
+// "tradi- tional"), Chinese lines join without a space, running heads and page numbers stay out
+// of the body, a table of contents' entries are no headings, and code keeps its fixed-width face;
+// the text read through is still pdftotext's, in its order.
+TEST_F(StandInWord, ReflowedTextReadsAsProse) {
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t first;
+    std::uint32_t last;
+    std::string name;
+    std::string face;  // a face the runs keep
+  };
+  const Case cases[] = {
+      // Texinfo's running heads ("Chapter 2: ASN.1 structure handling 5"), its table of contents
+      // and its examples in Latin Modern Mono.
+      {standin_test::kTexManual, 1, 10, "tex", "Latin Modern Mono"},
+      // Two columns of hyphenated lines under a running head.
+      {standin_test::kTwoColumnPaper, 1, 6, "two-column", ""},
+      {standin_test::kChineseManual, 19, 28, "chinese", ""},
+      {standin_test::kGnuplotManual, 20, 29, "gnuplot", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> pages;
+    for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
+    const auto docx = dir_.path() / (c.name + "-reflow.docx");
+    convert(c.pdf, pages, {.mode = "reflow"}, docx);
+    const auto report =
+        word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["hyphenJoins"].get<int>(), 0);
+    EXPECT_EQ(report["cjkSpaces"].get<int>(), 0);
+    EXPECT_EQ(report["runningInBody"].get<int>(), 0);
+    EXPECT_EQ(report["pageNumberHeadings"].get<int>(), 0);
+    EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
+    EXPECT_GE(report["bodySimilarity"].get<double>(), 0.9);
+    if (!c.face.empty()) {
+      const auto faces = report["faces"].get<std::vector<std::string>>();
+      EXPECT_TRUE(std::ranges::find(faces, c.face) != faces.end()) << report["faces"];
+    }
+  }
+}
+
 // LibreOffice, where it is installed, opens the documents that keep their pages' layout and lays
-// each out on as many pages as the PDF has: the PDF's line breaks hold in its faces, and text
-// placed beside the flow does not push the flow aside.
-TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutOnTheirPdfsPageCount) {
+// each out on as many pages as the PDF has, with (nearly) no line drawn over another that the PDF
+// does not draw so: the PDF's line breaks hold in its faces, text stands in frames at its place
+// (none pushes the rest of a page onto the next), and lines whose face here is wider than the PDF's
+// are narrowed to their room (a two-column TeX paper, whose Computer Modern this machine sets in
+// a wider face; the gnuplot manual's pages, whose headings' gaps would carry the lines below them
+// down; slides made by Quartz).
+TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOverAnother) {
   if (!std::filesystem::exists("/usr/bin/soffice"))
     GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer-nogui)";
   const auto inventory = standin_test::inventory_pdf(dir_.path());
@@ -434,7 +483,9 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutOnTheirPdfsPageCount) {
   const Case cases[] = {
       {standin_test::kTexManual, 1, 20, "tex"},
       {standin_test::kChineseManual, 1, 22, "chinese"},
-      {standin_test::kGnuplotManual, 20, 23, "gnuplot"},
+      {standin_test::kGnuplotManual, 20, 29, "gnuplot"},
+      {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
+      {standin_test::kSlides, 1, 10, "slides"},
       {inventory, 1, 1, "inventory"},
   };
   std::vector<std::string> arguments = {
@@ -454,9 +505,17 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutOnTheirPdfsPageCount) {
   ASSERT_TRUE(test::run_tool("/usr/bin/soffice", arguments, dir_.path() / "office.log"))
       << standin_test::file_text(dir_.path() / "office.log");
   for (const Case& c : cases) {
-    QPDF laid_out;
-    laid_out.processFile((dir_.path() / "office" / (c.name + ".pdf")).string().c_str());
-    EXPECT_EQ(laid_out.getAllPages().size(), c.last - c.first + 1) << c.name;
+    SCOPED_TRACE(c.name);
+    const auto laid_out = standin_test::line_report(dir_.path() / "office" / (c.name + ".pdf"));
+    const auto original =
+        standin_test::line_report(c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+    ASSERT_TRUE(laid_out.is_object() && original.is_object());
+    EXPECT_EQ(laid_out["pages"].get<std::uint32_t>(), c.last - c.first + 1);
+    // At most one pair in a hundred lines more than the PDF has: a word framed by a box within
+    // a line stands in a table of one cell, whose row LibreOffice sets a little taller.
+    EXPECT_LE(laid_out["overlaps"].get<int>(),
+              original["overlaps"].get<int>() + laid_out["lines"].get<int>() / 100)
+        << laid_out["examples"];
   }
 }
 

@@ -19,6 +19,11 @@ namespace wendle::standin_test {
 inline const std::filesystem::path kTexManual = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
 inline const std::filesystem::path kChineseManual =
     "/usr/share/debian-reference/debian-reference.zh-cn.pdf";
+// A two-column paper of TUGboat's set by TeX in Computer Modern (dvipdfmx's specials, typeset by
+// dvipdfmx) and slides made with Quartz (a talk on dvipdfmx), both of texlive-base.
+inline const std::filesystem::path kTwoColumnPaper =
+    "/usr/share/doc/texlive-doc/dvipdfmx/dvipdfmx-special.pdf";
+inline const std::filesystem::path kSlides = "/usr/share/doc/texlive-doc/dvipdfmx/tug2005.pdf";
 
 // One page of groff's: a heading, a paragraph, a ruled table of three columns and four rows,
 // a picture of 48 x 48 colour pixels an inch wide, and a closing line.
@@ -105,6 +110,18 @@ inline nlohmann::json word_report(const std::filesystem::path& docx,
     arguments.insert(arguments.end(), {pdf.string(), std::to_string(first), std::to_string(last)});
   }
   const auto out = docx.string() + ".json";
+  if (!test::run_tool("/usr/bin/python3", arguments, out)) return nullptr;
+  std::ifstream in(out);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+// How the text lines of `pdf` (its pages `first` to `last`, all of them by default) lie:
+// office_check.py's report ({"pages", "lines", "overlaps", "examples"}), null when it cannot read
+// it.
+inline nlohmann::json line_report(const std::filesystem::path& pdf, int first = 0, int last = 0) {
+  std::vector<std::string> arguments = {build_paths::office_check_script(), pdf.string()};
+  if (first > 0) arguments.insert(arguments.end(), {std::to_string(first), std::to_string(last)});
+  const auto out = pdf.string() + ".lines.json";
   if (!test::run_tool("/usr/bin/python3", arguments, out)) return nullptr;
   std::ifstream in(out);
   return nlohmann::json::parse(in, nullptr, false);

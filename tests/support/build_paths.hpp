@@ -30,4 +30,7 @@ const char* standin_fixtures();
 // The script that reads a Word file with python-docx (word_check.py).
 const char* word_check_script();
 
+// The script that tells whether a PDF's text lines lie on one another (office_check.py).
+const char* office_check_script();
+
 }  // namespace wendle::build_paths

@@ -8,7 +8,9 @@ sections and pictures, the East Asian fonts its runs name, the faces of its runs
 and slant), and, given the PDF and its page range, how alike the Word text is to pdftotext's text
 of those pages (whitespace folded; each CJK character a token, other text split at white space)
 and how many CJK characters the Word text lacks or has more of (pdftotext's marks of
-right-to-left stretches, which are no text, left out), and the text itself.
+right-to-left stretches, which are no text, left out), what keeps a re-flowed text from reading
+as prose (prose_faults), how many of pdftotext's words the Word text holds (all of them, and
+those of the text read through, without running heads and page numbers), and the text itself.
 """
 import collections
 import difflib
@@ -27,6 +29,10 @@ def is_cjk(c):
     o = ord(c)
     return (0x2E80 <= o <= 0x9FFF or 0xAC00 <= o <= 0xD7AF or 0xF900 <= o <= 0xFAFF
             or 0xFF00 <= o <= 0xFFEF or 0x20000 <= o <= 0x2FFFF)
+
+
+def unbroken(text):
+    return re.sub("([a-z])[-\u00ad\u2010]\n([a-z])", r"\1\2", text)
 
 
 def tokens(text):
@@ -62,6 +68,89 @@ def body_text(document):
                 for cell in row.cells:
                     parts.append(cell.text)
     return "\n".join(parts)
+
+
+def recall(expected, found):
+    """The share of the expected tokens the found ones hold (each as often as it is expected)."""
+    if not expected:
+        return 1.0
+    missing = collections.Counter(expected) - collections.Counter(found)
+    return 1 - sum(missing.values()) / len(expected)
+
+
+def is_page_number(text):
+    return re.fullmatch(r"\s*(\d{1,4}|[ivxlc]{1,6}|[IVXLC]{1,6})\s*", text) is not None
+
+
+def fold(line):
+    return re.sub(r"\d+", "#", " ".join(line.split()))
+
+
+def page_lines(expected):
+    return [[line.strip() for line in page.splitlines() if line.strip()]
+            for page in expected.split("\f")]
+
+
+def running_lines(expected):
+    """pdftotext's running matter: each page's first or last line when it is a page number, and
+    its first two and last two lines that stand (numbers aside) at an end of another page too."""
+    pages = page_lines(expected)
+    ends = [set(lines[:2] + lines[-2:]) for lines in pages]
+    pages_of = collections.Counter(fold(line) for lines in ends for line in set(map(fold, lines)))
+    running = {line for lines in ends for line in lines
+               if not is_page_number(line) and len(fold(line)) > 3 and pages_of[fold(line)] >= 2}
+    numbers = {line for lines in pages for line in lines[:1] + lines[-1:] if is_page_number(line)}
+    return running | numbers
+
+
+def without_running(expected):
+    running = running_lines(expected)
+    return "\n".join(line for line in expected.splitlines() if line.strip() not in running)
+
+
+def running_in_body(paragraphs, expected):
+    """The paragraphs that are running matter: a running head, or a page number beyond as many as
+    pdftotext's text holds elsewhere than at a page's end (a table of contents' numbers)."""
+    running = running_lines(expected)
+    folded = {fold(line) for line in running if not is_page_number(line)}
+    elsewhere = collections.Counter(line for lines in page_lines(expected)
+                                    for line in lines[1:-1] if line in running)
+    numbers = collections.Counter()
+    heads = 0
+    for p in paragraphs:
+        text = " ".join(p.text.split())
+        if is_page_number(text) and text in running:
+            numbers[text] += 1
+        elif fold(text) in folded:
+            heads += 1
+    return heads + sum(max(0, count - elsewhere[n]) for n, count in numbers.items())
+
+
+def prose_faults(document, expected, text):
+    """What keeps a re-flowed text from reading as prose: a word broken at a line's end joined
+    with its hyphen and a space ("tradi- tional"), a space between two CJK characters that
+    pdftotext's lines hold together, a running head or page number in a body paragraph, and a
+    heading that is only a number."""
+    # Without line ends, a stretch of pdftotext's text lies within one of its lines.
+    within_lines = expected
+    hyphens = sum(1 for m in re.finditer(r"([a-z]{2,})- ([a-z]{2,})", text)
+                  if m.group(0) not in within_lines)
+    cjk_spaces = 0
+    for m in re.finditer(r"[\u2e80-\u9fff\uff00-\uffef](?= [\u2e80-\u9fff\uff00-\uffef])",
+                         text):
+        pair = text[m.start():m.start() + 3]
+        if pair not in within_lines:
+            cjk_spaces += 1
+    paragraphs = [p for p in document.paragraphs if p.text.strip()]
+    return {
+        "hyphenJoins": hyphens,
+        "cjkSpaces": cjk_spaces,
+        "runningInBody": running_in_body(paragraphs, expected),
+        "pageNumberHeadings": sum(1 for p in paragraphs if is_page_number(p.text)
+                                  and p.style is not None and p.style.name.startswith("Heading")),
+        "headings": sum(1 for p in paragraphs
+                        if p.style is not None and p.style.name.startswith("Heading")),
+    }
 
 
 def faces(body):
@@ -114,13 +203,23 @@ def main():
         expected = BIDI_CONTROLS.sub("", subprocess.run(
             ["pdftotext", "-q", "-f", first, "-l", last, pdf, "-"],
             capture_output=True, text=True, check=True).stdout)
+        # A word broken over two lines by a hyphen counts as the whole word on both sides.
+        expected, text = unbroken(expected), unbroken(text)
         a, b = tokens(expected), tokens(text)
         report["similarity"] = difflib.SequenceMatcher(None, a, b, autojunk=False).ratio()
+        body = tokens(without_running(expected))
+        report["bodySimilarity"] = difflib.SequenceMatcher(None, body, b, autojunk=False).ratio()
         wanted = collections.Counter(c for c in expected if is_cjk(c))
         found = collections.Counter(c for c in text if is_cjk(c))
         report["cjkExpected"] = sum(wanted.values())
-        report["cjkLost"] = sum((wanted - found).values())
+        # Lost from the text read through: a re-flowed document leaves the running heads out.
+        body_wanted = collections.Counter(c for c in without_running(expected) if is_cjk(c))
+        report["cjkLost"] = sum((body_wanted - found).values())
         report["cjkExtra"] = sum((found - wanted).values())
+        report["wordRecall"] = recall(a, b)
+        # The words of the text read through, without the running heads and page numbers.
+        report["bodyRecall"] = recall(body, b)
+        report.update(prose_faults(document, expected, text))
         report["text"] = " ".join(text.split())
     print(json.dumps(report, ensure_ascii=False))
 

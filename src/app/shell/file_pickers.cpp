@@ -18,11 +18,13 @@ PickedPath pick_one(Application& app, const FileDialogRequest& request) {
 
 }  // namespace
 
-PickedPath pick_word_save_path(Application& app, const std::string& default_file_name) {
+PickedPath pick_word_save_path(Application& app, const std::string& default_file_name,
+                               const std::string& folder) {
   return pick_one(app, {.mode = FileDialogRequest::Mode::save,
                         .filter_name = "Word 文档",
                         .extensions = {"docx"},
-                        .preset_file_name = default_file_name});
+                        .preset_file_name = default_file_name,
+                        .start_folder = folder});
 }
 
 PickedPath pick_pdf_save_path(Application& app) {

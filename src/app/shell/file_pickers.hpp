@@ -22,7 +22,9 @@ struct PickedPath {
   std::filesystem::path path;
 };
 
-PickedPath pick_word_save_path(Application& app, const std::string& default_file_name);
+// The dialog opens in `folder` (the converted document's own; empty: the toolkit's choice).
+PickedPath pick_word_save_path(Application& app, const std::string& default_file_name,
+                               const std::string& folder = {});
 PickedPath pick_pdf_save_path(Application& app);
 PickedPath pick_word_style_reference(Application& app);
 

@@ -32,6 +32,7 @@ struct FileDialogRequest {
   std::string filter_name;
   std::vector<std::string> extensions;  // without the dot
   std::string preset_file_name;         // save dialogs only; empty for none
+  std::string start_folder;             // empty: the toolkit's choice
 };
 
 struct FileDialogResult {

@@ -7,6 +7,7 @@
 #include "commands/word/word_conversion_request.hpp"
 #include "commands/word/word_errors.hpp"
 #include "commands/word/word_file_export.hpp"
+#include "commands/word/word_file_name.hpp"
 
 namespace wendle::commands {
 
@@ -20,7 +21,8 @@ base::Result<std::optional<types::WordExportResult>> export_word_file(
   if (listed == task->files.end()) return base::fail(kConversionNotReady);
 
   using Status = app::FileDialogResult::Status;
-  const app::PickedPath picked = app::pick_word_save_path(app, listed->suggested_name);
+  const app::PickedPath picked = app::pick_word_save_path(
+      app, listed->suggested_name, word_export_folder(sidecar.state, input.session_id));
   if (picked.status == Status::failed) return base::fail(kConversionExportInvalid);
   if (picked.status == Status::cancelled) return std::nullopt;
 

@@ -63,4 +63,11 @@ void settle_word_file_names(types::WordTask& task, editor::sidecar::SidecarManag
     file.suggested_name = word_file_name(file.suggested_name, document);
 }
 
+std::string word_export_folder(editor::sidecar::SidecarManagerState& state,
+                               std::string_view session_id) {
+  const std::filesystem::path document = document_file_of(state, session_id);
+  if (!document.is_absolute() || !document.has_parent_path()) return {};
+  return document.parent_path().string();
+}
+
 }  // namespace wendle::commands

@@ -25,4 +25,9 @@ namespace wendle::commands {
 void settle_word_file_names(types::WordTask& task, editor::sidecar::SidecarManagerState& state,
                             std::string_view session_id);
 
+// The folder of the session's document (as settle_word_file_names finds it), where the save
+// dialog of its Word files opens; empty when it has none on disk.
+[[nodiscard]] std::string word_export_folder(editor::sidecar::SidecarManagerState& state,
+                                             std::string_view session_id);
+
 }  // namespace wendle::commands

@@ -203,8 +203,10 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(
         out.warnings.push_back({"conversion_style_incomplete", 0, style_warning(styles.added)});
     }
   }
+  FaceWidths widths;
   const WordBody body =
-      word_document(pages, pictures.files(), request.mode, styles, dominant_size(layouts));
+      word_document(pages, pictures.files(), request.mode, styles, dominant_size(layouts),
+                    request.mode == WordMode::preserve ? &widths : nullptr);
   out.editable_characters = body.characters;
   auto package = word_package(body.document_xml, styles.xml, pictures.files());
   if (!package) {

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 
 #include "base/utf8.hpp"
 #include "standin/engine/conversion/font_style.hpp"
+#include "standin/engine/conversion/line_joint.hpp"
+#include "standin/engine/conversion/running_matter.hpp"
+#include "standin/engine/conversion/steady_pieces.hpp"
 #include "standin/engine/conversion/xml_writer.hpp"
 #include "standin/engine/reading/logical_order.hpp"
 
@@ -23,6 +27,8 @@ constexpr const char* kPictureNamespace =
     "http://schemas.openxmlformats.org/drawingml/2006/picture";
 // The margins of a re-flowed document's pages, in points.
 constexpr double kReflowMargin = 72;
+// The narrowest a kept line's letters are set, in percent of their face's width.
+constexpr long kNarrowest = 40;
 
 std::string twips(double points) { return std::to_string(std::lround(points * 20)); }
 std::string emu(double points) { return std::to_string(std::max(1L, std::lround(points * 12700))); }
@@ -42,11 +48,35 @@ bool holds_right_to_left(const std::string& text) {
                      [](char32_t c) { return character_run(c) == CharacterRun::right_to_left; });
 }
 
+// Whether the family sets every letter in the same width (a typewriter's or a terminal's face).
+bool is_fixed_width(const std::string& family) {
+  for (const char* mark : {"Mono", "Courier", "Typewriter", "Consolas", "Code"})
+    if (family.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+bool all_fixed_width(const std::vector<TextLine>& lines) {
+  return std::all_of(lines.begin(), lines.end(), [](const TextLine& line) {
+    return std::all_of(line.runs.begin(), line.runs.end(), [](const TextRun& piece) {
+      return is_fixed_width(piece.family) || piece.text.find_first_not_of(' ') == std::string::npos;
+    });
+  });
+}
+
+// Whether each of the block's lines ends in a page number after its text (a table of contents'
+// entry), which makes no heading however large or bold it is set.
+bool lists_pages(const TextBlock& block) {
+  static const std::regex kEntry(".*\\S.*(\\s|\\.)([0-9]{1,4}|[ivxlc]{1,6})\\s*");
+  return std::all_of(block.lines.begin(), block.lines.end(), [](const TextLine& line) {
+    return std::regex_match(line_text(line), kEntry);
+  });
+}
+
 class DocumentWriter {
  public:
   DocumentWriter(const std::vector<PictureFile>& pictures, WordMode mode, const WordStyles& styles,
-                 double body_size)
-      : pictures_(pictures), mode_(mode), styles_(styles), body_size_(body_size) {}
+                 double body_size, FaceWidths* widths)
+      : pictures_(pictures), mode_(mode), styles_(styles), body_size_(body_size), widths_(widths) {}
 
   WordBody write(const std::vector<PageBlocks>& pages) {
     xml_.open("w:document", {{"xmlns:w", kWordNamespace},
@@ -72,7 +102,8 @@ class DocumentWriter {
 
   // --- runs ---
 
-  void run(const TextRun& text_run, bool keep_face) {
+  // `scale`: the width of its letters in percent of the face's.
+  void run(const TextRun& text_run, bool keep_face, long scale = 100) {
     xml_.open("w:r").open("w:rPr");
     const std::string language = east_asian_language(text_run.text);
     if (keep_face) {
@@ -83,12 +114,18 @@ class DocumentWriter {
         fonts.emplace_back("w:hint", "eastAsia");
       }
       xml_.leaf("w:rFonts", fonts);
+    } else if (is_fixed_width(text_run.family)) {
+      // Code keeps a fixed-width face in any style: its columns are part of what it says.
+      xml_.leaf(
+          "w:rFonts",
+          {{"w:ascii", text_run.family}, {"w:hAnsi", text_run.family}, {"w:cs", text_run.family}});
     } else if (!language.empty()) {
       xml_.leaf("w:rFonts", {{"w:eastAsia", text_run.family}, {"w:hint", "eastAsia"}});
     }
     if (text_run.bold) xml_.leaf("w:b").leaf("w:bCs");
     if (text_run.italic) xml_.leaf("w:i").leaf("w:iCs");
     if (text_run.color != 0) xml_.leaf("w:color", {{"w:val", hex_colour(text_run.color)}});
+    if (scale < 100) xml_.leaf("w:w", {{"w:val", std::to_string(scale)}});
     if (keep_face) {
       xml_.leaf("w:sz", {{"w:val", half_points(text_run.size)}});
       xml_.leaf("w:szCs", {{"w:val", half_points(text_run.size)}});
@@ -98,22 +135,56 @@ class DocumentWriter {
     xml_.close();
     xml_.open("w:t", {{"xml:space", "preserve"}}).text(text_run.text).close();
     xml_.close();
-    characters_ += base::utf8_char_count(text_run.text);
+    const std::u32string written = base::utf8_code_points(text_run.text);
+    characters_ += static_cast<std::uint64_t>(
+        std::count_if(written.begin(), written.end(), [](char32_t c) { return c != U' '; }));
   }
 
-  // The runs of the block's lines. Re-flowed, a line's end is a space unless the line ends in
-  // one; kept in place, it is a line break: Word's face for the text may be wider or narrower
-  // than the PDF's, and breaking where the width runs out would move words to other lines and
-  // the page's end onto another page.
+  // How much narrower than its face's the letters of a line kept in place are set, in percent:
+  // as much as it takes the line to fit the width it has on the PDF's page, where the face here
+  // is wider than the PDF's (TeX's faces, which few machines have, are set in a wider one).
+  long fitted_scale(const TextLine& line, double room) {
+    if (!widths_) return 100;
+    double wide = 0;
+    for (const TextRun& piece : line.runs) wide += widths_->width_of(piece);
+    // A little to spare: Word's and LibreOffice's spacing of the letters is not quite FreeType's.
+    room *= 0.97;
+    if (wide <= room || wide <= 0) return 100;
+    return std::clamp(static_cast<long>(std::floor(100 * room / wide)), kNarrowest, 100L);
+  }
+  long fitted_scale(const TextLine& line) { return fitted_scale(line, line.box.x1 - line.box.x0); }
+
+  // The runs of the block's lines. Re-flowed, lines join as their script wants (line_joint),
+  // except in fixed-width text (code), whose lines are its own; kept in place, a line's end is a
+  // line break: Word's face for the text may be wider or narrower than the PDF's, and breaking
+  // where the width runs out would move words to other lines and the page's end onto another
+  // page.
   void runs_of(const std::vector<TextLine>& lines, bool keep_face) {
+    const bool breaks = keep_face || all_fixed_width(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      const long scale = keep_face ? fitted_scale(lines[i]) : 100;
       for (std::size_t r = 0; r < lines[i].runs.size(); ++r) {
         TextRun piece = lines[i].runs[r];
         const bool line_end = r + 1 == lines[i].runs.size() && i + 1 < lines.size();
-        if (line_end && !keep_face && !piece.text.ends_with(' ')) piece.text += ' ';
-        run(piece, keep_face);
-        if (line_end && keep_face) xml_.open("w:r").leaf("w:br").close();
+        if (line_end && !breaks) joined(piece, lines[i], lines[i + 1]);
+        run(piece, keep_face, scale);
+        if (line_end && breaks) xml_.open("w:r").leaf("w:br").close();
       }
+    }
+  }
+
+  // `piece`, the last run of `line`, as it ends where the paragraph goes on with `next`.
+  static void joined(TextRun& piece, const TextLine& line, const TextLine& next) {
+    switch (line_joint(line_text(line), line_text(next))) {
+      case LineJoint::space:
+        if (!piece.text.ends_with(' ')) piece.text += ' ';
+        break;
+      case LineJoint::nothing:
+        while (piece.text.ends_with(' ')) piece.text.pop_back();
+        break;
+      case LineJoint::unbroken:
+        piece.text = without_end_hyphen(piece.text);
+        break;
     }
   }
 
@@ -240,7 +311,12 @@ class DocumentWriter {
           if (line.right_to_left) xml_.leaf("w:bidi");
           xml_.leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
           xml_.close();
-          for (const TextRun& piece : line.runs) run(piece, mode_ == WordMode::preserve);
+          const bool keep_face = mode_ == WordMode::preserve;
+          // The cell's room less its margins, where the line is wider than that on the PDF's page.
+          const double cell = (grid.columns[c + 1] - grid.columns[c]) * scale - 4;
+          const long letters =
+              keep_face ? fitted_scale(line, std::min(cell, line.box.x1 - line.box.x0)) : 100;
+          for (const TextRun& piece : line.runs) run(piece, keep_face, letters);
           xml_.close();
         }
         xml_.close();  // w:tc
@@ -285,36 +361,10 @@ class DocumentWriter {
     xml_.close();
   }
 
-  void flowing_paragraph(const TextBlock& block, const PageBlocks& page, const Margins& m,
-                         double before, double line_height) {
-    xml_.open("w:p").open("w:pPr");
-    const bool right_to_left = reads_right_to_left(block.lines);
-    if (right_to_left) xml_.leaf("w:bidi");
-    xml_.leaf("w:spacing", {{"w:before", twips(std::max(0.0, before))},
-                            {"w:after", "0"},
-                            {"w:line", twips(line_height)},
-                            {"w:lineRule", "exact"}});
-    // Its lines break where the PDF's do, and each may run to the page's edge (Word's face may
-    // be wider than the PDF's). The indents are measured from the side the lines start at (the
-    // right one in a paragraph that reads right to left), which "start" and "end" name.
-    const double start =
-        right_to_left ? page.width - m.right - block.box.x1 : block.box.x0 - m.left;
-    const double first = right_to_left ? block.box.x1 - block.lines.front().box.x1
-                                       : block.lines.front().box.x0 - block.box.x0;
-    XmlAttributes indent =
-        right_to_left
-            ? XmlAttributes{{"w:start", twips(std::max(0.0, start))}, {"w:end", twips(-m.left)}}
-            : XmlAttributes{{"w:left", twips(std::max(0.0, start))}, {"w:right", twips(-m.right)}};
-    if (first > 0.5) indent.emplace_back("w:firstLine", twips(first));
-    xml_.leaf("w:ind", indent);
-    xml_.close();
-    runs_of(block.lines, true);
-    xml_.close();
-  }
-
-  // A block beside the flow, at its place; the text of the flow is not moved aside for it
-  // ("none" lets it run through, as on the PDF's page, where the two never overlap). Its lines
-  // break where the PDF's do, each free to run to the page's edge as the flow's lines are.
+  // A piece of a text block at its place on the page, out of the flow: nothing flows, so a line
+  // Word sets otherwise than the PDF does never pushes the rest of the page onto another ("none"
+  // lets a table in the flow run past it, as on the PDF's page, where the two never overlap). Its
+  // lines break where the PDF's do, each free to run to the page's edge.
   void framed_paragraph(const TextBlock& block, const PageBlocks& page, double line_height) {
     xml_.open("w:p").open("w:pPr");
     // Lines that read right to left start at the frame's right side: the frame runs from the
@@ -323,17 +373,30 @@ class DocumentWriter {
     const double least = (block.box.x1 - block.box.x0) * 1.1 + block.size;
     const double width = std::max(least, right_to_left ? block.box.x1 : page.width - block.box.x0);
     const double x = right_to_left ? 0.0 : block.box.x0;
+    // An exact line height is made up above the letters: the frame starts a line's height above
+    // the first line's foot, so that its letters stand where the PDF's do whatever the pitch.
+    const double top = std::max(0.0, block.lines.front().box.y1 - line_height);
     xml_.leaf("w:framePr", {{"w:w", twips(width)},
                             {"w:wrap", "none"},
                             {"w:vAnchor", "page"},
                             {"w:hAnchor", "page"},
                             {"w:x", twips(x)},
-                            {"w:y", twips(block.box.y0)}});
+                            {"w:y", twips(top)}});
     if (right_to_left) xml_.leaf("w:bidi");
     xml_.leaf("w:spacing", {{"w:before", "0"},
                             {"w:after", "0"},
                             {"w:line", twips(line_height)},
                             {"w:lineRule", "exact"}});
+    // The lines after the first start where the second does; the first where it does itself.
+    const auto start = [&](const TextLine& line) {
+      return right_to_left ? block.box.x1 - line.box.x1 : line.box.x0 - block.box.x0;
+    };
+    const double rest = start(block.lines.size() > 1 ? block.lines[1] : block.lines.front());
+    const double first = start(block.lines.front()) - rest;
+    XmlAttributes indent = {{right_to_left ? "w:start" : "w:left", twips(std::max(0.0, rest))}};
+    if (first > 0.5) indent.emplace_back("w:firstLine", twips(first));
+    if (first < -0.5) indent.emplace_back("w:hanging", twips(-first));
+    xml_.leaf("w:ind", indent);
     xml_.close();
     runs_of(block.lines, true);
     xml_.close();
@@ -366,14 +429,10 @@ class DocumentWriter {
           table(*grid, TablePlace::floating, 1);
         }
       } else {
-        const auto& text = std::get<TextBlock>(block);
-        const double line_height = std::max(text.pitch, text.size);
-        if (text.box.y0 >= flow_bottom - 1) {
-          flowing_paragraph(text, page, m, text.box.y0 - flow_bottom, line_height);
-          flow_bottom = text.box.y0 + line_height * static_cast<double>(text.lines.size());
-        } else {
-          framed_paragraph(text, page, line_height);
-        }
+        for (const TextBlock& piece : steady_pieces(std::get<TextBlock>(block)))
+          framed_paragraph(
+              piece, page,
+              piece.lines.size() > 1 ? piece.pitch : std::max(piece.pitch, piece.size));
       }
     }
     // The page's last paragraph: tiny, holding the page's images and ending its section.
@@ -403,7 +462,8 @@ class DocumentWriter {
     if (digits > 0 && digits + 1 < first.size() && (first[digits] == '.' || first[digits] == ')') &&
         first[digits + 1] == ' ' && block.size <= body_size_ * 1.05)
       return StyleRole::list_number;
-    if (block.lines.size() <= 3 && body_size_ > 0) {
+    if (block.lines.size() <= 3 && body_size_ > 0 && !is_page_number(first) &&
+        !lists_pages(block)) {
       const double ratio = block.size / body_size_;
       if (ratio >= 1.5) return StyleRole::heading1;
       if (ratio >= 1.25) return StyleRole::heading2;
@@ -416,16 +476,56 @@ class DocumentWriter {
     return StyleRole::normal;
   }
 
+  // Whether `next`, a page's first paragraph, goes on with `open`, the last of the page before:
+  // both body text of one size, the first not ended (no full stop or colon), the second not a
+  // new item or sentence (it starts in lower case or in CJK).
+  bool carries_on(const TextBlock& open, const TextBlock& next) const {
+    if (role_of(open) != StyleRole::normal || role_of(next) != StyleRole::normal) return false;
+    if (std::abs(open.size - next.size) > 0.15 * std::max(open.size, 1.0)) return false;
+    if (all_fixed_width(open.lines) != all_fixed_width(next.lines)) return false;
+    std::u32string end = base::utf8_code_points(line_text(open.lines.back()));
+    while (!end.empty() && end.back() == U' ') end.pop_back();
+    const std::u32string start = base::utf8_code_points(line_text(next.lines.front()));
+    if (end.empty() || start.empty()) return false;
+    static const std::u32string kEnds = U".!?:;\u3002\uff01\uff1f\uff1a\uff1b";
+    if (kEnds.find(end.back()) != std::u32string::npos) return false;
+    const char32_t first = start.front();
+    return (first >= U'a' && first <= U'z') || (first >= 0x3400 && first <= 0x9FFF);
+  }
+
+  void reflowed_paragraph(const TextBlock& text) {
+    const StyleRole role = role_of(text);
+    xml_.open("w:p").open("w:pPr").leaf("w:pStyle", {{"w:val", styles_.ids.at(role)}});
+    if (reads_right_to_left(text.lines)) xml_.leaf("w:bidi");
+    xml_.close();
+    runs_of(text.lines, false);
+    xml_.close();
+  }
+
+  // The pages' blocks in one flow: running heads and page numbers left out, and a paragraph that
+  // a page's end breaks carried on into the next page's first.
   void reflowed(const std::vector<PageBlocks>& pages) {
     const double width = pages.empty() ? 595 : pages.front().width;
     const double height = pages.empty() ? 842 : pages.front().height;
     const double margin = std::min({kReflowMargin, width / 6, height / 6});
     const double text_width = width - 2 * margin;
     const double text_height = height - 2 * margin;
-    for (const PageBlocks& page : pages) {
-      for (const PageBlock& block : page.blocks) {
+    const std::vector<std::vector<bool>> running = running_matter(pages);
+    // The last paragraph, not yet written: the next page may carry it on.
+    TextBlock open;
+    bool is_open = false;
+    const auto close_open = [&] {
+      if (is_open) reflowed_paragraph(open);
+      is_open = false;
+    };
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      bool page_start = true;
+      for (std::size_t b = 0; b < pages[p].blocks.size(); ++b) {
+        const PageBlock& block = pages[p].blocks[b];
+        if (running[p][b]) continue;
         if (const auto* image = std::get_if<PageImage>(&block)) {
           if (!image->picture) continue;
+          close_open();
           const double w = image->box.x1 - image->box.x0;
           const double h = image->box.y1 - image->box.y0;
           const double scale =
@@ -434,20 +534,24 @@ class DocumentWriter {
           drawing(*image->picture, image->box, false, scale);
           xml_.close();
         } else if (const auto* grid = std::get_if<PageTable>(&block)) {
+          close_open();
           const double grid_width = grid->box.x1 - grid->box.x0;
           table(*grid, TablePlace::reflowed, std::min(1.0, text_width / std::max(grid_width, 1.0)));
           xml_.leaf("w:p");
         } else {
           const auto& text = std::get<TextBlock>(block);
-          const StyleRole role = role_of(text);
-          xml_.open("w:p").open("w:pPr").leaf("w:pStyle", {{"w:val", styles_.ids.at(role)}});
-          if (reads_right_to_left(text.lines)) xml_.leaf("w:bidi");
-          xml_.close();
-          runs_of(text.lines, false);
-          xml_.close();
+          if (page_start && is_open && carries_on(open, text)) {
+            open.lines.insert(open.lines.end(), text.lines.begin(), text.lines.end());
+          } else {
+            close_open();
+            open = text;
+            is_open = true;
+          }
         }
+        page_start = false;
       }
     }
+    close_open();
     xml_.open("w:sectPr");
     xml_.leaf("w:pgSz", {{"w:w", twips(width)}, {"w:h", twips(height)}});
     xml_.leaf("w:pgMar", {{"w:top", twips(margin)},
@@ -464,6 +568,7 @@ class DocumentWriter {
   WordMode mode_;
   const WordStyles& styles_;
   double body_size_;
+  FaceWidths* widths_;
   XmlWriter xml_;
   std::uint64_t characters_ = 0;
   std::size_t drawing_count_ = 0;
@@ -477,8 +582,8 @@ std::string picture_relationship(std::size_t index) {
 
 WordBody word_document(const std::vector<PageBlocks>& pages,
                        const std::vector<PictureFile>& pictures, WordMode mode,
-                       const WordStyles& styles, double body_size) {
-  return DocumentWriter(pictures, mode, styles, body_size).write(pages);
+                       const WordStyles& styles, double body_size, FaceWidths* widths) {
+  return DocumentWriter(pictures, mode, styles, body_size, widths).write(pages);
 }
 
 }  // namespace wendle::standin

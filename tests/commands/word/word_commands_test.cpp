@@ -439,6 +439,8 @@ TEST_F(WordCommands, TheSaveDialogProposesAPlainFileNameOnly) {
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[0].preset_file_name, "x.docx");
   EXPECT_EQ(dialogs[1].preset_file_name, "季度报告.docx");
+  // The dialog opens in the document's own folder.
+  EXPECT_EQ(dialogs[0].start_folder, dir.path().string());
 }
 
 TEST_F(WordCommands, AnExportChecksTheAccountTheSessionIdAndTheStageFirst) {
