@@ -44,6 +44,13 @@ struct ShowPiece {
 struct ShowText {
   std::vector<ShowPiece> pieces;
   double gap = 0;
+  // Text narrowed to fit its place: the horizontal scaling (as Tz takes it, in percent) its
+  // pieces are drawn with, and the one in effect before them, which is set again after them.
+  struct Narrowing {
+    double percent = 100;
+    double restored_percent = 100;
+  };
+  std::optional<Narrowing> narrowing;
 };
 
 struct TextObjectRewrite {
