@@ -137,35 +137,76 @@ class StandInTextOverflow : public test_support::StandInSessionTest {
   }
 };
 
-TEST_F(StandInTextOverflow, ALongerRunOfALibreOfficeLineIsNarrowedToEndWhereTheNextRunStarts) {
-  open(fixture_pdf("libreoffice-report.pdf"));
-  // "Net revenue in the third quarter: " in DejaVu Serif, then "1,234 EUR" in DejaVu Sans Mono
-  // Bold, each a text object of its own; the first run ends where the second starts.
-  const auto run = unit_starting("Net revenue");
-  const auto next = unit_starting("1,234");
-  const double room = next.bbox().x0() - run.origin().item_1();
+// One line of three runs set by pango and written by cairo: DejaVu Serif, DejaVu Sans Mono Bold
+// and DejaVu Serif again, in one text object, each run drawn on from where the one before ended.
+std::filesystem::path cairo_runs_pdf(const std::filesystem::path& dir) {
+  const auto pdf = dir / "cairo-runs.pdf";
+  if (!standin_test::run_tool(
+          "/usr/bin/pango-view",
+          {"--no-display", "--output=" + pdf.string(), "--markup",
+           "--text=<span font=\"DejaVu Serif 14\">Total revenue </span><span font=\"DejaVu "
+           "Sans Mono Bold 14\">1234 EUR</span><span font=\"DejaVu Serif 14\"> this "
+           "quarter</span>"},
+          dir / "pango.log")) {
+    return {};
+  }
+  return pdf;
+}
 
-  pb::DtoEditorTextPreviewResult made;
-  const std::string text = "Net revenue in the third quarter plan: ";
-  auto status = preview("narrowed", run.unit_id(), text, "shrink_to_fit", made);
-  ASSERT_TRUE(status.ok()) << status.error_message();
-  ASSERT_EQ(made.adaptations().items_size(), 1);
-  const auto& adaptation = made.adaptations().items(0);
-  EXPECT_EQ(adaptation.mode(), "shrink_to_fit");
-  EXPECT_EQ(adaptation.operation_index(), 0u);
-  EXPECT_GT(adaptation.requested_width(), room);
-  EXPECT_LE(adaptation.resolved_width(), room);
-  EXPECT_GE(adaptation.resolved_width(), adaptation.requested_width() * 0.8);
+TEST_F(StandInTextOverflow, ALongerRunOfALineIsNarrowedToEndWhereTheNextRunStarts) {
+  const struct {
+    const char* producer;
+    std::filesystem::path (*make)(const std::filesystem::path&);
+    const char* run;
+    const char* text;
+    const char* next;
+    const char* line;
+  } cases[] = {
+      // "Net revenue in the third quarter: " in DejaVu Serif, then "1,234 EUR" in DejaVu Sans
+      // Mono Bold, each a text object of its own placed where it starts.
+      {"LibreOffice",
+       [](const std::filesystem::path&) { return fixture_pdf("libreoffice-report.pdf"); },
+       "Net revenue", "Net revenue in the third quarter plan: ", "1,234",
+       "Net revenue in the third quarter plan: 1,234 EUR as planned."},
+      {"cairo", cairo_runs_pdf, "Total revenue", "Total revenue in ", "1234",
+       "Total revenue in 1234 EUR this quarter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.producer);
+    const auto pdf = c.make(dir_.path());
+    ASSERT_FALSE(pdf.empty()) << "the tools did not make the document";
+    stop_engine();
+    open(pdf);
+    const auto run = unit_starting(c.run);
+    const auto next = unit_starting(c.next);
+    const double room = next.bbox().x0() - run.origin().item_1();
 
-  const auto saved = commit_and_save(made.preview_id(), "narrowed");
-  EXPECT_TRUE(standin_test::qpdf_checks(saved));
-  const auto words = words_of(saved);
-  ASSERT_FALSE(words.empty());
-  EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
-  EXPECT_EQ(line_of(words, words_of(dir_.path() / "original.pdf").at(2).y0),
-            "Net revenue in the third quarter plan: 1,234 EUR as planned.");
-  // The narrowing holds for the run alone: the next run draws as it did.
-  EXPECT_NEAR(unit_starting("1,234").bbox().x0(), next.bbox().x0(), 0.01);
+    pb::DtoEditorTextPreviewResult made;
+    auto status = preview("narrowed", run.unit_id(), c.text, "shrink_to_fit", made);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    ASSERT_EQ(made.adaptations().items_size(), 1);
+    const auto& adaptation = made.adaptations().items(0);
+    EXPECT_EQ(adaptation.mode(), "shrink_to_fit");
+    EXPECT_EQ(adaptation.operation_index(), 0u);
+    EXPECT_GT(adaptation.requested_width(), room);
+    EXPECT_LE(adaptation.resolved_width(), room);
+    EXPECT_GE(adaptation.resolved_width(), adaptation.requested_width() * 0.8);
+
+    const auto saved = commit_and_save(made.preview_id(), "narrowed");
+    EXPECT_TRUE(standin_test::qpdf_checks(saved));
+    const auto words = words_of(saved);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
+    // The line reads with the new words where they were typed, apart from the next run's.
+    std::string read;
+    for (const Word& w : words) {
+      if (read.empty() && std::string(c.run).starts_with(w.text)) read = line_of(words, w.y0);
+    }
+    EXPECT_EQ(read, c.line);
+    // The narrowing holds for the run alone: the next run draws where it did (cairo's, drawn on
+    // from the end of the narrowed run, within the kern it starts with).
+    EXPECT_NEAR(unit_starting(c.next).bbox().x0(), next.bbox().x0(), 0.5);
+  }
 }
 
 TEST_F(StandInTextOverflow, ARunTooLongForItsRoomIsRefusedWithTheRoomItLacks) {

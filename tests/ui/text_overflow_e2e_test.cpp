@@ -51,7 +51,7 @@ TEST_F(TextOverflow, ALongerRunIsShownNarrowedToItsLineAndOneTooLongIsRefusedWit
   WORKBENCH_ASSERT_OK(note);
   auto said = page.property(*note, "textContent");
   WORKBENCH_ASSERT_OK(said);
-  EXPECT_NE(said->get<std::string>().find("已横向压缩到 88%"), std::string::npos)
+  EXPECT_NE(said->get<std::string>().find("已横向压缩到 87%"), std::string::npos)
       << said->get<std::string>();
   WORKBENCH_ASSERT_OK(keep_window_picture(page, "text-overflow-narrowed"));
 

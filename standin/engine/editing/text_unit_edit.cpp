@@ -282,6 +282,9 @@ struct DrawnExtent {
   double reach = 0;
 };
 
+// A unit's text ends at its last glyph, but spaces typed after it still move the text position
+// on: what the content draws next from there (the next run of a line cairo writes in one text
+// object) starts past them, and so they count as room the text takes.
 std::optional<DrawnExtent> drawn_extent(const PageTextModel& edited, const PlannedEdit& edit) {
   const auto drawn = units_drawn(edited, edit.unit, edit.pieces);
   if (drawn.empty()) return std::nullopt;
@@ -289,6 +292,12 @@ std::optional<DrawnExtent> drawn_extent(const PageTextModel& edited, const Plann
                      -std::numeric_limits<double>::infinity()};
   for (const TextUnit* unit : drawn) {
     extent.reach = std::max(extent.reach, reach_along(edit.unit, unit->bbox));
+  }
+  const std::size_t kept = edit.text.find_last_not_of(' ');
+  const std::size_t trailing = kept == std::string::npos ? 0 : edit.text.size() - kept - 1;
+  const TextUnit& last = *drawn.back();
+  if (trailing > 0 && !last.text.ends_with(' ')) {
+    extent.reach += advance_of(edit.unit, std::u32string(trailing, U' ')) * last.horizontal_scale;
   }
   return extent;
 }
