@@ -3,7 +3,12 @@
 // the stand-in engine and one word of page 1 is replaced by its own letters reversed (two CJK
 // characters swapped), previewed, committed and saved; the saved file must pass qpdf --check,
 // pdftotext must show the new word on page 1 and not the old one, and the other pages' text must
-// be as it was (a file qpdf finds damaged before the edit may stay as damaged, no more). With
+// be as it was (a file qpdf finds damaged before the edit may stay as damaged, no more), and no
+// two words of page 1 may be drawn over each other (pdftotext -bbox) that were not before. The
+// edit asks, as the front end does, for a text longer than its room to be narrowed to fit it;
+// with WENDLE_EDIT_SURVEY_LONGER set the new word is the reversed one twice, so that it needs
+// more room than the old (and the outcome "refused" with "text_overflow" is a text too long even
+// narrowed). With
 // WENDLE_EDIT_SURVEY_READ_ALL set, the model of every page is read and every page searched before
 // the edit, so that the survey runs all the engine's reading paths over the file. Each document
 // gets an engine of its own, whose peak memory is measured. One line a document goes to
@@ -12,6 +17,7 @@
 // variable the test is skipped.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -95,6 +101,42 @@ std::size_t peak_memory_of(pid_t pid) {
   return 0;
 }
 
+// The pairs of words of page 1 that pdftotext -bbox reads as drawn over each other on one line:
+// their boxes beside each other for most of their height and overlapping along it by more than
+// a fifth of the narrower one (a kerned or italic letter touching its neighbour aside).
+std::size_t overlapping_words(const std::filesystem::path& pdf) {
+  const auto out = pdf.parent_path() / (pdf.stem().string() + "-bbox.html");
+  if (!standin_test::run_tool("/usr/bin/pdftotext",
+                              {"-bbox", "-f", "1", "-l", "1", pdf.string(), out.string()},
+                              pdf.parent_path() / "bbox.log")) {
+    return 0;
+  }
+  std::ifstream in(out);
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> words;
+  for (std::string line; std::getline(in, line);) {
+    Box box{};
+    if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                    &box.x0, &box.y0, &box.x1, &box.y1) == 4) {
+      words.push_back(box);
+    }
+  }
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    for (std::size_t j = i + 1; j < words.size(); ++j) {
+      const Box& a = words[i];
+      const Box& b = words[j];
+      const double beside = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+      if (beside < 0.5 * std::min(a.y1 - a.y0, b.y1 - b.y0)) continue;
+      const double along = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+      if (along > 0.2 * std::min(a.x1 - a.x0, b.x1 - b.x0)) ++count;
+    }
+  }
+  return count;
+}
+
 class EditSurvey : public test_support::StandInClientTest {
  protected:
   // Every page's model and a search over every page; empty when all answered.
@@ -166,6 +208,7 @@ class EditSurvey : public test_support::StandInClientTest {
       if (chosen) break;
     }
     if (!chosen) return "no_word\t";
+    if (std::getenv("WENDLE_EDIT_SURVEY_LONGER") != nullptr) new_word += new_word;
     std::string text = chosen->text();
     text.replace(text.find(old_word), old_word.size(), new_word);
     const std::string what = old_word + " -> " + new_word + " in " + chosen->font_name();
@@ -178,6 +221,7 @@ class EditSurvey : public test_support::StandInClientTest {
     update.set_target_unit_id(chosen->unit_id());
     update.set_text(text);
     update.set_page(0);
+    update.set_overflow("shrink_to_fit");
     pb::DtoEditorTextPreviewResult previewed;
     status = call<pb::EditingService>("Preview", context(std::chrono::seconds(120)).get(), preview,
                                       &previewed);
@@ -202,6 +246,8 @@ class EditSurvey : public test_support::StandInClientTest {
       if (standin_test::qpdf_checks(path) || found > warnings_in(dir_.path() / "check.log"))
         return "failed\t" + what + ": qpdf --check";
     }
+    if (overlapping_words(saved) > overlapping_words(path))
+      return "failed\t" + what + ": words drawn over each other";
     const std::string after = pdftotext_page(saved, 0);
     if (count_of(after, new_word) == 0) return "failed\t" + what + ": new word not shown";
     if (count_of(after, old_word) != 0) return "failed\t" + what + ": old word still shown";
@@ -210,7 +256,8 @@ class EditSurvey : public test_support::StandInClientTest {
       if (pdftotext_page(saved, other) != pdftotext_page(path, other))
         return "failed\t" + what + ": page " + std::to_string(other + 1) + " changed";
     }
-    return "pass\t" + what;
+    return "pass\t" + what +
+           (previewed.adaptations().items_size() > 0 ? " (narrowed)" : std::string());
   }
 };
 

@@ -90,6 +90,8 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     update.set_text(text);
     update.set_page(number);
     if (!font.empty()) update.set_font_asset_id(font);
+    // As the front end asks: a text a little longer than its room is narrowed to fit it.
+    update.set_overflow("shrink_to_fit");
     return call<pb::EditingService>("Preview", context(std::chrono::seconds(30)).get(), request,
                                     &out);
   }

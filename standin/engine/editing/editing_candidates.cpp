@@ -50,6 +50,19 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> register_candidate(
   return preview_change(candidate);
 }
 
+// Each text narrowed to fit its line is an adaptation of its operation to the layout: the width
+// it would take, the width it takes, and the policy that narrowed it.
+void add_narrowings(const std::vector<NarrowedEdit>& narrowed,
+                    v2::DtoEditorTextPreviewResult& reply) {
+  for (const NarrowedEdit& edit : narrowed) {
+    auto& adaptation = *reply.mutable_adaptations()->add_items();
+    adaptation.set_operation_index(static_cast<std::uint32_t>(edit.index));
+    adaptation.set_requested_width(edit.width);
+    adaptation.set_resolved_width(edit.narrowed_width);
+    adaptation.set_mode("shrink_to_fit");
+  }
+}
+
 // The current revision named by the context's snapshot.
 std::expected<KeptRevision, DetailedRefusal> current_base(const SessionStore& sessions,
                                                           const v2::OperationContext& context) {
@@ -139,8 +152,11 @@ ChangeOutcome<v2::DtoEditorTextPreviewResult> preview(const EditingStores& store
     note = "text edit of " + std::to_string(operations.size()) + " operations";
   }
   const bool changed = content != base->content;
-  return register_candidate(stores, context, *base, {CandidateKind::text, "unknown_replace", note},
-                            changed ? std::move(content) : nullptr);
+  auto outcome =
+      register_candidate(stores, context, *base, {CandidateKind::text, "unknown_replace", note},
+                         changed ? std::move(content) : nullptr);
+  if (outcome) add_narrowings(edits->narrowed, outcome->reply);
+  return outcome;
 }
 
 ChangeOutcome<v2::DtoEditorTextPreviewResult> preview_delete(

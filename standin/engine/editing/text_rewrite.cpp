@@ -67,6 +67,7 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
       replace_with_array(op, first.strings, text->gap, leads ? text->lead : 0);
       written_op = Token(QPDFTokenizer::tt_word, "TJ");
     }
+    if (text->narrowing) write_scaling(text->narrowing->percent);
     if (first.font) switch_font(*first.font);
     flush();
     emit(written_op ? *written_op : token);
@@ -77,6 +78,7 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
       write_piece(piece, text->gap);
       if (piece.font) restore_font();
     }
+    if (text->narrowing) write_scaling(text->narrowing->restored_percent);
   }
 
   void handleEOF() override {
@@ -269,6 +271,15 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     emit(Token(QPDFTokenizer::tt_real, size));
     emit(Token(QPDFTokenizer::tt_space, " "));
     emit(Token(QPDFTokenizer::tt_word, "Tf"));
+    emit(Token(QPDFTokenizer::tt_space, " "));
+  }
+
+  // Writes "<percent> Tz" with white space around it.
+  void write_scaling(double percent) {
+    emit(Token(QPDFTokenizer::tt_space, " "));
+    emit(Token(QPDFTokenizer::tt_real, format_number(percent)));
+    emit(Token(QPDFTokenizer::tt_space, " "));
+    emit(Token(QPDFTokenizer::tt_word, "Tz"));
     emit(Token(QPDFTokenizer::tt_space, " "));
   }
 

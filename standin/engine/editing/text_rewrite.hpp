@@ -46,6 +46,13 @@ struct ShowText {
   // How far past the operator's start the first string starts, in thousandths of an em (a TJ
   // adjustment, negated): a TJ then opens with that adjustment (a " cannot take one).
   double lead = 0;
+  // Text narrowed to fit its place: the horizontal scaling (as Tz takes it, in percent) its
+  // pieces are drawn with, and the one in effect before them, which is set again after them.
+  struct Narrowing {
+    double percent = 100;
+    double restored_percent = 100;
+  };
+  std::optional<Narrowing> narrowing;
 };
 
 struct TextObjectRewrite {

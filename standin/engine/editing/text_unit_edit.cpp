@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 #include <vector>
 
 #include "base/utf8.hpp"
 #include "standin/engine/assets/resource_assets.hpp"
 #include "standin/engine/editing/edit_encoding.hpp"
+#include "standin/engine/editing/line_room.hpp"
 #include "standin/engine/editing/text_rewrite.hpp"
 #include "standin/engine/fonts/builtin_font.hpp"
 #include "standin/engine/fonts/fallback_fonts.hpp"
@@ -166,24 +168,29 @@ std::string without_spaces(const std::string& text) {
   return out;
 }
 
-// The first character of `text` that the rewritten unit does not read back as in `edited` (spaces
-// aside: the layout decides where a gap reads as one); none when it reads back whole. Its pieces
-// in other fonts are show operators of their own right after its first one, each a unit when read
-// again.
-std::optional<char32_t> unread_character(const KeptRevision& edited, std::uint32_t page,
-                                         const TextUnit& unit, std::size_t pieces,
-                                         const std::string& text) {
-  const std::uint32_t pages[] = {page};
-  const auto model = page_text_models(edited, pages).front();
+// The units the rewritten `unit` reads as on its page once edited: those of its first show
+// operator and of its pieces in other fonts, which are show operators of their own right after
+// it.
+std::vector<const TextUnit*> units_drawn(const PageTextModel& edited, const TextUnit& unit,
+                                         std::size_t pieces) {
   const std::size_t first = unit.shows.front();
   const std::size_t last = first + std::max<std::size_t>(pieces, 1);
-  std::string read_text;
-  for (const TextUnit& read : model->units) {
+  std::vector<const TextUnit*> out;
+  for (const TextUnit& read : edited.units) {
     if (read.forms == unit.forms && read.text_object == unit.text_object && !read.shows.empty() &&
         read.shows.front() >= first && read.shows.front() < last) {
-      read_text += read.text;
+      out.push_back(&read);
     }
   }
+  return out;
+}
+
+// The first character of `text` that the rewritten unit does not read back as on the edited page
+// (spaces aside: the layout decides where a gap reads as one); none when it reads back whole.
+std::optional<char32_t> unread_character(const PageTextModel& edited, const TextUnit& unit,
+                                         std::size_t pieces, const std::string& text) {
+  std::string read_text;
+  for (const TextUnit* read : units_drawn(edited, unit, pieces)) read_text += read->text;
   // Text of nothing but spaces draws no unit.
   const auto wanted = base::utf8_code_points(without_spaces(text));
   const auto got = base::utf8_code_points(without_spaces(read_text));
@@ -276,7 +283,76 @@ struct PlannedEdit {
   std::size_t pieces = 1;
   // A copy a reader shows no text of (see copies_of) is not read back.
   bool read_back = true;
+  // Whether text longer than its room is narrowed to fit it, rather than refused.
+  bool shrink = false;
 };
+
+std::shared_ptr<const PageTextModel> page_model(const KeptRevision& revision, std::uint32_t page) {
+  const std::uint32_t pages[] = {page};
+  return page_text_models(revision, pages).front();
+}
+
+// Where the edited text starts along its line and how far it reaches.
+struct DrawnExtent {
+  double start = 0;
+  double reach = 0;
+};
+
+// A unit's text ends at its last glyph, but spaces typed after it still move the text position
+// on: what the content draws next from there (the next run of a line cairo writes in one text
+// object) starts past them, and so they count as room the text takes.
+std::optional<DrawnExtent> drawn_extent(const PageTextModel& edited, const PlannedEdit& edit) {
+  const auto drawn = units_drawn(edited, edit.unit, edit.pieces);
+  if (drawn.empty()) return std::nullopt;
+  DrawnExtent extent{place_along(edit.unit, drawn.front()->origin_x, drawn.front()->origin_y),
+                     -std::numeric_limits<double>::infinity()};
+  for (const TextUnit* unit : drawn) {
+    extent.reach = std::max(extent.reach, reach_along(edit.unit, unit->bbox));
+  }
+  const std::size_t kept = edit.text.find_last_not_of(' ');
+  const std::size_t trailing = kept == std::string::npos ? 0 : edit.text.size() - kept - 1;
+  const TextUnit& last = *drawn.back();
+  if (trailing > 0 && !last.text.ends_with(' ')) {
+    extent.reach += advance_of(edit.unit, std::u32string(trailing, U' ')) * last.horizontal_scale;
+  }
+  return extent;
+}
+
+// How far past its room an edited text may reach, in ems: less than the side bearings of a
+// glyph, so no ink stands over the next text's.
+constexpr double kRoomSlack = 0.02;
+
+DetailedRefusal overflow_refusal(const std::string& request_id, const PlannedEdit& edit,
+                                 const DrawnExtent& extent, const LineRoom& room,
+                                 std::optional<double> narrowest) {
+  const double needed = extent.reach - extent.start;
+  const double has = std::max(0.0, room.limit - extent.start);
+  char description[256];
+  int length = std::snprintf(description, sizeof description,
+                             "the text needs %.1f pt of its line but has %.1f pt up to %s", needed,
+                             has, room.next_text ? "the next text" : "the edge of the page");
+  if (narrowest && length > 0 && static_cast<std::size_t>(length) < sizeof description) {
+    std::snprintf(description + length, sizeof description - length,
+                  ", narrowed to %.0f %% still %.1f pt", *narrowest * 100, needed * *narrowest);
+  }
+  return unusable_text(request_id, edit.index, edit.unit.unit_id, "text_overflow", description);
+}
+
+// Makes the show that draws `edit`'s text, and those of its copies, draw it narrowed.
+void narrow(std::vector<TextObjectRewrite>& rewrites, const std::vector<PlannedEdit>& planned,
+            int index, ShowText::Narrowing narrowing) {
+  for (const PlannedEdit& edit : planned) {
+    if (edit.index != index) continue;
+    for (auto& rewrite : rewrites) {
+      if (rewrite.page != edit.page || rewrite.forms != edit.unit.forms ||
+          rewrite.text_object != edit.unit.text_object) {
+        continue;
+      }
+      const std::size_t at = edit.unit.shows.front();
+      if (at < rewrite.shows.size() && rewrite.shows[at]) rewrite.shows[at]->narrowing = narrowing;
+    }
+  }
+}
 
 // Adds `rewrite` to the rewrites: one per text object, so that two edits of one object are made
 // in one pass over its operators.
@@ -299,6 +375,90 @@ void add_rewrite(std::vector<TextObjectRewrite>& rewrites, TextObjectRewrite rew
     return;
   }
   rewrites.push_back(std::move(rewrite));
+}
+
+// The base revision with every rewrite made.
+std::expected<KeptRevision, DetailedRefusal> rewritten(
+    const KeptRevision& base, const std::vector<TextObjectRewrite>& rewrites,
+    const std::string& request_id) {
+  std::string bytes = all_bytes(*base.content);
+  for (const auto& rewrite : rewrites) {
+    auto made = rewrite_text_object(bytes, rewrite);
+    if (!made) {
+      return std::unexpected(detailed_refusal(grpc::StatusCode::FAILED_PRECONDITION,
+                                              "the document cannot be rewritten",
+                                              "editor_document_unreadable", request_id));
+    }
+    bytes = std::move(*made);
+  }
+  return KeptRevision{stored_content(std::move(bytes)), base.page_count};
+}
+
+// A font whose codes read back as other characters than its mapping promised would show the
+// wrong glyphs: the refusal of the first edit that does not read back as asked, if one does not.
+std::optional<DetailedRefusal> unread_refusal(const KeptRevision& base, const KeptRevision& edited,
+                                              const std::vector<PlannedEdit>& planned,
+                                              const std::string& request_id) {
+  for (const PlannedEdit& edit : planned) {
+    if (!edit.read_back) continue;
+    const auto model = page_model(edited, edit.page);
+    if (auto unread = unread_character(*model, edit.unit, edit.pieces, edit.text)) {
+      // Text past the page's edge does not read back for its length, not for its characters.
+      if (runs_off_page(base, edit.page, edit.unit, edit.text)) {
+        return unusable_text(request_id, edit.index, edit.unit.unit_id, "text_overflow",
+                             "the text runs past the edge of the page");
+      }
+      return unsupported(request_id, edit.index, edit.unit, *unread);
+    }
+  }
+  return std::nullopt;
+}
+
+// An edited text that reaches past its room on the line.
+struct Overflow {
+  const PlannedEdit* edit = nullptr;
+  LineRoom room;
+  DrawnExtent extent;
+};
+
+std::vector<Overflow> overflows(const KeptRevision& base, const KeptRevision& edited,
+                                const std::vector<PlannedEdit>& planned) {
+  std::vector<Overflow> out;
+  for (const PlannedEdit& edit : planned) {
+    if (!edit.read_back) continue;
+    const auto extent = drawn_extent(*page_model(edited, edit.page), edit);
+    if (!extent) continue;
+    const LineRoom room = line_room(*page_model(base, edit.page), edit.unit);
+    const double slack = kRoomSlack * std::abs(edit.unit.font_size);
+    if (extent->reach > room.limit + slack) out.push_back({&edit, room, *extent});
+  }
+  return out;
+}
+
+// The rewrites with every overflowing text that may be narrowed narrowed to end where its room
+// ends, and what each was narrowed to; the refusal of the first that may not, or that would
+// still overflow at the narrowest scale.
+std::expected<std::vector<NarrowedEdit>, DetailedRefusal> narrowed_to_fit(
+    std::vector<TextObjectRewrite>& rewrites, const std::vector<PlannedEdit>& planned,
+    const std::vector<Overflow>& found, const std::string& request_id) {
+  std::vector<NarrowedEdit> out;
+  for (const Overflow& overflow : found) {
+    const PlannedEdit& edit = *overflow.edit;
+    const double needed = overflow.extent.reach - overflow.extent.start;
+    const double room = overflow.room.limit - overflow.extent.start;
+    const double scale = needed > 0 && room > 0 ? room / needed : 0;
+    if (!edit.shrink || edit.unit.horizontal_scale <= 0 || scale < kNarrowestScale) {
+      return std::unexpected(
+          overflow_refusal(request_id, edit, overflow.extent, overflow.room,
+                           edit.shrink ? std::optional(kNarrowestScale) : std::nullopt));
+    }
+    const double before = edit.unit.horizontal_scale * 100;
+    // Rounded down, so that the narrowed text ends within its room.
+    const double percent = std::floor(before * scale * 100) / 100;
+    narrow(rewrites, planned, edit.index, {percent, before});
+    out.push_back({edit.index, needed, needed * percent / before, percent / before * 100});
+  }
+  return out;
 }
 
 }  // namespace
@@ -391,39 +551,36 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
       const auto& first = rewrite->shows[copy.shows.front()];
       const std::size_t pieces = first ? first->pieces.size() : 1;
       add_rewrite(rewrites, std::move(*rewrite));
-      planned.push_back({unit->first, std::move(copy), update->text(), index, pieces, k == 0});
+      planned.push_back({unit->first, std::move(copy), update->text(), index, pieces, k == 0,
+                         update->has_overflow() && update->overflow() == "shrink_to_fit"});
     }
   }
   if (rewrites.empty()) {
     edits.all_made = false;
     return edits;
   }
-  std::string bytes = all_bytes(*base.content);
-  for (const auto& rewrite : rewrites) {
-    auto rewritten = rewrite_text_object(bytes, rewrite);
-    if (!rewritten) {
-      return std::unexpected(detailed_refusal(grpc::StatusCode::FAILED_PRECONDITION,
-                                              "the document cannot be rewritten",
-                                              "editor_document_unreadable", request_id));
-    }
-    bytes = std::move(*rewritten);
+  auto edited = rewritten(base, rewrites, request_id);
+  if (!edited) return std::unexpected(edited.error());
+  if (auto refusal = unread_refusal(base, *edited, planned, request_id)) {
+    return std::unexpected(*refusal);
   }
-  // A font whose codes read back as other characters than its mapping promised would show the
-  // wrong glyphs: such an edit is refused, and nothing is written.
-  const KeptRevision edited{stored_content(std::move(bytes)), base.page_count};
-  for (const PlannedEdit& edit : planned) {
-    if (!edit.read_back) continue;
-    if (auto unread = unread_character(edited, edit.page, edit.unit, edit.pieces, edit.text)) {
-      // Text past the page's edge does not read back for its length, not for its characters.
-      if (runs_off_page(base, edit.page, edit.unit, edit.text)) {
-        return std::unexpected(unusable_text(request_id, edit.index, edit.unit.unit_id,
-                                             "text_overflow",
-                                             "the text runs past the edge of the page"));
-      }
-      return std::unexpected(unsupported(request_id, edit.index, edit.unit, *unread));
+  // Text longer than its room is written again narrowed, and checked again as written.
+  if (const auto found = overflows(base, *edited, planned); !found.empty()) {
+    auto narrowed = narrowed_to_fit(rewrites, planned, found, request_id);
+    if (!narrowed) return std::unexpected(narrowed.error());
+    edited = rewritten(base, rewrites, request_id);
+    if (!edited) return std::unexpected(edited.error());
+    if (auto refusal = unread_refusal(base, *edited, planned, request_id)) {
+      return std::unexpected(*refusal);
     }
+    if (const auto still = overflows(base, *edited, planned); !still.empty()) {
+      const Overflow& overflow = still.front();
+      return std::unexpected(overflow_refusal(request_id, *overflow.edit, overflow.extent,
+                                              overflow.room, kNarrowestScale));
+    }
+    edits.narrowed = std::move(*narrowed);
   }
-  edits.content = edited.content;
+  edits.content = edited->content;
   return edits;
 }
 

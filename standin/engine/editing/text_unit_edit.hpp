@@ -10,9 +10,14 @@
 // NOT_FOUND `editor_source_not_found` for a unit the revision does not have, INVALID_ARGUMENT
 // `editor_request_invalid` for text the font cannot show (domain reason "unsupported_text": a
 // character it does not carry, which the source check reports as missing) or of more than one
-// line or too long to read back where it stands, past the edge of the page (domain reason
-// "text_overflow"), OUT_OF_RANGE `editor_page_out_of_range` for a page past
-// the end.
+// line, too long to read back where it stands, past the edge of the page, or longer than its room
+// on the line (see `line_room.hpp`) (domain reason "text_overflow"), OUT_OF_RANGE
+// `editor_page_out_of_range` for a page past the end.
+//
+// Text longer than its room is never drawn over the text beside it: with `overflow`
+// "shrink_to_fit" it is narrowed by horizontal scaling, down to `kNarrowestScale` of its width,
+// to end where its room ends; otherwise ("reject", or no `overflow`) and beyond that it is
+// refused, its description giving the width it needs and the room it has.
 #pragma once
 
 #include <expected>
@@ -27,6 +32,18 @@
 
 namespace wendle::standin {
 
+// The narrowest text an edit fitting its line is scaled to: narrower, letters look squeezed.
+inline constexpr double kNarrowestScale = 0.8;
+
+// An edit whose text was narrowed to fit its room on the line: the operation's index, the width
+// its text would take and the width it takes narrowed to `percent` of it, in points.
+struct NarrowedEdit {
+  int index = 0;
+  double width = 0;
+  double narrowed_width = 0;
+  double percent = 100;
+};
+
 struct TextUnitEdits {
   // The base revision with every unit text update of the batch made (read already for the check
   // that the edits read back, so its pages are ready when it becomes a revision); none when the
@@ -34,6 +51,7 @@ struct TextUnitEdits {
   SharedContent content;
   // Whether every operation of the batch was such an update.
   bool all_made = false;
+  std::vector<NarrowedEdit> narrowed;
 };
 
 std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(

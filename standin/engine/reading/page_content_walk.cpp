@@ -272,6 +272,7 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     unit.font_size = size;
     unit.color = state_.fill;
     unit.character_spacing = state_.char_spacing;
+    unit.horizontal_scale = state_.horizontal_scale;
     return segment;
   }
 

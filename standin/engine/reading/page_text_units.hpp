@@ -49,6 +49,8 @@ struct TextUnit {
   double direction_y = 0;
   double font_size = 0;
   double character_spacing = 0;
+  // The text state's horizontal scaling (Tz, 1 for 100 %) its first string is drawn with.
+  double horizontal_scale = 1;
   // The narrowest gap between words its strings leave by a TJ adjustment (in thousandths of an
   // em, as TJ counts them), for fonts that draw no space glyph, as TeX's do; 0 when it leaves none.
   double word_gap = 0;

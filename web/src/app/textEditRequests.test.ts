@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   commitArgs,
+  narrowingNote,
   preflightAdvice,
   preflightArgs,
   previewArgs,
@@ -33,11 +34,21 @@ describe('text edit requests', () => {
         fontSize: 11,
       },
     });
+    // Measured against the room the text has on its line, from where the unit starts.
+    expect(preflightArgs(editTestBase, 'font-noto-sans-cjk-sc', 205.6).request.bbox).toEqual([
+      40, 700, 245.6, 720,
+    ]);
   });
 
-  it('previews an update of the unit, naming a font or size only when the user chose one', () => {
+  it('previews an update of the unit narrowed to its line, naming a font or size only when chosen', () => {
     expect(previewArgs(editTestBase).request.operations).toEqual([
-      { operation: 'update', targetUnitId: 'u-7', page: 2, text: 'Hi there' },
+      {
+        operation: 'update',
+        targetUnitId: 'u-7',
+        page: 2,
+        text: 'Hi there',
+        overflow: 'shrink_to_fit',
+      },
     ]);
     const chosen = { ...editTestBase, fontAssetId: 'font-local-ab', fontSize: 9.5 };
     expect(previewArgs(chosen).request.operations[0]).toMatchObject({
@@ -56,8 +67,8 @@ describe('text edit requests', () => {
 
   it.each([
     [true, 12, null],
-    [false, 9.5, '文字超出文本框，建议将字号改为 9.5 pt。'],
-    [false, null, '文字超出文本框，且没有能放下它的字号，请缩短文字。'],
+    [false, 9.5, '也可将字号改为 9.5 pt，使文字放入这一行。'],
+    [false, null, null],
   ])('advice for fits=%s suggested=%s', (fits, suggested, advice) => {
     const reply = {
       fits,
@@ -69,5 +80,14 @@ describe('text edit requests', () => {
       reasonCode: fits ? null : 'text_overflow',
     };
     expect(preflightAdvice(reply)).toBe(advice);
+  });
+
+  it('notes the narrowest text the preview narrowed, and nothing when it narrowed none', () => {
+    expect(narrowingNote([])).toBeNull();
+    const note = narrowingNote([
+      { operationIndex: 0, percent: 93 },
+      { operationIndex: 1, percent: 88 },
+    ]);
+    expect(note).toContain('已横向压缩到 88%');
   });
 });

@@ -69,6 +69,13 @@ describe('text edit state', () => {
     expect(sized).toMatchObject({ fontSize: 9, suggestedFontSize: null, advice: null });
   });
 
+  it('keeps what was found of a text refused for its length, without a candidate', () => {
+    const findings = { advice: 'smaller', suggestedFontSize: 7 };
+    const state = run(select, { type: 'busy' }, { type: 'settled', unit, findings });
+    expect(state.preview).toBeNull();
+    expect(state.editing).toMatchObject({ busy: false, advice: 'smaller', suggestedFontSize: 7 });
+  });
+
   it('settles only the edit of the unit asked for', () => {
     const moved = run({ type: 'select', unit: other, pageIndex: 0 }, { type: 'busy' }, previewed);
     expect(moved.editing?.busy).toBe(true);

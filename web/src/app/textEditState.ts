@@ -38,7 +38,8 @@ export interface TextEditState {
   preview: ShownPreview | null;
 }
 
-// What a finished preflight and preview tell the editor.
+// What a finished preview tells the editor: a note of a text it narrowed to fit its line, or, for
+// a text too long for it, the preflight's size that would fit; and its warnings.
 export interface PreviewFindings {
   advice: string | null;
   suggestedFontSize: number | null;
@@ -59,8 +60,8 @@ export type TextEditAction =
   // A preview or commit of the edit began.
   | { type: 'busy' }
   // A preview or commit of the edit ended without a candidate; `unit` set, only if the editor
-  // still edits that unit.
-  | { type: 'settled'; unit?: TextUnit }
+  // still edits that unit; with what was found of a text refused for its length.
+  | { type: 'settled'; unit?: TextUnit; findings?: Partial<PreviewFindings> }
   | { type: 'previewed'; unit: TextUnit; findings: PreviewFindings; preview: ShownPreview }
   // A side panel shows its own candidate (it takes the editor's place) or dropped it.
   | { type: 'panel-preview'; preview: ShownPreview | null };
@@ -156,7 +157,7 @@ export function reduceTextEdit(state: TextEditState, action: TextEditAction): Te
     case 'busy':
       return state.editing ? { ...state, editing: { ...state.editing, busy: true } } : state;
     case 'settled':
-      return settle(state, action.unit, {});
+      return settle(state, action.unit, action.findings ?? {});
     case 'previewed':
       return { ...settle(state, action.unit, action.findings), preview: action.preview };
     case 'panel-preview':

@@ -1,13 +1,13 @@
 // Editing one text unit of the shown document: the in-place editor's text, font and undo history
-// (mirrored as a draft), the preflight's advice, the candidate the preview made and its commit;
+// (mirrored as a draft), the candidate the preview made (with a note of a text it narrowed to fit
+// its line, or the size at which a text refused for its length would fit) and its commit;
 // and undo and redo of the document's history. What is shown is the reducer of textEditState.ts;
 // this hook runs the commands.
 import { useCallback, useEffect, useMemo, useReducer, useRef, type Dispatch } from 'react';
 import { readCommitReply, readPreviewReply, issueText } from '../documents/replies';
 import type { CommitReply, OpenDocument, ShownPreview } from '../documents/types';
 import { localDraftStore } from '../drafts/draftStore';
-import { errorCode } from '../errors/errorCode';
-import { errorMessage } from '../errors/messages';
+import { isOverflowRefusal, overflowRoom } from '../errors/overflowMessage';
 import type { TextUnit } from '../view/pageModel';
 import type { TabCaller } from './documentCallers';
 import { movedDocument } from './documentSession';
@@ -16,6 +16,7 @@ import { editChangesUnit, textDraft, textDraftId } from './textDrafts';
 import {
   commitArgs,
   historyArgs,
+  narrowingNote,
   preflightAdvice,
   preflightArgs,
   previewArgs,
@@ -26,6 +27,7 @@ import {
   noTextEdit,
   reduceTextEdit,
   type EditStart,
+  type PreviewFindings,
   type TextEditAction,
   type TextEditState,
 } from './textEditState';
@@ -127,6 +129,28 @@ export function useTextEditing(deps: TextEditingDeps) {
 
   const takeSuggestedSize = useCallback(() => change({ type: 'suggested-size-taken' }), [change]);
 
+  // For a text refused as too long for its room on the line: the size at which the preflight
+  // finds it fits that room. It only advises, so a preflight that cannot measure (no usable
+  // font) or fails leaves none.
+  const sizeAdvice = useCallback(
+    async (edit: TextEdit, room: number): Promise<Partial<PreviewFindings>> => {
+      const measuring = latest.current.measuringFontId;
+      if (!caller || (measuring === null && edit.fontAssetId === null)) return {};
+      try {
+        const args = preflightArgs(edit, measuring ?? '', room);
+        const fit = await caller.call('editor_text_preflight', readPreflightReply, args);
+        if (fit === undefined) return {};
+        return {
+          advice: preflightAdvice(fit),
+          suggestedFontSize: fit.fits ? null : fit.suggestedFontSize,
+        };
+      } catch {
+        return {};
+      }
+    },
+    [caller],
+  );
+
   const runPreview = useCallback(async () => {
     if (!editing || !doc || !caller) return;
     const edit: TextEdit = {
@@ -142,32 +166,6 @@ export function useTextEditing(deps: TextEditingDeps) {
     show({ type: 'busy' });
     const current = () => version.current === asked;
     try {
-      const measuring = latest.current.measuringFontId;
-      let advice: string | null = null;
-      let suggested: number | null = null;
-      // The preflight only advises: the preview is what the engine verifies, so a preflight that
-      // cannot measure (no usable font) does not stand in its way.
-      if (measuring !== null || edit.fontAssetId !== null) {
-        try {
-          const args = preflightArgs(edit, measuring ?? '');
-          const fit = await caller.call('editor_text_preflight', readPreflightReply, args);
-          if (fit === undefined || !current()) {
-            show({ type: 'settled', unit });
-            return;
-          }
-          advice = preflightAdvice(fit);
-          suggested = fit.fits ? null : fit.suggestedFontSize;
-        } catch (error) {
-          if (!current()) {
-            show({ type: 'settled', unit });
-            return;
-          }
-          // A font the engine cannot measure with leaves the check to the preview.
-          if (!errorCode(error)?.startsWith('editor_asset_')) {
-            advice = `无法检查文字能否放入文本框：${errorMessage(error)}`;
-          }
-        }
-      }
       const made = await caller.call('editor_text_preview', readPreviewReply, previewArgs(edit));
       if (made === undefined || !current()) {
         show({ type: 'settled', unit });
@@ -179,15 +177,19 @@ export function useTextEditing(deps: TextEditingDeps) {
       show({
         type: 'previewed',
         unit,
-        findings: { advice, suggestedFontSize: suggested, warnings },
+        findings: { advice: narrowingNote(made.narrowings), suggestedFontSize: null, warnings },
         preview: candidate,
       });
     } catch (error) {
-      show({ type: 'settled', unit });
+      // A text too long for its line is the user's to shorten (or set smaller): nothing went
+      // wrong that a problem report would tell.
+      const room = overflowRoom(error);
+      const findings = room === null ? {} : await sizeAdvice(edit, room);
+      show({ type: 'settled', unit, findings: current() ? findings : {} });
       onError(error);
-      latest.current.onFailed?.('preview', error);
+      if (!isOverflowRefusal(error)) latest.current.onFailed?.('preview', error);
     }
-  }, [editing, doc, caller, onError]);
+  }, [editing, doc, caller, onError, sizeAdvice]);
 
   const moveTo = useCallback(
     (reply: CommitReply, how: RevisionMove = 'commit') => {

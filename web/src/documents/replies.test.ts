@@ -37,7 +37,21 @@ describe('preview replies', () => {
       fileSize: 2048,
       verificationStatus: 'pass_with_warning',
       issues: [{ code: 'glyph', severity: 'warning', description: 'd' }],
+      narrowings: [],
     });
+  });
+
+  it('reads the texts the engine narrowed to fit their lines, and no other adaptation', () => {
+    const reply = readPreviewReply({
+      previewId: 'p',
+      verificationStatus: 'pass',
+      adaptations: [
+        { operationIndex: 1, requestedWidth: 240, resolvedWidth: 212.9, mode: 'shrink_to_fit' },
+        { operationIndex: 2, resolvedFontSize: 9 },
+        { operationIndex: 3, requestedWidth: 0, resolvedWidth: 0, mode: 'shrink_to_fit' },
+      ],
+    });
+    expect(reply?.narrowings).toEqual([{ operationIndex: 1, percent: 88 }]);
   });
 
   it.each([[{ verificationStatus: 'pass' }], [{ previewId: 3 }], [[]]])(

@@ -6,6 +6,7 @@ import {
   readId,
   readIndex,
   readList,
+  readNumber,
   readRecord,
   readText,
   type ReplyReader,
@@ -18,11 +19,32 @@ export interface VerificationIssue {
   description: string;
 }
 
+// An operation whose text the engine narrowed to fit its room on the line, to `percent` of the
+// width it would take.
+export interface Narrowing {
+  operationIndex: number;
+  percent: number;
+}
+
 export interface PreviewReply {
   previewId: string;
   fileSize?: number;
   verificationStatus: string;
   issues: VerificationIssue[];
+  narrowings: Narrowing[];
+}
+
+function readNarrowings(adaptations: unknown): Narrowing[] {
+  return readList(adaptations).flatMap((value) => {
+    const a = readRecord(value);
+    if (readText(a?.mode) !== 'shrink_to_fit') return [];
+    const requested = readNumber(a?.requestedWidth);
+    const resolved = readNumber(a?.resolvedWidth);
+    if (requested === null || resolved === null || requested <= 0) return [];
+    // Rounded down, as the engine narrows: never a wider figure than the text was given.
+    const percent = Math.floor((resolved / requested) * 100);
+    return [{ operationIndex: readIndex(a?.operationIndex) ?? 0, percent }];
+  });
 }
 
 // Undo and redo, when the answer does not say, are what any new step gives: it can be undone,
@@ -62,6 +84,7 @@ export const readPreviewReply: ReplyReader<PreviewReply> = (reply) => {
     previewId,
     verificationStatus: readText(r.verificationStatus) ?? '',
     issues,
+    narrowings: readNarrowings(r.adaptations),
   };
   const fileSize = readIndex(r.fileSize);
   if (fileSize !== null) read.fileSize = fileSize;

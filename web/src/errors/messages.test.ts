@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { CommandError } from '../bridge/bridge';
 import { errorMessage } from './messages';
 import { MESSAGES } from './messageTable';
+import { isOverflowRefusal, overflowRoom } from './overflowMessage';
 
 const shellSources = fileURLToPath(new URL('../../../src', import.meta.url));
 
@@ -181,8 +182,70 @@ describe('errorMessage', () => {
     expect(message).not.toContain('请求参数有误');
   });
 
+  it.each([
+    [
+      'the next text bounds it',
+      refusal(
+        'text_overflow',
+        'the text needs 240.2 pt of its line but has 205.6 pt up to the next text',
+      ),
+      ['到后面的文字只有 205.6 pt', '需要 240.2 pt', '会压住其他文字', '请缩短文字'],
+    ],
+    [
+      'even narrowed it does not fit',
+      refusal(
+        'text_overflow',
+        'the text needs 300.0 pt of its line but has 205.6 pt up to the next text, narrowed to 80 % still 240.0 pt',
+      ),
+      ['横向压缩到 80% 仍需 240.0 pt', '请缩短文字'],
+    ],
+    [
+      'the page ends it',
+      refusal(
+        'text_overflow',
+        'the text needs 99.0 pt of its line but has 50.0 pt up to the edge of the page',
+      ),
+      ['到页面边缘只有 50.0 pt'],
+    ],
+    [
+      'it runs off the page',
+      refusal('text_overflow', 'the text runs past the edge of the page'),
+      ['超出页面边缘'],
+    ],
+    [
+      'it is more than one line',
+      refusal('text_overflow', 'the text of a unit is one line'),
+      ['请删去换行'],
+    ],
+  ])('names the overflow and what to do when %s', (_, text, parts) => {
+    const message = errorMessage(text);
+    for (const part of parts) expect(message).toContain(part);
+    expect(message).not.toContain('请求参数有误');
+  });
+
+  it('tells a refusal of a text too long for its place from other failures', () => {
+    expect(
+      isOverflowRefusal(refusal('text_overflow', 'the text runs past the edge of the page')),
+    ).toBe(true);
+    expect(isOverflowRefusal(refusal('unsupported_text', 'the font X cannot show U+0041'))).toBe(
+      false,
+    );
+    expect(isOverflowRefusal('sidecar_unavailable')).toBe(false);
+    expect(
+      overflowRoom(
+        refusal(
+          'text_overflow',
+          'the text needs 240.2 pt of its line but has 205.6 pt up to the next text',
+        ),
+      ),
+    ).toBe(205.6);
+    expect(overflowRoom(refusal('text_overflow', 'the text runs past the edge of the page'))).toBe(
+      null,
+    );
+  });
+
   it('keeps the request message for other refusals of a request', () => {
-    expect(errorMessage(refusal('text_overflow', 'the text of a unit is one line'))).toBe(
+    expect(errorMessage(refusal('unusable_box', 'the box is empty'))).toBe(
       '请求参数有误，操作未执行',
     );
   });

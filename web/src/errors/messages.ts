@@ -3,6 +3,7 @@
 // unknown origin (a server's page, a stack trace) is never passed through.
 import { codeOf, errorText } from './errorCode';
 import { MESSAGES } from './messageTable';
+import { overflowMessage } from './overflowMessage';
 
 const GENERIC = '操作失败，请重试';
 
@@ -95,7 +96,8 @@ export function errorMessage(error: unknown): string {
   const text = errorText(error);
   if (text === null) return GENERIC;
   const code = codeOf(text);
-  const unshown = code === 'editor_request_invalid' ? unshownTextMessage(text) : null;
+  const unshown =
+    code === 'editor_request_invalid' ? (unshownTextMessage(text) ?? overflowMessage(text)) : null;
   if (unshown !== null) return unshown;
   if (code !== null) return MESSAGES[code] ?? BRIDGE_MESSAGES[code] ?? unknownCodeMessage(code);
   const shell = SHELL_TEXTS.find(([pattern]) => pattern.test(text));

@@ -1,0 +1,271 @@
+// A text edit made longer than its room on the line, on pages as LibreOffice and cairo write them
+// (each run of a line a text object of its own, placed where the run starts): narrowed to end
+// where the next run starts when the edit asks for "shrink_to_fit", refused with the room it
+// lacks otherwise, and in no case drawn over the next run, as pdftotext -bbox reads the saved
+// file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "kelvor/sidecar/v2/editing.grpc.pb.h"
+#include "kelvor/sidecar/v2/reading.grpc.pb.h"
+#include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "tests/standin/real_pdfs.hpp"
+#include "tests/standin/standin_test_client.hpp"
+
+namespace wendle::editor::sidecar {
+namespace standin_text_overflow_test {
+
+namespace pb = kelvor::sidecar::v2;
+using standin_test::fixture_pdf;
+
+// A word as pdftotext -bbox reads it.
+struct Word {
+  double x0 = 0;
+  double y0 = 0;
+  double x1 = 0;
+  double y1 = 0;
+  std::string text;
+};
+
+std::vector<Word> words_of(const std::filesystem::path& pdf) {
+  const auto out = pdf.parent_path() / (pdf.stem().string() + "-words.html");
+  if (!standin_test::run_tool("/usr/bin/pdftotext",
+                              {"-bbox", "-f", "1", "-l", "1", pdf.string(), out.string()},
+                              pdf.parent_path() / "bbox.log")) {
+    return {};
+  }
+  const std::string html = standin_test::file_text(out);
+  static const std::regex word(
+      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+  std::vector<Word> words;
+  for (auto at = std::sregex_iterator(html.begin(), html.end(), word); at != std::sregex_iterator();
+       ++at) {
+    const auto& m = *at;
+    words.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+  }
+  return words;
+}
+
+// The pairs of words of one line (their boxes beside each other for most of their height) whose
+// boxes overlap along it by more than a hair, as "left|right".
+std::vector<std::string> overlapping_words(const std::vector<Word>& words) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    for (std::size_t j = i + 1; j < words.size(); ++j) {
+      const Word& a = words[i];
+      const Word& b = words[j];
+      const double beside = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+      if (beside < 0.5 * std::min(a.y1 - a.y0, b.y1 - b.y0)) continue;
+      const double along = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+      if (along > 0.1) out.push_back(a.text + "|" + b.text);
+    }
+  }
+  return out;
+}
+
+std::string line_of(const std::vector<Word>& words, double y) {
+  std::string out;
+  for (const Word& w : words) {
+    if (std::abs(w.y0 - y) < 1) out += (out.empty() ? "" : " ") + w.text;
+  }
+  return out;
+}
+
+class StandInTextOverflow : public test_support::StandInSessionTest {
+ protected:
+  void open(const std::filesystem::path& pdf) {
+    ASSERT_NO_FATAL_FAILURE(start_engine());
+    const auto copy = dir_.path() / "original.pdf";
+    std::filesystem::copy_file(pdf, copy, std::filesystem::copy_options::overwrite_existing);
+    pb::OpenSessionRequest request;
+    request.set_request_id("open");
+    request.set_authorized_pdf_path(copy.string());
+    auto status = call<pb::SessionService>("OpenSession", context().get(), request, &session_);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+  }
+
+  pb::DtoEditorPagePayload page_model() {
+    pb::PageRequest request;
+    *request.mutable_snapshot() = test_support::snapshot_of(session_);
+    pb::DtoEditorPageResult result;
+    auto status = call<pb::ReadingService>("GetPage", context().get(), request, &result);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    return result.page();
+  }
+
+  // The unit of page 1 whose text starts with `start`.
+  pb::DtoEditorEditableTextUnit unit_starting(const std::string& start) {
+    const auto page = page_model();
+    for (const auto& unit : page.editable_text_units().items()) {
+      if (unit.text().starts_with(start)) return unit;
+    }
+    ADD_FAILURE() << "no unit starts with " << start;
+    return {};
+  }
+
+  grpc::Status preview(const std::string& request_id, const std::string& unit_id,
+                       const std::string& text, const std::optional<std::string>& overflow,
+                       pb::DtoEditorTextPreviewResult& out) {
+    pb::TextPreviewRequest request;
+    request.mutable_context()->set_request_id(request_id);
+    *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
+    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
+    update.set_operation("update");
+    update.set_target_unit_id(unit_id);
+    update.set_text(text);
+    update.set_page(0);
+    if (overflow) update.set_overflow(*overflow);
+    return call<pb::EditingService>("Preview", context(std::chrono::seconds(60)).get(), request,
+                                    &out);
+  }
+
+  // Commits the candidate and saves the new revision as `name`.pdf.
+  std::filesystem::path commit_and_save(const std::string& preview_id, const std::string& name) {
+    pb::TextCommitRequest request;
+    request.mutable_context()->set_request_id("commit-" + name);
+    *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
+    request.mutable_command()->set_preview_id(preview_id);
+    pb::DtoEditorTextCommitResult result;
+    auto status = call<pb::EditingService>("Commit", context().get(), request, &result);
+    EXPECT_TRUE(status.ok()) << status.error_message();
+    refresh();
+    const auto saved = dir_.path() / (name + ".pdf");
+    std::ofstream(saved, std::ios::binary) << read_artifact(session_);
+    return saved;
+  }
+};
+
+// One line of three runs set by pango and written by cairo: DejaVu Serif, DejaVu Sans Mono Bold
+// and DejaVu Serif again, in one text object, each run drawn on from where the one before ended.
+std::filesystem::path cairo_runs_pdf(const std::filesystem::path& dir) {
+  const auto pdf = dir / "cairo-runs.pdf";
+  if (!standin_test::run_tool(
+          "/usr/bin/pango-view",
+          {"--no-display", "--output=" + pdf.string(), "--markup",
+           "--text=<span font=\"DejaVu Serif 14\">Total revenue </span><span font=\"DejaVu "
+           "Sans Mono Bold 14\">1234 EUR</span><span font=\"DejaVu Serif 14\"> this "
+           "quarter</span>"},
+          dir / "pango.log")) {
+    return {};
+  }
+  return pdf;
+}
+
+TEST_F(StandInTextOverflow, ALongerRunOfALineIsNarrowedToEndWhereTheNextRunStarts) {
+  const struct {
+    const char* producer;
+    std::filesystem::path (*make)(const std::filesystem::path&);
+    const char* run;
+    const char* text;
+    const char* next;
+    const char* line;
+  } cases[] = {
+      // "Net revenue in the third quarter: " in DejaVu Serif, then "1,234 EUR" in DejaVu Sans
+      // Mono Bold, each a text object of its own placed where it starts.
+      {"LibreOffice",
+       [](const std::filesystem::path&) { return fixture_pdf("libreoffice-report.pdf"); },
+       "Net revenue", "Net revenue in the third quarter plan: ", "1,234",
+       "Net revenue in the third quarter plan: 1,234 EUR as planned."},
+      {"cairo", cairo_runs_pdf, "Total revenue", "Total revenue in ", "1234",
+       "Total revenue in 1234 EUR this quarter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.producer);
+    const auto pdf = c.make(dir_.path());
+    ASSERT_FALSE(pdf.empty()) << "the tools did not make the document";
+    stop_engine();
+    open(pdf);
+    const auto run = unit_starting(c.run);
+    const auto next = unit_starting(c.next);
+    const double room = next.bbox().x0() - run.origin().item_1();
+
+    pb::DtoEditorTextPreviewResult made;
+    auto status = preview("narrowed", run.unit_id(), c.text, "shrink_to_fit", made);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    ASSERT_EQ(made.adaptations().items_size(), 1);
+    const auto& adaptation = made.adaptations().items(0);
+    EXPECT_EQ(adaptation.mode(), "shrink_to_fit");
+    EXPECT_EQ(adaptation.operation_index(), 0u);
+    EXPECT_GT(adaptation.requested_width(), room);
+    EXPECT_LE(adaptation.resolved_width(), room);
+    EXPECT_GE(adaptation.resolved_width(), adaptation.requested_width() * 0.8);
+
+    const auto saved = commit_and_save(made.preview_id(), "narrowed");
+    EXPECT_TRUE(standin_test::qpdf_checks(saved));
+    const auto words = words_of(saved);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
+    // The line reads with the new words where they were typed, apart from the next run's.
+    std::string read;
+    for (const Word& w : words) {
+      if (read.empty() && std::string(c.run).starts_with(w.text)) read = line_of(words, w.y0);
+    }
+    EXPECT_EQ(read, c.line);
+    // The narrowing holds for the run alone: the next run draws where it did (cairo's, drawn on
+    // from the end of the narrowed run, within the kern it starts with).
+    EXPECT_NEAR(unit_starting(c.next).bbox().x0(), next.bbox().x0(), 0.5);
+  }
+}
+
+TEST_F(StandInTextOverflow, ARunTooLongForItsRoomIsRefusedWithTheRoomItLacks) {
+  open(fixture_pdf("libreoffice-report.pdf"));
+  const std::string id = unit_starting("Net revenue").unit_id();
+  const std::string longer = "Net revenue in the third quarter plan: ";
+  const std::string much_longer = "Net revenue in the third quarter as planned and reported: ";
+  const struct {
+    std::string text;
+    std::optional<std::string> overflow;
+    std::string description;
+  } cases[] = {
+      {longer, "reject",
+       R"(the text needs \d+\.\d pt of its line but has \d+\.\d pt up to )"
+       R"(the next text)"},
+      // An edit that names no way of handling it is refused as well: it is never drawn over.
+      {longer, std::nullopt, R"(the text needs .* up to the next text)"},
+      {much_longer, "shrink_to_fit",
+       R"(the text needs .* up to the next text, narrowed to 80 % still \d+\.\d pt)"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.overflow.value_or("(none)") + " " + c.text);
+    pb::DtoEditorTextPreviewResult made;
+    auto status = preview("refused-" + std::to_string(n++), id, c.text, c.overflow, made);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    auto detail = test_support::detail_of(status);
+    ASSERT_TRUE(detail.has_value());
+    EXPECT_EQ(detail->reason_code(), "editor_request_invalid");
+    EXPECT_EQ(detail->domain_reason(), "text_overflow");
+    EXPECT_EQ(detail->target_id(), id);
+    EXPECT_TRUE(std::regex_match(detail->public_description(), std::regex(c.description)))
+        << detail->public_description();
+  }
+}
+
+TEST_F(StandInTextOverflow, ARunThatEndsItsLineHasRoomUpToThePagesSide) {
+  open(fixture_pdf("libreoffice-report.pdf"));
+  // "987 EUR" ends its line: its room runs past its own width, into the margin.
+  pb::DtoEditorTextPreviewResult made;
+  auto status = preview("longer", unit_starting("987").unit_id(), "987 EUR 1234 EUR 4321 EUR",
+                        "reject", made);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  EXPECT_EQ(made.adaptations().items_size(), 0);
+  const auto saved = commit_and_save(made.preview_id(), "longer");
+  const auto words = words_of(saved);
+  EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
+  EXPECT_EQ(line_of(words, words.back().y0), "Costs: 987 EUR 1234 EUR 4321 EUR");
+  // Past the page's side it is refused.
+  std::string past_the_side;
+  for (int n = 0; n < 14; ++n) past_the_side += "987 EUR ";
+  status = preview("past-the-side", unit_starting("987").unit_id(), past_the_side, "reject", made);
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+  auto detail = test_support::detail_of(status);
+  ASSERT_TRUE(detail.has_value());
+  EXPECT_EQ(detail->domain_reason(), "text_overflow");
+  EXPECT_NE(detail->public_description().find("edge of the page"), std::string::npos)
+      << detail->public_description();
+}
+
+}  // namespace standin_text_overflow_test
+}  // namespace wendle::editor::sidecar
