@@ -9,7 +9,7 @@
 #include "kelvor/sidecar/v2/sessions.pb.h"
 #include "standin/engine/calls/message_bytes.hpp"
 #include "standin/engine/calls/reply_padding.hpp"
-#include "standin/engine/calls/scripted_call.hpp"
+#include "standin/engine/calls/streaming_call.hpp"
 #include "standin/engine/protocol/protocol_methods.hpp"
 
 namespace wendle::standin {
@@ -18,29 +18,14 @@ namespace {
 namespace v2 = kelvor::sidecar::v2;
 
 template <class Chunk>
-class ByteStreamCall final : public ScriptedCall {
+class ByteStreamCall final : public StreamingCall {
  public:
   ByteStreamCall(CallEnvironment environment, std::string_view path, StreamPlanner planner,
                  std::string peer, RecordCall record)
-      : ScriptedCall(environment, std::move(peer)),
+      : StreamingCall(environment, std::move(peer), std::move(record)),
         path_(path),
-        planner_(std::move(planner)),
-        record_(std::move(record)) {
+        planner_(std::move(planner)) {
     StartRead(&request_);
-  }
-
-  void OnWriteDone(bool ok) override {
-    if (!ok) {
-      Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the stream was abandoned"));
-      return;
-    }
-    send_next();
-  }
-
-  void OnDone() override {
-    // A call whose request never came is still logged, once.
-    if (!recorded_) record_(nullptr, std::nullopt);
-    delete this;
   }
 
  private:
@@ -96,7 +81,7 @@ class ByteStreamCall final : public ScriptedCall {
       stall();
       return;
     }
-    send_next();
+    write_next();
   }
 
   Chunk metadata_frame(const StreamPlan& plan) const {
@@ -137,7 +122,7 @@ class ByteStreamCall final : public ScriptedCall {
 
   // The next frame, or the end of the stream; data frames wait out the script's pacing first,
   // holding no thread.
-  void send_next() {
+  void write_next() override {
     if (!prefix_.empty()) {
       frame_ = std::move(prefix_.front());
       prefix_.pop_front();
@@ -172,15 +157,12 @@ class ByteStreamCall final : public ScriptedCall {
 
   // Logs the call with its decoded request; before the call ends, so before OnDone can look.
   void record_request() {
-    recorded_ = true;
     auto request = new_message(*protocol_method(path_)->input_type());
-    record_(detail::parse_message(request_, *request) ? request.get() : nullptr, std::nullopt);
+    record(detail::parse_message(request_, *request) ? request.get() : nullptr);
   }
 
   std::string path_;
   StreamPlanner planner_;
-  RecordCall record_;
-  bool recorded_ = false;
   StreamScript bends_;
   std::deque<grpc::ByteBuffer> prefix_;  // frames before the pieces
   grpc::ByteBuffer frame_;

@@ -5,7 +5,7 @@
 
 #include "kelvor/sidecar/v2/tasks.pb.h"
 #include "standin/engine/calls/message_bytes.hpp"
-#include "standin/engine/calls/scripted_call.hpp"
+#include "standin/engine/calls/streaming_call.hpp"
 #include "standin/engine/protocol/error_status.hpp"
 
 namespace wendle::standin {
@@ -18,40 +18,19 @@ constexpr std::chrono::hours kLongestHold{24};
 // How often a waiting stream looks whether its task was cancelled.
 constexpr std::chrono::milliseconds kTaskCancelCheck{20};
 
-class TaskWatchCall final : public ScriptedCall {
+class TaskWatchCall final : public StreamingCall {
  public:
   TaskWatchCall(CallEnvironment environment, std::string peer, RecordCall record,
                 std::shared_ptr<const TaskStore> tasks)
-      : ScriptedCall(environment, std::move(peer)),
-        record_(std::move(record)),
-        tasks_(std::move(tasks)) {
+      : StreamingCall(environment, std::move(peer), std::move(record)), tasks_(std::move(tasks)) {
     StartRead(&request_);
-  }
-
-  void OnWriteDone(bool ok) override {
-    if (!ok) {
-      Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the stream was abandoned"));
-      return;
-    }
-    play();
-  }
-
-  void OnDone() override {
-    // A call that ended before its request was read still gets its line.
-    if (!recorded_) record_(nullptr, std::nullopt);
-    delete this;
   }
 
  private:
   void answer() override {
     v2::WatchTaskRequest request;
-    recorded_ = true;
-    if (!detail::parse_message(request_, request)) {
-      record_(nullptr, std::nullopt);
-      Finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the request does not parse"));
-      return;
-    }
-    record_(&request, request.after_sequence());
+    if (!read_request(request)) return;
+    record(&request, request.after_sequence());
     playback_ = tasks_->playback(request.task());
     if (!playback_) {
       Finish(refusal(grpc::StatusCode::NOT_FOUND, "no such task", "editor_task_not_found"));
@@ -59,12 +38,12 @@ class TaskWatchCall final : public ScriptedCall {
     }
     next_ = playback_->first_item_after(request.after_sequence());
     StartSendInitialMetadata();
-    play();
+    write_next();
   }
 
-  // The next step of the history: a write (play goes on when it is done), a wait on a worker, or
-  // the end of the call.
-  void play() {
+  // The next step of the history: a write (the next step follows when it is done), a wait on a
+  // worker, or the end of the call.
+  void write_next() override {
     WatchStep step = playback_->step(next_);
     if (auto* send = std::get_if<WatchSend>(&step)) {
       frame_ = byte_buffer_of(send->event);
@@ -75,7 +54,7 @@ class TaskWatchCall final : public ScriptedCall {
           Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
           return;
         }
-        play();
+        write_next();
       });
     } else if (auto* finish = std::get_if<WatchFinish>(&step)) {
       Finish(std::move(finish->status));
@@ -84,7 +63,7 @@ class TaskWatchCall final : public ScriptedCall {
         if (!call_cancelled_before(std::chrono::steady_clock::now() + kLongestHold,
                                    /*wake_on_growth=*/true) &&
             (playback_->cancelled() || playback_->has_item(next_))) {
-          play();  // the task's cancel event, or the event its work has made since, is next
+          write_next();  // the task's cancel event, or the event its work has made since, is next
           return;
         }
         Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled"));
@@ -115,8 +94,6 @@ class TaskWatchCall final : public ScriptedCall {
     }
   }
 
-  RecordCall record_;
-  bool recorded_ = false;
   std::shared_ptr<const TaskStore> tasks_;
   std::shared_ptr<TaskWatchPlayback> playback_;
   std::size_t next_ = 0;

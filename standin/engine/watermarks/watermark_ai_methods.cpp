@@ -11,7 +11,7 @@
 #include "base/sha256.hpp"
 #include "kelvor/sidecar/v2/watermark_ai.pb.h"
 #include "standin/engine/calls/message_bytes.hpp"
-#include "standin/engine/calls/scripted_call.hpp"
+#include "standin/engine/calls/streaming_call.hpp"
 #include "standin/engine/protocol/error_status.hpp"
 #include "standin/engine/protocol/protocol_services.hpp"
 
@@ -348,39 +348,19 @@ std::expected<std::vector<v2::AiMaterialChunk>, grpc::Status> material_of(
 
 // One Begin call: the request is read, the messages made (or taken from the script) and written
 // one after another, then the stream ends with the script's status or OK.
-class MaterialStreamCall final : public ScriptedCall {
+class MaterialStreamCall final : public StreamingCall {
  public:
   MaterialStreamCall(CallEnvironment environment, std::string peer, RecordCall record,
                      WatermarkStores stores)
-      : ScriptedCall(environment, std::move(peer)),
-        record_(std::move(record)),
-        stores_(std::move(stores)) {
+      : StreamingCall(environment, std::move(peer), std::move(record)), stores_(std::move(stores)) {
     StartRead(&request_);
-  }
-
-  void OnWriteDone(bool ok) override {
-    if (!ok) {
-      Finish(grpc::Status(grpc::StatusCode::CANCELLED, "the stream was abandoned"));
-      return;
-    }
-    write_next();
-  }
-
-  void OnDone() override {
-    if (!recorded_) record_(nullptr, std::nullopt);
-    delete this;
   }
 
  private:
   void answer() override {
     v2::AiBeginRequest request;
-    recorded_ = true;
-    if (!detail::parse_message(request_, request)) {
-      record_(nullptr, std::nullopt);
-      Finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the request does not parse"));
-      return;
-    }
-    record_(&request, std::nullopt);
+    if (!read_request(request)) return;
+    record(&request);
     const CallScript& script = environment_.script.next_call(kMaterialBeginPath);
     after_scripted_delay(
         script, [this, &script, request = std::move(request)] { send_material(request, script); });
@@ -406,7 +386,7 @@ class MaterialStreamCall final : public ScriptedCall {
     write_next();
   }
 
-  void write_next() {
+  void write_next() override {
     if (next_ == frames_.size()) {
       Finish(end_status_);
       return;
@@ -414,8 +394,6 @@ class MaterialStreamCall final : public ScriptedCall {
     StartWrite(&frames_[next_++]);
   }
 
-  RecordCall record_;
-  bool recorded_ = false;
   WatermarkStores stores_;
   std::vector<grpc::ByteBuffer> frames_;
   std::size_t next_ = 0;
