@@ -150,13 +150,22 @@ std::string without_spaces(const std::string& text) {
   return out;
 }
 
+// Where a rewritten unit's text stops reading back as written.
+struct UnreadText {
+  // The first character of the text that does not read back.
+  char32_t character = 0;
+  // Whether what reads back is the text's start, whole, and only its end is lost: drawn where
+  // the unit is not read (past the page's edge), not misread.
+  bool lost_end = false;
+};
+
 // The first character of `text` that the rewritten unit does not read back as in `edited` (spaces
 // aside: the layout decides where a gap reads as one); none when it reads back whole. Its pieces
 // in other fonts are show operators of their own right after its first one, each a unit when read
 // again.
-std::optional<char32_t> unread_character(const KeptRevision& edited, std::uint32_t page,
-                                         const TextUnit& unit, std::size_t pieces,
-                                         const std::string& text) {
+std::optional<UnreadText> unread_character(const KeptRevision& edited, std::uint32_t page,
+                                           const TextUnit& unit, std::size_t pieces,
+                                           const std::string& text) {
   const std::uint32_t pages[] = {page};
   const auto model = page_text_models(edited, pages).front();
   const std::size_t first = unit.shows.front();
@@ -172,8 +181,10 @@ std::optional<char32_t> unread_character(const KeptRevision& edited, std::uint32
   const auto wanted = base::utf8_code_points(without_spaces(text));
   const auto got = base::utf8_code_points(without_spaces(read_text));
   if (wanted == got) return std::nullopt;
-  const auto [differs, _] = std::mismatch(wanted.begin(), wanted.end(), got.begin(), got.end());
-  return differs == wanted.end() ? wanted.empty() ? U' ' : wanted.back() : *differs;
+  const auto [differs, read_to] =
+      std::mismatch(wanted.begin(), wanted.end(), got.begin(), got.end());
+  if (differs == wanted.end()) return UnreadText{wanted.empty() ? U' ' : wanted.back(), false};
+  return UnreadText{*differs, read_to == got.end() && !got.empty()};
 }
 
 // The other text objects of the page that draw the unit's strings again at about the same place
@@ -328,7 +339,8 @@ std::vector<char32_t> missing_characters(const TextUnit& unit, const std::string
     if (code || character == U' ' || character == U'\n' || character == U'\r') continue;
     if (read(character)) continue;
     // An installed font that looks like the unit's shows what its font lacks.
-    if (fallback_font(std::u32string(1, character), unit.font ? unit.font->look() : FontLook{}))
+    if (fallback_font(std::u32string(1, character), unit.font ? unit.font->look() : FontLook{},
+                      unit.font ? std::string_view(unit.font->name()) : ""))
       continue;
     if (std::find(missing.begin(), missing.end(), character) == missing.end()) {
       missing.push_back(character);
@@ -398,13 +410,15 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
   for (const PlannedEdit& edit : planned) {
     if (!edit.read_back) continue;
     if (auto unread = unread_character(edited, edit.page, edit.unit, edit.pieces, edit.text)) {
-      // Text past the page's edge does not read back for its length, not for its characters.
-      if (runs_off_page(base, edit.page, edit.unit, edit.text)) {
+      // Text past the page's edge does not read back for its length, not for its characters: so
+      // too a text whose start reads back whole, such as a line whose word spacing widens each
+      // space the edit writes.
+      if (unread->lost_end || runs_off_page(base, edit.page, edit.unit, edit.text)) {
         return std::unexpected(unusable_text(request_id, edit.index, edit.unit.unit_id,
                                              "text_overflow",
                                              "the text runs past the edge of the page"));
       }
-      return std::unexpected(unsupported(request_id, edit.index, edit.unit, *unread));
+      return std::unexpected(unsupported(request_id, edit.index, edit.unit, unread->character));
     }
   }
   edits.content = edited.content;
