@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "base/sha256.hpp"
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
@@ -210,6 +211,49 @@ TEST_F(StandInFontCoverage, AnEditWhoseEndRunsOffThePageIsRefusedForItsLengthNot
   ASSERT_TRUE(detail.has_value());
   EXPECT_EQ(detail->domain_reason(), "text_overflow") << detail->public_description();
   EXPECT_EQ(detail->public_description().find("U+"), std::string::npos);
+}
+
+// A character no installed font shows is reported missing by the source check, which names the
+// font of the library that shows it, once the user has imported one, as the one to choose.
+TEST_F(StandInFontCoverage, TheSourceCheckNamesTheLibraryFontThatShowsWhatNoInstalledFontDoes) {
+  const auto path = standin_test::written_pdf(
+      dir_.path(), "helvetica",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "BT /F1 14 Tf 72 720 Td (Area of a circle) Tj ET");
+  pb::SessionSummary session;
+  ASSERT_TRUE(open(path, session).ok());
+  const auto payload = page(session, 0);
+  ASSERT_GT(payload.editable_text_units().items_size(), 0);
+  const auto& unit = payload.editable_text_units().items(0);
+  const auto check = [&] {
+    pb::SourceCheckRequest request;
+    *request.mutable_snapshot() = snapshot_of(session);
+    request.mutable_command()->set_expected_revision(session.artifact_revision_id());
+    auto& operation = *request.mutable_command()->mutable_operation();
+    operation.set_operation("update");
+    operation.set_target_unit_id(unit.unit_id());
+    operation.set_text("\xF0\x9D\x92\x9C of a circle");  // U+1D49C, a script capital A
+    operation.set_page(0);
+    pb::DtoEditorSourceTextCheckResult verdict;
+    EXPECT_TRUE(call<pb::EditingService>("CheckSource", context().get(), request, &verdict).ok());
+    return verdict;
+  };
+  const auto before = check();
+  EXPECT_EQ(before.reason_code(), "missing_characters");
+  ASSERT_EQ(before.missing_characters().items_size(), 1);
+  EXPECT_FALSE(before.has_matching_font());
+
+  // DejaVu's maths face (fonts-dejavu-extra) is no font the engine falls back to.
+  const std::string bytes =
+      standin_test::file_text("/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf");
+  ASSERT_FALSE(bytes.empty());
+  const std::string digest = base::sha256_hex(bytes);
+  std::filesystem::create_directories(dir_.path() / "fonts");
+  std::ofstream(dir_.path() / "fonts" / (digest + ".ttf"), std::ios::binary) << bytes;
+  const auto after = check();
+  EXPECT_EQ(after.reason_code(), "missing_characters");
+  ASSERT_TRUE(after.has_matching_font());
+  EXPECT_EQ(after.matching_font().asset_id(), "font-local-" + digest);
 }
 
 }  // namespace
