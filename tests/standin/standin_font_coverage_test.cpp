@@ -129,8 +129,9 @@ struct CoverageCase {
 // Each edit writes characters the unit's font draws (or, where it lacks them, the installed font
 // that stands for it), so none is refused: a gofpdf font's codes that its glyph map sends to no
 // glyph are not taken for ones it draws (nor is a ligature's code written for the letters it
-// joins), and a character a font left to the reader does not carry is written in that font's
-// metric-compatible stand-in.
+// joins), a space in a standard CID font is written in the code a reader reads as one, and a
+// character a font left to the reader does not carry is written in that font's metric-compatible
+// stand-in.
 TEST_F(StandInFontCoverage, EditsOfCharactersSomeFontShowsAreWrittenAndReadBack) {
   const CoverageCase cases[] = {
       {"gofpdf UTF-8 font",
@@ -146,6 +147,10 @@ TEST_F(StandInFontCoverage, EditsOfCharactersSomeFontShowsAreWrittenAndReadBack)
        },
        "Text", "Quiz", "Quiz of a gofpdf file", "DejaVuSans-Bold"},
       {"ReportLab, STSong-Light", reportlab_pdf, "工作", "作工", "作工总结与计划", ""},
+      // A space of UniGB-UCS2-H is its code 0x0020, never a code of its notdef range, which
+      // readers draw as the missing glyph (and as wide as an em).
+      {"ReportLab, STSong-Light, a space", reportlab_pdf, "工作总结", "工作 总结",
+       "工作 ?总结与计划", ""},
       {"Times-Roman not embedded",
        [](const std::filesystem::path& dir) {
          return standin_test::written_pdf(
