@@ -62,7 +62,8 @@ class Encoder {
     for (std::size_t font = 0; font < fonts_.size(); ++font) {
       if (write_glyph(font, c)) return 1;
     }
-    auto fallback = fallback_font(std::u32string(1, c), look());
+    auto fallback = fallback_font(std::u32string(1, c), look(),
+                                  unit_.font ? std::string_view(unit_.font->name()) : "");
     if (!fallback) return 0;
     fonts_.push_back(FontSwitch{fallback->asset_id, fallback->font, {}, 1});
     return write_glyph(fonts_.size() - 1, c) ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "standin/engine/editing/editing_font_check.hpp"
 #include "standin/engine/editing/source_codes.hpp"
 #include "standin/engine/editing/text_unit_edit.hpp"
+#include "standin/engine/fonts/library_font_match.hpp"
 #include "standin/engine/protocol/error_status.hpp"
 #include "standin/engine/protocol/protocol_services.hpp"
 #include "standin/engine/reading/editing_source_lookup.hpp"
@@ -109,8 +110,9 @@ void set_ready(v2::DtoEditorSourceTextCheckResult& result) {
   result.set_message("The text can be rewritten.");
 }
 
-// The text needs characters the unit's font does not carry: the unknown-characters flow writes
-// them in a font of the library instead.
+// The text needs characters neither the unit's font nor any installed font carries: the
+// unknown-characters flow writes them in a font of the library instead, the one named as the
+// matching font when the library holds one that shows them all.
 void set_missing(const std::vector<char32_t>& missing, v2::DtoEditorSourceTextCheckResult& result) {
   result.set_status("unavailable");
   result.set_reason_code("missing_characters");
@@ -119,6 +121,9 @@ void set_missing(const std::vector<char32_t>& missing, v2::DtoEditorSourceTextCh
     std::string text;
     base::append_utf8(text, character);
     result.mutable_missing_characters()->add_items(text);
+  }
+  if (auto font = library_font_showing(std::u32string(missing.begin(), missing.end()))) {
+    result.mutable_matching_font()->set_asset_id(*font);
   }
 }
 

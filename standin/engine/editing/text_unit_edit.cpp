@@ -168,6 +168,15 @@ std::string without_spaces(const std::string& text) {
   return out;
 }
 
+// Where a rewritten unit's text stops reading back as written.
+struct UnreadText {
+  // The first character of the text that does not read back.
+  char32_t character = 0;
+  // Whether what reads back is the text's start, whole, and only its end is lost: drawn where
+  // the unit is not read (past the page's edge), not misread.
+  bool lost_end = false;
+};
+
 // The units the rewritten `unit` reads as on its page once edited: those of its first show
 // operator and of its pieces in other fonts, which are show operators of their own right after
 // it.
@@ -187,16 +196,18 @@ std::vector<const TextUnit*> units_drawn(const PageTextModel& edited, const Text
 
 // The first character of `text` that the rewritten unit does not read back as on the edited page
 // (spaces aside: the layout decides where a gap reads as one); none when it reads back whole.
-std::optional<char32_t> unread_character(const PageTextModel& edited, const TextUnit& unit,
-                                         std::size_t pieces, const std::string& text) {
+std::optional<UnreadText> unread_character(const PageTextModel& edited, const TextUnit& unit,
+                                           std::size_t pieces, const std::string& text) {
   std::string read_text;
   for (const TextUnit* read : units_drawn(edited, unit, pieces)) read_text += read->text;
   // Text of nothing but spaces draws no unit.
   const auto wanted = base::utf8_code_points(without_spaces(text));
   const auto got = base::utf8_code_points(without_spaces(read_text));
   if (wanted == got) return std::nullopt;
-  const auto [differs, _] = std::mismatch(wanted.begin(), wanted.end(), got.begin(), got.end());
-  return differs == wanted.end() ? wanted.empty() ? U' ' : wanted.back() : *differs;
+  const auto [differs, read_to] =
+      std::mismatch(wanted.begin(), wanted.end(), got.begin(), got.end());
+  if (differs == wanted.end()) return UnreadText{wanted.empty() ? U' ' : wanted.back(), false};
+  return UnreadText{*differs, read_to == got.end() && !got.empty()};
 }
 
 // The other text objects of the page that draw the unit's strings again at about the same place
@@ -403,12 +414,14 @@ std::optional<DetailedRefusal> unread_refusal(const KeptRevision& base, const Ke
     if (!edit.read_back) continue;
     const auto model = page_model(edited, edit.page);
     if (auto unread = unread_character(*model, edit.unit, edit.pieces, edit.text)) {
-      // Text past the page's edge does not read back for its length, not for its characters.
-      if (runs_off_page(base, edit.page, edit.unit, edit.text)) {
+      // Text past the page's edge does not read back for its length, not for its characters: so
+      // too a text whose start reads back whole, such as a line whose word spacing widens each
+      // space the edit writes.
+      if (unread->lost_end || runs_off_page(base, edit.page, edit.unit, edit.text)) {
         return unusable_text(request_id, edit.index, edit.unit.unit_id, "text_overflow",
                              "the text runs past the edge of the page");
       }
-      return unsupported(request_id, edit.index, edit.unit, *unread);
+      return unsupported(request_id, edit.index, edit.unit, unread->character);
     }
   }
   return std::nullopt;
@@ -504,7 +517,8 @@ std::vector<char32_t> missing_characters(const TextUnit& unit, const std::string
     if (code || character == U' ' || character == U'\n' || character == U'\r') continue;
     if (read(character)) continue;
     // An installed font that looks like the unit's shows what its font lacks.
-    if (fallback_font(std::u32string(1, character), unit.font ? unit.font->look() : FontLook{}))
+    if (fallback_font(std::u32string(1, character), unit.font ? unit.font->look() : FontLook{},
+                      unit.font ? std::string_view(unit.font->name()) : ""))
       continue;
     if (std::find(missing.begin(), missing.end(), character) == missing.end()) {
       missing.push_back(character);

@@ -93,7 +93,7 @@ std::shared_ptr<const CidCMap> CidCMap::read(std::string_view text,
         if (word == "endnotdefrange") {
           // Every code of a notdef range selects the one CID.
           for (std::uint32_t code = first; code <= last; ++code) {
-            out->ranges_.push_back({low.size(), code, code, *cid});
+            out->ranges_.push_back({low.size(), code, code, *cid, true});
           }
         } else {
           out->ranges_.push_back({low.size(), first, last, *cid});
@@ -161,6 +161,7 @@ void CidCMap::each_mapping(const std::function<void(FontCode, std::uint32_t)>& v
     return;
   }
   for (const Range& range : ranges_) {
+    if (range.notdef) continue;
     for (std::uint64_t code = range.first; code <= range.last; ++code) {
       visit(FontCode{static_cast<std::uint32_t>(code), range.length},
             static_cast<std::uint32_t>(range.cid + (code - range.first)));

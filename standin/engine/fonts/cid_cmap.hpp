@@ -38,7 +38,9 @@ class CidCMap {
   std::optional<FontCode> matched_code(std::string_view bytes, std::size_t at) const;
   // The CID the code selects; 0 (the missing glyph) when the CMap maps it nowhere.
   std::uint32_t cid(FontCode code) const;
-  // Every mapped code with its CID, this CMap's own over its parent's.
+  // Every mapped code with its CID, this CMap's own over its parent's; not the codes of a notdef
+  // range, which stand for no character (readers draw them as the missing glyph), so that text is
+  // never written in them.
   void each_mapping(const std::function<void(FontCode, std::uint32_t)>& visit) const;
   bool vertical() const { return vertical_; }
 
@@ -54,6 +56,7 @@ class CidCMap {
     std::uint32_t first = 0;
     std::uint32_t last = 0;
     std::uint32_t cid = 0;
+    bool notdef = false;
   };
 
   std::optional<std::uint32_t> own_cid(FontCode code) const;

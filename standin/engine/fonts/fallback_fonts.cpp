@@ -4,6 +4,8 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/read_file_if_present.hpp"
@@ -77,6 +79,66 @@ const std::deque<InstalledFace>& installed_faces() {
   return faces;
 }
 
+// The installed face that stands in for a font a document names without embedding it, where
+// readers draw it with that face: the 14 standard fonts with URW's metric-compatible ones
+// (fonts-urw-base35), the standard CID fonts with the Noto CJK face of their script and style;
+// and DejaVu's faces for themselves (a subset of one lacks what it never used).
+const std::deque<std::pair<std::string, InstalledFace>>& named_faces() {
+  static const std::deque<std::pair<std::string, InstalledFace>> faces = [] {
+    std::deque<std::pair<std::string, InstalledFace>> out;
+    const auto urw = [&](const char* name, const char* face, bool serif, bool bold) {
+      out.emplace_back(
+          std::piecewise_construct, std::forward_as_tuple(name),
+          std::forward_as_tuple(std::string(face) + ".otf", face, FontLook{serif, bold}));
+    };
+    urw("Times-Roman", "NimbusRoman-Regular", true, false);
+    urw("Times-Bold", "NimbusRoman-Bold", true, true);
+    urw("Times-Italic", "NimbusRoman-Italic", true, false);
+    urw("Times-BoldItalic", "NimbusRoman-BoldItalic", true, true);
+    urw("Helvetica", "NimbusSans-Regular", false, false);
+    urw("Helvetica-Bold", "NimbusSans-Bold", false, true);
+    urw("Helvetica-Oblique", "NimbusSans-Italic", false, false);
+    urw("Helvetica-BoldOblique", "NimbusSans-BoldItalic", false, true);
+    urw("Courier", "NimbusMonoPS-Regular", false, false);
+    urw("Courier-Bold", "NimbusMonoPS-Bold", false, true);
+    urw("Courier-Oblique", "NimbusMonoPS-Italic", false, false);
+    urw("Courier-BoldOblique", "NimbusMonoPS-BoldItalic", false, true);
+    urw("Symbol", "StandardSymbolsPS", false, false);
+    urw("ZapfDingbats", "D050000L", false, false);
+    const auto noto = [&](const char* name, const char* file, const char* face, bool serif) {
+      out.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                       std::forward_as_tuple(file, face, FontLook{serif, false}));
+    };
+    noto("STSong-Light", "NotoSerifCJK-Regular.ttc", "NotoSerifCJKsc-Regular", true);
+    noto("STSongStd-Light", "NotoSerifCJK-Regular.ttc", "NotoSerifCJKsc-Regular", true);
+    noto("STHeiti-Regular", "NotoSansCJK-Regular.ttc", "NotoSansCJKsc-Regular", false);
+    noto("MSung-Light", "NotoSerifCJK-Regular.ttc", "NotoSerifCJKtc-Regular", true);
+    noto("MHei-Medium", "NotoSansCJK-Regular.ttc", "NotoSansCJKtc-Regular", false);
+    noto("HeiseiMin-W3", "NotoSerifCJK-Regular.ttc", "NotoSerifCJKjp-Regular", true);
+    noto("HeiseiKakuGo-W5", "NotoSansCJK-Regular.ttc", "NotoSansCJKjp-Regular", false);
+    noto("HYSMyeongJo-Medium", "NotoSerifCJK-Regular.ttc", "NotoSerifCJKkr-Regular", true);
+    noto("HYGoThic-Medium", "NotoSansCJK-Regular.ttc", "NotoSansCJKkr-Regular", false);
+    for (const char* face :
+         {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSerif", "DejaVuSerif-Bold", "DejaVuSansMono",
+          "DejaVuSansMono-Bold", "DejaVuSansCondensed", "DejaVuSansCondensed-Bold",
+          "DejaVuSerifCondensed", "DejaVuSerifCondensed-Bold"}) {
+      const std::string name(face);
+      out.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                       std::forward_as_tuple(name + ".ttf", name,
+                                             FontLook{name.find("Serif") != std::string::npos,
+                                                      name.ends_with("-Bold")}));
+    }
+    return out;
+  }();
+  return faces;
+}
+
+// Whether `font` shows every character of `characters`.
+bool shows_all(const SfntFont& font, const std::u32string& characters) {
+  return std::all_of(characters.begin(), characters.end(),
+                     [&](char32_t c) { return c == U' ' || font.glyph_of(c); });
+}
+
 // How far a face's look is from the one wanted: the style first, then the weight.
 int distance(const FontLook& face, const FontLook& wanted) {
   return (face.serif != wanted.serif ? 2 : 0) + (face.bold != wanted.bold ? 1 : 0);
@@ -84,7 +146,15 @@ int distance(const FontLook& face, const FontLook& wanted) {
 
 }  // namespace
 
-std::optional<FallbackFont> fallback_font(const std::u32string& characters, FontLook look) {
+std::optional<FallbackFont> fallback_font(const std::u32string& characters, FontLook look,
+                                          std::string_view font_name) {
+  for (const auto& [name, face] : named_faces()) {
+    if (name != font_name) continue;
+    auto font = face.font();
+    if (font && shows_all(*font, characters)) {
+      return FallbackFont{"font-system-" + face.postscript_name(), std::move(font)};
+    }
+  }
   // The faces in the order they are tried: the closest look first, Noto before DejaVu within one.
   std::vector<const InstalledFace*> order;
   for (const auto& face : installed_faces()) order.push_back(&face);
@@ -93,10 +163,8 @@ std::optional<FallbackFont> fallback_font(const std::u32string& characters, Font
   });
   for (const InstalledFace* face : order) {
     auto font = face->font();
-    if (!font) continue;
-    bool shows_all = true;
-    for (char32_t c : characters) shows_all = shows_all && (c == U' ' || font->glyph_of(c));
-    if (shows_all) return FallbackFont{"font-system-" + face->postscript_name(), std::move(font)};
+    if (font && shows_all(*font, characters))
+      return FallbackFont{"font-system-" + face->postscript_name(), std::move(font)};
   }
   return std::nullopt;
 }

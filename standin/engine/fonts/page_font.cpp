@@ -183,6 +183,21 @@ bool has_cid(const std::string& set, std::uint32_t cid) {
   return cid / 8 < set.size() && (static_cast<unsigned char>(set[cid / 8]) >> (7 - cid % 8)) & 1;
 }
 
+// The glyph of each CID of a TrueType CIDFont whose /CIDToGIDMap is a stream: two bytes a CID,
+// from CID 0 on; none for the identity map (or none given).
+std::optional<std::string> cid_to_glyph_map(QPDFObjectHandle cid_font) {
+  if (!cid_font.getKey("/Subtype").isNameAndEquals("/CIDFontType2")) return std::nullopt;
+  auto map = cid_font.getKey("/CIDToGIDMap");
+  if (!map.isStream()) return std::nullopt;
+  return stream_text(map);
+}
+
+// Whether the map draws `cid` with a glyph: a CID it leaves out or sends to glyph 0 draws .notdef.
+bool maps_to_glyph(const std::string& map, std::uint32_t cid) {
+  const std::size_t at = 2 * static_cast<std::size_t>(cid);
+  return at + 1 < map.size() && (map[at] != 0 || map[at + 1] != 0);
+}
+
 // "Registry-Ordering" of a CIDFont's /CIDSystemInfo, e.g. "Adobe-GB1"; empty without one.
 std::string collection_of(QPDFObjectHandle cid_font) {
   auto info = cid_font.getKey("/CIDSystemInfo");
@@ -276,11 +291,18 @@ bool PageFont::read_composite(QPDFObjectHandle font, const std::optional<ToUnico
   auto descriptor = cid_font.getKey("/FontDescriptor");
   read_height(descriptor, ascent_, descent_);
   if (to_unicode) {
+    // A ToUnicode map may name every code of its codespace (gofpdf's says each code is the
+    // character of its value), while the font draws only the CIDs its glyph map sends to a glyph.
+    const auto glyph_map = cid_to_glyph_map(cid_font);
     for (const auto& [code, characters] : to_unicode->characters) {
       characters_[code] = characters;
+      if (characters.empty() || code > 0xFFFF) continue;
+      const std::string bytes = bytes_of(code);
+      const std::uint32_t cid = cmap_->cid(cmap_->code_at(bytes, 0));
+      if (glyph_map && !maps_to_glyph(*glyph_map, cid)) continue;
       // Identity codes are glyph ids: only a ToUnicode map tells which characters they draw, and
       // a subset carries only the glyphs it maps.
-      if (!characters.empty() && code <= 0xFFFF) add_code(characters, bytes_of(code));
+      add_code(characters, bytes);
     }
     return true;
   }

@@ -4,6 +4,7 @@ import { Check, Eye, LoaderCircle, X } from 'lucide-react';
 import type { FontAsset } from '../documents/fontAssets';
 import { FontOptions } from '../panels/FontOptions';
 import type { SourceCheck } from '../panels/unknownChars';
+import { missingCharactersNote } from './missingCharacters';
 import type { TextEditing } from './useTextEditing';
 
 interface EditBarProps {
@@ -23,6 +24,10 @@ export function EditBar(props: EditBarProps) {
   const { editing, previewShown } = props;
   const unchanged =
     editing.text === editing.unit.text && editing.fontAssetId === null && editing.fontSize === null;
+  const missing =
+    props.sourceCheck && !props.sourceCheck.ready
+      ? missingCharactersNote(props.sourceCheck, props.fonts)
+      : null;
   return (
     <div className="editbar" role="toolbar" aria-label="文字编辑">
       <span className="editbar-label">编辑文字 · 第 {editing.pageIndex + 1} 页</span>
@@ -40,11 +45,19 @@ export function EditBar(props: EditBarProps) {
       {editing.fontSize !== null && (
         <span className="editbar-size">字号 {editing.fontSize} pt</span>
       )}
-      {props.sourceCheck && !props.sourceCheck.ready && (
+      {missing && (
         <span className="editbar-warning" data-source-check="unavailable">
-          {props.sourceCheck.missingCharacters.length > 0
-            ? `字体缺少字符：${props.sourceCheck.missingCharacters.join(' ')}，请换用其他字体`
-            : '无法用这个字体写入文字，请换用其他字体'}
+          {missing.text}
+          {missing.font && (
+            <button
+              type="button"
+              className="editbar-link"
+              data-action="choose-matching-font"
+              onClick={() => props.onChooseFont(missing.font?.assetId ?? null)}
+            >
+              改用此字体
+            </button>
+          )}
         </span>
       )}
       {editing.advice && (

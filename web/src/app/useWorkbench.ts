@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { invoke } from '../bridge/bridge';
 import type { CommitReply } from '../documents/types';
+import { isUnshownTextRefusal } from '../errors/messages';
 import { useFontReferences } from '../fonts/useFontReferences';
 import { KeptSearches } from '../panels/keptSearch';
 import { readAuthSession } from '../save/wechatSignIn';
@@ -124,7 +125,10 @@ export function useWorkbench() {
     onGoToPage: goToPage,
     onFontCommitted: fontCommitted,
     onMoved: (reply, how) => revisionMoved.current(reply, how),
-    onFailed: (kind, error) => problems.offer(kind, error, doc?.fileName ?? ''),
+    // An edit refused for characters no font shows is the user's to change, not a fault to report.
+    onFailed: (kind, error) => {
+      if (!isUnshownTextRefusal(error)) problems.offer(kind, error, doc?.fileName ?? '');
+    },
   });
   const drafts = useDraftRestore({
     tabKey: tab?.key ?? null,

@@ -3,7 +3,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { CommandError } from '../bridge/bridge';
-import { errorMessage } from './messages';
+import { errorMessage, isUnshownTextRefusal } from './messages';
 import { MESSAGES } from './messageTable';
 import { isOverflowRefusal, overflowRoom } from './overflowMessage';
 
@@ -176,6 +176,16 @@ describe('errorMessage', () => {
       refusal('unsupported_text', 'the font of the text cannot show U+0041'),
       ['原文字的字体没有字符“A”（U+0041）'],
     ],
+    [
+      'the engine words it otherwise',
+      refusal('unsupported_text', 'a glyph is missing'),
+      ['字体无法显示的字符', '选用包含它们的字体'],
+    ],
+    [
+      'it gives no description',
+      'editor_request_invalid:reason_code=unsupported_text:operation_index=0',
+      ['字体无法显示的字符'],
+    ],
   ])('names the character that cannot be shown and what to do when %s', (_, text, parts) => {
     const message = errorMessage(text);
     for (const part of parts) expect(message).toContain(part);
@@ -242,6 +252,17 @@ describe('errorMessage', () => {
     expect(overflowRoom(refusal('text_overflow', 'the text runs past the edge of the page'))).toBe(
       null,
     );
+  });
+
+  it('tells a refusal of characters no font shows from faults of the program', () => {
+    expect(isUnshownTextRefusal(refusal('unsupported_text', 'the font X cannot show U+0041'))).toBe(
+      true,
+    );
+    expect(isUnshownTextRefusal(refusal('text_overflow', 'the text of a unit is one line'))).toBe(
+      false,
+    );
+    expect(isUnshownTextRefusal('sidecar_unavailable')).toBe(false);
+    expect(isUnshownTextRefusal(new TypeError('Load failed'))).toBe(false);
   });
 
   it('keeps the request message for other refusals of a request', () => {

@@ -78,8 +78,7 @@ function characterOf(hex: string): string {
 function unshownTextMessage(text: string): string | null {
   if (!text.includes(':reason_code=unsupported_text')) return null;
   const at = text.lastIndexOf(DESCRIPTION);
-  if (at < 0) return null;
-  const description = text.slice(at + DESCRIPTION.length);
+  const description = at < 0 ? '' : text.slice(at + DESCRIPTION.length);
   const [, unshown] = UNSHOWN.exec(description) ?? [];
   if (unshown !== undefined) {
     return `没有字体能显示字符${characterOf(unshown)}：请删去或换掉这个字符，或导入包含它的字体后选用该字体`;
@@ -89,7 +88,20 @@ function unshownTextMessage(text: string): string | null {
     const font = name === 'of the text' ? '原文字的字体' : `字体 ${name} `;
     return `${font}没有字符${characterOf(lacked)}：请选用包含它的字体，或不选字体由程序选用已安装的字体`;
   }
-  return null;
+  // A newer engine's wording: still a character the font cannot show, which the user can change.
+  return '新文字中有字体无法显示的字符：请删去或换掉这些字符，或选用包含它们的字体';
+}
+
+// Whether the failure is an edit refused for what its text holds (a character no font at hand
+// shows): the user fixes it by changing the text or the font, so it is no fault of the program
+// to report.
+export function isUnshownTextRefusal(error: unknown): boolean {
+  const text = errorText(error);
+  return (
+    text !== null &&
+    codeOf(text) === 'editor_request_invalid' &&
+    text.includes(':reason_code=unsupported_text')
+  );
 }
 
 export function errorMessage(error: unknown): string {

@@ -2,7 +2,9 @@
 // with the page, in which what is typed looks like the text around it. It draws in the unit's own
 // font (the document's program when the web view can load it, else the nearest installed look
 // stretched to the unit's width), at the unit's size, its first line's baseline on the unit's,
-// unless the user chose a font for the edit, which is then shown as it will be written. It keeps
+// unless the user chose a font for the edit, which is then shown as it will be written. A program
+// whose space has no width (a TeX subset's) has the look's space drawn for it, so that the line
+// shows its spaces and keeps its width. It keeps
 // to the unit's lines and to the text's right margin: longer text scrolls within the box rather
 // than covering the next line or the margin.
 // Its undo and redo keys step through the edit's own history, which outlives the box (a draft
@@ -10,7 +12,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { loadWebFont } from '../shared/webFonts';
 import type { UnitFrame } from './pageGeometry';
-import { programDrawsText, unitFontStack, widthStretch } from './unitFont';
+import { missingSpaceWidth, programDrawsText, unitFontStack, widthStretch } from './unitFont';
 import type { MeasureText, UnitFontLook } from './unitFont';
 
 interface Props {
@@ -46,8 +48,11 @@ const measure: MeasureText = (font, text) => {
   return measuring.measureText(text).width;
 };
 
-function longestLine(font: string, text: string): number {
-  return Math.max(0, ...text.split('\n').map((line) => measure(font, line)));
+// The widest line of `text` in `font`, each space `spaceGap` wider than the font draws it.
+function longestLine(font: string, text: string, spaceGap: number): number {
+  const width = (line: string) =>
+    measure(font, line) + spaceGap * line.split(' ').length - spaceGap;
+  return Math.max(0, ...text.split('\n').map(width));
 }
 
 // Where the first baseline falls below the top of a line box `lineHeight` high in `font`.
@@ -65,6 +70,7 @@ interface Layout {
   width: number; // the drawn text's width before the stretch, CSS pixels
   stretch: number;
   shift: number; // how far the text moves down so that the baselines meet
+  spaceGap: number; // how much wider a space is drawn than the font draws it
 }
 
 // The program of `programId` loaded as a web font, or null while it loads and when it cannot be
@@ -109,9 +115,10 @@ export function TextEditorBox(props: Props) {
   const fontPrefix = `${slant} ${weight} ${size}px`;
   const programFamily = useProgramFamily(props.programId, unitText, fontPrefix);
   const ownStack = unitFontStack(look, programFamily);
+  const lookStack = unitFontStack(look, null);
   const unitLines = Math.max(1, unitText.split('\n').length);
   const lineHeight = Math.max(size, frame.height / unitLines);
-  const [layout, setLayout] = useState<Layout>({ width: 0, stretch: 1, shift: 0 });
+  const [layout, setLayout] = useState<Layout>({ width: 0, stretch: 1, shift: 0, spaceGap: 0 });
 
   useEffect(() => {
     area.current?.focus({ preventScroll: true });
@@ -123,10 +130,24 @@ export function TextEditorBox(props: Props) {
     const font = `${fontPrefix} ${style.fontFamily}`;
     // A font the user chose is shown at its own width; the unit's own font keeps the unit's.
     const ownFont = style.getPropertyValue('--wendle-editing-font').trim() === '';
-    const stretch = ownFont ? widthStretch(longestLine(font, unitText), frame.width) : 1;
+    const spaceGap =
+      ownFont && programFamily
+        ? missingSpaceWidth(measure, fontPrefix, programFamily, lookStack)
+        : 0;
+    const stretch = ownFont ? widthStretch(longestLine(font, unitText, spaceGap), frame.width) : 1;
     const shift = baselinePx === null ? 0 : baselinePx - baselineInLine(font, lineHeight);
-    setLayout({ width: longestLine(font, text), stretch, shift });
-  }, [text, unitText, fontPrefix, ownStack, frame.width, baselinePx, lineHeight]);
+    setLayout({ width: longestLine(font, text, spaceGap), stretch, shift, spaceGap });
+  }, [
+    text,
+    unitText,
+    fontPrefix,
+    ownStack,
+    programFamily,
+    lookStack,
+    frame.width,
+    baselinePx,
+    lineHeight,
+  ]);
 
   // The baselines meet by moving the text, not the box, which stays on the unit's lines: down by
   // padding above the text, or up by a shorter line (when the box's font stands taller).
@@ -169,6 +190,7 @@ export function TextEditorBox(props: Props) {
         // The font chosen for the edit, when the page view names one (see DocumentPages).
         fontFamily: `var(--wendle-editing-font, ${ownStack})`,
         lineHeight: `${textLine}px`,
+        wordSpacing: layout.spaceGap > 0 ? `${layout.spaceGap}px` : undefined,
         color: cssColor(color),
         padding: `${padTop}px 0 0 0`,
         margin: 0,

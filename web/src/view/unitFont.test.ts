@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  missingSpaceWidth,
   programDrawsText,
   unitFontLook,
   unitFontProgram,
@@ -107,5 +108,18 @@ describe('widthStretch', () => {
     [100, 0, 1],
   ])('measured %d for %d wide gives %d', (measured, target, stretch) => {
     expect(widthStretch(measured, target)).toBeCloseTo(stretch, 5);
+  });
+});
+
+describe('missingSpaceWidth', () => {
+  // A program whose space has `own` width, behind which the look draws a space 3 wide.
+  const spaced =
+    (own: number): MeasureText =>
+    (font, text) =>
+      text === ' ' ? (font.includes('"p"') ? own : 3) : 5 * text.length;
+
+  it("stands the look's space in for a program's space of no width, and only then", () => {
+    expect(missingSpaceWidth(spaced(0), '400 12px', 'p', '"DejaVu Serif", serif')).toBe(3);
+    expect(missingSpaceWidth(spaced(2.5), '400 12px', 'p', '"DejaVu Serif", serif')).toBe(0);
   });
 });

@@ -110,6 +110,21 @@ export function programDrawsText(
   return wide > 0 && Math.abs(wide - narrow) < 0.01;
 }
 
+// How much wider than the program draws it a space must be drawn, in CSS pixels: a subset that
+// never drew a space (TeX sets its words apart by placing them, and LuaTeX's subsets keep the
+// space glyph with no width) would show the line's words run together; the look's space stands
+// in for it. 0 when the program's space has a width of its own, or the program has none (the
+// look then draws it anyway).
+export function missingSpaceWidth(
+  measure: MeasureText,
+  cssFontPrefix: string,
+  programFamily: string,
+  lookStack: string,
+): number {
+  if (measure(`${cssFontPrefix} "${programFamily}", ${lookStack}`, ' ') > 0.01) return 0;
+  return Math.max(0, measure(`${cssFontPrefix} ${lookStack}`, ' '));
+}
+
 // The horizontal scale that gives `text`, measured `measured` wide in the editor's font, the width
 // the page gives it; 1 when they already agree within 2 %, and never beyond half or double (a
 // unit whose box is not its text's width is not squeezed out of shape).
