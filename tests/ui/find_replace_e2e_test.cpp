@@ -1,0 +1,138 @@
+// Find and replace in the real program's window under the test display, on pages cut from a real
+// manual (the gnuplot manual, package gnuplot-doc): Ctrl+H shows it, a whole word is replaced
+// everywhere in one commit, one undo takes every replacement back and one redo brings them all
+// again, and the saved file holds the new word and not the old one, as pdftotext and qpdf read it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "desktop_player.hpp"
+#include "long_pdf.hpp"
+#include "shipped_pdf.hpp"
+#include "tests/support/build_paths.hpp"
+#include "webdriver_client.hpp"
+#include "webdriver_elements.hpp"
+#include "workbench_fixture.hpp"
+
+namespace wendle::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string tool_output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+std::string in_quotes(const fs::path& file) { return "'" + file.string() + "'"; }
+
+// How often `word` stands as a whole word in the text pdftotext reads from `pdf`.
+std::size_t words_in(const fs::path& pdf, const std::string& word) {
+  const std::string text = tool_output("pdftotext -q " + in_quotes(pdf) + " -");
+  const std::regex whole("\\b" + word + "\\b");
+  return static_cast<std::size_t>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), whole), std::sregex_iterator()));
+}
+
+class FindAndReplace : public WindowedWorkbenchTest {
+ protected:
+  void SetUp() override {
+    WindowedWorkbenchTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!find_xdotool()) GTEST_SKIP() << "xdotool is not installed: nobody can press the keys";
+    auto manual = shipped_pdf(kGnuplotManual);
+    WORKBENCH_ASSERT_OK(manual);
+    WORKBENCH_ASSERT_OK(write_long_pdf(*manual, 3, manual_, false));
+  }
+
+  // The committed revision the window shows, written to `name` in the test folder.
+  fs::path committed(const std::string& name) {
+    const fs::path pdf = root_ / name;
+    EXPECT_TRUE(write_committed_pdf(*session_, pdf));
+    return pdf;
+  }
+
+  // Undoes or redoes through the toolbar and waits for the document to move.
+  void step(const std::string& action) {
+    const std::string before = shown_revision(*page_);
+    click(R"([data-action=")" + action + R"("]:not([disabled]))");
+    WORKBENCH_ASSERT_OK(wait_for_commit(*page_, before));
+  }
+
+  const fs::path manual_ = root_ / "gnuplot manual.pdf";
+};
+
+TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTakeWhole) {
+  const std::size_t options = words_in(manual_, "options");
+  ASSERT_GE(options, 5u) << "the manual's contents name options on these pages";
+  ASSERT_EQ(words_in(manual_, "choices"), 0u);
+
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  auto window = sole_window(program_);
+  WORKBENCH_ASSERT_OK(window);
+  WORKBENCH_ASSERT_OK(press_keys(*window, {"ctrl+h"}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(".replace-panel"));
+  auto focused = page_->evaluate("return document.activeElement?.name ?? '';");
+  WORKBENCH_ASSERT_OK(focused);
+  EXPECT_EQ(*focused, "find") << "Ctrl+H puts the cursor in the find box";
+
+  WORKBENCH_ASSERT_OK(type_into(*page_, R"(.replace-panel input[name="find"])", "options"));
+  WORKBENCH_ASSERT_OK(type_into(*page_, R"(.replace-panel input[name="replacement"])", "choices"));
+  click(R"(.replace-panel input[name="wholeWord"])");
+  click(R"([data-action="replace-search"]:not([disabled]))");
+  auto found = page_->wait_for(R"(.replace-panel[data-step="found"] [data-match-count])",
+                               std::chrono::seconds(60));
+  WORKBENCH_ASSERT_OK(found);
+  EXPECT_EQ(text_of("[data-match-count]").find("找到 " + std::to_string(options) + " 处可替换"), 0u)
+      << text_of("[data-match-count]");
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "replace-found"));
+
+  const std::string original = shown_revision(*page_);
+  click(R"([data-action="replace-all"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-candidate]", std::chrono::seconds(60)));
+  EXPECT_FALSE(page_->find("[data-refusals]")) << text_of("[data-refusals]");
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "replace-candidate"));
+  WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-replaced=")" + std::to_string(options) + R"("])"));
+  const std::string replaced = shown_revision(*page_);
+  const fs::path after = committed("replaced.pdf");
+  EXPECT_EQ(words_in(after, "choices"), options);
+  EXPECT_EQ(words_in(after, "options"), 0u);
+
+  // One undo takes every replacement back; one redo brings them all again.
+  ASSERT_NO_FATAL_FAILURE(step("undo"));
+  EXPECT_EQ(shown_revision(*page_), original);
+  const fs::path undone = committed("undone.pdf");
+  EXPECT_EQ(words_in(undone, "options"), options);
+  EXPECT_EQ(words_in(undone, "choices"), 0u);
+  ASSERT_NO_FATAL_FAILURE(step("redo"));
+  EXPECT_EQ(shown_revision(*page_), replaced);
+
+  // Saved, the file holds the new word and not the old, and qpdf finds it sound.
+  const fs::path saved = root_ / "out" / "replaced manual.pdf";
+  fs::create_directories(saved.parent_path());
+  auto before = visible_windows(program_);
+  WORKBENCH_ASSERT_OK(before);
+  click(R"([data-action="save-as"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved));
+  WORKBENCH_ASSERT_OK(page_->wait_for(
+      R"([data-status="已保存：)" + saved.filename().string() + R"("])", std::chrono::seconds(30)));
+  EXPECT_EQ(words_in(saved, "choices"), options);
+  EXPECT_EQ(words_in(saved, "options"), 0u);
+  EXPECT_NE(tool_output("qpdf --check " + in_quotes(saved) + " 2>&1").find("No syntax or stream"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace wendle::ui::testing
