@@ -1,13 +1,17 @@
 // Find and replace in the real program's window under the test display, on pages cut from a real
 // manual (the gnuplot manual, package gnuplot-doc): Ctrl+H shows it, a whole word is replaced
 // everywhere in one commit, one undo takes every replacement back and one redo brings them all
-// again, and the saved file holds the new word and not the old one, as pdftotext and qpdf read it.
+// again, and the saved file holds the new word and not the old one, as pdftotext and qpdf read it;
+// a word of more units than one source text check takes is checked in batches and written by one
+// preview, as the engine's call log shows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "desktop_player.hpp"
 #include "long_pdf.hpp"
@@ -45,6 +49,10 @@ std::size_t words_in(const fs::path& pdf, const std::string& word) {
 
 class FindAndReplace : public WindowedWorkbenchTest {
  protected:
+  WorkbenchOptions options() override {
+    return {.environment = {{"KELVOR_STANDIN_CALL_LOG", calls_.string()}}};
+  }
+
   void SetUp() override {
     WindowedWorkbenchTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -68,7 +76,39 @@ class FindAndReplace : public WindowedWorkbenchTest {
     WORKBENCH_ASSERT_OK(wait_for_commit(*page_, before));
   }
 
+  // Types the query, searches, and waits for the matches to be listed.
+  void search(const std::string& find, const std::string& replacement, bool match_case,
+              bool whole_word) {
+    WORKBENCH_ASSERT_OK(type_into(*page_, R"(.replace-panel input[name="find"])", find));
+    WORKBENCH_ASSERT_OK(
+        type_into(*page_, R"(.replace-panel input[name="replacement"])", replacement));
+    if (match_case) click(R"(.replace-panel input[name="matchCase"])");
+    if (whole_word) click(R"(.replace-panel input[name="wholeWord"])");
+    click(R"([data-action="replace-search"]:not([disabled]))");
+    WORKBENCH_ASSERT_OK(page_->wait_for(R"(.replace-panel[data-step="found"] [data-match-count])",
+                                        std::chrono::seconds(60)));
+  }
+
+  // How many operations each logged call of `method` carried, in the order of the calls.
+  std::vector<std::size_t> operations_of(const std::string& method) {
+    std::vector<std::size_t> counts;
+    for (const auto& line : logged_engine_calls(calls_, method)) {
+      const auto call = nlohmann::json::parse(line, nullptr, false);
+      const auto* request =
+          call.is_object() && call.contains("request") ? &call["request"] : nullptr;
+      const auto* command =
+          request && request->contains("command") ? &(*request)["command"] : request;
+      auto list = command && command->contains("operations") ? (*command)["operations"]
+                                                             : nlohmann::json::array();
+      // The preview's list comes wrapped, the checks' bare.
+      if (list.is_object() && list.contains("items")) list = list["items"];
+      counts.push_back(list.size());
+    }
+    return counts;
+  }
+
   const fs::path manual_ = root_ / "gnuplot manual.pdf";
+  const fs::path calls_ = root_ / "engine calls.log";
 };
 
 TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTakeWhole) {
@@ -86,13 +126,7 @@ TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTak
   WORKBENCH_ASSERT_OK(focused);
   EXPECT_EQ(*focused, "find") << "Ctrl+H puts the cursor in the find box";
 
-  WORKBENCH_ASSERT_OK(type_into(*page_, R"(.replace-panel input[name="find"])", "options"));
-  WORKBENCH_ASSERT_OK(type_into(*page_, R"(.replace-panel input[name="replacement"])", "choices"));
-  click(R"(.replace-panel input[name="wholeWord"])");
-  click(R"([data-action="replace-search"]:not([disabled]))");
-  auto found = page_->wait_for(R"(.replace-panel[data-step="found"] [data-match-count])",
-                               std::chrono::seconds(60));
-  WORKBENCH_ASSERT_OK(found);
+  ASSERT_NO_FATAL_FAILURE(search("options", "choices", false, true));
   EXPECT_EQ(text_of("[data-match-count]").find("找到 " + std::to_string(options) + " 处可替换"), 0u)
       << text_of("[data-match-count]");
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "replace-found"));
@@ -132,6 +166,45 @@ TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTak
   EXPECT_EQ(words_in(saved, "options"), 0u);
   EXPECT_NE(tool_output("qpdf --check " + in_quotes(saved) + " 2>&1").find("No syntax or stream"),
             std::string::npos);
+}
+
+// The libtasn1 manual's first pages name "the" on more lines than one check takes: every line is
+// checked, at most 16 to a call, and every one written by one preview and one commit. The new word
+// is the old one's letters in another order, as wide as it, so that no line grows.
+TEST_F(FindAndReplace, ManyUnitsAreCheckedInBatchesAndWrittenByOnePreview) {
+  const fs::path manual = root_ / "libtasn1 manual.pdf";
+  auto shipped = shipped_pdf(kTasn1Manual);
+  WORKBENCH_ASSERT_OK(shipped);
+  WORKBENCH_ASSERT_OK(write_long_pdf(*shipped, 6, manual, false));
+  const std::size_t lower = words_in(manual, "the");
+  ASSERT_GE(lower, 20u);
+  ASSERT_EQ(words_in(manual, "teh"), 0u);
+
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  click(R"([data-panel="replace"])");
+  ASSERT_NO_FATAL_FAILURE(search("the", "teh", true, true));
+  EXPECT_EQ(text_of("[data-match-count]").find("找到 " + std::to_string(lower) + " 处可替换"), 0u)
+      << text_of("[data-match-count]");
+  click(R"([data-action="replace-all"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-candidate]", std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-replaced=")" + std::to_string(lower) + R"("])"));
+
+  const auto checks = operations_of("CheckSources");
+  const auto previews = operations_of("Preview");
+  ASSERT_EQ(previews.size(), 1u);
+  ASSERT_GE(checks.size(), 2u) << "the units fit one batch: the test shows nothing";
+  std::size_t checked = 0;
+  for (const std::size_t count : checks) {
+    EXPECT_LE(count, 16u);
+    checked += count;
+  }
+  EXPECT_EQ(checked, previews.front()) << "each unit checked is written, once";
+  EXPECT_EQ(logged_engine_calls(calls_, "Commit").size(), 1u);
+  const fs::path after = committed("replaced.pdf");
+  EXPECT_EQ(words_in(after, "teh"), lower);
+  EXPECT_EQ(words_in(after, "the"), 0u);
 }
 
 }  // namespace
