@@ -168,6 +168,25 @@ TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTak
             std::string::npos);
 }
 
+// A replacement no font can write (U+0378 is no character at all) is named, line by line, with
+// the reason, and nothing is previewed.
+TEST_F(FindAndReplace, UnitsTheCheckRefusesAreNamedAndNothingIsWritten) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  click(R"([data-panel="replace"])");
+  ASSERT_NO_FATAL_FAILURE(search("options", "opt\u0378ions", false, true));
+  const std::string original = shown_revision(*page_);
+  click(R"([data-action="replace-all"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"(.replace-panel[data-step="found"] [data-refusals="7"])",
+                                      std::chrono::seconds(60)));
+  EXPECT_NE(text_of("[data-refusals]").find("U+0378"), std::string::npos)
+      << text_of("[data-refusals]");
+  EXPECT_FALSE(page_->find("[data-candidate]"));
+  EXPECT_EQ(operations_of("Preview").size(), 0u);
+  EXPECT_EQ(shown_revision(*page_), original);
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "replace-refused"));
+}
+
 // The libtasn1 manual's first pages name "the" on more lines than one check takes: every line is
 // checked, at most 16 to a call, and every one written by one preview and one commit. The new word
 // is the old one's letters in another order, as wide as it, so that no line grows.

@@ -19,7 +19,8 @@ export interface ReplacePanelProps extends PanelProps {
 }
 
 export function ReplacePanel(props: ReplacePanelProps) {
-  const { state, show, action, candidate, search, replace, commit, discard } = useReplace(props);
+  const { state, show, action, candidate, search, replace, retry, commit, discard, left } =
+    useReplace(props);
   const { step, matches } = state;
   const box = useRef<HTMLElement | null>(null);
   useEffect(() => {
@@ -27,7 +28,7 @@ export function ReplacePanel(props: ReplacePanelProps) {
   }, [props.focus]);
 
   const working = step === 'searching' || step === 'checking' || step === 'previewing';
-  const held = working || step === 'previewed' || step === 'committing';
+  const held = working || step === 'previewed' || step === 'refused' || step === 'committing';
   const chosen = state.chosen === null ? undefined : matches[state.chosen];
   function choose(index: number) {
     show({ type: 'chosen', index });
@@ -58,6 +59,22 @@ export function ReplacePanel(props: ReplacePanelProps) {
       )}
       {action.error != null && <p className="panel__error">{errorMessage(action.error)}</p>}
       <ReplaceRefusals refusals={state.refusals} />
+      {step === 'refused' && (
+        <div className="panel__actions">
+          <button type="button" className="panel__button" onClick={() => show({ type: 'stopped' })}>
+            取消
+          </button>
+          <button
+            type="button"
+            className="panel__button panel__button--primary"
+            data-action="replace-retry"
+            disabled={left() === 0}
+            onClick={() => void retry()}
+          >
+            跳过这些文字，替换其余 {left()} 段
+          </button>
+        </div>
+      )}
       {candidate.pending && step === 'previewed' ? (
         <CandidateBar
           pending={candidate.pending}
@@ -66,7 +83,8 @@ export function ReplacePanel(props: ReplacePanelProps) {
           onDiscard={discard}
         />
       ) : (
-        matches.length > 0 && (
+        matches.length > 0 &&
+        step !== 'refused' && (
           <div className="panel__actions">
             <button
               type="button"

@@ -77,6 +77,14 @@ describe('reduceReplace', () => {
     ].reduce<ReplaceState>((state, a) => reduceReplace(state, a as ReplaceAction), listed);
     expect(previewed).toMatchObject({ step: 'previewed', refusals: [refusal] });
     expect(reduceReplace(previewed, { type: 'stopped' }).step).toBe('found');
+    // A unit the preview refuses joins those the check refused; the rest are previewed again.
+    const another = { pageIndex: 0, text: 'y', reason: 'too long' };
+    const refused = reduceReplace(reduceReplace(listed, { type: 'checked', refusals: [refusal] }), {
+      type: 'preview-refused',
+      refusal: another,
+    });
+    expect(refused).toMatchObject({ step: 'refused', refusals: [refusal, another] });
+    expect(reduceReplace(refused, { type: 'retried' }).step).toBe('previewing');
     const done = run({ type: 'commit-started' }, { type: 'committed', replaced: 3 });
     expect(done).toMatchObject({ step: 'done', replaced: 3, matches: [] });
     // The commit's own move of the revision leaves its outcome shown; another drops the list.

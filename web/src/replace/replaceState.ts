@@ -4,7 +4,16 @@
 import { matchKind, type ReplaceMatch, type ReplaceQuery } from './replaceMatches';
 
 export type ReplaceStep =
-  'query' | 'searching' | 'found' | 'checking' | 'previewing' | 'previewed' | 'committing' | 'done';
+  | 'query'
+  | 'searching'
+  | 'found'
+  | 'checking'
+  | 'previewing'
+  | 'previewed'
+  // The preview refused one unit: the others may be written without it.
+  | 'refused'
+  | 'committing'
+  | 'done';
 
 // A unit the engine cannot rewrite, and why.
 export interface Refusal {
@@ -55,6 +64,8 @@ export type ReplaceAction =
   | { type: 'check-started' }
   | { type: 'checked'; refusals: Refusal[] }
   | { type: 'previewed' }
+  | { type: 'preview-refused'; refusal: Refusal }
+  | { type: 'retried' }
   | { type: 'commit-started' }
   | { type: 'committed'; replaced: number }
   // The step running failed or was let go: the matches stay listed.
@@ -96,10 +107,14 @@ export function reduceReplace(state: ReplaceState, action: ReplaceAction): Repla
       return { ...state, chosen: action.index };
     case 'check-started':
       return { ...state, step: 'checking', refusals: [] };
+    case 'retried':
+      return { ...state, step: 'previewing' };
     case 'checked':
       return { ...state, step: 'previewing', refusals: action.refusals };
     case 'previewed':
       return { ...state, step: 'previewed' };
+    case 'preview-refused':
+      return { ...state, step: 'refused', refusals: [...state.refusals, action.refusal] };
     case 'commit-started':
       return { ...state, step: 'committing' };
     case 'committed':

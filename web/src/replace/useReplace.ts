@@ -3,6 +3,8 @@
 // every unit the engine can write, shown as the panel's candidate; and its one commit, which makes
 // the whole replacement one step of the document's history.
 import { useEffect, useReducer, useRef } from 'react';
+import { readPreviewReply } from '../documents/replies';
+import { numberStacking } from '../documents/stackingOrder';
 import type { SearchHit } from '../documents/types';
 import type { PagePanelProps } from '../panels/panelProps';
 import { searchBatches } from '../panels/searchResults';
@@ -10,9 +12,16 @@ import { useCommandAction } from '../panels/useCommandAction';
 import { useOwnedHighlights } from '../panels/useOwnedOutput';
 import { usePanelCandidate } from '../panels/usePanelCandidate';
 import { readReplaceMatches, type MatchUnit, type ReplaceMatch } from './replaceMatches';
-import { batches, unitUpdates, type UnitUpdate } from './replacePlan';
-import { matchesToReplace, noReplace, reduceReplace, type Refusal } from './replaceState';
-import { checkRequest, readChecks, refusalOf } from './sourceChecks';
+import { unitUpdates, type UnitUpdate } from './replacePlan';
+import { matchesToReplace, noReplace, reduceReplace } from './replaceState';
+import { useProblemOffer } from '../shared/problemOffer';
+import {
+  checkInBatches,
+  checkRequest,
+  failedOperation,
+  previewRefusal,
+  readChecks,
+} from './sourceChecks';
 
 // The "update" operation of the text preview that writes `text` into `unit`, made as the text
 // editor makes its own.
@@ -46,8 +55,9 @@ export function useReplace(props: ReplaceProps) {
   const highlights = useOwnedHighlights(props.onHighlights);
   // Moves on with every search, so that the batches of an earlier one are dropped.
   const searchNumber = useRef(0);
-  // The matches the candidate replaces.
-  const replacing = useRef(0);
+  // The units the candidate writes, or would write once the one the preview refused is left out.
+  const writing = useRef<UnitUpdate[]>([]);
+  const offerProblem = useProblemOffer();
 
   useEffect(() => {
     searchNumber.current += 1;
@@ -72,23 +82,14 @@ export function useReplace(props: ReplaceProps) {
   }
 
   async function check(updates: UnitUpdate[]): Promise<UnitUpdate[] | null> {
-    const ready: UnitUpdate[] = [];
-    const refusals: Refusal[] = [];
-    for (const batch of batches(updates)) {
-      const results = await action.run('editor_source_text_check', readChecks(batch.length), {
+    const checked = await checkInBatches(updates, (batch) =>
+      action.run('editor_source_text_check', readChecks(batch.length), {
         sessionId: doc.sessionId,
         request: checkRequest(doc.revisionId, batch),
-      });
-      if (!results) return null;
-      results.forEach((result, i) => {
-        const update = batch[i];
-        if (!update) return;
-        if (result.ready) ready.push(update);
-        else refusals.push(refusalOf(update, result));
-      });
-    }
-    show({ type: 'checked', refusals });
-    return ready;
+      }),
+    );
+    if (checked) show({ type: 'checked', refusals: checked.refusals });
+    return checked?.ready ?? null;
   }
 
   async function replace(which: 'one' | 'all') {
@@ -100,16 +101,49 @@ export function useReplace(props: ReplaceProps) {
       show({ type: 'stopped' });
       return;
     }
-    replacing.current = ready.reduce((n, u) => n + u.count, 0);
-    const operations = ready.map((u) => props.updateOperation(u));
-    const description = `将 ${replacing.current} 处“${state.query.find}”替换为“${state.query.replacement}”`;
-    const made = await candidate.preview(operations, description);
-    show({ type: made ? 'previewed' : 'stopped' });
+    await preview(ready);
+  }
+
+  // One preview of every unit in `ready`. A refusal that names one of them is shown with it, and
+  // the user may go on without it; any other failure may be reported.
+  async function preview(ready: UnitUpdate[]) {
+    writing.current = ready;
+    const count = ready.reduce((n, u) => n + u.count, 0);
+    const description = `将 ${count} 处“${state.query.find}”替换为“${state.query.replacement}”`;
+    const operations = numberStacking(ready.map((u) => props.updateOperation(u)));
+    let refused: UnitUpdate | undefined;
+    const made = await action.run(
+      'editor_text_preview',
+      readPreviewReply,
+      { sessionId: doc.sessionId, request: { operations } },
+      (error) => {
+        const index = failedOperation(error);
+        refused = index === null ? undefined : ready[index];
+        if (refused) {
+          writing.current = ready.filter((u) => u !== refused);
+          show({ type: 'preview-refused', refusal: previewRefusal(refused, error) });
+        } else {
+          offerProblem('preview', error, doc.fileName);
+        }
+      },
+    );
+    if (made) {
+      candidate.showMade(made, description);
+      show({ type: 'previewed' });
+    } else if (!refused) {
+      show({ type: 'stopped' });
+    }
+  }
+
+  // Previews the units left once the refused one is out.
+  async function retry() {
+    show({ type: 'retried' });
+    await preview(writing.current);
   }
 
   async function commit() {
     show({ type: 'commit-started' });
-    const replaced = replacing.current;
+    const replaced = writing.current.reduce((n, u) => n + u.count, 0);
     if (await candidate.commit()) show({ type: 'committed', replaced });
     else show({ type: 'stopped' });
   }
@@ -119,5 +153,17 @@ export function useReplace(props: ReplaceProps) {
     show({ type: 'stopped' });
   }
 
-  return { state, show, action, candidate, search, replace, commit, discard };
+  return {
+    state,
+    show,
+    action,
+    candidate,
+    search,
+    replace,
+    retry,
+    commit,
+    discard,
+    // How many units the retry writes.
+    left: () => writing.current.length,
+  };
 }
