@@ -64,8 +64,10 @@ export function useReplace(props: ReplaceProps) {
     show({ type: 'document-moved' });
   }, [doc.sessionId, doc.revisionId]);
 
+  // The matches are drawn on the pages; with none, what another part drew is left as it is.
   useEffect(() => {
-    highlights.show(highlightsOf(state.matches));
+    if (state.matches.length > 0) highlights.show(highlightsOf(state.matches));
+    else highlights.clear();
   }, [highlights, state.matches]);
 
   async function search() {
