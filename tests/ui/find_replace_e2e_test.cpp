@@ -138,6 +138,9 @@ TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTak
   WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "replace-candidate"));
   WORKBENCH_ASSERT_OK(commit_candidate(*page_));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-replaced=")" + std::to_string(options) + R"("])"));
+  // Searched again in the revision the commit made, nothing is left to replace.
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"(.replace-panel[data-step="found"] [data-match-count="0"])",
+                                      std::chrono::seconds(60)));
   const std::string replaced = shown_revision(*page_);
   const fs::path after = committed("replaced.pdf");
   EXPECT_EQ(words_in(after, "choices"), options);

@@ -52,7 +52,7 @@ export function ReplacePanel(props: ReplacePanelProps) {
       )}
       {step === 'searching' && <p className="panel__note">正在查找……</p>}
       {step === 'checking' && <p className="panel__note">正在检查能否用原字体写入……</p>}
-      {step === 'done' && (
+      {state.replaced > 0 && (
         <p className="panel__note" data-replaced={state.replaced}>
           已替换 {state.replaced} 处。可用撤销一次全部撤回，保存后写入文件。
         </p>

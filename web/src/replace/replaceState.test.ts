@@ -87,6 +87,18 @@ describe('reduceReplace', () => {
     expect(reduceReplace(refused, { type: 'retried' }).step).toBe('previewing');
     const done = run({ type: 'commit-started' }, { type: 'committed', replaced: 3 });
     expect(done).toMatchObject({ step: 'done', replaced: 3, matches: [] });
+    // The search again in the revision the commit made keeps its outcome shown, whichever
+    // comes first.
+    const again = reduceReplace(done, { type: 'search-started' });
+    expect(again).toMatchObject({ step: 'searching', replaced: 3 });
+    const early = run(
+      { type: 'query-changed', query: { find: 'plot' } },
+      { type: 'commit-started' },
+      { type: 'document-moved' },
+      { type: 'search-started' },
+      { type: 'committed', replaced: 2 },
+    );
+    expect(early).toMatchObject({ step: 'searching', replaced: 2 });
     // The commit's own move of the revision leaves its outcome shown; another drops the list.
     expect(reduceReplace(done, { type: 'document-moved' }).step).toBe('done');
     expect(reduceReplace(listed, { type: 'document-moved' })).toMatchObject({

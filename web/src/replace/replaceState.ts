@@ -89,8 +89,17 @@ export function reduceReplace(state: ReplaceState, action: ReplaceAction): Repla
       }
       return { ...state, query };
     }
-    case 'search-started':
-      return { ...noReplace, query: state.query, step: 'searching', searched: state.query };
+    case 'search-started': {
+      // The search again after a commit keeps what the commit replaced in view.
+      const replaced = state.step === 'done' ? state.replaced : 0;
+      return {
+        ...noReplace,
+        query: state.query,
+        step: 'searching',
+        searched: state.query,
+        replaced,
+      };
+    }
     case 'matches-found': {
       if (!state.searched) return state;
       const query = state.searched;
@@ -106,7 +115,7 @@ export function reduceReplace(state: ReplaceState, action: ReplaceAction): Repla
     case 'chosen':
       return { ...state, chosen: action.index };
     case 'check-started':
-      return { ...state, step: 'checking', refusals: [] };
+      return { ...state, step: 'checking', refusals: [], replaced: 0 };
     case 'retried':
       return { ...state, step: 'previewing' };
     case 'checked':
@@ -118,6 +127,8 @@ export function reduceReplace(state: ReplaceState, action: ReplaceAction): Repla
     case 'commit-started':
       return { ...state, step: 'committing' };
     case 'committed':
+      // The search again in the new revision may have started already.
+      if (state.step !== 'committing') return { ...state, replaced: action.replaced };
       return { ...noReplace, query: state.query, step: 'done', replaced: action.replaced };
     case 'stopped':
       return withMatches(state);

@@ -9,6 +9,7 @@ import type { SearchHit } from '../documents/types';
 import type { PagePanelProps } from '../panels/panelProps';
 import { searchBatches } from '../panels/searchResults';
 import { useCommandAction } from '../panels/useCommandAction';
+import { useLatest } from '../panels/useLatest';
 import { useOwnedHighlights } from '../panels/useOwnedOutput';
 import { usePanelCandidate } from '../panels/usePanelCandidate';
 import { readReplaceMatches, type MatchUnit, type ReplaceMatch } from './replaceMatches';
@@ -59,10 +60,16 @@ export function useReplace(props: ReplaceProps) {
   const writing = useRef<UnitUpdate[]>([]);
   const offerProblem = useProblemOffer();
 
-  useEffect(() => {
+  // Set by a commit: the query is searched again in the revision it made, so that what is left to
+  // replace is listed.
+  const searchAgain = useRef(false);
+  const documentMoved = useLatest(() => {
     searchNumber.current += 1;
     show({ type: 'document-moved' });
-  }, [doc.sessionId, doc.revisionId]);
+    if (searchAgain.current) void search();
+    searchAgain.current = false;
+  });
+  useEffect(() => documentMoved.current(), [documentMoved, doc.sessionId, doc.revisionId]);
 
   // The matches are drawn on the pages; with none, what another part drew is left as it is.
   useEffect(() => {
@@ -144,10 +151,15 @@ export function useReplace(props: ReplaceProps) {
   }
 
   async function commit() {
-    show({ type: 'commit-started' });
     const replaced = writing.current.reduce((n, u) => n + u.count, 0);
-    if (await candidate.commit()) show({ type: 'committed', replaced });
-    else show({ type: 'stopped' });
+    show({ type: 'commit-started' });
+    searchAgain.current = true;
+    if (await candidate.commit()) {
+      show({ type: 'committed', replaced });
+    } else {
+      searchAgain.current = false;
+      show({ type: 'stopped' });
+    }
   }
 
   function discard() {
