@@ -171,6 +171,26 @@ TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTak
             std::string::npos);
 }
 
+// "Replace" takes the match chosen in the list, and the list then holds the others.
+TEST_F(FindAndReplace, ReplaceTakesTheChosenMatchOnly) {
+  const std::size_t options = words_in(manual_, "options");
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  click(R"([data-panel="replace"])");
+  ASSERT_NO_FATAL_FAILURE(search("options", "choices", false, true));
+  click(R"([data-match-index="2"])");
+  click(R"([data-action="replace-one"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-candidate]", std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-replaced="1"])"));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"(.replace-panel[data-step="found"] [data-match-count=")" +
+                                          std::to_string(options - 1) + R"("])",
+                                      std::chrono::seconds(60)));
+  const fs::path after = committed("one replaced.pdf");
+  EXPECT_EQ(words_in(after, "choices"), 1u);
+  EXPECT_EQ(words_in(after, "options"), options - 1);
+}
+
 // A replacement no font can write (U+0378 is no character at all) is named, line by line, with
 // the reason, and nothing is previewed.
 TEST_F(FindAndReplace, UnitsTheCheckRefusesAreNamedAndNothingIsWritten) {
