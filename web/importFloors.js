@@ -30,7 +30,18 @@ export const FLOORS = [
   // The side panels and what the feature panels share.
   ['panels'],
   // The features, each in its own folder.
-  ['objects', 'annotations', 'fonts', 'layers', 'pages', 'watermarks', 'word', 'agent', 'settings'],
+  [
+    'objects',
+    'annotations',
+    'fonts',
+    'layers',
+    'pages',
+    'watermarks',
+    'word',
+    'agent',
+    'settings',
+    'replace',
+  ],
   // The workspace, and the page's entry.
   ['app'],
   ['main.tsx'],

@@ -456,6 +456,20 @@ TEST_F(StandInRealPdfs,
   EXPECT_EQ(verdict.reason_code(), "missing_characters");
   ASSERT_EQ(verdict.missing_characters().items_size(), 1);
   EXPECT_EQ(verdict.missing_characters().items(0), "\u0378");
+  // A batch of checks answers each update as the check of it alone does.
+  pb::SourceChecksRequest checks;
+  *checks.mutable_snapshot() = snapshot_of(session);
+  *checks.add_operations()->mutable_case_14() = operation;
+  auto& written = *checks.add_operations()->mutable_case_14();
+  written = operation;
+  written.set_text("中文文档");
+  pb::SourceChecksReply verdicts;
+  ASSERT_TRUE(call<pb::EditingService>("CheckSources", context().get(), checks, &verdicts).ok());
+  ASSERT_EQ(verdicts.results_size(), 2);
+  EXPECT_EQ(verdicts.results(0).reason_code(), "missing_characters");
+  ASSERT_EQ(verdicts.results(0).missing_characters().items_size(), 1);
+  EXPECT_EQ(verdicts.results(0).missing_characters().items(0), "\u0378");
+  EXPECT_EQ(verdicts.results(1).status(), "ready");
 
   pb::DtoEditorTextPreviewResult previewed;
   auto refused = preview(session, 0, unit->unit_id(), lacking, previewed);

@@ -127,6 +127,27 @@ void set_missing(const std::vector<char32_t>& missing, v2::DtoEditorSourceTextCh
   }
 }
 
+// One update's answer: the characters of its new text that its unit's font does not carry, or
+// ready. An update whose unit is not found is left for the preview to refuse.
+void check_update(const KeptRevision& kept, const v2::DtoEditorTextPreviewOperation14& operation,
+                  v2::DtoEditorSourceTextCheckResult& result) {
+  if (operation.has_target_unit_id() && operation.has_text()) {
+    auto unit = find_text_unit(kept,
+                               operation.has_page() && operation.page() < kept.page_count
+                                   ? std::optional(operation.page())
+                                   : std::nullopt,
+                               operation.target_unit_id());
+    if (unit) {
+      const auto missing = missing_characters(unit->second, operation.text());
+      if (!missing.empty()) {
+        set_missing(missing, result);
+        return;
+      }
+    }
+  }
+  set_ready(result);
+}
+
 grpc::Status check_source(const SessionStore& sessions, const v2::SourceCheckRequest& request,
                           v2::DtoEditorSourceTextCheckResult& reply) {
   auto kept = kept_snapshot(sessions, request.snapshot());
@@ -141,22 +162,7 @@ grpc::Status check_source(const SessionStore& sessions, const v2::SourceCheckReq
     return detailed_status(grpc::StatusCode::FAILED_PRECONDITION,
                            "the expected revision is not the snapshot's", detail);
   }
-  const auto& operation = request.command().operation();
-  if (operation.has_target_unit_id() && operation.has_text()) {
-    auto unit = find_text_unit(*kept,
-                               operation.has_page() && operation.page() < kept->page_count
-                                   ? std::optional(operation.page())
-                                   : std::nullopt,
-                               operation.target_unit_id());
-    if (unit) {
-      const auto missing = missing_characters(unit->second, operation.text());
-      if (!missing.empty()) {
-        set_missing(missing, reply);
-        return grpc::Status::OK;
-      }
-    }
-  }
-  set_ready(reply);
+  check_update(*kept, request.command().operation(), reply);
   return grpc::Status::OK;
 }
 
@@ -180,7 +186,15 @@ grpc::Status check_sources(const SessionStore& sessions, const v2::SourceChecksR
       return detailed_status(grpc::StatusCode::INVALID_ARGUMENT, "the operation has no kind",
                              detail);
     }
-    set_ready(*reply.add_results());
+    // Each update is answered as the check of it alone is, so that a replacement names the units
+    // it cannot write before it previews the others.
+    const auto& operation = request.operations(index);
+    auto& result = *reply.add_results();
+    if (operation.has_case_14()) {
+      check_update(*kept, operation.case_14(), result);
+    } else {
+      set_ready(result);
+    }
   }
   return grpc::Status::OK;
 }

@@ -1,5 +1,6 @@
 // The editing service's reads, which change nothing and keep no receipt: Preflight lays a text
-// out by a fixed measure, CheckSource and CheckSources find every update ready, InspectUnicode
+// out by a fixed measure, CheckSource and CheckSources name the characters of an update's new text
+// that its unit's font does not carry (every other update is ready), InspectUnicode
 // answers a source's character codes. Each reads a revision the session keeps (refusals as the
 // reading methods).
 //

@@ -73,6 +73,7 @@ export function DocumentSide({ wb, tab, doc, caller }: Props) {
       onHighlights={(hits) => show({ type: 'highlights', hits, at })}
       onGoToPage={wb.goToPage}
       searchFocus={shown.searchFocus}
+      replaceFocus={shown.replaceFocus}
       searchMemory={{
         kept: () => wb.searches.kept(tab.key),
         keep: (search) => wb.searches.keep(tab.key, search),

@@ -13,11 +13,14 @@ import { OBJECT_PANELS } from './objectPanels';
 import type { WorkbenchExtras } from '../panels/workbenchPanelProps';
 import { OutlinePanel } from '../pages/OutlinePanel';
 import { PropertiesPanel, SearchPanel, SourcesPanel, UnknownCharsPanel } from '../panels';
+import { ReplacePanel, type UpdateOperation } from '../replace';
+import { previewArgs } from './textEditRequests';
 
 type PanelName = string;
 
 const kPanels: { name: PanelName; label: string }[] = [
   { name: 'search', label: '搜索' },
+  { name: 'replace', label: '替换' },
   { name: 'outline', label: '书签' },
   { name: 'sources', label: '文字源' },
   { name: 'unknown', label: '未知字符' },
@@ -38,13 +41,29 @@ interface SidePanelProps {
   searchFocus: number;
   // Where the tab's search panel keeps what it shows when it goes.
   searchMemory: TabSearchMemory;
+  // Raised to show find and replace (Ctrl+H).
+  replaceFocus: number;
   // What the object panels are given besides.
   workbench: WorkbenchExtras;
 }
 
+// A replacement writes each unit as the text editor writes an edit of it in the unit's own font.
+const replaceUpdate: UpdateOperation = ({ pageIndex, unit, text }) => {
+  const edit = { sessionId: '', pageIndex, unit, text, fontAssetId: null, fontSize: null };
+  return previewArgs(edit).request.operations[0] ?? {};
+};
+
 export function SidePanel(props: SidePanelProps) {
   const [shown, setShown] = useState<PanelName>('search');
-  const { pageIndex, selectedUnitId, searchFocus, searchMemory, workbench, ...common } = props;
+  const {
+    pageIndex,
+    selectedUnitId,
+    searchFocus,
+    searchMemory,
+    replaceFocus,
+    workbench,
+    ...common
+  } = props;
   const body = useRef<HTMLDivElement | null>(null);
   const focusPending = useRef(false);
   useEffect(() => {
@@ -57,6 +76,9 @@ export function SidePanel(props: SidePanelProps) {
     focusPending.current = false;
     body.current?.querySelector<HTMLInputElement>('input[type="search"]')?.focus();
   }, [searchFocus, shown]);
+  useEffect(() => {
+    if (replaceFocus !== 0) setShown('replace');
+  }, [replaceFocus]);
   return (
     <aside className="sidepanel">
       <div className="sidepanel-tabs" role="tablist">
@@ -78,6 +100,14 @@ export function SidePanel(props: SidePanelProps) {
         {/* Each document has its own search: another tab's query and hits are not its. */}
         {shown === 'search' && (
           <SearchPanel key={common.doc.key} {...common} memory={searchMemory} />
+        )}
+        {shown === 'replace' && (
+          <ReplacePanel
+            key={common.doc.key}
+            {...common}
+            updateOperation={replaceUpdate}
+            focus={replaceFocus}
+          />
         )}
         {shown === 'outline' && <OutlinePanel doc={common.doc} onGoToPage={common.onGoToPage} />}
         {shown === 'sources' && <SourcesPanel {...common} pageIndex={pageIndex} />}

@@ -22,6 +22,7 @@ describe('shortcutOf', () => {
     ['Z', 'ctrl shift', false, 'redo'],
     ['y', 'ctrl', false, 'redo'],
     ['f', 'ctrl', false, 'find'],
+    ['h', 'ctrl', false, 'replace'],
     ['w', 'ctrl', false, 'closeTab'],
     ['Tab', 'ctrl', false, 'nextTab'],
     ['Tab', 'ctrl shift', false, 'previousTab'],
@@ -35,6 +36,7 @@ describe('shortcutOf', () => {
     ['y', 'ctrl', true, null],
     ['s', 'ctrl', true, 'save'],
     ['f', 'ctrl', true, 'find'],
+    ['h', 'ctrl', true, 'replace'],
     ['Tab', 'ctrl', true, 'nextTab'],
     // Not shortcuts.
     ['z', '', false, null],

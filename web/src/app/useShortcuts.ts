@@ -10,6 +10,7 @@ export interface ShortcutActions {
   undo: () => void;
   redo: () => void;
   find: () => void;
+  replace: () => void;
   closeTab: () => void;
   nextTab: () => void;
   previousTab: () => void;
@@ -31,6 +32,7 @@ export const SHORTCUT_KEYS: Readonly<Record<Shortcut, string>> = {
   undo: 'Ctrl+Z',
   redo: 'Ctrl+Y',
   find: 'Ctrl+F',
+  replace: 'Ctrl+H',
   closeTab: 'Ctrl+W',
   nextTab: 'Ctrl+Tab',
   previousTab: 'Ctrl+Shift+Tab',
@@ -65,6 +67,7 @@ export function shortcutOf(event: KeyPress, inTextField: boolean): Shortcut | nu
   if (key === 'o') return 'open';
   if (key === 'n') return 'createBlank';
   if (key === 'f') return 'find';
+  if (key === 'h') return 'replace';
   if (key === 'w') return 'closeTab';
   if (key === ',') return 'settings';
   if (key === 'e') return 'exportWord';

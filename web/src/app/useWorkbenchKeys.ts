@@ -38,6 +38,9 @@ export function useWorkbenchKeys(targets: KeyTargets) {
     find: () => {
       if (doc) show({ type: 'find' });
     },
+    replace: () => {
+      if (doc) show({ type: 'replace' });
+    },
     closeTab: () => {
       if (tab) closing.requestClose(tab);
     },

@@ -36,6 +36,8 @@ describe('workbench state', () => {
   it('shows the side panel when the search is asked for, a new request each time', () => {
     const state = play([{ type: 'panel-toggled' }, { type: 'find' }, { type: 'find' }]);
     expect([state.showPanel, state.searchFocus]).toEqual([true, 2]);
+    const replacing = play([{ type: 'panel-toggled' }, { type: 'replace' }]);
+    expect([replacing.showPanel, replacing.replaceFocus]).toEqual([true, 1]);
   });
 
   it('drops what a panel put on the page view when the document is left', () => {

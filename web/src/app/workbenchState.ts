@@ -30,6 +30,8 @@ export interface WorkbenchState {
   showPanel: boolean;
   // Counts the requests to focus the search box.
   searchFocus: number;
+  // Counts the requests to show find and replace (its find box takes the focus).
+  replaceFocus: number;
   settingsOpen: boolean;
   wordOpen: boolean;
   watermarksOpen: boolean;
@@ -53,6 +55,7 @@ export const startingWorkbench: WorkbenchState = {
   showThumbnails: true,
   showPanel: true,
   searchFocus: 0,
+  replaceFocus: 0,
   settingsOpen: false,
   wordOpen: false,
   watermarksOpen: false,
@@ -75,6 +78,7 @@ export type WorkbenchAction =
   | { type: 'panel-toggled' }
   // The search box is asked for: the side panel shows, and its search takes the focus.
   | { type: 'find' }
+  | { type: 'replace' }
   | { type: 'settings'; open: boolean }
   | { type: 'word'; open: boolean }
   | { type: 'watermarks-toggled' }
@@ -113,6 +117,8 @@ export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction):
       return { ...state, showPanel: !state.showPanel };
     case 'find':
       return { ...state, showPanel: true, searchFocus: state.searchFocus + 1 };
+    case 'replace':
+      return { ...state, showPanel: true, replaceFocus: state.replaceFocus + 1 };
     case 'settings':
       return { ...state, settingsOpen: action.open };
     case 'word':
