@@ -68,7 +68,23 @@ export function App() {
           tasks={wb.tasks}
           onDismiss={() => show({ type: 'status', message: null })}
         />
-        <WorkbenchDialogs wb={wb} />
+        <WorkbenchDialogs
+          tab={tab}
+          doc={doc}
+          caller={caller}
+          shown={shown}
+          show={show}
+          account={wb.account}
+          updates={wb.updates}
+          signIn={wb.signIn}
+          saving={wb.saving}
+          problems={wb.problems}
+          closing={wb.closing}
+          drafts={wb.drafts}
+          currentPage={wb.currentPage}
+          ensureSignedIn={wb.ensureSignedIn}
+          onMessage={wb.onMessage}
+        />
         <TooltipLayer />
       </div>
     </ProblemOfferContext.Provider>
