@@ -2,6 +2,8 @@
 // with the start screen when nothing is open, and the status line at the foot. Its state and
 // hooks are useWorkbench's; its parts are components of their own.
 import { ProblemOfferContext } from '../shared/problemOffer';
+import { DocumentPages } from './DocumentPages';
+import { DocumentSide } from './DocumentSide';
 import { DocumentWorkspace } from './DocumentWorkspace';
 import { StartScreen } from './StartScreen';
 import { StatusLine } from './StatusLine';
@@ -10,6 +12,7 @@ import { TooltipLayer } from './TooltipLayer';
 import { Toolbar } from './Toolbar';
 import { useWorkbench } from './useWorkbench';
 import { WorkbenchDialogs } from './WorkbenchDialogs';
+import { shownHighlights } from './workbenchState';
 import { WorkspaceWaiting } from './WorkspaceWaiting';
 
 export function App() {
@@ -59,7 +62,56 @@ export function App() {
           )}
           {tab && !doc && <WorkspaceWaiting tab={tab} onRetry={opening.retry} />}
           {tab && doc && caller && (
-            <DocumentWorkspace wb={wb} tab={tab} doc={doc} caller={caller} />
+            <DocumentWorkspace
+              doc={doc}
+              caller={caller}
+              showThumbnails={shown.showThumbnails}
+              text={text}
+              currentPage={wb.currentPage}
+              onGoToPage={wb.goToPage}
+              ensureSignedIn={wb.ensureSignedIn}
+              onMessage={wb.onMessage}
+              onNotice={wb.onNotice}
+              onError={wb.onError}
+            >
+              <DocumentPages
+                tab={tab}
+                doc={doc}
+                text={text}
+                drafts={wb.drafts}
+                opening={opening}
+                dispatch={wb.dispatch}
+                shown={shown}
+                highlights={shownHighlights(shown)}
+                fonts={wb.fonts}
+                sourceCheck={wb.sourceCheck}
+                editingFamily={wb.editingFamily}
+                pageView={wb.pageView}
+                currentPage={wb.currentPage}
+                onGoToPage={wb.goToPage}
+                onZoomChange={wb.onZoomChange}
+                onPageCount={wb.onPageCount}
+              />
+              <DocumentSide
+                tab={tab}
+                doc={doc}
+                caller={caller}
+                text={text}
+                shown={shown}
+                show={show}
+                fonts={wb.fonts}
+                signedIn={wb.account.state.status === 'signed-in'}
+                searches={wb.searches}
+                onFontsChanged={wb.reloadFonts}
+                onView={wb.onView}
+                onPlace={wb.onPlace}
+                currentPage={wb.currentPage}
+                onGoToPage={wb.goToPage}
+                onHighlights={wb.onHighlights}
+                onMessage={wb.onMessage}
+                ensureSignedIn={wb.ensureSignedIn}
+              />
+            </DocumentWorkspace>
           )}
         </main>
         <StatusLine
@@ -68,7 +120,23 @@ export function App() {
           tasks={wb.tasks}
           onDismiss={() => show({ type: 'status', message: null })}
         />
-        <WorkbenchDialogs wb={wb} />
+        <WorkbenchDialogs
+          tab={tab}
+          doc={doc}
+          caller={caller}
+          shown={shown}
+          show={show}
+          account={wb.account}
+          updates={wb.updates}
+          signIn={wb.signIn}
+          saving={wb.saving}
+          problems={wb.problems}
+          closing={wb.closing}
+          drafts={wb.drafts}
+          currentPage={wb.currentPage}
+          ensureSignedIn={wb.ensureSignedIn}
+          onMessage={wb.onMessage}
+        />
         <TooltipLayer />
       </div>
     </ProblemOfferContext.Provider>

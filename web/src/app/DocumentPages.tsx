@@ -1,28 +1,61 @@
 // The middle of a document's workspace: the bars over the pages (a draft being restored, the text
 // being edited, a place being asked for, a notice on the document) and the page view.
-import type { CSSProperties } from 'react';
-import type { OpenDocument } from '../documents/types';
+import type { CSSProperties, Dispatch, MutableRefObject } from 'react';
+import type { FontAsset } from '../documents/fontAssets';
+import type { OpenDocument, SearchHit } from '../documents/types';
 import { DraftRestoreBar } from '../drafts/DraftRestoreBar';
+import type { SourceCheck } from '../panels/unknownChars';
 import { editingFontStack } from '../shared/webFonts';
-import { PageView } from '../view';
+import { PageView, type Zoom } from '../view';
 import { PlacementBar } from '../view/PlacementBar';
 import { DocumentNotice } from './DocumentNotice';
 import { EditBar } from './EditBar';
 import { JournalOfferBar } from './JournalOfferBar';
 import { useLaunchPictureLayout } from './launchPicture';
-import type { Tab } from './tabs';
-import { shownHighlights } from './workbenchState';
-import type { Workbench } from './useWorkbench';
+import type { Tab, TabAction } from './tabs';
+import type { useDocumentOpen } from './useDocumentOpen';
+import type { useDraftRestore } from './useDraftRestore';
+import type { useTextEditing } from './useTextEditing';
+import type { WorkbenchState } from './workbenchState';
 
 interface Props {
-  wb: Workbench;
   tab: Tab;
   doc: OpenDocument;
+  text: Pick<
+    ReturnType<typeof useTextEditing>,
+    | 'editing'
+    | 'preview'
+    | 'chooseFont'
+    | 'takeSuggestedSize'
+    | 'runPreview'
+    | 'commit'
+    | 'cancel'
+    | 'select'
+    | 'changeText'
+    | 'stepText'
+  >;
+  drafts: Pick<
+    ReturnType<typeof useDraftRestore>,
+    'restoring' | 'draft' | 'apply' | 'discard' | 'later' | 'retry' | 'reattach' | 'stop'
+  >;
+  opening: Pick<ReturnType<typeof useDocumentOpen>, 'restoreOffered' | 'discardOffered'>;
+  dispatch: Dispatch<TabAction>;
+  shown: Pick<WorkbenchState, 'placement' | 'zoom' | 'shownView'>;
+  // The search hits drawn on the pages: only those found in the revision shown.
+  highlights: SearchHit[];
+  fonts: FontAsset[];
+  sourceCheck: SourceCheck | null;
+  editingFamily: string | null;
+  pageView: MutableRefObject<HTMLDivElement | null>;
+  currentPage: number;
+  onGoToPage: (index: number) => void;
+  onZoomChange: (zoom: Zoom) => void;
+  onPageCount: (count: number) => void;
 }
 
-export function DocumentPages({ wb, tab, doc }: Props) {
-  const { text, drafts, shown, editingFamily } = wb;
-  useLaunchPictureLayout(wb.pageView);
+export function DocumentPages(props: Props) {
+  const { tab, doc, text, drafts, opening, shown, editingFamily } = props;
+  useLaunchPictureLayout(props.pageView);
   return (
     <section className="workspace-pages">
       {drafts.restoring && drafts.draft && (
@@ -45,8 +78,8 @@ export function DocumentPages({ wb, tab, doc }: Props) {
         <EditBar
           editing={text.editing}
           previewShown={text.preview?.kind === 'text'}
-          fonts={wb.fonts}
-          sourceCheck={wb.sourceCheck}
+          fonts={props.fonts}
+          sourceCheck={props.sourceCheck}
           onChooseFont={text.chooseFont}
           onTakeSuggestedSize={text.takeSuggestedSize}
           onPreview={() => void text.runPreview()}
@@ -58,19 +91,21 @@ export function DocumentPages({ wb, tab, doc }: Props) {
       {tab.offer && (
         <JournalOfferBar
           offer={tab.offer}
-          onRestore={() => void wb.opening.restoreOffered(tab)}
-          onDiscard={() => wb.opening.discardOffered(tab)}
+          onRestore={() => void opening.restoreOffered(tab)}
+          onDiscard={() => opening.discardOffered(tab)}
         />
       )}
       {tab.notice !== null && (
         <DocumentNotice
           text={tab.notice}
-          onDismiss={() => wb.dispatch({ type: 'update', key: tab.key, change: { notice: null } })}
+          onDismiss={() =>
+            props.dispatch({ type: 'update', key: tab.key, change: { notice: null } })
+          }
         />
       )}
       <div
         className="workspace-pageview"
-        ref={wb.pageView}
+        ref={props.pageView}
         style={
           editingFamily
             ? ({ '--wendle-editing-font': editingFontStack(editingFamily) } as CSSProperties)
@@ -80,17 +115,17 @@ export function DocumentPages({ wb, tab, doc }: Props) {
         <PageView
           doc={doc}
           preview={text.preview}
-          highlights={shownHighlights(shown)}
-          currentPage={wb.currentPage}
-          onCurrentPageChange={wb.goToPage}
+          highlights={props.highlights}
+          currentPage={props.currentPage}
+          onCurrentPageChange={props.onGoToPage}
           zoom={shown.zoom}
-          onZoomChange={wb.onZoomChange}
+          onZoomChange={props.onZoomChange}
           selectedUnitId={text.editing?.unit.unit_id ?? null}
           onSelectUnit={text.select}
           editingText={text.editing?.text ?? null}
           onEditingTextChange={text.changeText}
           onEditingStep={text.stepText}
-          onPageCount={wb.onPageCount}
+          onPageCount={props.onPageCount}
           view={shown.shownView}
           placement={shown.placement}
         />

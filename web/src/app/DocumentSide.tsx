@@ -1,11 +1,16 @@
 // The right of a document's workspace: the watermark pane while it is open, else the agent pane
 // (in a build with it) while that is open, else the side panel when it is shown.
-import type { OpenDocument } from '../documents/types';
+import type { Dispatch } from 'react';
+import type { FontAsset } from '../documents/fontAssets';
+import type { OpenDocument, SearchHit } from '../documents/types';
+import type { KeptSearches } from '../panels/keptSearch';
+import type { WorkbenchExtras } from '../panels/workbenchPanelProps';
 import { lazyScreen } from '../shared/lazyScreen';
 import type { TabCaller } from './documentCallers';
 import type { Tab } from './tabs';
 import { SHORTCUT_KEYS } from './useShortcuts';
-import type { Workbench } from './useWorkbench';
+import type { useTextEditing } from './useTextEditing';
+import type { WorkbenchAction, WorkbenchState } from './workbenchState';
 
 // Neither is needed for page 1: both are loaded once the document's workspace is first shown.
 const WatermarkPane = lazyScreen('水印', () =>
@@ -18,14 +23,30 @@ const AgentPane = __WENDLE_AGENT_PANEL__
   : null;
 
 interface Props {
-  wb: Workbench;
   tab: Tab;
   doc: OpenDocument;
   caller: TabCaller;
+  text: Pick<
+    ReturnType<typeof useTextEditing>,
+    'editing' | 'preview' | 'showPanelPreview' | 'committed'
+  >;
+  shown: Pick<WorkbenchState, 'watermarksOpen' | 'agentOpen' | 'showPanel' | 'searchFocus'>;
+  show: Dispatch<WorkbenchAction>;
+  fonts: FontAsset[];
+  signedIn: boolean;
+  searches: Pick<KeptSearches, 'kept' | 'keep'>;
+  onFontsChanged: WorkbenchExtras['onFontsChanged'];
+  onView: WorkbenchExtras['onView'];
+  onPlace: WorkbenchExtras['onPlace'];
+  currentPage: number;
+  onGoToPage: (index: number) => void;
+  onHighlights: (hits: SearchHit[]) => void;
+  onMessage: (text: string) => void;
+  ensureSignedIn: () => Promise<boolean>;
 }
 
-export function DocumentSide({ wb, tab, doc, caller }: Props) {
-  const { text, shown, show } = wb;
+export function DocumentSide(props: Props) {
+  const { tab, doc, caller, text, shown, show, currentPage, onGoToPage } = props;
   const selectedUnitId = text.editing?.unit.unit_id ?? null;
   if (shown.watermarksOpen)
     return (
@@ -33,16 +54,16 @@ export function DocumentSide({ wb, tab, doc, caller }: Props) {
         key={tab.key}
         doc={doc}
         call={caller.call}
-        fonts={wb.fonts}
-        currentPage={wb.currentPage}
+        fonts={props.fonts}
+        currentPage={currentPage}
         preview={text.preview}
         keys={SHORTCUT_KEYS.watermarks}
         onPreview={text.showPanelPreview}
         onCommitted={text.committed}
-        onHighlights={wb.onHighlights}
-        onGoToPage={wb.goToPage}
-        onMessage={wb.onMessage}
-        ensureSignedIn={wb.ensureSignedIn}
+        onHighlights={props.onHighlights}
+        onGoToPage={onGoToPage}
+        onMessage={props.onMessage}
+        ensureSignedIn={props.ensureSignedIn}
         onClose={() => show({ type: 'watermarks-closed' })}
       />
     );
@@ -51,10 +72,10 @@ export function DocumentSide({ wb, tab, doc, caller }: Props) {
       <AgentPane
         key={`${tab.key} ${doc.sessionId}`}
         doc={doc}
-        currentPage={wb.currentPage}
+        currentPage={currentPage}
         selectedUnitId={selectedUnitId}
-        signedIn={wb.account.state.status === 'signed-in'}
-        ensureSignedIn={wb.ensureSignedIn}
+        signedIn={props.signedIn}
+        ensureSignedIn={props.ensureSignedIn}
         onClose={() => show({ type: 'agent-closed' })}
       />
     );
@@ -66,23 +87,23 @@ export function DocumentSide({ wb, tab, doc, caller }: Props) {
     <SidePanel
       doc={doc}
       call={caller.call}
-      pageIndex={wb.currentPage}
+      pageIndex={currentPage}
       selectedUnitId={selectedUnitId}
       onPreview={text.showPanelPreview}
       onCommitted={text.committed}
       onHighlights={(hits) => show({ type: 'highlights', hits, at })}
-      onGoToPage={wb.goToPage}
+      onGoToPage={onGoToPage}
       searchFocus={shown.searchFocus}
       replaceFocus={shown.replaceFocus}
       searchMemory={{
-        kept: () => wb.searches.kept(tab.key),
-        keep: (search) => wb.searches.keep(tab.key, search),
+        kept: () => props.searches.kept(tab.key),
+        keep: (search) => props.searches.keep(tab.key, search),
       }}
       workbench={{
-        fonts: wb.fonts,
-        onFontsChanged: wb.reloadFonts,
-        onView: wb.onView,
-        onPlace: wb.onPlace,
+        fonts: props.fonts,
+        onFontsChanged: props.onFontsChanged,
+        onView: props.onView,
+        onPlace: props.onPlace,
       }}
     />
   );

@@ -1,46 +1,50 @@
-// A ready document's workspace: the thumbnails with the page tools, the pages, and what stands
-// beside them.
+// A ready document's workspace: the thumbnails with the page tools, then the pages and what stands
+// beside them (its children).
+import type { ReactNode } from 'react';
 import type { OpenDocument } from '../documents/types';
 import { lazyScreen } from '../shared/lazyScreen';
 import type { TabCaller } from './documentCallers';
-import { DocumentPages } from './DocumentPages';
-import { DocumentSide } from './DocumentSide';
-import type { Tab } from './tabs';
-import type { Workbench } from './useWorkbench';
+import type { useTextEditing } from './useTextEditing';
 
 // The thumbnails and page tools come after page 1: loaded once the workspace is first shown.
 const PagePanel = lazyScreen('页面', () => import('../pages/PagePanel').then((m) => m.PagePanel));
 
 interface Props {
-  wb: Workbench;
-  tab: Tab;
   doc: OpenDocument;
   caller: TabCaller;
+  showThumbnails: boolean;
+  text: Pick<ReturnType<typeof useTextEditing>, 'preview' | 'showPanelPreview' | 'committed'>;
+  currentPage: number;
+  onGoToPage: (index: number) => void;
+  ensureSignedIn: () => Promise<boolean>;
+  onMessage: (text: string) => void;
+  onNotice: (text: string) => void;
+  onError: (error: unknown) => void;
+  children: ReactNode;
 }
 
-export function DocumentWorkspace({ wb, tab, doc, caller }: Props) {
-  const { text } = wb;
+export function DocumentWorkspace(props: Props) {
+  const { doc, text } = props;
   return (
     <div className="workspace-document" data-session={doc.sessionId} data-revision={doc.revisionId}>
-      {wb.shown.showThumbnails && (
+      {props.showThumbnails && (
         <nav className="workspace-thumbnails" aria-label="缩略图">
           <PagePanel
             doc={doc}
-            call={caller.call}
+            call={props.caller.call}
             preview={text.preview}
-            currentPage={wb.currentPage}
-            onGoToPage={wb.goToPage}
+            currentPage={props.currentPage}
+            onGoToPage={props.onGoToPage}
             onPreview={text.showPanelPreview}
             onCommitted={text.committed}
-            ensureSignedIn={wb.ensureSignedIn}
-            onMessage={wb.onMessage}
-            onFailure={wb.onNotice}
-            onError={wb.onError}
+            ensureSignedIn={props.ensureSignedIn}
+            onMessage={props.onMessage}
+            onFailure={props.onNotice}
+            onError={props.onError}
           />
         </nav>
       )}
-      <DocumentPages wb={wb} tab={tab} doc={doc} />
-      <DocumentSide wb={wb} tab={tab} doc={doc} caller={caller} />
+      {props.children}
     </div>
   );
 }

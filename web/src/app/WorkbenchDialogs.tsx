@@ -3,10 +3,21 @@
 // tabs, and the drafts found on opening.
 // The dialogs that keep the user's work (unsaved changes, drafts) are part of the first script;
 // the others are loaded the first time they are shown.
+import type { Dispatch } from 'react';
 import { UnsavedChangesDialog } from '../dialogs/UnsavedChangesDialog';
+import type { OpenDocument } from '../documents/types';
 import { DraftOfferDialog } from '../drafts/DraftOfferDialog';
+import type { useAccount } from '../settings/useAccount';
+import type { useUpdates } from '../settings/useUpdates';
 import { lazyScreen } from '../shared/lazyScreen';
-import type { Workbench } from './useWorkbench';
+import type { TabCaller } from './documentCallers';
+import type { Tab } from './tabs';
+import type { useClosing } from './useClosing';
+import type { useDraftRestore } from './useDraftRestore';
+import type { useProblemReports } from './useProblemReports';
+import type { useSave } from './useSave';
+import type { useSignIn } from './useSignIn';
+import type { WorkbenchAction, WorkbenchState } from './workbenchState';
 
 const WordExportDialog = lazyScreen(
   '转换为 Word',
@@ -34,8 +45,31 @@ const ProblemReportDialog = lazyScreen(
   'floating',
 );
 
-export function WorkbenchDialogs({ wb }: { wb: Workbench }) {
-  const { tab, doc, caller, shown, show, account, updates, signIn, closing, drafts } = wb;
+interface Props {
+  // The document shown, which the Word export works on.
+  tab: Tab | null;
+  doc: OpenDocument | null;
+  caller: TabCaller | null;
+  shown: Pick<WorkbenchState, 'wordOpen' | 'settingsOpen'>;
+  show: Dispatch<WorkbenchAction>;
+  account: Pick<ReturnType<typeof useAccount>, 'state' | 'refresh' | 'signOut'>;
+  updates: Pick<ReturnType<typeof useUpdates>, 'state' | 'offer' | 'checkNow' | 'dismissOffer'>;
+  signIn: Pick<ReturnType<typeof useSignIn>, 'view' | 'signIn' | 'cancel'>;
+  saving: Pick<ReturnType<typeof useSave>, 'problem' | 'closeProblem'>;
+  problems: Pick<ReturnType<typeof useProblemReports>, 'shown' | 'close'>;
+  closing: Pick<
+    ReturnType<typeof useClosing>,
+    'closing' | 'saveAndClose' | 'discardAndClose' | 'cancel'
+  >;
+  drafts: Pick<ReturnType<typeof useDraftRestore>, 'offer' | 'accept' | 'discardAll' | 'keep'>;
+  currentPage: number;
+  ensureSignedIn: () => Promise<boolean>;
+  onMessage: (text: string) => void;
+}
+
+export function WorkbenchDialogs(props: Props) {
+  const { tab, doc, caller, shown, show, account, updates, signIn, closing, drafts } = props;
+  const { saving, problems } = props;
   return (
     <>
       {shown.wordOpen && tab && doc && caller && (
@@ -43,9 +77,9 @@ export function WorkbenchDialogs({ wb }: { wb: Workbench }) {
           key={tab.key}
           doc={doc}
           call={caller.call}
-          currentPage={wb.currentPage}
-          ensureSignedIn={wb.ensureSignedIn}
-          onMessage={wb.onMessage}
+          currentPage={props.currentPage}
+          ensureSignedIn={props.ensureSignedIn}
+          onMessage={props.onMessage}
           onClose={() => show({ type: 'word', open: false })}
         />
       )}
@@ -74,15 +108,15 @@ export function WorkbenchDialogs({ wb }: { wb: Workbench }) {
           onCancel={signIn.cancel}
         />
       )}
-      {wb.saving.problem && (
-        <ProblemReportDialog problem={wb.saving.problem} onClose={wb.saving.closeProblem} />
+      {saving.problem && (
+        <ProblemReportDialog problem={saving.problem} onClose={saving.closeProblem} />
       )}
-      {wb.problems.shown && !wb.saving.problem && (
+      {problems.shown && !saving.problem && (
         <ProblemReportDialog
-          key={wb.problems.shown.input.id}
-          problem={wb.problems.shown.input}
-          title={wb.problems.shown.title}
-          onClose={wb.problems.close}
+          key={problems.shown.input.id}
+          problem={problems.shown.input}
+          title={problems.shown.title}
+          onClose={problems.close}
         />
       )}
       {closing.closing && (
