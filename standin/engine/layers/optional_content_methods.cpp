@@ -23,7 +23,7 @@ namespace v2 = kelvor::sidecar::v2;
 
 // A fully transparent 1 x 1 PNG in Base64: the picture of every group's layer (this engine does
 // not take objects out of a page's drawing).
-constexpr std::size_t kMostDragGroups = 8;
+constexpr int kMostDragGroups = 8;
 
 constexpr const char* kLayerPictureBase64 =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CYII=";

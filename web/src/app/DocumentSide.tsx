@@ -30,7 +30,10 @@ interface Props {
     ReturnType<typeof useTextEditing>,
     'editing' | 'preview' | 'showPanelPreview' | 'committed'
   >;
-  shown: Pick<WorkbenchState, 'watermarksOpen' | 'agentOpen' | 'showPanel' | 'searchFocus'>;
+  shown: Pick<
+    WorkbenchState,
+    'watermarksOpen' | 'agentOpen' | 'showPanel' | 'searchFocus' | 'replaceFocus'
+  >;
   show: Dispatch<WorkbenchAction>;
   fonts: FontAsset[];
   signedIn: boolean;
