@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "standin/engine/reading/session_methods.hpp"
+#include "standin/engine/reading/largest_document.hpp"
 
 namespace wendle::standin {
 

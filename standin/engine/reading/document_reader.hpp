@@ -15,7 +15,7 @@
 
 #include "standin/engine/fonts/document_fonts.hpp"
 #include "standin/engine/reading/decoded_page_text.hpp"
-#include "standin/engine/reading/pdf_document.hpp"
+#include "standin/engine/reading/pdf_refusal.hpp"
 
 namespace wendle::standin {
 

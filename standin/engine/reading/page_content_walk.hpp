@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "standin/engine/fonts/document_fonts.hpp"
-#include "standin/engine/reading/page_text_units.hpp"
+#include "standin/engine/reading/page_text_model.hpp"
 
 namespace wendle::standin {
 

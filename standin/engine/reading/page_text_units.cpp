@@ -18,7 +18,7 @@
 #include "standin/engine/reading/decoded_text_assignment.hpp"
 #include "standin/engine/reading/document_reader.hpp"
 #include "standin/engine/reading/page_content_walk.hpp"
-#include "standin/engine/reading/source_model.hpp"
+#include "standin/engine/reading/source_id.hpp"
 
 namespace wendle::standin {
 namespace {

@@ -8,14 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace wendle::standin {
+#include "standin/engine/reading/pdf_refusal.hpp"
 
-// Why bytes are not a document the engine opens.
-enum class PdfRefusal {
-  not_a_pdf,          // no PDF header near the start (an empty file among them)
-  damaged,            // a PDF that qpdf cannot repair, or one without a page
-  password_required,  // it needs a user password to be read
-};
+namespace wendle::standin {
 
 // The number of pages in the document's page tree, or why the bytes are refused. qpdf repairs a
 // damaged cross-reference table the way readers do; what it still cannot read is damaged.

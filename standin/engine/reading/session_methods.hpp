@@ -9,9 +9,6 @@
 
 namespace wendle::standin {
 
-// The largest document the engine opens, the most the shell accepts in one read.
-inline constexpr std::uint64_t kLargestDocumentBytes = 536870912;
-
 // Adds OpenSession (reads the file, or generates the script's documentBytes), CreateBlank (a
 // one-page blank PDF) and GetSession.
 void add_session_methods(MethodTable& table, std::shared_ptr<SessionStore> sessions);

@@ -1,12 +1,9 @@
 #include "standin/engine/reading/source_model.hpp"
 
 #include "base/sha256.hpp"
+#include "standin/engine/reading/page_text_units.hpp"
 
 namespace wendle::standin {
-
-std::string source_id_of(const std::string& digest, std::uint32_t page, std::size_t index) {
-  return base::sha256_hex(digest + ":" + std::to_string(page) + ":" + std::to_string(index));
-}
 
 std::vector<TextSource> page_sources(const KeptRevision& revision, std::uint32_t page) {
   if (!revision.content || page >= revision.page_count) return {};

@@ -17,13 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "standin/engine/reading/page_text_units.hpp"
+#include "standin/engine/reading/page_text_model.hpp"
 #include "standin/engine/sessions/session_store.hpp"
 
 namespace wendle::standin {
-
-// The id of the `index`-th source of page `page` of the revision whose bytes have `digest`.
-std::string source_id_of(const std::string& digest, std::uint32_t page, std::size_t index);
 
 // The sources of page `page` (0-based) of `revision`, in content-stream order.
 std::vector<TextSource> page_sources(const KeptRevision& revision, std::uint32_t page);

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "standin/engine/watermarks/page_drawings.hpp"
-#include "standin/engine/watermarks/watermark_marks.hpp"
+#include "standin/engine/watermarks/watermark_mark.hpp"
 
 namespace wendle::standin {
 
