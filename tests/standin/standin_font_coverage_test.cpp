@@ -193,10 +193,11 @@ TEST_F(StandInFontCoverage, EditsOfCharactersSomeFontShowsAreWrittenAndReadBack)
   }
 }
 
-// A man page's header is one string whose words word spacing spreads across the line: written
-// again, each space of the edit widens by it, and the line's end goes past the page's edge. The
-// edit is refused for its length, naming no character: each of them is one its font shows.
-TEST_F(StandInFontCoverage, AnEditWhoseEndRunsOffThePageIsRefusedForItsLengthNotACharacter) {
+// A man page's header is one string whose words word spacing spreads across the line, one of its
+// spaces drawn as a gap between strings, which word spacing does not widen. Written again with
+// that space as a character, it would widen by the word spacing and push the line's end past the
+// page's edge: each space keeps its form, and the line reads as it stood, with the new word.
+TEST_F(StandInFontCoverage, AManPagesHeaderSpreadByWordSpacingIsWrittenAgainAsItStood) {
   const auto path = man_page_pdf(dir_.path());
   ASSERT_FALSE(path.empty());
   pb::SessionSummary session;
@@ -210,12 +211,17 @@ TEST_F(StandInFontCoverage, AnEditWhoseEndRunsOffThePageIsRefusedForItsLengthNot
   std::string text = header->text();
   text.replace(0, 4, "FDPQ");
   pb::DtoEditorTextPreviewResult previewed;
-  const auto refused = preview(session, 0, header->unit_id(), text, previewed);
-  EXPECT_EQ(refused.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
-  const auto detail = test_support::detail_of(refused);
-  ASSERT_TRUE(detail.has_value());
-  EXPECT_EQ(detail->domain_reason(), "text_overflow") << detail->public_description();
-  EXPECT_EQ(detail->public_description().find("U+"), std::string::npos);
+  const auto status = preview(session, 0, header->unit_id(), text, previewed);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  commit(session, previewed.preview_id());
+  const auto written = dir_.path() / "man-edited.pdf";
+  std::ofstream(written, std::ios::binary) << read_artifact(session);
+  EXPECT_TRUE(standin_test::qpdf_checks(written));
+  // Read as laid out: the new name at the line's start, the title in the middle, the old name
+  // still at its end, on one line.
+  const std::string read = standin_test::pdftotext_page(written, 0);
+  EXPECT_TRUE(std::regex_search(read, std::regex(R"(FDPQ\(1\) +User Commands +QPDF\(1\))")))
+      << read;
 }
 
 // A character no installed font shows is reported missing by the source check, which names the

@@ -4,6 +4,7 @@
 
 #include "base/utf8.hpp"
 #include "standin/engine/fonts/fallback_fonts.hpp"
+#include "standin/engine/reading/logical_order.hpp"
 
 namespace wendle::standin {
 namespace {
@@ -16,7 +17,8 @@ class Encoder {
         read_text_(base::utf8_code_points(unit.text)),
         text_(text),
         fonts_(fonts),
-        chosen_(chosen) {}
+        chosen_(chosen),
+        old_spaces_(space_forms(unit, read_text_, text)) {}
 
   std::expected<ShowText, char32_t> run() {
     for (std::size_t at = 0; at < text_.size();) {
@@ -32,6 +34,16 @@ class Encoder {
   // at hand shows it.
   std::size_t next(std::size_t at) {
     const char32_t c = text_[at];
+    // A space the unit drew as a gap between strings is written as that gap again: a text state's
+    // word spacing widens a space character, not a gap, so a line spread by it (as groff writes a
+    // man page's header) keeps its width only when each space keeps its form.
+    const bool old_gap =
+        c == U' ' && spaces_seen_ < old_spaces_.size() && old_spaces_[spaces_seen_];
+    if (c == U' ') ++spaces_seen_;
+    if (old_gap && !chosen_ && (show_.pieces.empty() || !show_.pieces.back().font)) {
+      piece(std::nullopt).strings.emplace_back();
+      return 1;
+    }
     // A space stays in the font of the piece it falls in when that font has one.
     if (c == U' ' && !show_.pieces.empty() && show_.pieces.back().font &&
         write_glyph(*show_.pieces.back().font, c)) {
@@ -82,6 +94,21 @@ class Encoder {
     return nullptr;
   }
 
+  // For each space of the unit's text in drawn order, whether it was drawn as a gap between
+  // strings (no code of the font's); none when the new text has another number of spaces, so that
+  // no space takes the form of one it does not stand for, or when the unit reads in another order
+  // than it is drawn.
+  static std::vector<bool> space_forms(const TextUnit& unit, const std::u32string& read,
+                                       std::u32string_view text) {
+    if (read.size() != unit.character_codes.size() || in_drawn_order(read) != read) return {};
+    std::vector<bool> gaps;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      if (read[i] == U' ') gaps.push_back(unit.character_codes[i].length == 0);
+    }
+    if (std::ranges::count(text, U' ') != static_cast<std::ptrdiff_t>(gaps.size())) return {};
+    return gaps;
+  }
+
   // The look an installed font is matched to: the unit's font's.
   FontLook look() const { return unit_.font ? unit_.font->look() : FontLook{}; }
 
@@ -110,6 +137,8 @@ class Encoder {
   std::u32string_view text_;
   std::vector<FontSwitch>& fonts_;
   std::optional<std::size_t> chosen_;
+  const std::vector<bool> old_spaces_;
+  std::size_t spaces_seen_ = 0;
   // A space the font draws no glyph for is the gap the unit's own words leave.
   ShowText show_{{}, unit_.word_gap > 0 ? unit_.word_gap : kSpaceGap};
 };
