@@ -304,6 +304,45 @@ TEST_F(StandInWord, AGridWithoutABorderKeepsItsOuterCells) {
   EXPECT_GE(report["similarity"].get<double>(), 0.95) << report.dump();
 }
 
+// Text set in aligned columns without a rule (a font manual's table of glyphs) is a table of its
+// cells in both modes, with the prose above it left out of it; the AMSFonts guide's tables of
+// extra symbols (two glyphs a line, each with its ID and name) become tables rather than a frame
+// for every piece of every line.
+TEST_F(StandInWord, TextInAlignedColumnsBecomesATable) {
+  const auto pdf = standin_test::cairo_pdf(
+      dir_.path(), "glyphs", "DejaVu Sans 11",
+      "The Greek letters the font holds, with their names and code points:\n\n"
+      "Sym\tName\t\tCode\n"
+      "\u03b1\t\talpha\t\tU+03B1\n"
+      "\u03b2\t\tbeta\t\tU+03B2\n"
+      "\u03b3\t\tgamma\t\tU+03B3\n"
+      "\u03b4\t\tdelta\t\tU+03B4\n");
+  ASSERT_FALSE(pdf.empty());
+  const auto cells = nlohmann::json::parse(R"([[
+      ["Sym", "Name", "Code"], ["\u03b1", "alpha", "U+03B1"], ["\u03b2", "beta", "U+03B2"],
+      ["\u03b3", "gamma", "U+03B3"], ["\u03b4", "delta", "U+03B4"]]])");
+  for (const std::string mode : {"preserve", "reflow"}) {
+    SCOPED_TRACE(mode);
+    const auto docx = dir_.path() / ("glyphs-" + mode + ".docx");
+    convert(pdf, {1}, {.mode = mode}, docx);
+    const auto report = word_report(docx, pdf, 1, 1);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["tableCells"], cells) << report.dump();
+    // pdftotext reads the columns one after another, the table reads row by row.
+    EXPECT_EQ(report["wordRecall"].get<double>(), 1.0) << report.dump();
+  }
+
+  const auto docx = dir_.path() / "symbols.docx";
+  convert(standin_test::kSymbolTables, {21}, {}, docx);
+  const auto report = word_report(docx, standin_test::kSymbolTables, 21, 21);
+  ASSERT_TRUE(report.is_object());
+  ASSERT_GE(report["tables"].get<int>(), 4) << report.dump();
+  for (const auto& shape : report["tableShapes"]) EXPECT_EQ(shape[1], 4) << report.dump();
+  EXPECT_EQ(report["tableCells"][0][0],
+            nlohmann::json::parse(R"(["u", "1275 \\dotplus", "n", "226E \\ltimes"])"));
+  EXPECT_GE(report["wordRecall"].get<double>(), 0.97) << report.dump();
+}
+
 TEST_F(StandInWord, ACancelStopsTheConversionWithinAPageAndWithdrawsItsFile) {
   const auto session = open(standin_test::kTexManual);
   std::vector<std::uint32_t> pages;
@@ -487,6 +526,7 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOve
       {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
       {standin_test::kSlides, 1, 10, "slides"},
       {inventory, 1, 1, "inventory"},
+      {standin_test::kSymbolTables, 21, 21, "symbols"},
   };
   std::vector<std::string> arguments = {
       "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),

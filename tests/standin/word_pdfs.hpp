@@ -19,6 +19,10 @@ namespace wendle::standin_test {
 inline const std::filesystem::path kTexManual = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
 inline const std::filesystem::path kChineseManual =
     "/usr/share/debian-reference/debian-reference.zh-cn.pdf";
+// The AMSFonts guide (texlive-base): its tables of extra symbols set in aligned columns, with
+// no rule.
+inline const std::filesystem::path kSymbolTables =
+    "/usr/share/doc/texlive-doc/fonts/amsfonts/amsfndoc.pdf";
 // A two-column paper of TUGboat's set by TeX in Computer Modern (dvipdfmx's specials, typeset by
 // dvipdfmx) and slides made with Quartz (a talk on dvipdfmx), both of texlive-base.
 inline const std::filesystem::path kTwoColumnPaper =

@@ -185,7 +185,10 @@ def main():
         "paragraphs": len(document.paragraphs),
         "tables": len(document.tables),
         "tableShapes": [[len(t.rows), len(t.columns)] for t in document.tables],
+        "tableCells": [[[" ".join(c.text.split()) for c in row.cells] for row in t.rows]
+                       for t in document.tables],
         "sections": len(document.sections),
+        "frames": sum(1 for _ in body.iter(qn("w:framePr"))),
         "pictures": pictures,
         "imageParts": image_parts,
         "eastAsiaFonts": sorted(east_asia),

@@ -22,7 +22,8 @@ base::Result<std::optional<types::WordExportResult>> export_word_file(
 
   using Status = app::FileDialogResult::Status;
   const app::PickedPath picked = app::pick_word_save_path(
-      app, listed->suggested_name, word_export_folder(sidecar.state, input.session_id));
+      app, proposed_word_name(sidecar.state, input.session_id, listed->suggested_name),
+      word_export_folder(sidecar.state, input.session_id));
   if (picked.status == Status::failed) return base::fail(kConversionExportInvalid);
   if (picked.status == Status::cancelled) return std::nullopt;
 

@@ -55,6 +55,17 @@ std::string word_file_name(std::string_view suggested, std::string_view document
   return stem + std::string{kExtension};
 }
 
+std::string proposed_word_name(std::string_view suggested, std::string_view document_path) {
+  const std::string stem = std::filesystem::path(document_path).stem().string();
+  if (!document_path.empty() && stands_as_stem(stem)) return stem + std::string{kExtension};
+  return word_file_name(suggested, document_path);
+}
+
+std::string proposed_word_name(editor::sidecar::SidecarManagerState& state,
+                               std::string_view session_id, std::string_view suggested) {
+  return proposed_word_name(suggested, document_file_of(state, session_id));
+}
+
 void settle_word_file_names(types::WordTask& task, editor::sidecar::SidecarManagerState& state,
                             std::string_view session_id) {
   if (task.files.empty()) return;

@@ -19,6 +19,17 @@ namespace wendle::commands {
 [[nodiscard]] std::string word_file_name(std::string_view suggested,
                                          std::string_view document_path);
 
+// The name the save dialog proposes for a file of the document at `document_path`: the
+// document's own name, as its tab shows it, with ".docx" in place of its extension; when that
+// name does not stand (or there is no document on disk), word_file_name of `suggested`.
+[[nodiscard]] std::string proposed_word_name(std::string_view suggested,
+                                             std::string_view document_path);
+
+// proposed_word_name against the session's document (as settle_word_file_names finds it).
+[[nodiscard]] std::string proposed_word_name(editor::sidecar::SidecarManagerState& state,
+                                             std::string_view session_id,
+                                             std::string_view suggested);
+
 // Every file of `task` gets its name through word_file_name, against the session's document:
 // the file it was last saved to, else the one it was opened from (none for a blank document
 // never saved, or when the tables cannot be read).

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "base/utf8.hpp"
+#include "standin/engine/conversion/aligned_columns.hpp"
 #include "standin/engine/conversion/font_style.hpp"
 #include "standin/engine/reading/logical_order.hpp"
 
@@ -317,6 +318,16 @@ PageBlocks page_blocks(const PageLayout& layout,
   out.width = layout.width;
   out.height = layout.height;
   std::vector<PageTable> tables = tables_of(layout.rules);
+  std::vector<const LayoutWord*> unruled;
+  for (const LayoutWord& word : layout.words) {
+    const double cx = (word.box.x0 + word.box.x1) / 2;
+    const double cy = (word.box.y0 + word.box.y1) / 2;
+    const bool in_grid = std::any_of(tables.begin(), tables.end(), [&](const PageTable& table) {
+      return band_of(table.columns, cx) && band_of(table.rows, cy);
+    });
+    if (!in_grid) unruled.push_back(&word);
+  }
+  for (PageTable& table : aligned_tables(unruled)) tables.push_back(std::move(table));
   // Each table's words, in reading order, and the place of its first word among the page's.
   std::vector<std::vector<std::vector<std::vector<const LayoutWord*>>>> cell_words;
   for (const PageTable& table : tables)

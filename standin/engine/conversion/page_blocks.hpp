@@ -1,7 +1,8 @@
 // A page's words put together as a Word document holds text: words into lines (runs of one style
 // each), lines into paragraphs where they flow (the same size, the same left edge, a steady line
 // pitch, no list mark starting the next line), and the words inside a plain grid of rules into
-// the cells of a table. The blocks keep the page's reading order.
+// the cells of a table, and so do the words of lines set in aligned columns. The blocks keep the
+// page's reading order.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,8 @@ struct PageTable {
   std::vector<double> rows;
   // cells[row][column]: the cell's lines.
   std::vector<std::vector<std::vector<TextLine>>> cells;
+  // Drawn with rules, rather than set in aligned columns alone (whose table shows no borders).
+  bool ruled = true;
 };
 
 struct PageImage {

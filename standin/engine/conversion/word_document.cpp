@@ -279,7 +279,10 @@ class DocumentWriter {
       xml_.leaf("w:tblInd", {{"w:w", twips(indent)}, {"w:type", "dxa"}});
     xml_.open("w:tblBorders");
     for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"})
-      xml_.leaf(side, {{"w:val", "single"}, {"w:sz", "4"}, {"w:space", "0"}, {"w:color", "auto"}});
+      xml_.leaf(side, {{"w:val", grid.ruled ? "single" : "nil"},
+                       {"w:sz", "4"},
+                       {"w:space", "0"},
+                       {"w:color", "auto"}});
     xml_.close();
     xml_.leaf("w:tblLayout", {{"w:type", "fixed"}});
     xml_.open("w:tblCellMar")

@@ -415,9 +415,10 @@ TEST_F(WordCommands, ARefusedExportWritesNothingAndSendsNothingAfterItsCheck) {
   EXPECT_TRUE(names_in(folder).empty());
 }
 
-// The engine's suggestion is meant to be a plain file name: the task lists, and the save dialog
-// proposes, only its last part, or the document's own name in place of one that is no name.
-TEST_F(WordCommands, TheSaveDialogProposesAPlainFileNameOnly) {
+// The engine's suggestion is meant to be a plain file name: the task lists only its last part, or
+// the document's own name in place of one that is no name; the save dialog proposes the
+// document's own name, as its tab shows it, whatever the engine suggests.
+TEST_F(WordCommands, TheSaveDialogProposesTheDocumentsOwnName) {
   const std::string sha = std::string(64, 'a');
   json record = conversion_record("ready", {{"file-1", sha}, {"file-2", sha}});
   record["files"]["items"][0]["suggestedName"] = "../../.config/autostart/x.docx";
@@ -437,7 +438,7 @@ TEST_F(WordCommands, TheSaveDialogProposesAPlainFileNameOnly) {
   }
   const auto dialogs = port.dialog_requests();
   ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[0].preset_file_name, "x.docx");
+  EXPECT_EQ(dialogs[0].preset_file_name, "季度报告.docx");
   EXPECT_EQ(dialogs[1].preset_file_name, "季度报告.docx");
   // The dialog opens in the document's own folder.
   EXPECT_EQ(dialogs[0].start_folder, dir.path().string());

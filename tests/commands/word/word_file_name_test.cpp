@@ -57,5 +57,24 @@ TEST(WordFileName, WithoutADocumentNameThatStandsTheNameIsDocument) {
   EXPECT_EQ(word_file_name("x.docx", ""), "x.docx");
 }
 
+// The save dialog proposes the document's own name, as its tab shows it, over the engine's
+// suggestion, and the suggestion only where the document has no name that stands.
+TEST(WordFileName, TheDialogProposesTheDocumentsOwnName) {
+  struct Case {
+    std::string_view suggested;
+    std::string_view document;
+    std::string_view proposed;
+  };
+  const Case cases[] = {
+      {"会议纪要-第1页.docx", "/home/user/合同/会议纪要.pdf", "会议纪要.docx"},
+      {"engine.docx", "/tmp/Annual Report.v2.PDF", "Annual Report.v2.docx"},
+      {"engine.docx", "", "engine.docx"},  // a blank document never saved
+      {"engine.docx", "/tmp/a\nb.pdf", "engine.docx"},
+      {"../x", "", "x.docx"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(proposed_word_name(c.suggested, c.document), c.proposed) << c.document;
+}
+
 }  // namespace
 }  // namespace wendle::commands::test
