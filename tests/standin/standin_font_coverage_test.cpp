@@ -11,68 +11,15 @@
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
 #include "tests/standin/font_pdfs.hpp"
+#include "tests/standin/real_pdf_session.hpp"
 #include "tests/standin/real_pdfs.hpp"
-#include "tests/standin/standin_test_client.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
 
 namespace pb = kelvor::sidecar::v2;
 
-class StandInFontCoverage : public test_support::StandInClientTest {
- protected:
-  void SetUp() override { start_engine(); }
-
-  grpc::Status open(const std::filesystem::path& path, pb::SessionSummary& session) {
-    pb::OpenSessionRequest request;
-    request.set_request_id("open-" + std::to_string(std::hash<std::string>()(path.string())));
-    request.set_authorized_pdf_path(path.string());
-    return call<pb::SessionService>("OpenSession", context(std::chrono::seconds(30)).get(), request,
-                                    &session);
-  }
-  static pb::SnapshotRef snapshot_of(const pb::SessionSummary& session) {
-    pb::SnapshotRef snapshot;
-    snapshot.set_session_id(session.session_id());
-    snapshot.set_artifact_revision_id(session.artifact_revision_id());
-    return snapshot;
-  }
-  pb::DtoEditorPagePayload page(const pb::SessionSummary& session, std::uint32_t number) {
-    pb::PageRequest request;
-    *request.mutable_snapshot() = snapshot_of(session);
-    request.set_page(number);
-    pb::DtoEditorPageResult result;
-    auto status = call<pb::ReadingService>("GetPage", context().get(), request, &result);
-    EXPECT_TRUE(status.ok()) << status.error_message();
-    return result.page();
-  }
-  grpc::Status preview(const pb::SessionSummary& session, std::uint32_t number,
-                       const std::string& unit_id, const std::string& text,
-                       pb::DtoEditorTextPreviewResult& out, const std::string& font = {}) {
-    pb::TextPreviewRequest request;
-    request.mutable_context()->set_request_id("preview-" + unit_id + text);
-    *request.mutable_context()->mutable_snapshot() = snapshot_of(session);
-    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
-    update.set_operation("update");
-    update.set_target_unit_id(unit_id);
-    update.set_text(text);
-    update.set_page(number);
-    if (!font.empty()) update.set_font_asset_id(font);
-    return call<pb::EditingService>("Preview", context(std::chrono::seconds(30)).get(), request,
-                                    &out);
-  }
-
-  // Commits the preview; the session moves to the new revision.
-  void commit(pb::SessionSummary& session, const std::string& preview_id) {
-    pb::TextCommitRequest request;
-    request.mutable_context()->set_request_id("commit-" + preview_id);
-    *request.mutable_context()->mutable_snapshot() = snapshot_of(session);
-    request.mutable_command()->set_preview_id(preview_id);
-    pb::DtoEditorTextCommitResult result;
-    auto status = call<pb::EditingService>("Commit", context().get(), request, &result);
-    ASSERT_TRUE(status.ok()) << status.error_message();
-    session.set_artifact_revision_id(result.artifact_revision_id());
-  }
-};
+class StandInFontCoverage : public test_support::RealPdfSessionTest {};
 
 // A man page set by groff and made a PDF by Ghostscript: its header line, "QPDF(1)" at both ends
 // and the section's name in the middle, is one string spread by word spacing.

@@ -13,6 +13,7 @@
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "tests/standin/real_pdf_session.hpp"
 #include "tests/standin/real_pdfs.hpp"
 #include "tests/standin/standin_test_client.hpp"
 #include "tests/support/pdf_of_objects.hpp"
@@ -23,35 +24,8 @@ namespace {
 namespace pb = kelvor::sidecar::v2;
 using standin_test::pdftotext_page;
 
-class StandInRealPdfs : public test_support::StandInClientTest {
+class StandInRealPdfs : public test_support::RealPdfSessionTest {
  protected:
-  void SetUp() override { start_engine(); }
-
-  grpc::Status open(const std::filesystem::path& path, pb::SessionSummary& session) {
-    pb::OpenSessionRequest request;
-    request.set_request_id("open-" + path.filename().string());
-    request.set_authorized_pdf_path(path.string());
-    return call<pb::SessionService>("OpenSession", context(std::chrono::seconds(30)).get(), request,
-                                    &session);
-  }
-
-  static pb::SnapshotRef snapshot_of(const pb::SessionSummary& session) {
-    pb::SnapshotRef snapshot;
-    snapshot.set_session_id(session.session_id());
-    snapshot.set_artifact_revision_id(session.artifact_revision_id());
-    return snapshot;
-  }
-
-  pb::DtoEditorPagePayload page(const pb::SessionSummary& session, std::uint32_t number) {
-    pb::PageRequest request;
-    *request.mutable_snapshot() = snapshot_of(session);
-    request.set_page(number);
-    pb::DtoEditorPageResult result;
-    auto status = call<pb::ReadingService>("GetPage", context().get(), request, &result);
-    EXPECT_TRUE(status.ok()) << status.error_message();
-    return result.page();
-  }
-
   pb::SearchReply search(const pb::SessionSummary& session, std::uint32_t number,
                          const std::string& query) {
     pb::SearchRequest request;
@@ -77,37 +51,6 @@ class StandInRealPdfs : public test_support::StandInClientTest {
     return out;
   }
 
-  // `font` is the font asset the update names; none when empty.
-  grpc::Status preview(const pb::SessionSummary& session, std::uint32_t number,
-                       const std::string& unit_id, const std::string& text,
-                       pb::DtoEditorTextPreviewResult& out, const std::string& font = {}) {
-    pb::TextPreviewRequest request;
-    request.mutable_context()->set_request_id("preview-" + unit_id + text);
-    *request.mutable_context()->mutable_snapshot() = snapshot_of(session);
-    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
-    update.set_operation("update");
-    update.set_target_unit_id(unit_id);
-    update.set_text(text);
-    update.set_page(number);
-    if (!font.empty()) update.set_font_asset_id(font);
-    // As the front end asks: a text a little longer than its room is narrowed to fit it.
-    update.set_overflow("shrink_to_fit");
-    return call<pb::EditingService>("Preview", context(std::chrono::seconds(30)).get(), request,
-                                    &out);
-  }
-
-  // Commits the preview; the session moves to the new revision.
-  void commit(pb::SessionSummary& session, const std::string& preview_id) {
-    pb::TextCommitRequest request;
-    request.mutable_context()->set_request_id("commit-" + preview_id);
-    *request.mutable_context()->mutable_snapshot() = snapshot_of(session);
-    request.mutable_command()->set_preview_id(preview_id);
-    pb::DtoEditorTextCommitResult result;
-    auto status = call<pb::EditingService>("Commit", context().get(), request, &result);
-    ASSERT_TRUE(status.ok()) << status.error_message();
-    session.set_artifact_revision_id(result.artifact_revision_id());
-  }
-
   // The first unit of the page whose text holds `word`.
   static const pb::DtoEditorEditableTextUnit* unit_with(const pb::DtoEditorPagePayload& payload,
                                                         const std::string& word) {
@@ -126,12 +69,6 @@ class StandInRealPdfs : public test_support::StandInClientTest {
         content);
     EXPECT_TRUE(open(path, session).ok());
     return page(session, 0);
-  }
-
-  std::filesystem::path saved(const pb::SessionSummary& session, const std::string& name) {
-    const auto path = dir_.path() / name;
-    std::ofstream(path, std::ios::binary) << read_artifact(session);
-    return path;
   }
 
   // Writes `text` over the unit on page `number` (in the font asset `font` when one is named),
