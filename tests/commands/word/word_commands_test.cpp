@@ -497,6 +497,14 @@ TEST_F(WordCommands, ADigestListedInCapitalsMatchesTheDownloadedBytes) {
   std::string again = ready_conversion()["files"][0]["sha256"];
   for (char& c : again) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   ASSERT_EQ(again, sha);
+  // The scripted status answered before the engine's own conversion ended; the file is there once
+  // the engine's own status says so (a busy machine converts the page more slowly).
+  json own = json::object();
+  for (int i = 0; i < 3000 && own.value("stage", "") != "ready"; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    own = word_json(status(task_id_));
+  }
+  ASSERT_EQ(own.value("stage", ""), "ready");
   const fs::path target = out_folder() / "a.docx";
   answer_dialog(Status::chosen, target);
   const json exported = word_json(export_file(kWordFile, upper));
