@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "command_output.hpp"
 #include "desktop_player.hpp"
 #include "driven_program.hpp"
 #include "long_pdf.hpp"
@@ -32,20 +33,6 @@ namespace wendle::ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a command prints; empty when it cannot run.
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
-std::string quoted(const fs::path& file) { return "'" + file.string() + "'"; }
 
 constexpr const char* kEditedText = "Restored after restart";
 constexpr const char* kEditedUnit = R"([data-text-unit-id][title="Restored after restart"])";

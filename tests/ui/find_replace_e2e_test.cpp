@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.hpp"
 #include "desktop_player.hpp"
 #include "long_pdf.hpp"
 #include "shipped_pdf.hpp"
@@ -26,22 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string tool_output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
-std::string in_quotes(const fs::path& file) { return "'" + file.string() + "'"; }
-
 // How often `word` stands as a whole word in the text pdftotext reads from `pdf`.
 std::size_t words_in(const fs::path& pdf, const std::string& word) {
-  const std::string text = tool_output("pdftotext -q " + in_quotes(pdf) + " -");
+  const std::string text = output_of("pdftotext -q " + quoted(pdf) + " -");
   const std::regex whole("\\b" + word + "\\b");
   return static_cast<std::size_t>(
       std::distance(std::sregex_iterator(text.begin(), text.end(), whole), std::sregex_iterator()));
@@ -167,7 +155,7 @@ TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTak
       R"([data-status="已保存：)" + saved.filename().string() + R"("])", std::chrono::seconds(30)));
   EXPECT_EQ(words_in(saved, "choices"), options);
   EXPECT_EQ(words_in(saved, "options"), 0u);
-  EXPECT_NE(tool_output("qpdf --check " + in_quotes(saved) + " 2>&1").find("No syntax or stream"),
+  EXPECT_NE(output_of("qpdf --check " + quoted(saved) + " 2>&1").find("No syntax or stream"),
             std::string::npos);
 }
 

@@ -9,7 +9,7 @@
 #include "standin/engine/conversion/font_style.hpp"
 #include "standin/engine/conversion/line_joint.hpp"
 #include "standin/engine/conversion/running_matter.hpp"
-#include "standin/engine/conversion/steady_pieces.hpp"
+#include "standin/engine/conversion/steady_blocks.hpp"
 #include "standin/engine/conversion/xml_writer.hpp"
 #include "standin/engine/reading/logical_order.hpp"
 
@@ -432,7 +432,7 @@ class DocumentWriter {
           table(*grid, TablePlace::floating, 1);
         }
       } else {
-        for (const TextBlock& piece : steady_pieces(std::get<TextBlock>(block)))
+        for (const TextBlock& piece : steady_blocks(std::get<TextBlock>(block)))
           framed_paragraph(
               piece, page,
               piece.lines.size() > 1 ? piece.pitch : std::max(piece.pitch, piece.size));

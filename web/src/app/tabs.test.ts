@@ -1,20 +1,9 @@
 import { describe, expect, it } from 'vitest';
+import { newTab } from './newTab';
 import { emptyWorkspace, neighbourTab, reduceTabs, type Tab, type Workspace } from './tabs';
 
 function tabsTestTab(key: string): Tab {
-  return {
-    key,
-    title: key,
-    requestId: null,
-    delivery: 0,
-    queuedName: null,
-    queuedPath: null,
-    savedRevisionId: null,
-    status: 'opening',
-    doc: null,
-    error: null,
-    notice: null,
-  };
+  return newTab(key, key, {});
 }
 
 function tabsTestWorkspace(...keys: string[]): Workspace {

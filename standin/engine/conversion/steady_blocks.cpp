@@ -1,4 +1,4 @@
-#include "standin/engine/conversion/steady_pieces.hpp"
+#include "standin/engine/conversion/steady_blocks.hpp"
 
 #include <cmath>
 
@@ -29,7 +29,7 @@ TextBlock piece_of(const TextBlock& block, std::size_t from, std::size_t to) {
 
 }  // namespace
 
-std::vector<TextBlock> steady_pieces(const TextBlock& block) {
+std::vector<TextBlock> steady_blocks(const TextBlock& block) {
   std::vector<TextBlock> out;
   if (block.lines.empty()) return out;
   const bool right_to_left = reads_right_to_left(block.lines);

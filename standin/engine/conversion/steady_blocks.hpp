@@ -11,6 +11,6 @@
 
 namespace wendle::standin {
 
-std::vector<TextBlock> steady_pieces(const TextBlock& block);
+std::vector<TextBlock> steady_blocks(const TextBlock& block);
 
 }  // namespace wendle::standin
