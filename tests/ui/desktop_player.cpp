@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <sstream>
 #include <thread>
 
@@ -13,6 +14,19 @@
 
 namespace wendle::ui::testing {
 namespace {
+
+// How many DisplayKeyboard objects this test process holds now: the one count of the display's
+// keyboard that the input functions consult, so it lives for the process.
+std::atomic<int>& keyboards_held() {
+  static std::atomic<int> held{0};
+  return held;
+}
+
+base::Result<> require_keyboard() {
+  if (keyboards_held().load() > 0) return {};
+  return base::fail("display_keyboard_not_held",
+                    "a test that plays keys or clicks holds a DisplayKeyboard for its run");
+}
 
 // Runs xdotool with `arguments` and returns what it printed; a failed run is "xdotool_failed".
 // `xdotool search` exits 1 when it found nothing, which is an empty answer, not a failure.
@@ -110,6 +124,7 @@ namespace {
 base::Result<> type_into_dialog(pid_t pid, const std::set<std::string>& before,
                                 const std::filesystem::path& path, std::chrono::seconds within,
                                 const std::string& select) {
+  if (auto held = require_keyboard(); !held) return held;
   auto shown = new_window(pid, before, within);
   if (!shown) return base::fail("timeout", "no file dialog showed");
   const std::string dialog = *shown;
@@ -149,6 +164,7 @@ base::Result<> answer_open_dialog(pid_t pid, const std::set<std::string>& before
 
 base::Result<> accept_proposed_save(pid_t pid, const std::set<std::string>& before,
                                     std::chrono::seconds within) {
+  if (auto held = require_keyboard(); !held) return held;
   auto dialog = new_window(pid, before, within);
   if (!dialog) return base::fail("timeout", "no save dialog showed");
   // The dialog needs a moment to fill in its proposal before Enter takes it.
@@ -174,9 +190,13 @@ DisplayKeyboard::DisplayKeyboard() {
   if (!lock_) return;  // nothing to wait on: the test runs, as it would alone
   while (::flock(lock_.get(), LOCK_EX) != 0 && errno == EINTR) {
   }
+  ++keyboards_held();
 }
 
+DisplayKeyboard::~DisplayKeyboard() { --keyboards_held(); }
+
 base::Result<> press_keys(const std::string& window, const std::vector<std::string>& keys) {
+  if (auto held = require_keyboard(); !held) return held;
   // As in answer_save_dialog: focus first, then each key in a run of its own through XTEST.
   auto focused = run_xdotool({"windowfocus", "--sync", window});
   if (!focused) return base::fail(std::move(focused.error()));
@@ -190,6 +210,7 @@ base::Result<> press_keys(const std::string& window, const std::vector<std::stri
 }
 
 base::Result<> click_in_window(const std::string& window, int x, int y) {
+  if (auto held = require_keyboard(); !held) return held;
   auto clicked = run_xdotool({"mousemove", "--window", window, "--sync", std::to_string(x),
                               std::to_string(y), "click", "1"});
   if (!clicked) return base::fail(std::move(clicked.error()));

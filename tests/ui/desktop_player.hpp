@@ -23,9 +23,14 @@ namespace wendle::ui::testing {
 // one display where they cannot have one each (no Xvfb, see ui_tests_main.cpp): a test that
 // presses keys holds the display's keyboard for its whole run, so that no other test moves the
 // focus between its keys. Held until destroyed; waits for a holder in another process to let go.
+// Every function below that plays the keyboard or the mouse fails unless one is held, so that a
+// test which forgets it fails every time rather than now and then beside another test.
 class DisplayKeyboard {
  public:
   DisplayKeyboard();
+  ~DisplayKeyboard();
+  DisplayKeyboard(const DisplayKeyboard&) = delete;
+  DisplayKeyboard& operator=(const DisplayKeyboard&) = delete;
 
  private:
   platform::UniqueFd lock_;

@@ -100,6 +100,7 @@ class FindAndReplace : public WindowedWorkbenchTest {
 };
 
 TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTakeWhole) {
+  const DisplayKeyboard keyboard;
   const std::size_t options = words_in(manual_, "options");
   ASSERT_GE(options, 5u) << "the manual's contents name options on these pages";
   ASSERT_EQ(words_in(manual_, "choices"), 0u);
@@ -109,10 +110,9 @@ TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTak
   auto window = sole_window(program_);
   WORKBENCH_ASSERT_OK(window);
   WORKBENCH_ASSERT_OK(press_keys(*window, {"ctrl+h"}));
-  WORKBENCH_ASSERT_OK(page_->wait_for(".replace-panel"));
-  auto focused = page_->evaluate("return document.activeElement?.name ?? '';");
-  WORKBENCH_ASSERT_OK(focused);
-  EXPECT_EQ(*focused, "find") << "Ctrl+H puts the cursor in the find box";
+  // The panel takes the focus once it is drawn, a moment after it appears.
+  EXPECT_TRUE(page_->wait_until("return document.activeElement?.name === 'find';"))
+      << "Ctrl+H puts the cursor in the find box";
 
   ASSERT_NO_FATAL_FAILURE(search("options", "choices", false, true));
   EXPECT_EQ(text_of("[data-match-count]").find("找到 " + std::to_string(options) + " 处可替换"), 0u)

@@ -79,6 +79,18 @@ base::Result<> WebDriverElements::wait_gone(std::string_view css,
   }
 }
 
+base::Result<> WebDriverElements::wait_until(std::string_view script,
+                                             std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    auto value = evaluate(script);
+    if (value && *value == true) return {};
+    if (std::chrono::steady_clock::now() >= deadline)
+      return base::fail("timeout", value ? "not yet: " + std::string(script) : value.error().code);
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
 base::Result<base::JsonValue> WebDriverElements::attribute(const std::string& element,
                                                            std::string_view name) {
   return element_command("GET", element, "attribute/" + std::string(name));

@@ -27,6 +27,10 @@ class WebDriverElements {
   // Waits until no element matches `css`; "timeout" otherwise.
   [[nodiscard]] base::Result<> wait_gone(
       std::string_view css, std::chrono::milliseconds within = std::chrono::seconds(30));
+  // Waits until `script` (a function body) returns true, for what no selector says (which
+  // element has the page's focus whether or not its window has the display's).
+  [[nodiscard]] base::Result<> wait_until(
+      std::string_view script, std::chrono::milliseconds within = std::chrono::seconds(30));
 
   // The attribute's value; none (JSON null) when the element does not have it.
   [[nodiscard]] base::Result<base::JsonValue> attribute(const std::string& element,

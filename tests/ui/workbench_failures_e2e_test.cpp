@@ -139,6 +139,7 @@ class ReadOnlyFolderSave : public WorkbenchFailures {
 };
 
 TEST_F(ReadOnlyFolderSave, SaysWhyInChineseKeepsTheChangeAndSavesElsewhere) {
+  const DisplayKeyboard keyboard;
   ASSERT_NO_FATAL_FAILURE(start_on_the_manual());
   const std::string before = shown_revision(*page_);
   rotate_first_page();

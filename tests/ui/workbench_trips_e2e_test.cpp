@@ -106,15 +106,17 @@ TEST_F(WorkbenchTrips, NamesEachRefusedFileAndKeepsTheKeyboardInAnOpenDialog) {
   // Tab and Shift+Tab go round the settings dialog's own controls, never to the toolbar or the
   // thumbnails behind it; Escape closes it and the focus is back on the button that opened it.
   click(R"([data-action="settings"])");
-  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="settings"])"));
-  EXPECT_EQ(evaluated_text(kInDialog), "settings");
+  // The dialog takes the focus once it is drawn, a moment after it appears.
+  WORKBENCH_ASSERT_OK(page_->wait_until(
+      "return document.activeElement?.closest('[data-dialog]')?.dataset.dialog === 'settings';"));
   for (int i = 0; i < 14; ++i) {
     ASSERT_NO_FATAL_FAILURE(press(kTab, i % 5 == 4));
     ASSERT_EQ(evaluated_text(kInDialog), "settings") << "after " << i + 1 << " presses";
   }
   ASSERT_NO_FATAL_FAILURE(press(kEscape));
   WORKBENCH_ASSERT_OK(page_->wait_gone(R"([data-dialog="settings"])"));
-  EXPECT_EQ(evaluated_text("return document.activeElement?.dataset.action ?? '';"), "settings");
+  EXPECT_TRUE(page_->wait_until("return document.activeElement?.dataset.action === 'settings';"))
+      << "the focus is back on the button that opened the dialog";
 
   // A toolbar button's tooltip lies clear of every other control of the toolbar.
   ASSERT_NO_FATAL_FAILURE(hover(R"(.toolbar-button[data-action="toggle-thumbnails"])"));
