@@ -42,9 +42,17 @@ constexpr const char* kMeasureEditor = R"js(
   const b = box.getBoundingClientRect();
   const u = unit.getBoundingClientRect();
   const surface = unit.closest('.PageSurface').getBoundingClientRect();
+  const luminance = (css) => {
+    const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map((c) => Number(c) / 255)
+      .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)]
+    .sort((a, b) => b - a);
+  const contrast = (light + 0.05) / (dark + 0.05);
   return { drawn, unitWidth: u.width - 2, boxTop: b.top, boxBottom: b.bottom, unitTop: u.top,
-           unitBottom: u.bottom, boxRight: b.right, pageRight: surface.right,
-           family: style.fontFamily };
+           unitBottom: u.bottom, boxLeft: b.left, unitLeft: u.left, scrolled: box.scrollLeft,
+           boxRight: b.right, pageRight: surface.right, family: style.fontFamily, contrast };
 )js";
 
 class TextEditorLook : public WorkbenchTest {
@@ -65,7 +73,7 @@ class TextEditorLook : public WorkbenchTest {
 
   // Opens `pdf`, opens the editor on the unit whose text holds `word`, checks where its text is
   // drawn, types `typed` after it and checks again; `family` is the box's font family.
-  // `font` is the kind of font the box settles on: "program" or "look".
+  // `font` is the kind of font the box settles on: "program" or "look", or "" for either.
   void check_editor(const fs::path& pdf, const std::string& word, const std::string& typed,
                     const std::string& picture, std::string& family,
                     const std::string& font = "look") {
@@ -79,9 +87,13 @@ class TextEditorLook : public WorkbenchTest {
     auto title = page.attribute(*unit, "title");
     WORKBENCH_ASSERT_OK(title);
     WORKBENCH_ASSERT_OK(page.click(*unit));
-    auto editor = page.wait_for(R"(textarea[data-text-editor][data-text-font=")" + font + R"("])");
+    auto editor = page.wait_for(R"(textarea[data-text-editor])" +
+                                (font.empty() ? "" : R"([data-text-font=")" + font + R"("])"));
     WORKBENCH_ASSERT_OK(editor);
 
+    // The box is brought into sight, as the user has it, for the window's picture.
+    WORKBENCH_ASSERT_OK(page.evaluate(
+        "document.querySelector('textarea[data-text-editor]').scrollIntoView({block: 'center'});"));
     auto measured = page.evaluate(kMeasureEditor);
     WORKBENCH_ASSERT_OK(measured);
     const double drawn = (*measured)["drawn"].get<double>();
@@ -91,6 +103,11 @@ class TextEditorLook : public WorkbenchTest {
     EXPECT_GE((*measured)["boxTop"].get<double>(), (*measured)["unitTop"].get<double>() - 3);
     EXPECT_LE((*measured)["boxBottom"].get<double>(), (*measured)["unitBottom"].get<double>() + 3)
         << "the box reaches into the next line";
+    // The line is shown whole: the box starts where the unit does and nothing of it is scrolled
+    // out of sight at the left.
+    EXPECT_GE((*measured)["boxLeft"].get<double>(), (*measured)["unitLeft"].get<double>() - 3);
+    EXPECT_EQ((*measured)["scrolled"].get<double>(), 0.0) << "the box's text is cut at its left";
+    EXPECT_GE((*measured)["contrast"].get<double>(), 4.5) << "the box's text is hard to read";
     WORKBENCH_ASSERT_OK(keep_window_picture(page, picture));
     family = (*measured)["family"].get<std::string>();
 
@@ -113,6 +130,17 @@ TEST_F(TextEditorLook, TheGnuplotManualsType1TextIsDrawnInAnInstalledSerifAtItsO
   ASSERT_NO_FATAL_FAILURE(check_editor(*manual, "Interactive", " and more words that run on and on",
                                        "editor-look-gnuplot", family));
   EXPECT_NE(family.find("Nimbus Roman"), std::string::npos) << family;
+}
+
+// LuaTeX's manual draws its spaces as gaps (its DejaVu subsets keep a space glyph of no width):
+// the box shows the line with its spaces, as wide as the page draws it, and its cover's white
+// title stays readable in the box.
+TEST_F(TextEditorLook, ALuaTeXLineIsDrawnWithItsSpacesInsideItsBox) {
+  auto manual = copy_of_shipped_pdf(kLuatexManual, root_);
+  WORKBENCH_ASSERT_OK(manual);
+  std::string family;
+  ASSERT_NO_FATAL_FAILURE(
+      check_editor(*manual, "January", " and more words", "editor-look-luatex", family, ""));
 }
 
 TEST_F(TextEditorLook, ChineseTextIsDrawnInTheNearestInstalledFontAtItsOwnWidth) {

@@ -11,6 +11,7 @@
 // keeps it), rather than the text area's, which starts empty with every box.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { loadWebFont } from '../shared/webFonts';
+import { cssColor, editorBackground } from './editorColors';
 import type { UnitFrame } from './pageGeometry';
 import { missingSpaceWidth, programDrawsText, unitFontStack, widthStretch } from './unitFont';
 import type { MeasureText, UnitFontLook } from './unitFont';
@@ -33,11 +34,6 @@ interface Props {
 
 // Room for the caret after the last letter.
 const CARET = 2;
-
-function cssColor(packed: number): string {
-  const rgb = Number.isInteger(packed) && packed >= 0 ? packed & 0xffffff : 0;
-  return `#${rgb.toString(16).padStart(6, '0')}`;
-}
 
 let measuring: CanvasRenderingContext2D | null = null;
 
@@ -192,6 +188,7 @@ export function TextEditorBox(props: Props) {
         lineHeight: `${textLine}px`,
         wordSpacing: layout.spaceGap > 0 ? `${layout.spaceGap}px` : undefined,
         color: cssColor(color),
+        background: editorBackground(color),
         padding: `${padTop}px 0 0 0`,
         margin: 0,
         border: 'none',
