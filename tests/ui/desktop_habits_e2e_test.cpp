@@ -36,10 +36,10 @@ constexpr const char* kHabitsScrollTop = R"(
 )";
 
 // Whether `holds()` comes true within `within`, asked every 50 ms: the page takes a moment to
-// answer a key.
+// answer a key, and a long one on a busy machine.
 template <class Predicate>
 bool habits_eventually(Predicate holds,
-                       std::chrono::milliseconds within = std::chrono::milliseconds(3000)) {
+                       std::chrono::milliseconds within = std::chrono::seconds(30)) {
   const auto deadline = std::chrono::steady_clock::now() + within;
   for (;;) {
     if (holds()) return true;

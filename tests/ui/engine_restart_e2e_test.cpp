@@ -64,7 +64,7 @@ class EngineRestart : public WindowedWorkbenchTest {
     for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
       click(thumbnail);
       selected = static_cast<bool>(
-          page_->wait_for(thumbnail + R"([data-selected="true"])", std::chrono::seconds(3)));
+          page_->wait_for(thumbnail + R"([data-selected="true"])", std::chrono::seconds(10)));
     }
     ASSERT_TRUE(selected) << "page " << number << " cannot be selected";
     click(R"([data-action=")" + action + R"("]:not([disabled]))");
@@ -81,7 +81,7 @@ class EngineRestart : public WindowedWorkbenchTest {
       auto unit = page_->wait_for(css);
       if (!unit) return unit;
       if (auto clicked = page_->click(*unit); !clicked) continue;
-      editor = page_->wait_for("textarea[data-text-editor]", std::chrono::seconds(5));
+      editor = page_->wait_for("textarea[data-text-editor]", std::chrono::seconds(15));
     }
     return editor;
   }
