@@ -1,36 +1,25 @@
 // Editing one text unit of the shown document: the in-place editor's text, font and undo history
-// (mirrored as a draft), the candidate the preview made (with a note of a text it narrowed to fit
-// its line, or the size at which a text refused for its length would fit) and its commit;
-// and undo and redo of the document's history. What is shown is the reducer of textEditState.ts;
+// (mirrored as a draft), the candidate the preview made (useTextPreview.ts) and its commit; and
+// undo and redo of the document's history. What is shown is the reducer of textEditState.ts;
 // this hook runs the commands.
 import { useCallback, useEffect, useMemo, useReducer, useRef, type Dispatch } from 'react';
-import { readCommitReply, readPreviewReply, issueText } from '../../documents/replies';
+import { readCommitReply } from '../../documents/replies';
 import type { CommitReply, OpenDocument, ShownPreview } from '../../documents/types';
 import { localDraftStore } from '../../drafts/draftStore';
-import { isOverflowRefusal, overflowRoom } from '../../errors/overflowMessage';
 import type { TextUnit } from '../../view/pageModel';
 import type { TabCaller } from '../session/documentCallers';
 import { movedDocument } from '../session/documentSession';
 import type { TabAction } from '../tabs/tabs';
 import { editChangesUnit, textDraft, textDraftId } from './textDrafts';
-import {
-  commitArgs,
-  historyArgs,
-  narrowingNote,
-  preflightAdvice,
-  preflightArgs,
-  previewArgs,
-  readPreflightReply,
-  type TextEdit,
-} from './textEditRequests';
+import { commitArgs, historyArgs } from './textEditRequests';
 import {
   noTextEdit,
   reduceTextEdit,
   type EditStart,
-  type PreviewFindings,
   type TextEditAction,
   type TextEditState,
 } from './textEditState';
+import { useTextPreview } from './useTextPreview';
 
 export type { TextEditing } from './textEditState';
 
@@ -129,67 +118,7 @@ export function useTextEditing(deps: TextEditingDeps) {
 
   const takeSuggestedSize = useCallback(() => change({ type: 'suggested-size-taken' }), [change]);
 
-  // For a text refused as too long for its room on the line: the size at which the preflight
-  // finds it fits that room. It only advises, so a preflight that cannot measure (no usable
-  // font) or fails leaves none.
-  const sizeAdvice = useCallback(
-    async (edit: TextEdit, room: number): Promise<Partial<PreviewFindings>> => {
-      const measuring = latest.current.measuringFontId;
-      if (!caller || (measuring === null && edit.fontAssetId === null)) return {};
-      try {
-        const args = preflightArgs(edit, measuring ?? '', room);
-        const fit = await caller.call('editor_text_preflight', readPreflightReply, args);
-        if (fit === undefined) return {};
-        return {
-          advice: preflightAdvice(fit),
-          suggestedFontSize: fit.fits ? null : fit.suggestedFontSize,
-        };
-      } catch {
-        return {};
-      }
-    },
-    [caller],
-  );
-
-  const runPreview = useCallback(async () => {
-    if (!editing || !doc || !caller) return;
-    const edit: TextEdit = {
-      sessionId: doc.sessionId,
-      pageIndex: editing.pageIndex,
-      unit: editing.unit,
-      text: editing.text,
-      fontAssetId: editing.fontAssetId,
-      fontSize: editing.fontSize,
-    };
-    const unit = editing.unit;
-    const asked = ++version.current;
-    show({ type: 'busy' });
-    const current = () => version.current === asked;
-    try {
-      const made = await caller.call('editor_text_preview', readPreviewReply, previewArgs(edit));
-      if (made === undefined || !current()) {
-        show({ type: 'settled', unit });
-        return;
-      }
-      const warnings = made.issues.map(issueText).filter((text) => text !== '');
-      const candidate: ShownPreview = { previewId: made.previewId, kind: 'text' };
-      if (made.fileSize !== undefined) candidate.fileSize = made.fileSize;
-      show({
-        type: 'previewed',
-        unit,
-        findings: { advice: narrowingNote(made.narrowings), suggestedFontSize: null, warnings },
-        preview: candidate,
-      });
-    } catch (error) {
-      // A text too long for its line is the user's to shorten (or set smaller): nothing went
-      // wrong that a problem report would tell.
-      const room = overflowRoom(error);
-      const findings = room === null ? {} : await sizeAdvice(edit, room);
-      show({ type: 'settled', unit, findings: current() ? findings : {} });
-      onError(error);
-      if (!isOverflowRefusal(error)) latest.current.onFailed?.('preview', error);
-    }
-  }, [editing, doc, caller, onError, sizeAdvice]);
+  const runPreview = useTextPreview({ editing, doc, caller, show, version, latest, onError });
 
   const moveTo = useCallback(
     (reply: CommitReply, how: RevisionMove = 'commit') => {

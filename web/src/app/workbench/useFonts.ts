@@ -1,13 +1,20 @@
 // The font library the text editor offers, read again whenever the shell says it changed or the
-// font panel changed it.
-import { useCallback, useEffect, useState } from 'react';
+// font panel changed it, and which of its fonts each open document uses (useFontReferences).
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { invoke } from '../../bridge/bridge';
 import { readFontAssets, type FontAsset } from '../../documents/fontAssets';
+import { useFontReferences } from '../../fonts/useFontReferences';
 import { useBridgeEvent } from '../../shared/useBridgeEvent';
+import type { Tab } from '../tabs/tabs';
 
-export function useFonts(onError: (error: unknown) => void): {
+export function useFonts(
+  tabs: Tab[],
+  onError: (error: unknown) => void,
+): {
   fonts: FontAsset[];
-  reload: () => void;
+  reloadFonts: () => void;
+  // A committed edit of the session `sessionId` was written in the library font `fontAssetId`.
+  fontCommitted: (sessionId: string, fontAssetId: string) => void;
 } {
   const [fonts, setFonts] = useState<FontAsset[]>([]);
   const load = useCallback(() => {
@@ -15,5 +22,10 @@ export function useFonts(onError: (error: unknown) => void): {
   }, [onError]);
   useEffect(load, [load]);
   useBridgeEvent('editor-font-library-changed', load);
-  return { fonts, reload: load };
+  const fontCommitted = useFontReferences(
+    useMemo(() => tabs.flatMap((t) => (t.doc ? [t.doc.sessionId] : [])), [tabs]),
+    load,
+    onError,
+  );
+  return { fonts, reloadFonts: load, fontCommitted };
 }

@@ -5,10 +5,7 @@ import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'r
 import { invoke } from '../../bridge/bridge';
 import type { CommitReply } from '../../documents/types';
 import { isUnshownTextRefusal } from '../../errors/messages';
-import { useFontReferences } from '../../fonts/useFontReferences';
 import { KeptSearches } from '../../panels/keptSearch';
-import { readAuthSession } from '../../save/wechatSignIn';
-import { useAccount } from '../../settings/useAccount';
 import { useUpdates } from '../../settings/useUpdates';
 import { useDraftRestore } from '../drafts/useDraftRestore';
 import { useEditingFamily } from '../editing/useEditingFamily';
@@ -18,16 +15,17 @@ import { useSidecarHealth } from '../frame/useSidecarHealth';
 import { useTasks } from '../frame/useTasks';
 import { useScrollKeys } from '../keys/useScrollKeys';
 import { useDocumentOpen } from '../opening/useDocumentOpen';
+import { useAccountGate } from '../saving/useAccountGate';
 import { useClosing } from '../saving/useClosing';
 import { useSave } from '../saving/useSave';
-import { useSignIn } from '../saving/useSignIn';
 import { createTabCallers } from '../session/documentCallers';
-import { savedStatusHolds } from '../shown/savedStatus';
 import { useShownCallbacks } from '../shown/useShownCallbacks';
 import { reduceWorkbench, startingWorkbench } from '../shown/workbenchState';
 import { activeTab, emptyWorkspace, reduceTabs } from '../tabs/tabs';
 import { useFonts } from './useFonts';
 import { useProblemReports } from './useProblemReports';
+import { useSaved } from './useSaved';
+import { useShownMoment } from './useShownMoment';
 import { useWorkbenchKeys } from './useWorkbenchKeys';
 
 export function useWorkbench() {
@@ -37,49 +35,14 @@ export function useWorkbench() {
   const pageView = useRef<HTMLDivElement | null>(null);
   const handlers = useShownCallbacks(show);
   const { onError, onMessage, onNotice, onOpenRefused } = handlers;
-  const shownTabs = useRef(workspace.tabs);
-  shownTabs.current = workspace.tabs;
-  // A document written over the file it was opened from has its edits up to there in that file.
-  const onSaved = useCallback(
-    (tabKey: string, revisionId: string, text: string, path: string | null) => {
-      const opened = shownTabs.current.find((t) => t.key === tabKey)?.queuedPath ?? null;
-      callers.get(tabKey).journal.saved(revisionId, path !== null && path === opened);
-      show({ type: 'status', message: { text, error: false, saved: { tabKey, revisionId } } });
-    },
-    [callers],
-  );
-  // "已保存" goes once the document changes again.
-  const { status } = shown;
-  useEffect(() => {
-    if (status && !savedStatusHolds(status, workspace.tabs))
-      show({ type: 'status', message: null });
-  }, [status, workspace.tabs]);
+  const onSaved = useSaved({ tabs: workspace.tabs, callers, status: shown.status, show });
 
-  const account = useAccount();
-  const signIn = useSignIn(account.signedIn);
+  const { account, signIn, ensureSignedIn } = useAccountGate(onError);
   const updates = useUpdates();
-  // Writing files needs an account: signed out, the QR sign-in comes first.
-  const ensureSignedIn = useCallback(async () => {
-    try {
-      if ((await invoke('auth_session', readAuthSession)).authenticated) return true;
-    } catch (error) {
-      onError(error);
-      return false;
-    }
-    return (await signIn.signIn('account')) !== null;
-  }, [onError, signIn]);
 
   const { health } = useSidecarHealth();
   const tasks = useTasks();
-  const { fonts, reload: reloadFonts } = useFonts(onError);
-  const fontCommitted = useFontReferences(
-    useMemo(
-      () => workspace.tabs.flatMap((t) => (t.doc ? [t.doc.sessionId] : [])),
-      [workspace.tabs],
-    ),
-    reloadFonts,
-    onError,
-  );
+  const { fonts, reloadFonts, fontCommitted } = useFonts(workspace.tabs, onError);
 
   const tab = activeTab(workspace);
   const doc = tab?.status === 'ready' ? tab.doc : null;
@@ -139,19 +102,9 @@ export function useWorkbench() {
     onMessage,
   });
   revisionMoved.current = drafts.moved;
-  // Where the document shown stands, for the status line's messages about it.
-  const shownRevision = doc?.revisionId ?? null;
-  const edited = text.editing?.text !== text.editing?.unit.text ? text.editing?.unit.unit_id : null;
-  const previewId = text.preview?.previewId ?? null;
-  const pending = previewId ?? (edited ? `edit:${edited}` : null);
-  const shownKey = tab?.key ?? null;
-  useEffect(() => {
-    const moment =
-      shownKey && shownRevision
-        ? { tabKey: shownKey, revisionId: shownRevision, previewId, pending }
-        : null;
-    show({ type: 'moment', moment });
-  }, [shownKey, shownRevision, previewId, pending]);
+  // The status line's messages about the document shown hold while it stands where they came.
+  const shownAt = { tabKey: tab?.key ?? null, revisionId: doc?.revisionId ?? null };
+  useShownMoment({ ...shownAt, editing: text.editing, preview: text.preview }, show);
   // The text being edited is shown in the library font chosen for it, once the page has it.
   const editingFamily = useEditingFamily(text.editing?.fontAssetId ?? null);
   const sourceCheck = useSourceTextCheck(text.editing, doc, caller);
@@ -231,5 +184,3 @@ export function useWorkbench() {
     searches,
   };
 }
-
-export type Workbench = ReturnType<typeof useWorkbench>;
