@@ -5,7 +5,7 @@ import type { FontAsset } from '../../documents/fontAssets';
 import { FontOptions } from '../../panels/FontOptions';
 import type { SourceCheck } from '../../panels/unknownChars';
 import { missingCharactersNote } from './missingCharacters';
-import type { TextEditing } from './useTextEditing';
+import type { TextEditing } from './textEditState';
 
 interface EditBarProps {
   editing: TextEditing;

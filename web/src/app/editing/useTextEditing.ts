@@ -21,8 +21,6 @@ import {
 } from './textEditState';
 import { useTextPreview } from './useTextPreview';
 
-export type { TextEditing } from './textEditState';
-
 // How the document moved to another revision: an edit committed, or a step of its history.
 export type RevisionMove = 'commit' | 'history';
 
@@ -34,8 +32,6 @@ interface TextEditingDeps {
   measuringFontId: string | null;
   dispatch: Dispatch<TabAction>;
   onError: (error: unknown) => void;
-  onMessage: (text: string) => void;
-  onGoToPage: (pageIndex: number) => void;
   // A committed edit was written in the library font `fontAssetId`.
   onFontCommitted?: (sessionId: string, fontAssetId: string) => void;
   // The document moved to the revision of `reply`.

@@ -84,8 +84,6 @@ export function useWorkbench() {
     measuringFontId: fonts[0]?.assetId ?? null,
     dispatch,
     onError,
-    onMessage,
-    onGoToPage: goToPage,
     onFontCommitted: fontCommitted,
     onMoved: (reply, how) => revisionMoved.current(reply, how),
     // An edit refused for characters no font shows is the user's to change, not a fault to report.
