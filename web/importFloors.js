@@ -3,8 +3,10 @@
 // floor, and no modules or folders import each other round a circle. CMake's library links refuse
 // an include that runs up in src/; these rules refuse an import that does so here.
 //
-// A unit is a folder directly under src/ or a file that stands there itself. Style sheets are
-// not checked: one imports nothing, and its classes apply to the whole page whoever imports it.
+// A unit is a folder directly under src/ or a file that stands there itself, or a room of a folder
+// whose rooms stand on floors of their own (app/: the workspace is too large for one unit, and its
+// rooms keep the same rules among themselves). A file of such a folder outside its rooms stands on
+// no floor. Style sheets are not checked: one imports nothing, and its classes apply to the whole page whoever imports it.
 // Tests are not held to the floors (a test may use whatever it needs to set its case up), but
 // nothing imports a test, so none can stand in a circle either.
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
@@ -42,8 +44,20 @@ export const FLOORS = [
     'settings',
     'replace',
   ],
-  // The workspace, and the page's entry.
-  ['app'],
+  // The workspace, in rooms. At the bottom, an open document's engine session (the callers that
+  // ask its commands and the journal of edits they keep) and the workbench's keys.
+  ['app/session', 'app/keys'],
+  // The tabs and the records the page keeps of them.
+  ['app/tabs'],
+  // Giving documents their edits again after the engine restarted or a run ended without a word;
+  // editing a text unit; saving and closing; what is shown around the documents.
+  ['app/restart', 'app/editing', 'app/saving', 'app/shown'],
+  // Opening documents and the open queue; the restore of drafts; the bars around the documents.
+  ['app/opening', 'app/drafts', 'app/frame'],
+  // A ready document's workspace: the thumbnails, the pages and what stands beside them.
+  ['app/document'],
+  // The workbench that holds it all together, and the page's entry.
+  ['app/workbench'],
   ['main.tsx'],
 ];
 
@@ -70,11 +84,19 @@ function srcRootOf(file) {
   return at < 0 ? null : parts.slice(0, at + 1).join(sep);
 }
 
-function unitOf(root, file) {
-  return relative(root, file).split(sep)[0];
-}
-
 const floorOfUnit = new Map(FLOORS.flatMap((units, floor) => units.map((unit) => [unit, floor])));
+
+// The folders directly under src/ whose rooms are the units.
+const roomed = new Set(
+  FLOORS.flat()
+    .filter((unit) => unit.includes('/'))
+    .map((unit) => unit.split('/')[0]),
+);
+
+function unitOf(root, file) {
+  const parts = relative(root, file).split(sep);
+  return roomed.has(parts[0]) && parts.length > 2 ? `${parts[0]}/${parts[1]}` : parts[0];
+}
 
 // --- the circles: the import graph of every module under src/, read once a run ---
 

@@ -15,7 +15,18 @@ const TREE = {
   'bridge/bridge.ts': [],
   'documents/types.ts': ['../bridge/bridge'],
   'bridge/reader.ts': ['../documents/types'],
-  'app/App.tsx': ['../objects/Panel', '../pages/Pages'],
+  'app/workbench/App.tsx': [
+    '../../objects/Panel',
+    '../../pages/Pages',
+    '../session/caller',
+    './keys',
+  ],
+  'app/workbench/keys.ts': [],
+  'app/tabs/tabs.ts': ['../session/caller'],
+  'app/tabs/TabBar.tsx': ['../workbench/keys'],
+  'app/session/caller.ts': ['../keys/keyNames'],
+  'app/keys/keyNames.ts': [],
+  'app/stray.ts': ['../bridge/bridge'],
   'objects/Panel.tsx': ['../pages/Pages', '../documents/types'],
   'pages/Pages.tsx': ['./pageList'],
   'pages/pageList.ts': ['./pageRows'],
@@ -25,7 +36,7 @@ const TREE = {
   'watermarks/ai/Assist.tsx': ['../Row'],
   'watermarks/Row.tsx': [],
   'stray/thing.ts': ['../bridge/bridge'],
-  'main.tsx': ['./app/App', './app.css'],
+  'main.tsx': ['./app/workbench/App', './app.css'],
 };
 for (const [file, imports] of Object.entries(TREE)) {
   const path = join(root, 'src', file);
@@ -65,8 +76,15 @@ describe('the floors of web/src', () => {
     ['watermarks/Pane.tsx', ['floors/no-circle:folders']],
     // A folder that stands on no floor.
     ['stray/thing.ts', ['floors/downward:unplaced']],
+    // The workspace's rooms are units of their own: one imports down their floors and a room's
+    // own modules, never a room above it or beside it, and a file outside the rooms stands on no
+    // floor.
+    ['app/tabs/TabBar.tsx', ['floors/downward:up']],
+    ['app/session/caller.ts', ['floors/downward:beside']],
+    ['app/stray.ts', ['floors/downward:unplaced']],
     // Imports down the floors, a style sheet, and a test using what it needs pass.
-    ['app/App.tsx', []],
+    ['app/workbench/App.tsx', []],
+    ['app/tabs/tabs.ts', []],
     ['main.tsx', []],
     ['pages/pageRows.test.ts', []],
   ])('%s: %j', (file, expected) => {

@@ -1,7 +1,7 @@
 import './app.css';
 import { createRoot } from 'react-dom/client';
-import { App } from './app/App';
-import { handOverLaunchPicture } from './app/launchPicture';
+import { handOverLaunchPicture } from './app/document/launchPicture';
+import { App } from './app/workbench/App';
 import { markOpening } from './pdf/openingMarks';
 import { startPdfWorker } from './pdf/pdfDocuments';
 
