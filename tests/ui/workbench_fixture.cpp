@@ -567,6 +567,26 @@ std::string WindowedWorkbenchTest::text_of(const std::string& css) {
   return text && text->is_string() ? text->get<std::string>() : std::string();
 }
 
+void WindowedWorkbenchTest::TearDown() {
+  if (HasFailure() && page_) {
+    auto shown = page_->evaluate(R"js(
+      const text = (e) => (e?.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 400);
+      return {
+        status: document.querySelector('[data-status]')?.getAttribute('data-status') ?? null,
+        tabs: [...document.querySelectorAll('[role="tab"]')].map((t) => ({
+          title: t.title, selected: t.getAttribute('aria-selected'),
+          unsaved: t.querySelector('.tabbar-dirty') !== null })),
+        restoring: document.querySelector('[data-restoring]') !== null,
+        notices: [...document.querySelectorAll('[data-document-notice]')].map(text),
+        dialogs: [...document.querySelectorAll('[data-dialog]')]
+          .map((d) => `${d.dataset.dialog}: ${text(d)}`),
+      };)js");
+    std::cerr << "the window at the failure: "
+              << (shown ? shown->dump() : shown.error().code + " " + shown.error().detail) << "\n";
+  }
+  WorkbenchTest::TearDown();
+}
+
 void WindowedWorkbenchTest::scan_the_sign_in_code() {
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-dialog="sign-in"] img[data-qr])"));
   std::optional<std::string> ticket;

@@ -180,6 +180,10 @@ class WorkbenchTest : public ::testing::Test {
 // clicks, reads texts, answers the native dialogs and the QR sign-in as a user does.
 class WindowedWorkbenchTest : public WorkbenchTest {
  protected:
+  // After a failure, also what the window showed then (its status line, tabs, notices and
+  // dialogs): a run on another machine leaves only its output to read.
+  void TearDown() override;
+
   // Starts `program` (the product's, or the one built with the build switches on) with `files`
   // to open and sizes its window as small as it may be.
   void start(const std::filesystem::path& program, const std::vector<std::string>& files);
