@@ -92,7 +92,8 @@ std::map<char32_t, std::uint16_t> unicode_glyphs(FT_Face face) {
   return glyphs;
 }
 
-// The text of a name record: UTF-16 from a Unicode or Windows record, else taken as ASCII.
+// The text of a name record, whose bytes FreeType gives as the table holds them: UTF-16 from a
+// Unicode or Windows record, else taken as ASCII.
 std::string name_record_text(const FT_SfntName& record) {
   const bool wide = record.platform_id == TT_PLATFORM_MICROSOFT ||
                     record.platform_id == TT_PLATFORM_APPLE_UNICODE;

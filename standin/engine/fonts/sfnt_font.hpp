@@ -21,7 +21,7 @@ namespace wendle::standin {
 class SfntFont {
  public:
   // The font of `bytes`; none when they are not an sfnt the engine reads (no Unicode cmap, no
-  // outlines, a table out of bounds).
+  // outlines, tables FreeType cannot read).
   static std::shared_ptr<const SfntFont> read(std::string_view bytes, std::size_t face = 0);
   // How many faces `bytes` hold: those of a collection, else 1.
   static std::size_t face_count(std::string_view bytes);
