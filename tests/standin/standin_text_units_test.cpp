@@ -372,6 +372,46 @@ TEST_F(StandInTextUnits, ATextUpdateInALibraryFontEmbedsASubsetThatKeepsEarlierT
   }
 }
 
+// `font` told in its 'maxp' table that it holds only its first `glyphs` glyphs, as a subset
+// LuaTeX embeds does over the cmap of the whole font: the cmap still leads the other characters
+// to glyph ids past the last.
+std::string with_glyph_count(std::string font, std::uint16_t glyphs) {
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>((static_cast<unsigned char>(font[at]) << 8) |
+                                    static_cast<unsigned char>(font[at + 1]));
+  };
+  for (std::size_t record = 12; record < 12 + 16 * u16(4); record += 16) {
+    if (font.compare(record, 4, "maxp") != 0) continue;
+    const std::size_t maxp = (u16(record + 8) << 16) | u16(record + 10);
+    font[maxp + 4] = static_cast<char>(glyphs >> 8);
+    font[maxp + 5] = static_cast<char>(glyphs & 0xFF);
+  }
+  return font;
+}
+
+TEST_F(StandInTextUnits, ALibraryFontShowsNoCharacterItsCmapLeadsPastItsGlyphs) {
+  ASSERT_NO_FATAL_FAILURE(start_engine());
+  // DejaVu Sans draws A to D with glyphs 36 to 39, Z with glyph 61.
+  const auto cut = dir_.path() / "cut.ttf";
+  std::ofstream(cut, std::ios::binary) << with_glyph_count(
+      standin_test::file_text("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 40);
+  const auto font = library_font(dir_.path() / "fonts", cut);
+  open_document("cut", test_pdf::make_text_pdf("BT /F1 12 Tf 20 250 Td (first line) Tj ET\n"));
+  const std::string unit = page_model().editable_text_units().items(0).unit_id();
+
+  pb::DtoEditorTextPreviewResult preview;
+  auto status = preview_text("beyond", unit, "AZ", preview, 0, font);
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+  EXPECT_NE(status.error_message().find("U+005A"), std::string::npos) << status.error_message();
+
+  status = preview_text("held", unit, "ABCD", preview, 0, font);
+  ASSERT_TRUE(status.ok()) << status.error_message() << " " << reason_of(status);
+  commit("held-commit", preview.preview_id());
+  const auto written = dir_.path() / "cut-written.pdf";
+  std::ofstream(written, std::ios::binary) << read_artifact(session_);
+  EXPECT_NE(standin_test::pdftotext_page(written, 0).find("ABCD"), std::string::npos);
+}
+
 TEST_F(StandInTextUnits, ABatchWithOtherOperationsMakesItsUnitUpdatesAndNotesTheRest) {
   open_text_document();
   const auto page = page_model();

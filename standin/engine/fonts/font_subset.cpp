@@ -27,7 +27,7 @@ constexpr const char* kDroppedTables[] = {"GSUB", "GPOS", "GDEF", "BASE", "JSTF"
 }  // namespace
 
 std::optional<FontSubset> subset_font(const SfntFont& font, const std::set<std::uint16_t>& glyphs) {
-  const std::string& program = font.program();
+  const std::string_view program = font.program();
   // The blob borrows the font's bytes, which outlive it.
   Blob blob(hb_blob_create(program.data(), static_cast<unsigned>(program.size()),
                            HB_MEMORY_MODE_READONLY, nullptr, nullptr));

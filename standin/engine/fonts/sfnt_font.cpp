@@ -1,251 +1,256 @@
 #include "standin/engine/fonts/sfnt_font.hpp"
 
+#include <ft2build.h>
+#include <hb.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_CID_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include FT_SFNT_NAMES_H
+
 #include <algorithm>
 #include <vector>
 
-#include "standin/engine/fonts/big_endian.hpp"
-#include "standin/engine/fonts/cff_charset.hpp"
+#include "base/utf8.hpp"
 
 namespace wendle::standin {
 namespace {
 
-struct Table {
-  std::uint32_t checksum = 0;
-  std::string_view bytes;
+struct LibraryDone {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
 };
+struct FaceDone {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using Library = std::unique_ptr<FT_LibraryRec_, LibraryDone>;
+using Face = std::unique_ptr<FT_FaceRec_, FaceDone>;
 
-void put_u16(std::string& out, std::uint32_t value) {
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-  out.push_back(static_cast<char>(value & 0xFF));
-}
-void put_u32(std::string& out, std::uint32_t value) {
-  put_u16(out, value >> 16);
-  put_u16(out, value & 0xFFFF);
-}
+template <typename T, void (*destroy)(T*)>
+struct Release {
+  void operator()(T* object) const { destroy(object); }
+};
+using HbBlob = std::unique_ptr<hb_blob_t, Release<hb_blob_t, hb_blob_destroy>>;
+using HbFace = std::unique_ptr<hb_face_t, Release<hb_face_t, hb_face_destroy>>;
 
-// The tables of the face whose directory starts at `directory`; none when one lies outside the
-// file.
-std::optional<std::map<std::string, Table>> tables_at(std::string_view file,
-                                                      std::size_t directory) {
-  const std::uint32_t count = u16_at(file, directory + 4);
-  if (directory + 12 + 16 * static_cast<std::size_t>(count) > file.size()) return std::nullopt;
-  std::map<std::string, Table> tables;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t record = directory + 12 + 16 * static_cast<std::size_t>(i);
-    const std::uint32_t offset = u32_at(file, record + 8);
-    const std::uint32_t length = u32_at(file, record + 12);
-    if (offset > file.size() || length > file.size() - offset) return std::nullopt;
-    tables[std::string(file.substr(record, 4))] = {u32_at(file, record + 4),
-                                                   file.substr(offset, length)};
-  }
-  return tables;
+// The blob of `bytes`, which it borrows: they outlive it.
+HbBlob borrowed_blob(std::string_view bytes) {
+  return HbBlob(hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
+                               HB_MEMORY_MODE_READONLY, nullptr, nullptr));
 }
 
-// One face as a file of its own: the tables in tag order, each on a four-byte boundary.
-std::string face_program(std::uint32_t version, const std::map<std::string, Table>& tables) {
-  const auto count = static_cast<std::uint32_t>(tables.size());
-  std::uint32_t power = 1;
-  std::uint32_t log = 0;
-  while (power * 2 <= count) {
-    power *= 2;
-    ++log;
-  }
-  std::string out;
-  put_u32(out, version);
-  put_u16(out, count);
-  put_u16(out, power * 16);
-  put_u16(out, log);
-  put_u16(out, count * 16 - power * 16);
-  std::size_t offset = 12 + 16 * tables.size();
-  std::string body;
-  for (const auto& [tag, table] : tables) {
-    out += tag;
-    put_u32(out, table.checksum);
-    put_u32(out, static_cast<std::uint32_t>(offset + body.size()));
-    put_u32(out, static_cast<std::uint32_t>(table.bytes.size()));
-    body += table.bytes;
-    while (body.size() % 4 != 0) body.push_back('\0');
-  }
-  return out + body;
+// The forms of file the engine writes in: a TrueType or OpenType font, or a collection of them.
+// Both libraries read more (harfbuzz a Mac resource fork, FreeType WOFF, whose decoded tables it
+// keeps to itself), which the engine has no way to embed.
+bool sfnt_signature(std::string_view bytes) {
+  const std::string_view tag = bytes.substr(0, 4);
+  return tag == std::string_view("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "ttcf";
 }
 
-// The characters of a format 4 subtable (the Basic Multilingual Plane) with their glyphs.
-void read_format4(std::string_view t, std::map<char32_t, std::uint16_t>& glyphs) {
-  const std::uint32_t segments = u16_at(t, 6) / 2;
-  const std::size_t ends = 14;
-  const std::size_t starts = ends + 2 * segments + 2;
-  const std::size_t deltas = starts + 2 * segments;
-  const std::size_t ranges = deltas + 2 * segments;
-  if (ranges + 2 * segments > t.size()) return;
-  for (std::uint32_t s = 0; s < segments; ++s) {
-    const std::uint32_t end = u16_at(t, ends + 2 * s);
-    const std::uint32_t start = u16_at(t, starts + 2 * s);
-    const std::int32_t delta = i16_at(t, deltas + 2 * s);
-    const std::uint32_t range = u16_at(t, ranges + 2 * s);
-    for (std::uint32_t c = start; c <= end && c != 0xFFFF; ++c) {
-      std::uint32_t glyph = 0;
-      if (range == 0) {
-        glyph = (c + static_cast<std::uint32_t>(delta)) & 0xFFFF;
-      } else {
-        const std::size_t at = ranges + 2 * s + range + 2 * (c - start);
-        glyph = u16_at(t, at);
-        if (glyph != 0) glyph = (glyph + static_cast<std::uint32_t>(delta)) & 0xFFFF;
-      }
-      if (glyph != 0) glyphs.emplace(static_cast<char32_t>(c), static_cast<std::uint16_t>(glyph));
-    }
-  }
+// The length of table `tag`, 0 when the face has none.
+FT_ULong table_length(FT_Face face, FT_ULong tag) {
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0) return 0;
+  return length;
 }
 
-// The characters of a format 12 subtable (all planes) with their glyphs.
-void read_format12(std::string_view t, std::map<char32_t, std::uint16_t>& glyphs) {
-  const std::uint32_t groups = u32_at(t, 12);
-  if (16 + 12 * static_cast<std::size_t>(groups) > t.size()) return;
-  for (std::uint32_t g = 0; g < groups; ++g) {
-    const std::size_t at = 16 + 12 * static_cast<std::size_t>(g);
-    const std::uint32_t first = u32_at(t, at);
-    const std::uint32_t last = std::min<std::uint32_t>(u32_at(t, at + 4), 0x10FFFF);
-    const std::uint32_t glyph = u32_at(t, at + 8);
-    for (std::uint32_t c = first; c <= last && glyph + (c - first) <= 0xFFFF; ++c) {
-      glyphs.emplace(static_cast<char32_t>(c), static_cast<std::uint16_t>(glyph + (c - first)));
-    }
-  }
+bool is_unicode(FT_CharMap charmap) {
+  return charmap->platform_id == TT_PLATFORM_APPLE_UNICODE ||
+         (charmap->platform_id == TT_PLATFORM_MICROSOFT &&
+          (charmap->encoding_id == TT_MS_ID_UNICODE_CS || charmap->encoding_id == TT_MS_ID_UCS_4));
 }
 
-// The glyphs of the font's Unicode cmap: a full-repertoire subtable when there is one, else a
-// BMP one.
-std::map<char32_t, std::uint16_t> unicode_glyphs(std::string_view cmap) {
+// The characters `charmap` draws, with their glyphs.
+std::map<char32_t, std::uint16_t> glyphs_through(FT_Face face, FT_CharMap charmap) {
   std::map<char32_t, std::uint16_t> glyphs;
-  const std::uint32_t count = u16_at(cmap, 2);
-  std::optional<std::string_view> full;
-  std::optional<std::string_view> bmp;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t platform = u16_at(cmap, 4 + 8 * i);
-    const std::uint32_t encoding = u16_at(cmap, 6 + 8 * i);
-    const std::uint32_t offset = u32_at(cmap, 8 + 8 * i);
-    if (offset >= cmap.size()) continue;
-    const std::string_view sub = cmap.substr(offset);
-    const std::uint32_t format = u16_at(sub, 0);
-    const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
-    if (!unicode) continue;
-    if (format == 12 && !full) full = sub;
-    if (format == 4 && !bmp) bmp = sub;
+  if (FT_Set_Charmap(face, charmap) != 0) return glyphs;
+  FT_UInt glyph = 0;
+  for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
+       c = FT_Get_Next_Char(face, c, &glyph)) {
+    if (c > 0x10FFFF || glyph > 0xFFFF) continue;
+    glyphs.emplace_hint(glyphs.end(), static_cast<char32_t>(c), static_cast<std::uint16_t>(glyph));
   }
-  if (full) read_format12(*full, glyphs);
-  if (glyphs.empty() && bmp) read_format4(*bmp, glyphs);
   return glyphs;
 }
 
-// The text of name `id`, from a Unicode or Windows record (UTF-16) or a Mac one (taken as
-// ASCII); empty when the font has none.
-std::string name_text(std::string_view name, std::uint32_t id) {
-  const std::uint32_t count = u16_at(name, 2);
-  const std::uint32_t strings = u16_at(name, 4);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t record = 6 + 12 * static_cast<std::size_t>(i);
-    if (u16_at(name, record + 6) != id) continue;
-    const std::uint32_t platform = u16_at(name, record);
-    const std::uint32_t length = u16_at(name, record + 8);
-    const std::size_t at = strings + u16_at(name, record + 10);
-    if (at + length > name.size()) continue;
-    const bool wide = platform == 3 || platform == 0;
-    std::string text;
-    for (std::size_t k = 0; k + (wide ? 1 : 0) < length; k += wide ? 2 : 1) {
-      std::uint32_t c = wide ? u16_at(name, at + k) : u8_at(name, at + k);
-      if (!wide && c >= 0x80) c = '?';
-      if (wide && c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // a pair is rare in names
-      if (c < 0x80) {
-        text.push_back(static_cast<char>(c));
-      } else if (c < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else {
-        text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
-    }
+// The glyphs of the font's Unicode cmap: its first full-repertoire subtable (format 12) when
+// that draws any, else its first Basic Multilingual Plane one (format 4).
+std::map<char32_t, std::uint16_t> unicode_glyphs(FT_Face face) {
+  FT_CharMap full = nullptr;
+  FT_CharMap bmp = nullptr;
+  for (FT_Int i = 0; i < face->num_charmaps; ++i) {
+    FT_CharMap charmap = face->charmaps[i];
+    if (!is_unicode(charmap)) continue;
+    const FT_Long format = FT_Get_CMap_Format(charmap);
+    if (format == 12 && !full) full = charmap;
+    if (format == 4 && !bmp) bmp = charmap;
+  }
+  std::map<char32_t, std::uint16_t> glyphs;
+  if (full) glyphs = glyphs_through(face, full);
+  if (glyphs.empty() && bmp) glyphs = glyphs_through(face, bmp);
+  return glyphs;
+}
+
+// The text of a name record, whose bytes FreeType gives as the table holds them: UTF-16 from a
+// Unicode or Windows record, else taken as ASCII.
+std::string name_record_text(const FT_SfntName& record) {
+  const bool wide = record.platform_id == TT_PLATFORM_MICROSOFT ||
+                    record.platform_id == TT_PLATFORM_APPLE_UNICODE;
+  std::string text;
+  const FT_UInt step = wide ? 2 : 1;
+  for (FT_UInt k = 0; k + step <= record.string_len; k += step) {
+    char32_t c = wide ? static_cast<char32_t>((record.string[k] << 8) | record.string[k + 1])
+                      : record.string[k];
+    if (!wide && c >= 0x80) c = '?';
+    if (wide && c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // a pair is rare in names
+    base::append_utf8(text, c);
+  }
+  return text;
+}
+
+// The text of the face's first record of name `id` that gives any; empty when it has none.
+std::string name_text(FT_Face face, FT_UShort id) {
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName record{};
+    if (FT_Get_Sfnt_Name(face, i, &record) != 0 || record.name_id != id) continue;
+    std::string text = name_record_text(record);
     if (!text.empty()) return text;
   }
   return {};
 }
 
 // A PostScript name is printable ASCII without the PDF name delimiters.
-std::string postscript_name_of(std::string_view name) {
+std::string postscript_name_of(FT_Face face) {
   std::string out;
-  for (char c : name_text(name, 6)) {
+  for (char c : name_text(face, TT_NAME_ID_PS_NAME)) {
     if (c > 32 && c < 127 && std::string_view("()<>[]{}/%#").find(c) == std::string_view::npos)
       out.push_back(c);
   }
   return out;
 }
 
+// The CID of every glyph when the face's outlines are a CID-keyed CFF font; else empty.
+std::vector<std::uint16_t> glyph_cids(FT_Face face) {
+  FT_Bool cid_keyed = 0;
+  if (FT_Get_CID_Is_Internally_CID_Keyed(face, &cid_keyed) != 0 || !cid_keyed) return {};
+  std::vector<std::uint16_t> cids(static_cast<std::size_t>(face->num_glyphs));
+  for (FT_UInt glyph = 0; glyph < cids.size(); ++glyph) {
+    FT_UInt cid = 0;
+    if (FT_Get_CID_From_Glyph_Index(face, glyph, &cid) != 0) return {};
+    cids[glyph] = static_cast<std::uint16_t>(cid);
+  }
+  return cids;
+}
+
+// The advance of every glyph in font units.
+std::vector<std::uint16_t> glyph_advances(FT_Face face) {
+  std::vector<FT_Fixed> advances(static_cast<std::size_t>(face->num_glyphs));
+  if (advances.empty() || FT_Get_Advances(face, 0, static_cast<FT_UInt>(advances.size()),
+                                          FT_LOAD_NO_SCALE, advances.data()) != 0)
+    return {};
+  std::vector<std::uint16_t> out(advances.size());
+  std::transform(advances.begin(), advances.end(), out.begin(),
+                 [](FT_Fixed units) { return static_cast<std::uint16_t>(units); });
+  return out;
+}
+
+// Face `index` of `bytes` as a file of its own: its tables in tag order under a table directory
+// of their own.
+HbBlob face_file(std::string_view bytes, unsigned index) {
+  HbBlob source = borrowed_blob(bytes);
+  HbFace face(hb_face_create(source.get(), index));
+  HbFace builder(hb_face_builder_create());
+  std::vector<hb_tag_t> tags(hb_face_get_table_tags(face.get(), 0, nullptr, nullptr));
+  auto count = static_cast<unsigned>(tags.size());
+  hb_face_get_table_tags(face.get(), 0, &count, tags.data());
+  tags.resize(count);
+  for (hb_tag_t tag : tags) {
+    HbBlob table(hb_face_reference_table(face.get(), tag));
+    hb_face_builder_add_table(builder.get(), tag, table.get());
+  }
+  // The tables' bytes follow one another in the order of their tags, as in their directory.
+  std::sort(tags.begin(), tags.end());
+  tags.push_back(HB_TAG_NONE);
+  hb_face_builder_sort_tables(builder.get(), tags.data());
+  // The builder copies the tables out of `bytes` into the blob it makes.
+  return HbBlob(hb_face_reference_blob(builder.get()));
+}
+
 }  // namespace
 
+void SfntFont::BlobRelease::operator()(hb_blob_t* blob) const { hb_blob_destroy(blob); }
+
 std::size_t SfntFont::face_count(std::string_view bytes) {
-  return bytes.substr(0, 4) == "ttcf" ? u32_at(bytes, 8) : 1;
+  HbBlob blob = borrowed_blob(bytes);
+  // Bytes that are no collection are taken as one face, which reading then accepts or refuses.
+  return std::max(1u, hb_face_count(blob.get()));
 }
 
 std::shared_ptr<const SfntFont> SfntFont::read(std::string_view bytes, std::size_t face) {
-  if (face >= face_count(bytes)) return nullptr;
-  std::size_t directory = 0;
-  if (bytes.substr(0, 4) == "ttcf") directory = u32_at(bytes, 12 + 4 * face);
-  const std::uint32_t version = u32_at(bytes, directory);
-  if (version != 0x00010000 && version != 0x4F54544F && version != 0x74727565) return nullptr;
-  auto tables = tables_at(bytes, directory);
-  if (!tables) return nullptr;
-  const auto table = [&](const char* tag) -> std::string_view {
-    auto found = tables->find(tag);
-    return found == tables->end() ? std::string_view() : found->second.bytes;
-  };
-  const std::string_view head = table("head");
-  const std::string_view hhea = table("hhea");
-  const std::string_view hmtx = table("hmtx");
-  const bool cff = !table("CFF ").empty();
-  if (head.size() < 54 || hhea.size() < 36 || (!cff && table("glyf").empty())) return nullptr;
+  if (!sfnt_signature(bytes) || face >= face_count(bytes)) return nullptr;
+  FT_Library raw_library = nullptr;
+  if (FT_Init_FreeType(&raw_library) != 0) return nullptr;
+  Library library(raw_library);
+  FT_Face raw_face = nullptr;
+  if (FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                         static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(face),
+                         &raw_face) != 0)
+    return nullptr;
+  Face ft(raw_face);
+  const bool cff = table_length(ft.get(), TTAG_CFF) > 0;
+  if (!FT_IS_SFNT(ft.get()) || table_length(ft.get(), TTAG_head) < 54 ||
+      table_length(ft.get(), TTAG_hhea) < 36 || (!cff && table_length(ft.get(), TTAG_glyf) == 0))
+    return nullptr;
 
   auto font = std::make_shared<SfntFont>();
-  font->glyphs_ = unicode_glyphs(table("cmap"));
+  font->glyphs_ = unicode_glyphs(ft.get());
   if (font->glyphs_.empty()) return nullptr;
   font->cff_ = cff;
-  if (cff) font->cids_ = cff_glyph_cids(table("CFF ")).value_or(std::vector<std::uint16_t>());
-  font->units_per_em_ = std::max<std::uint32_t>(16, u16_at(head, 18));
+  if (cff) font->cids_ = glyph_cids(ft.get());
+  const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(ft.get(), FT_SFNT_HEAD));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ft.get(), FT_SFNT_HHEA));
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft.get(), FT_SFNT_OS2));
+  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(ft.get(), FT_SFNT_POST));
+  if (!head || !hhea) return nullptr;
+  font->units_per_em_ = std::max<FT_UShort>(16, head->Units_Per_EM);
   const double scale = 1000.0 / font->units_per_em_;
-  for (int i = 0; i < 4; ++i) font->bbox_[i] = i16_at(head, 36 + 2 * i) * scale;
-  font->ascent_ = i16_at(hhea, 4) * scale;
-  font->descent_ = i16_at(hhea, 6) * scale;
+  font->bbox_[0] = head->xMin * scale;
+  font->bbox_[1] = head->yMin * scale;
+  font->bbox_[2] = head->xMax * scale;
+  font->bbox_[3] = head->yMax * scale;
+  font->ascent_ = hhea->Ascender * scale;
+  font->descent_ = hhea->Descender * scale;
   font->cap_height_ = font->ascent_ * 0.7;
-  const std::string_view os2 = table("OS/2");
-  if (os2.size() >= 90 && u16_at(os2, 0) >= 2) font->cap_height_ = i16_at(os2, 88) * scale;
-  const std::string_view post = table("post");
-  if (post.size() >= 16) {
-    font->italic_angle_ = static_cast<std::int32_t>(u32_at(post, 4)) / 65536.0;
-    font->fixed_pitch_ = u32_at(post, 12) != 0;
+  if (os2 && os2->version >= 2) font->cap_height_ = os2->sCapHeight * scale;
+  if (post) {
+    font->italic_angle_ = static_cast<double>(post->italicAngle) / 65536.0;
+    font->fixed_pitch_ = post->isFixedPitch != 0;
   }
-  const std::uint32_t metrics = u16_at(hhea, 34);
-  for (std::uint32_t g = 0; g < metrics && 4 * g + 2 <= hmtx.size(); ++g) {
-    font->advances_[static_cast<std::uint16_t>(g)] =
-        static_cast<std::uint16_t>(u16_at(hmtx, 4 * g));
-  }
-  if (!font->advances_.empty()) font->last_advance_ = font->advances_.rbegin()->second;
-  font->postscript_name_ = postscript_name_of(table("name"));
+  font->advances_ = glyph_advances(ft.get());
+  font->postscript_name_ = postscript_name_of(ft.get());
   if (font->postscript_name_.empty()) font->postscript_name_ = "LibraryFont";
-  font->family_name_ = name_text(table("name"), 16);
-  if (font->family_name_.empty()) font->family_name_ = name_text(table("name"), 1);
-  font->full_name_ = name_text(table("name"), 4);
+  font->family_name_ = name_text(ft.get(), TT_NAME_ID_TYPOGRAPHIC_FAMILY);
+  if (font->family_name_.empty()) font->family_name_ = name_text(ft.get(), TT_NAME_ID_FONT_FAMILY);
+  font->full_name_ = name_text(ft.get(), TT_NAME_ID_FULL_NAME);
   if (font->full_name_.empty()) font->full_name_ = font->family_name_;
-  font->program_ = face_program(version, *tables);
+
+  font->program_ = Blob(face_file(bytes, static_cast<unsigned>(face)).release());
   if (cff) {
-    const auto own = tables_at(font->program_, 0);
-    const std::string_view table = own->at("CFF ").bytes;
-    font->cff_offset_ = static_cast<std::size_t>(table.data() - font->program_.data());
-    font->cff_size_ = table.size();
+    HbFace own(hb_face_create(font->program_.get(), 0));
+    font->cff_blob_ = Blob(hb_face_reference_table(own.get(), hb_tag_from_string("CFF ", 4)));
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(font->cff_blob_.get(), &length);
+    font->cff_table_ = std::string_view(data, length);
   }
   return font;
 }
 
-std::string_view SfntFont::embedded_program() const {
-  if (!cff_) return program_;
-  return std::string_view(program_).substr(cff_offset_, cff_size_);
+std::string_view SfntFont::program() const {
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(program_.get(), &length);
+  return {data, length};
 }
 
 std::optional<std::uint16_t> SfntFont::glyph_of(char32_t character) const {
@@ -259,9 +264,11 @@ std::uint16_t SfntFont::code(std::uint16_t glyph) const {
 }
 
 double SfntFont::advance(std::uint16_t glyph) const {
-  auto found = advances_.find(glyph);
-  // Glyphs past the last full metric share its advance, as 'hmtx' says.
-  const std::uint16_t units = found == advances_.end() ? last_advance_ : found->second;
+  // Glyphs past the last full metric share its advance, as 'hmtx' says; FreeType gives that
+  // advance to every glyph of the face, and the engine to any glyph past them too.
+  const std::uint16_t units = glyph < advances_.size() ? advances_[glyph]
+                              : advances_.empty()      ? 0
+                                                       : advances_.back();
   return units * 1000.0 / units_per_em_;
 }
 

@@ -3,6 +3,7 @@
 // a collection unless another is asked for). What writing needs: the glyph of each character (the
 // Unicode 'cmap'), each glyph's advance, the face's metrics for its PDF font descriptor, its
 // PostScript name, and the bytes to embed (a collection's face is cut out into a file of its own).
+// FreeType reads the face; harfbuzz writes the face's own file, which its subsetter then cuts down.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+struct hb_blob_t;
+
 namespace wendle::standin {
 
 class SfntFont {
  public:
   // The font of `bytes`; none when they are not an sfnt the engine reads (no Unicode cmap, no
-  // outlines, a table out of bounds).
+  // outlines, tables FreeType cannot read).
   static std::shared_ptr<const SfntFont> read(std::string_view bytes, std::size_t face = 0);
   // How many faces `bytes` hold: those of a collection, else 1.
   static std::size_t face_count(std::string_view bytes);
@@ -36,11 +39,11 @@ class SfntFont {
   const std::string& family_name() const { return family_name_; }
   const std::string& full_name() const { return full_name_; }
   // The face as a file of its own, with its own table directory.
-  const std::string& program() const { return program_; }
+  std::string_view program() const;
   // The program a PDF font embeds: the face for TrueType outlines, the bare CFF font program of
   // its 'CFF ' table for CFF ones (which readers then take by CID, as a composite font's codes
   // are meant).
-  std::string_view embedded_program() const;
+  std::string_view embedded_program() const { return cff_ ? cff_table_ : program(); }
   // CFF outlines rather than TrueType ones.
   bool cff() const { return cff_; }
   // CFF outlines whose glyphs are named rather than CID-keyed: a composite font's codes are then
@@ -55,9 +58,14 @@ class SfntFont {
   bool fixed_pitch() const { return fixed_pitch_; }
 
  private:
-  std::string program_;
-  std::size_t cff_offset_ = 0;  // where 'CFF ' lies in program_
-  std::size_t cff_size_ = 0;
+  struct BlobRelease {
+    void operator()(hb_blob_t* blob) const;
+  };
+  using Blob = std::unique_ptr<hb_blob_t, BlobRelease>;
+
+  Blob program_;
+  Blob cff_blob_;               // the 'CFF ' table of program_, which it holds a reference of
+  std::string_view cff_table_;  // its bytes
   std::string postscript_name_;
   std::string family_name_;
   std::string full_name_;
@@ -70,9 +78,8 @@ class SfntFont {
   double italic_angle_ = 0;
   bool fixed_pitch_ = false;
   std::map<char32_t, std::uint16_t> glyphs_;
-  std::map<std::uint16_t, std::uint16_t> advances_;  // in font units
-  std::vector<std::uint16_t> cids_;                  // by glyph id; empty unless CID-keyed
-  std::uint16_t last_advance_ = 0;
+  std::vector<std::uint16_t> advances_;  // in font units, by glyph id
+  std::vector<std::uint16_t> cids_;      // by glyph id; empty unless CID-keyed
 };
 
 }  // namespace wendle::standin
