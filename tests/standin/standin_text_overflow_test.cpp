@@ -11,6 +11,7 @@
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "tests/editor/test_pdf.hpp"
 #include "tests/standin/real_pdfs.hpp"
 #include "tests/standin/standin_test_client.hpp"
 
@@ -364,7 +365,8 @@ TEST_F(StandInTextOverflow, ALongerRightToLeftWordHasItsRoomToItsLeft) {
 // The author's name on the title page of a LuaTeX manual, "Louis" and "Paternault" each a text
 // object of its own in Latin Modern: "Louis" written twice over is drawn over "Paternault", where
 // a reader takes the letters of both for one word, so that the edit does not read back. It is
-// refused for its length, with the room it lacks, never as a character the font cannot show.
+// refused for its length, with the room it lacks, never as a character the font cannot show; a
+// text narrowed to fit keeps the gap between the names.
 TEST_F(StandInTextOverflow, ALongerTextDrawnOverTheNextIsRefusedForItsLengthNotItsLetters) {
   open(fixture_pdf("thalie-page1.pdf"));
   const auto unit = unit_starting("Louis");
@@ -396,6 +398,35 @@ TEST_F(StandInTextOverflow, ALongerTextDrawnOverTheNextIsRefusedForItsLengthNotI
             overlapping_words(words_of(dir_.path() / "original.pdf")));
   EXPECT_EQ(unit_starting("siuoLs").text(), "siuoLs");
   EXPECT_NEAR(unit_starting("Paternault").bbox().x0(), next.bbox().x0(), 0.01);
+  // Narrowed to keep the gap before the next name, the two read as two words.
+  const std::string text = standin_test::pdftotext_page(saved, 0);
+  EXPECT_TRUE(std::regex_search(text, std::regex("siuoLs +Paternault"))) << text;
+}
+
+// "for LaTeX" as TeX sets the logo, its raised "A" kerned back under the "L": the "A" starts
+// within the text before it and runs on past it, so that text has no room to grow, not up to the
+// letters after the "A".
+TEST_F(StandInTextOverflow, TextThatRunsOnFromWithinAUnitLeavesItNoRoomToGrow) {
+  const auto pdf = dir_.path() / "logo.pdf";
+  std::ofstream(pdf, std::ios::binary) << test_pdf::make_text_pdf(
+      "BT /F1 12 Tf 20 250 Td (for L) Tj ET BT /F1 9 Tf 39.5 253 Td (A) Tj ET "
+      "BT /F1 12 Tf 45 250 Td (TeX) Tj ET");
+  open(pdf);
+  const auto unit = unit_starting("for L");
+  ASSERT_EQ(unit.text(), "for L");
+  pb::DtoEditorTextPreviewResult made;
+  auto status = preview("refused", unit.unit_id(), "for LL", "reject", made);
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+  const auto detail = test_support::detail_of(status);
+  ASSERT_TRUE(detail.has_value());
+  EXPECT_EQ(detail->domain_reason(), "text_overflow");
+
+  status = preview("narrowed", unit.unit_id(), "fox L", "shrink_to_fit", made);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  ASSERT_EQ(made.adaptations().items_size(), 1);
+  EXPECT_LE(made.adaptations().items(0).resolved_width(), unit.bbox().x1() - unit.bbox().x0());
+  EXPECT_TRUE(standin_test::qpdf_checks(commit_and_save(made.preview_id(), "narrowed")));
+  EXPECT_LE(unit_starting("fox").bbox().x1(), unit.bbox().x1() + 0.01);
 }
 
 }  // namespace standin_text_overflow_test

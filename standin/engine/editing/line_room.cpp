@@ -82,7 +82,8 @@ double reach_ahead(const TextUnit& line, const PageBox& box) {
 LineRoom line_room(const PageTextModel& page, const TextUnit& unit) {
   LineRoom room;
   const double growth = growth_of(unit);
-  room.reach = ahead_span(unit, growth, unit.bbox).high;
+  const Span own_ahead = ahead_span(unit, growth, unit.bbox);
+  room.reach = own_ahead.high;
   room.limit = page_side(page, unit, growth);
   const Span own_across = across_span(unit, unit.bbox);
   const double overlap_allowed = 0.25 * std::abs(unit.font_size);
@@ -93,7 +94,15 @@ LineRoom line_room(const PageTextModel& page, const TextUnit& unit) {
         std::min(across.high, own_across.high) - std::max(across.low, own_across.low);
     if (beside <= 0 || beside < kBeside * std::min(across.length(), own_across.length())) continue;
     const Span ahead = ahead_span(unit, growth, other.bbox);
-    if (ahead.low < room.reach - overlap_allowed) continue;
+    if (ahead.low < room.reach - overlap_allowed) {
+      // Text that starts within the unit's and runs on past its end (a logo's letter kerned under
+      // the unit's last) leaves it no room to grow.
+      if (ahead.low > own_ahead.low && ahead.high > room.reach) {
+        room.limit = std::min(room.limit, room.reach);
+        room.next_text = true;
+      }
+      continue;
+    }
     if (ahead.low < room.limit) {
       room.limit = ahead.low;
       room.next_text = true;

@@ -7,8 +7,9 @@
 // The room ends where the next text of the line starts, the way the text grows: another unit
 // whose box stands beside the unit's across at least a fifth of the height of the lower of the two
 // and that starts past the unit's text (a quarter of an em of overlap aside, as a trailing space or
-// a kerned letter takes). Without one it ends at the page's side. Room the unit's own text takes
-// already is never taken from it, even where it stands over other text.
+// a kerned letter takes). Text that starts within the unit's and runs on past it ends the room
+// where the unit's text ends. Without either it ends at the page's side. Room the unit's own text
+// takes already is never taken from it, even where it stands over other text.
 #pragma once
 
 #include "standin/engine/reading/page_text_units.hpp"

@@ -296,6 +296,8 @@ struct PlannedEdit {
   bool shrink = false;
   // How far back the text position moves after the new text (see `ShowText::trail`), unnarrowed.
   double trail = 0;
+  // What its text is narrowed to, of its width (see narrowed_to_fit).
+  double narrowed = 1;
 };
 
 std::shared_ptr<const PageTextModel> page_model(const KeptRevision& revision, std::uint32_t page) {
@@ -338,6 +340,10 @@ std::optional<DrawnExtent> drawn_extent(const PageTextModel& edited, const Plann
 // glyph, so no ink stands over the next text's.
 constexpr double kRoomSlack = 0.02;
 
+// The gap between two words, in ems, wider than what readers take for one (poppler a tenth of an
+// em, the engine's own reading 0.15 em).
+constexpr double kWordGap = 0.2;
+
 DetailedRefusal overflow_refusal(const std::string& request_id, const PlannedEdit& edit,
                                  const DrawnExtent& extent, const LineRoom& room,
                                  std::optional<double> narrowest) {
@@ -355,10 +361,11 @@ DetailedRefusal overflow_refusal(const std::string& request_id, const PlannedEdi
 }
 
 // Makes the show that draws `edit`'s text, and those of its copies, draw it narrowed.
-void narrow(std::vector<TextObjectRewrite>& rewrites, const std::vector<PlannedEdit>& planned,
-            int index, ShowText::Narrowing narrowing) {
-  for (const PlannedEdit& edit : planned) {
+void narrow(std::vector<TextObjectRewrite>& rewrites, std::vector<PlannedEdit>& planned, int index,
+            ShowText::Narrowing narrowing) {
+  for (PlannedEdit& edit : planned) {
     if (edit.index != index) continue;
+    edit.narrowed = narrowing.percent / narrowing.restored_percent;
     for (auto& rewrite : rewrites) {
       if (rewrite.page != edit.page || rewrite.forms != edit.unit.forms ||
           rewrite.text_object != edit.unit.text_object) {
@@ -472,12 +479,18 @@ std::expected<KeptRevision, DetailedRefusal> rewritten(
 // Where `edit`'s text stands as the engine writes it, each glyph its advance (see advance_of): for
 // text that does not read back, whose boxes on the edited page are not its own (drawn over the
 // next text, a reader may take its letters and that text's for one word).
+// Narrowed, it starts as far on (and a text that grows back ends where it ended).
 DrawnExtent written_extent(const PlannedEdit& edit) {
   const TextUnit& unit = edit.unit;
   const std::u32string drawn = in_drawn_order(base::utf8_code_points(edit.text));
-  const double start = text_lead(unit, drawn) / 1000 * unit.font_size * unit.horizontal_scale;
-  const double end = start + advance_of(unit, drawn) * unit.horizontal_scale;
-  return grows_backward(unit) ? DrawnExtent{-end, -start} : DrawnExtent{start, end};
+  const double scale = unit.horizontal_scale * edit.narrowed;
+  const double width = advance_of(unit, drawn) * scale;
+  if (grows_backward(unit)) {
+    const double end = *unit.text_end / 1000 * unit.font_size * unit.horizontal_scale;
+    return DrawnExtent{-end, width - end};
+  }
+  const double start = text_lead(unit, drawn) / 1000 * unit.font_size * scale;
+  return DrawnExtent{start, start + width};
 }
 
 // An edited text that reaches past its room on the line.
@@ -497,7 +510,12 @@ std::vector<Overflow> overflows(const KeptRevision& base, const KeptRevision& ed
                             ? std::optional(written_extent(edit))
                             : drawn_extent(*model, edit);
     if (!extent) continue;
-    const LineRoom room = line_room(*page_model(base, edit.page), edit.unit);
+    LineRoom room = line_room(*page_model(base, edit.page), edit.unit);
+    // A text that ends in a letter keeps the gap that stood before the next text, up to a word
+    // space: drawn up to the next text's first letter, a reader takes the two for one word.
+    if (room.next_text && !edit.text.ends_with(' ')) {
+      room.limit -= std::min(room.limit - room.reach, kWordGap * std::abs(edit.unit.font_size));
+    }
     const double slack = kRoomSlack * std::abs(edit.unit.font_size);
     if (extent->reach > room.limit + slack) out.push_back({&edit, room, *extent});
   }
@@ -533,7 +551,7 @@ std::optional<DetailedRefusal> unread_refusal(const KeptRevision& base, const Ke
 // ends, and what each was narrowed to; the refusal of the first that may not, or that would
 // still overflow at the narrowest scale.
 std::expected<std::vector<NarrowedEdit>, DetailedRefusal> narrowed_to_fit(
-    std::vector<TextObjectRewrite>& rewrites, const std::vector<PlannedEdit>& planned,
+    std::vector<TextObjectRewrite>& rewrites, std::vector<PlannedEdit>& planned,
     const std::vector<Overflow>& found, const std::string& request_id) {
   std::vector<NarrowedEdit> out;
   for (const Overflow& overflow : found) {
