@@ -199,6 +199,7 @@ const EncryptionKind kKinds[] = {
     {"aes-128-restricted", {"128", "--use-aes=y", "--extract=n", "--assemble=n"}},
     {"aes-256", {"256"}},
     {"aes-256-restricted", {"256", "--print=none", "--modify=annotate", "--extract=n"}},
+    {"aes-256-clear-metadata", {"256", "--cleartext-metadata"}},
 };
 
 TEST_F(StandInEncryptedFiles, EditsAndPageEditsAreSavedWithTheFilesEncryptionAndPermissions) {
