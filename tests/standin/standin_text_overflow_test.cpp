@@ -11,6 +11,7 @@
 #include "kelvor/sidecar/v2/editing.grpc.pb.h"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
+#include "tests/editor/test_pdf.hpp"
 #include "tests/standin/real_pdfs.hpp"
 #include "tests/standin/standin_test_client.hpp"
 
@@ -265,6 +266,167 @@ TEST_F(StandInTextOverflow, ARunThatEndsItsLineHasRoomUpToThePagesSide) {
   EXPECT_EQ(detail->domain_reason(), "text_overflow");
   EXPECT_NE(detail->public_description().find("edge of the page"), std::string::npos)
       << detail->public_description();
+}
+
+// A line of two right-to-left words as pango sets it and cairo writes it, the first word at the
+// right: an edit of it grows leftward, toward the second, and so its room is what lies to its left.
+// A longer first word is narrowed to end where it ended and start no further left than where the
+// second word ends, or refused with the room it lacks; the second word stays as it was drawn.
+TEST_F(StandInTextOverflow, ALongerRightToLeftWordHasItsRoomToItsLeft) {
+  const std::string hebrew_hello = "\u05e9\u05dc\u05d5\u05dd";
+  const std::string hebrew_world = "\u05e2\u05d5\u05dc\u05dd";
+  const std::string arabic_hello = "\u0645\u0631\u062d\u0628\u0627";
+  const std::string arabic_world = "\u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+  const struct {
+    const char* script;
+    std::string first;
+    std::string second;
+    // A little longer than the first word, and much longer, in letters the line's fonts hold.
+    std::string longer;
+    std::string much_longer;
+  } cases[] = {
+      {"Hebrew", hebrew_hello, hebrew_world, "\u05dc" + hebrew_world,
+       hebrew_hello + " " + hebrew_world},
+      {"Arabic", arabic_hello, arabic_world, "\u0627\u0644" + arabic_hello,
+       arabic_hello + " " + arabic_world},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto pdf = standin_test::cairo_pdf(dir_.path(), std::string("cairo-") + c.script,
+                                             "DejaVu Sans 14", c.first + " " + c.second);
+    ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
+    stop_engine();
+    open(pdf);
+    const auto first = unit_starting(c.first);
+    const auto second = unit_starting(c.second);
+    ASSERT_GT(first.bbox().x0(), second.bbox().x1()) << "the first word stands at the right";
+    const double room = first.bbox().x1() - second.bbox().x1();
+
+    for (const std::optional<std::string>& overflow :
+         {std::optional<std::string>("reject"), std::optional<std::string>()}) {
+      pb::DtoEditorTextPreviewResult refused;
+      auto status = preview(std::string("refused-") + overflow.value_or("none"), first.unit_id(),
+                            c.longer, overflow, refused);
+      EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+      const auto detail = test_support::detail_of(status);
+      ASSERT_TRUE(detail.has_value());
+      EXPECT_EQ(detail->domain_reason(), "text_overflow");
+      EXPECT_NE(detail->public_description().find("up to the next text"), std::string::npos)
+          << detail->public_description();
+    }
+    pb::DtoEditorTextPreviewResult refused;
+    auto status = preview("much-longer", first.unit_id(), c.much_longer, "shrink_to_fit", refused);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    const auto detail = test_support::detail_of(status);
+    ASSERT_TRUE(detail.has_value());
+    EXPECT_EQ(detail->domain_reason(), "text_overflow");
+
+    pb::DtoEditorTextPreviewResult made;
+    status = preview("narrowed", first.unit_id(), c.longer, "shrink_to_fit", made);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    ASSERT_EQ(made.adaptations().items_size(), 1);
+    EXPECT_GT(made.adaptations().items(0).requested_width(), room);
+    EXPECT_LE(made.adaptations().items(0).resolved_width(), room);
+
+    // pdftotext reads the second word's glyphs where they were, and the edited word's all between
+    // the second word's end and where the first word ended.
+    const auto before = words_of(pdf);
+    const auto saved = commit_and_save(made.preview_id(), std::string("narrowed-") + c.script);
+    EXPECT_TRUE(standin_test::qpdf_checks(saved));
+    const auto after = words_of(saved);
+    double second_end = 0;
+    double first_end = 0;
+    std::size_t second_glyphs = 0;
+    for (const Word& w : before) {
+      if (w.x1 <= second.bbox().x1() + 0.5) {
+        second_end = std::max(second_end, w.x1);
+        ++second_glyphs;
+      }
+      first_end = std::max(first_end, w.x1);
+    }
+    std::size_t kept = 0;
+    for (const Word& w : after) {
+      const bool unchanged = std::ranges::any_of(before, [&](const Word& b) {
+        return b.x1 <= second_end + 0.01 && std::abs(b.x0 - w.x0) < 0.01 &&
+               std::abs(b.x1 - w.x1) < 0.01 && b.text == w.text;
+      });
+      if (unchanged) {
+        ++kept;
+        continue;
+      }
+      EXPECT_GE(w.x0, second_end - 0.3) << w.text << " drawn over the second word";
+      EXPECT_LE(w.x1, first_end + 0.5) << w.text << " past where the first word ended";
+    }
+    EXPECT_EQ(kept, second_glyphs);
+    EXPECT_EQ(unit_starting(c.longer).text(), c.longer);
+  }
+}
+
+// The author's name on the title page of a LuaTeX manual, "Louis" and "Paternault" each a text
+// object of its own in Latin Modern: "Louis" written twice over is drawn over "Paternault", where
+// a reader takes the letters of both for one word, so that the edit does not read back. It is
+// refused for its length, with the room it lacks, never as a character the font cannot show; a
+// text narrowed to fit keeps the gap between the names.
+TEST_F(StandInTextOverflow, ALongerTextDrawnOverTheNextIsRefusedForItsLengthNotItsLetters) {
+  open(fixture_pdf("thalie-page1.pdf"));
+  const auto unit = unit_starting("Louis");
+  ASSERT_EQ(unit.text(), "Louis");
+  for (const std::optional<std::string>& overflow :
+       {std::optional<std::string>("reject"), std::optional<std::string>("shrink_to_fit")}) {
+    SCOPED_TRACE(overflow.value_or("(none)"));
+    pb::DtoEditorTextPreviewResult made;
+    auto status = preview("twice-" + *overflow, unit.unit_id(), "siuoLsiuoL", overflow, made);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    const auto detail = test_support::detail_of(status);
+    ASSERT_TRUE(detail.has_value());
+    EXPECT_EQ(detail->domain_reason(), "text_overflow");
+    EXPECT_TRUE(std::regex_match(detail->public_description(),
+                                 std::regex(R"(the text needs \d+\.\d pt of its line but has )"
+                                            R"(\d+\.\d pt up to the next text.*)")))
+        << detail->public_description();
+  }
+  // Narrowed within its room, the same kind of edit reads back and is made, and the next text
+  // stays where it was.
+  const auto next = unit_starting("Paternault");
+  pb::DtoEditorTextPreviewResult made;
+  auto status = preview("longer", unit.unit_id(), "siuoLs", "shrink_to_fit", made);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  const auto saved = commit_and_save(made.preview_id(), "longer");
+  EXPECT_TRUE(standin_test::qpdf_checks(saved));
+  // The LaTeX logo's letters stand over each other already; nothing else does.
+  EXPECT_EQ(overlapping_words(words_of(saved)),
+            overlapping_words(words_of(dir_.path() / "original.pdf")));
+  EXPECT_EQ(unit_starting("siuoLs").text(), "siuoLs");
+  EXPECT_NEAR(unit_starting("Paternault").bbox().x0(), next.bbox().x0(), 0.01);
+  // Narrowed to keep the gap before the next name, the two read as two words.
+  const std::string text = standin_test::pdftotext_page(saved, 0);
+  EXPECT_TRUE(std::regex_search(text, std::regex("siuoLs +Paternault"))) << text;
+}
+
+// "for LaTeX" as TeX sets the logo, its raised "A" kerned back under the "L": the "A" starts
+// within the text before it and runs on past it, so that text has no room to grow, not up to the
+// letters after the "A".
+TEST_F(StandInTextOverflow, TextThatRunsOnFromWithinAUnitLeavesItNoRoomToGrow) {
+  const auto pdf = dir_.path() / "logo.pdf";
+  std::ofstream(pdf, std::ios::binary) << test_pdf::make_text_pdf(
+      "BT /F1 12 Tf 20 250 Td (for L) Tj ET BT /F1 9 Tf 39.5 253 Td (A) Tj ET "
+      "BT /F1 12 Tf 45 250 Td (TeX) Tj ET");
+  open(pdf);
+  const auto unit = unit_starting("for L");
+  ASSERT_EQ(unit.text(), "for L");
+  pb::DtoEditorTextPreviewResult made;
+  auto status = preview("refused", unit.unit_id(), "for LL", "reject", made);
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+  const auto detail = test_support::detail_of(status);
+  ASSERT_TRUE(detail.has_value());
+  EXPECT_EQ(detail->domain_reason(), "text_overflow");
+
+  status = preview("narrowed", unit.unit_id(), "fox L", "shrink_to_fit", made);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  ASSERT_EQ(made.adaptations().items_size(), 1);
+  EXPECT_LE(made.adaptations().items(0).resolved_width(), unit.bbox().x1() - unit.bbox().x0());
+  EXPECT_TRUE(standin_test::qpdf_checks(commit_and_save(made.preview_id(), "narrowed")));
+  EXPECT_LE(unit_starting("fox").bbox().x1(), unit.bbox().x1() + 0.01);
 }
 
 }  // namespace standin_text_overflow_test

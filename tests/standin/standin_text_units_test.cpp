@@ -551,6 +551,7 @@ TEST_F(StandInTextUnits, RightToLeftTextReadsInTheOrderItIsTypedAndEditsSaveSo) 
   const std::string forever = "\u05dc\u05e2\u05d5\u05dc\u05dd";
   const std::string arabic_hello = "\u0645\u0631\u062d\u0628\u0627";
   const std::string arabic_world = "\u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+  const std::string arabic_the_world = "\u0627\u0644\u0639\u0627\u0644\u0645";
   const struct {
     std::string name;
     std::filesystem::path pdf;
@@ -570,15 +571,15 @@ TEST_F(StandInTextUnits, RightToLeftTextReadsInTheOrderItIsTypedAndEditsSaveSo) 
        standin_test::cairo_pdf(dir_.path(), "cairo-arabic", "DejaVu Sans 14",
                                arabic_hello + " " + arabic_world),
        {arabic_hello, arabic_world},
-       std::nullopt,
-       {},
-       {}},
+       0,
+       arabic_the_world,
+       arabic_the_world + " " + arabic_world},
       {"office-arabic",
        office_pdf(dir_.path(), "office-arabic", arabic_hello + " " + arabic_world),
        {arabic_hello + " " + arabic_world},
-       std::nullopt,
-       {},
-       {}},
+       0,
+       arabic_hello + " " + arabic_the_world,
+       arabic_hello + " " + arabic_the_world},
       {"office-hebrew",
        office_pdf(dir_.path(), "office-hebrew", hello + " " + world),
        {hello + " " + world},

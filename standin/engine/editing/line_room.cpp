@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "base/utf8.hpp"
+#include "standin/engine/reading/logical_order.hpp"
+
 namespace wendle::standin {
 namespace {
 
@@ -36,31 +39,52 @@ Span span_of(const PageBox& box, Place place) {
   return span;
 }
 
-Span along_span(const TextUnit& line, const PageBox& box) {
-  return span_of(box, [&](double x, double y) { return place_along(line, x, y); });
+// +1 where the unit's text grows toward its line's end, -1 where it grows back (see
+// grows_backward).
+double growth_of(const TextUnit& line) { return grows_backward(line) ? -1 : 1; }
+
+Span ahead_span(const TextUnit& line, double growth, const PageBox& box) {
+  return span_of(box, [&](double x, double y) { return growth * place_along(line, x, y); });
 }
 
 Span across_span(const TextUnit& line, const PageBox& box) {
   return span_of(box, [&](double x, double y) { return place_across(line, x, y); });
 }
 
-// Where the page's side stands along the unit's line.
-double page_side(const PageTextModel& page, const TextUnit& unit) {
-  return along_span(unit, PageBox{0, 0, page.width, page.height}).high;
+// Where the page's side stands the way the unit's text grows.
+double page_side(const PageTextModel& page, const TextUnit& unit, double growth) {
+  return ahead_span(unit, growth, PageBox{0, 0, page.width, page.height}).high;
 }
 
 }  // namespace
+
+bool grows_backward(const TextUnit& unit) {
+  const auto read = base::utf8_code_points(unit.text);
+  return unit.text_end && unit.font_size > 0 && run_balance(read, [](char32_t c) { return c; }) < 0;
+}
 
 double place_along(const TextUnit& line, double x, double y) {
   return (x - line.origin_x) * line.direction_x + (y - line.origin_y) * line.direction_y;
 }
 
-double reach_along(const TextUnit& line, const PageBox& box) { return along_span(line, box).high; }
+double place_ahead(const TextUnit& line, double x, double y) {
+  return growth_of(line) * place_along(line, x, y);
+}
+
+double start_ahead(const TextUnit& line, const PageBox& box) {
+  return ahead_span(line, growth_of(line), box).low;
+}
+
+double reach_ahead(const TextUnit& line, const PageBox& box) {
+  return ahead_span(line, growth_of(line), box).high;
+}
 
 LineRoom line_room(const PageTextModel& page, const TextUnit& unit) {
   LineRoom room;
-  room.reach = reach_along(unit, unit.bbox);
-  room.limit = page_side(page, unit);
+  const double growth = growth_of(unit);
+  const Span own_ahead = ahead_span(unit, growth, unit.bbox);
+  room.reach = own_ahead.high;
+  room.limit = page_side(page, unit, growth);
   const Span own_across = across_span(unit, unit.bbox);
   const double overlap_allowed = 0.25 * std::abs(unit.font_size);
   for (const TextUnit& other : page.units) {
@@ -69,10 +93,18 @@ LineRoom line_room(const PageTextModel& page, const TextUnit& unit) {
     const double beside =
         std::min(across.high, own_across.high) - std::max(across.low, own_across.low);
     if (beside <= 0 || beside < kBeside * std::min(across.length(), own_across.length())) continue;
-    const Span along = along_span(unit, other.bbox);
-    if (along.low < room.reach - overlap_allowed) continue;
-    if (along.low < room.limit) {
-      room.limit = along.low;
+    const Span ahead = ahead_span(unit, growth, other.bbox);
+    if (ahead.low < room.reach - overlap_allowed) {
+      // Text that starts within the unit's and runs on past its end (a logo's letter kerned under
+      // the unit's last) leaves it no room to grow.
+      if (ahead.low > own_ahead.low && ahead.high > room.reach) {
+        room.limit = std::min(room.limit, room.reach);
+        room.next_text = true;
+      }
+      continue;
+    }
+    if (ahead.low < room.limit) {
+      room.limit = ahead.low;
       room.next_text = true;
     }
   }

@@ -61,10 +61,12 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     const ShowPiece& first = text->pieces.empty() ? none : text->pieces.front();
     std::optional<Token> written_op;
     const bool leads = std::abs(text->lead) >= 0.5 && op != "\"";
-    if ((first.strings.size() <= 1 && !leads) || op == "\"") {
+    const bool trails = std::abs(text->trail) >= 0.5 && op != "\"" && text->pieces.size() == 1;
+    if ((first.strings.size() <= 1 && !leads && !trails) || op == "\"") {
       replace_operand(op == "TJ", first.strings.empty() ? std::string() : first.strings.front());
     } else {
-      replace_with_array(op, first.strings, text->gap, leads ? text->lead : 0);
+      replace_with_array(op, first.strings, text->gap, leads ? text->lead : 0,
+                         trails ? text->trail : 0);
       written_op = Token(QPDFTokenizer::tt_word, "TJ");
     }
     if (text->narrowing) write_scaling(text->narrowing->percent);
@@ -169,9 +171,9 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     emit(Token(QPDFTokenizer::tt_space, " "));
   }
 
-  // "[<lead> <string> <gap> <string> ...] " as tokens, without a lead of 0.
+  // "[<lead> <string> <gap> <string> ... <trail>] " as tokens, without a lead or trail of 0.
   static std::vector<Token> array_of(const std::vector<std::string>& strings, double gap,
-                                     double lead = 0) {
+                                     double lead = 0, double trail = 0) {
     std::vector<Token> out;
     out.emplace_back(QPDFTokenizer::tt_array_open, "[");
     if (lead != 0) {
@@ -184,6 +186,11 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     for (std::size_t i = 0; i < strings.size(); ++i) {
       if (i > 0) out.emplace_back(QPDFTokenizer::tt_integer, number);
       out.emplace_back(QPDFTokenizer::tt_string, strings[i]);
+    }
+    if (trail != 0) {
+      char trailing[32];
+      std::snprintf(trailing, sizeof trailing, "%.0f", trail);
+      out.emplace_back(QPDFTokenizer::tt_integer, trailing);
     }
     out.emplace_back(QPDFTokenizer::tt_array_close, "]");
     out.emplace_back(QPDFTokenizer::tt_space, " ");
@@ -217,9 +224,9 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
   }
 
   // Replaces the operand (a string or an array) by an array of `strings` with gaps of `gap`, led
-  // by `lead`; a ' first moves to the next line as it did.
+  // by `lead` and closed by `trail`; a ' first moves to the next line as it did.
   void replace_with_array(const std::string& op, const std::vector<std::string>& strings,
-                          double gap, double lead) {
+                          double gap, double lead, double trail) {
     std::size_t start = pending_.size();
     for (std::size_t i = 0; i < pending_.size(); ++i) {
       const auto type = pending_[i].getType();
@@ -234,7 +241,7 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
       out.emplace_back(QPDFTokenizer::tt_word, "T*");
       out.emplace_back(QPDFTokenizer::tt_space, " ");
     }
-    const auto array = array_of(strings, gap, lead);
+    const auto array = array_of(strings, gap, lead, trail);
     out.insert(out.end(), array.begin(), array.end());
     pending_ = std::move(out);
   }

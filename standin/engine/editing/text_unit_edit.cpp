@@ -111,12 +111,10 @@ std::expected<std::optional<FontSwitch>, DetailedRefusal> library_font_of(
 double advance_of(const TextUnit& unit, const std::u32string& text);
 
 // Where text `drawn` starts in the unit's first show operator (see `TextUnit::text_start`): where
-// the unit's text started, or, in a unit that reads right to left, so that it ends where that
-// text ended, as a reader of the line expects it to grow.
+// the unit's text started, or, in a unit whose text grows back toward the line's start (see
+// `grows_backward`), so that it ends where that text ended.
 double text_lead(const TextUnit& unit, const std::u32string& drawn) {
-  const auto read = base::utf8_code_points(unit.text);
-  const bool right_to_left = run_balance(read, [](char32_t c) { return c; }) < 0;
-  if (!right_to_left || !unit.text_end || unit.font_size <= 0) return unit.text_start;
+  if (!grows_backward(unit)) return unit.text_start;
   return *unit.text_end - advance_of(unit, drawn) / unit.font_size * 1000;
 }
 
@@ -296,6 +294,10 @@ struct PlannedEdit {
   bool read_back = true;
   // Whether text longer than its room is narrowed to fit it, rather than refused.
   bool shrink = false;
+  // How far back the text position moves after the new text (see `ShowText::trail`), unnarrowed.
+  double trail = 0;
+  // What its text is narrowed to, of its width (see narrowed_to_fit).
+  double narrowed = 1;
 };
 
 std::shared_ptr<const PageTextModel> page_model(const KeptRevision& revision, std::uint32_t page) {
@@ -311,14 +313,19 @@ struct DrawnExtent {
 
 // A unit's text ends at its last glyph, but spaces typed after it still move the text position
 // on: what the content draws next from there (the next run of a line cairo writes in one text
-// object) starts past them, and so they count as room the text takes.
+// object) starts past them, and so they count as room the text takes. Text that grows back toward
+// its line's start starts where its glyphs end, which is where the unit's text ended.
 std::optional<DrawnExtent> drawn_extent(const PageTextModel& edited, const PlannedEdit& edit) {
   const auto drawn = units_drawn(edited, edit.unit, edit.pieces);
   if (drawn.empty()) return std::nullopt;
-  DrawnExtent extent{place_along(edit.unit, drawn.front()->origin_x, drawn.front()->origin_y),
+  const bool backward = grows_backward(edit.unit);
+  DrawnExtent extent{backward
+                         ? std::numeric_limits<double>::infinity()
+                         : place_ahead(edit.unit, drawn.front()->origin_x, drawn.front()->origin_y),
                      -std::numeric_limits<double>::infinity()};
   for (const TextUnit* unit : drawn) {
-    extent.reach = std::max(extent.reach, reach_along(edit.unit, unit->bbox));
+    if (backward) extent.start = std::min(extent.start, start_ahead(edit.unit, unit->bbox));
+    extent.reach = std::max(extent.reach, reach_ahead(edit.unit, unit->bbox));
   }
   const std::size_t kept = edit.text.find_last_not_of(' ');
   const std::size_t trailing = kept == std::string::npos ? 0 : edit.text.size() - kept - 1;
@@ -332,6 +339,10 @@ std::optional<DrawnExtent> drawn_extent(const PageTextModel& edited, const Plann
 // How far past its room an edited text may reach, in ems: less than the side bearings of a
 // glyph, so no ink stands over the next text's.
 constexpr double kRoomSlack = 0.02;
+
+// The gap between two words, in ems, wider than what readers take for one (poppler a tenth of an
+// em, the engine's own reading 0.15 em).
+constexpr double kWordGap = 0.2;
 
 DetailedRefusal overflow_refusal(const std::string& request_id, const PlannedEdit& edit,
                                  const DrawnExtent& extent, const LineRoom& room,
@@ -350,17 +361,28 @@ DetailedRefusal overflow_refusal(const std::string& request_id, const PlannedEdi
 }
 
 // Makes the show that draws `edit`'s text, and those of its copies, draw it narrowed.
-void narrow(std::vector<TextObjectRewrite>& rewrites, const std::vector<PlannedEdit>& planned,
-            int index, ShowText::Narrowing narrowing) {
-  for (const PlannedEdit& edit : planned) {
+void narrow(std::vector<TextObjectRewrite>& rewrites, std::vector<PlannedEdit>& planned, int index,
+            ShowText::Narrowing narrowing) {
+  for (PlannedEdit& edit : planned) {
     if (edit.index != index) continue;
+    edit.narrowed = narrowing.percent / narrowing.restored_percent;
     for (auto& rewrite : rewrites) {
       if (rewrite.page != edit.page || rewrite.forms != edit.unit.forms ||
           rewrite.text_object != edit.unit.text_object) {
         continue;
       }
       const std::size_t at = edit.unit.shows.front();
-      if (at < rewrite.shows.size() && rewrite.shows[at]) rewrite.shows[at]->narrowing = narrowing;
+      if (at >= rewrite.shows.size() || !rewrite.shows[at]) continue;
+      rewrite.shows[at]->narrowing = narrowing;
+      // Horizontal scaling narrows the lead and the trail too: text that grows back, drawn to end
+      // where the unit's text ended, starts further on to end there still, and steps back as far.
+      const double widening = narrowing.restored_percent / narrowing.percent;
+      rewrite.shows[at]->trail = edit.trail * widening;
+      if (grows_backward(edit.unit)) {
+        const std::u32string drawn = in_drawn_order(base::utf8_code_points(edit.text));
+        rewrite.shows[at]->lead =
+            text_lead(edit.unit, drawn) + *edit.unit.text_end * (widening - 1);
+      }
     }
   }
 }
@@ -388,6 +410,55 @@ void add_rewrite(std::vector<TextObjectRewrite>& rewrites, TextObjectRewrite rew
   rewrites.push_back(std::move(rewrite));
 }
 
+// The first unit `model` reads from what the text object of `unit` draws after the unit's own
+// show operators.
+const TextUnit* follower_of(const PageTextModel& model, const TextUnit& unit) {
+  const TextUnit* out = nullptr;
+  for (const TextUnit& other : model.units) {
+    if (other.forms != unit.forms || other.text_object != unit.text_object || other.shows.empty() ||
+        other.shows.front() <= unit.shows.back()) {
+      continue;
+    }
+    if (!out || other.shows.front() < out->shows.front()) out = &other;
+  }
+  return out;
+}
+
+// A layout that draws a line in one text object draws each run on from where the one before left
+// the text position (cairo's); right-to-left script it draws from the run's far end back, so that
+// its text position ends at the run's left, where the next run goes on. An edit of such a run
+// draws its glyphs from the left and ends at their right, which would push the rest of the line
+// over the run: for each edit whose text grows back, the trail that steps the text position back
+// to where the run left it, as the next run of the rewritten page shows. True when it set one.
+bool keep_followers_in_place(std::vector<TextObjectRewrite>& rewrites,
+                             std::vector<PlannedEdit>& planned, const KeptRevision& base,
+                             const KeptRevision& edited) {
+  bool set = false;
+  for (PlannedEdit& edit : planned) {
+    if (!grows_backward(edit.unit) || edit.pieces != 1) continue;
+    const TextUnit* before = follower_of(*page_model(base, edit.page), edit.unit);
+    if (!before) continue;
+    const auto model = page_model(edited, edit.page);
+    const TextUnit* after = follower_of(*model, edit.unit);
+    if (!after || after->shows.front() != before->shows.front()) continue;
+    const double moved = place_along(edit.unit, after->origin_x, after->origin_y) -
+                         place_along(edit.unit, before->origin_x, before->origin_y);
+    const double em = edit.unit.font_size * edit.unit.horizontal_scale;
+    if (em <= 0 || std::abs(moved) < 0.01) continue;
+    edit.trail = moved / em * 1000;
+    for (auto& rewrite : rewrites) {
+      if (rewrite.page != edit.page || rewrite.forms != edit.unit.forms ||
+          rewrite.text_object != edit.unit.text_object) {
+        continue;
+      }
+      const std::size_t at = edit.unit.shows.front();
+      if (at < rewrite.shows.size() && rewrite.shows[at]) rewrite.shows[at]->trail = edit.trail;
+    }
+    set = true;
+  }
+  return set;
+}
+
 // The base revision with every rewrite made.
 std::expected<KeptRevision, DetailedRefusal> rewritten(
     const KeptRevision& base, const std::vector<TextObjectRewrite>& rewrites,
@@ -405,13 +476,62 @@ std::expected<KeptRevision, DetailedRefusal> rewritten(
   return KeptRevision{stored_content(std::move(bytes)), base.page_count};
 }
 
+// Where `edit`'s text stands as the engine writes it, each glyph its advance (see advance_of): for
+// text that does not read back, whose boxes on the edited page are not its own (drawn over the
+// next text, a reader may take its letters and that text's for one word).
+// Narrowed, it starts as far on (and a text that grows back ends where it ended).
+DrawnExtent written_extent(const PlannedEdit& edit) {
+  const TextUnit& unit = edit.unit;
+  const std::u32string drawn = in_drawn_order(base::utf8_code_points(edit.text));
+  const double scale = unit.horizontal_scale * edit.narrowed;
+  const double width = advance_of(unit, drawn) * scale;
+  if (grows_backward(unit)) {
+    const double end = *unit.text_end / 1000 * unit.font_size * unit.horizontal_scale;
+    return DrawnExtent{-end, width - end};
+  }
+  const double start = text_lead(unit, drawn) / 1000 * unit.font_size * scale;
+  return DrawnExtent{start, start + width};
+}
+
+// An edited text that reaches past its room on the line.
+struct Overflow {
+  const PlannedEdit* edit = nullptr;
+  LineRoom room;
+  DrawnExtent extent;
+};
+
+std::vector<Overflow> overflows(const KeptRevision& base, const KeptRevision& edited,
+                                const std::vector<PlannedEdit>& planned) {
+  std::vector<Overflow> out;
+  for (const PlannedEdit& edit : planned) {
+    if (!edit.read_back) continue;
+    const auto model = page_model(edited, edit.page);
+    const auto extent = unread_character(*model, edit.unit, edit.pieces, edit.text)
+                            ? std::optional(written_extent(edit))
+                            : drawn_extent(*model, edit);
+    if (!extent) continue;
+    LineRoom room = line_room(*page_model(base, edit.page), edit.unit);
+    // A text that ends in a letter keeps the gap that stood before the next text, up to a word
+    // space: drawn up to the next text's first letter, a reader takes the two for one word.
+    if (room.next_text && !edit.text.ends_with(' ')) {
+      room.limit -= std::min(room.limit - room.reach, kWordGap * std::abs(edit.unit.font_size));
+    }
+    const double slack = kRoomSlack * std::abs(edit.unit.font_size);
+    if (extent->reach > room.limit + slack) out.push_back({&edit, room, *extent});
+  }
+  return out;
+}
+
 // A font whose codes read back as other characters than its mapping promised would show the
 // wrong glyphs: the refusal of the first edit that does not read back as asked, if one does not.
+// An edit too long for its room (`crowded`) is refused or narrowed for that, whatever it reads.
 std::optional<DetailedRefusal> unread_refusal(const KeptRevision& base, const KeptRevision& edited,
                                               const std::vector<PlannedEdit>& planned,
+                                              const std::vector<Overflow>& crowded,
                                               const std::string& request_id) {
   for (const PlannedEdit& edit : planned) {
     if (!edit.read_back) continue;
+    if (std::ranges::any_of(crowded, [&](const Overflow& o) { return o.edit == &edit; })) continue;
     const auto model = page_model(edited, edit.page);
     if (auto unread = unread_character(*model, edit.unit, edit.pieces, edit.text)) {
       // Text past the page's edge does not read back for its length, not for its characters: so
@@ -427,32 +547,11 @@ std::optional<DetailedRefusal> unread_refusal(const KeptRevision& base, const Ke
   return std::nullopt;
 }
 
-// An edited text that reaches past its room on the line.
-struct Overflow {
-  const PlannedEdit* edit = nullptr;
-  LineRoom room;
-  DrawnExtent extent;
-};
-
-std::vector<Overflow> overflows(const KeptRevision& base, const KeptRevision& edited,
-                                const std::vector<PlannedEdit>& planned) {
-  std::vector<Overflow> out;
-  for (const PlannedEdit& edit : planned) {
-    if (!edit.read_back) continue;
-    const auto extent = drawn_extent(*page_model(edited, edit.page), edit);
-    if (!extent) continue;
-    const LineRoom room = line_room(*page_model(base, edit.page), edit.unit);
-    const double slack = kRoomSlack * std::abs(edit.unit.font_size);
-    if (extent->reach > room.limit + slack) out.push_back({&edit, room, *extent});
-  }
-  return out;
-}
-
 // The rewrites with every overflowing text that may be narrowed narrowed to end where its room
 // ends, and what each was narrowed to; the refusal of the first that may not, or that would
 // still overflow at the narrowest scale.
 std::expected<std::vector<NarrowedEdit>, DetailedRefusal> narrowed_to_fit(
-    std::vector<TextObjectRewrite>& rewrites, const std::vector<PlannedEdit>& planned,
+    std::vector<TextObjectRewrite>& rewrites, std::vector<PlannedEdit>& planned,
     const std::vector<Overflow>& found, const std::string& request_id) {
   std::vector<NarrowedEdit> out;
   for (const Overflow& overflow : found) {
@@ -575,19 +674,25 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
   }
   auto edited = rewritten(base, rewrites, request_id);
   if (!edited) return std::unexpected(edited.error());
-  if (auto refusal = unread_refusal(base, *edited, planned, request_id)) {
+  if (keep_followers_in_place(rewrites, planned, base, *edited)) {
+    edited = rewritten(base, rewrites, request_id);
+    if (!edited) return std::unexpected(edited.error());
+  }
+  const auto found = overflows(base, *edited, planned);
+  if (auto refusal = unread_refusal(base, *edited, planned, found, request_id)) {
     return std::unexpected(*refusal);
   }
   // Text longer than its room is written again narrowed, and checked again as written.
-  if (const auto found = overflows(base, *edited, planned); !found.empty()) {
+  if (!found.empty()) {
     auto narrowed = narrowed_to_fit(rewrites, planned, found, request_id);
     if (!narrowed) return std::unexpected(narrowed.error());
     edited = rewritten(base, rewrites, request_id);
     if (!edited) return std::unexpected(edited.error());
-    if (auto refusal = unread_refusal(base, *edited, planned, request_id)) {
+    const auto still = overflows(base, *edited, planned);
+    if (auto refusal = unread_refusal(base, *edited, planned, still, request_id)) {
       return std::unexpected(*refusal);
     }
-    if (const auto still = overflows(base, *edited, planned); !still.empty()) {
+    if (!still.empty()) {
       const Overflow& overflow = still.front();
       return std::unexpected(overflow_refusal(request_id, *overflow.edit, overflow.extent,
                                               overflow.room, kNarrowestScale));

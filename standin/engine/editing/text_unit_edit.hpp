@@ -17,7 +17,9 @@
 // Text longer than its room is never drawn over the text beside it: with `overflow`
 // "shrink_to_fit" it is narrowed by horizontal scaling, down to `kNarrowestScale` of its width,
 // to end where its room ends; otherwise ("reject", or no `overflow`) and beyond that it is
-// refused, its description giving the width it needs and the room it has.
+// refused, its description giving the width it needs and the room it has. The room is measured
+// the way the text grows: to the left for text that reads right to left. A text too long for its
+// room is refused for its length even where, drawn over the next text, it does not read back.
 #pragma once
 
 #include <expected>

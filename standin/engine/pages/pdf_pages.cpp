@@ -6,6 +6,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,23 @@ QPDFObjectHandle blank_page_like(QPDF& out, QPDFPageObjectHelper& model) {
   page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
   page.replaceKey("/Contents", QPDFObjectHandle::newStream(&out, std::string()));
   return out.makeIndirectObject(page);
+}
+
+// `out` written with the encryption of the first of `sources` that is encrypted: pages taken out
+// of a protected file stay as protected as it was, with its method, permissions and passwords,
+// whatever file they are put together with. Without one it is written as any changed document.
+std::string protected_as_sources(QPDF& out, std::span<const std::unique_ptr<QPDF>> sources) {
+  for (const auto& source : sources) {
+    if (!source->isEncrypted()) continue;
+    QPDFWriter writer(out);
+    writer.setOutputMemory();
+    // The source's passwords and its key come with its ID's first part; the second is new.
+    writer.copyEncryptionParameters(*source);
+    writer.write();
+    auto buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  }
+  return written_pdf(out);
 }
 
 }  // namespace
@@ -77,7 +95,7 @@ std::optional<std::string> assemble_pdf(std::span<const std::string_view> docume
       }
     }
 
-    return written_pdf(out);
+    return protected_as_sources(out, sources);
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -21,10 +21,11 @@ struct PagePick {
   bool blank = false;
 };
 
-// A new PDF holding the picked pages in order (a page picked twice is there twice), written with
-// a document ID derived from its content, so the same picks of the same documents give the same
-// bytes every time. None when qpdf cannot read one of the documents or a pick lies outside its
-// document.
+// A new PDF holding the picked pages in order (a page picked twice is there twice). When one of
+// the documents is encrypted, the new one is encrypted as the first of them that is (its method,
+// permissions and passwords); otherwise it is written with a document ID derived from its content,
+// so the same picks of the same documents give the same bytes every time. None when qpdf cannot
+// read one of the documents or a pick lies outside its document.
 std::optional<std::string> assemble_pdf(std::span<const std::string_view> documents,
                                         std::span<const PagePick> picks);
 
