@@ -248,7 +248,7 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
        {"Times New Roman italic"},
        {"rtxr", "rtxmi"}},
       // pdfTeX's Computer Modern (Type 1 subsets).
-      {standin_test::kTexManual, 5, {"Latin Modern Roman", "Latin Modern Mono"}},
+      {standin_test::kTexManual, 5, {"Latin Modern Roman"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pdf.string());
@@ -267,6 +267,50 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
       EXPECT_EQ(face.find('+'), std::string::npos) << face;
       EXPECT_EQ(face.find("Identity"), std::string::npos) << face;
       EXPECT_FALSE(face.starts_with("Regular") || face.starts_with("Roman")) << face;
+    }
+  }
+}
+
+// Whether fontconfig sets `family` in a fixed-pitch face on this machine, as LibreOffice finds it.
+bool set_in_fixed_pitch(const std::filesystem::path& dir, const std::string& family) {
+  const auto out = dir / "spacing.txt";
+  return test::run_tool("/usr/bin/fc-match", {"-f", "%{spacing}", family}, out) &&
+         standin_test::file_text(out) == "100";
+}
+
+// Text set in a fixed-pitch face in the PDF (code in TeX's typewriter face, in Courier's clone,
+// in DejaVu Sans Mono) is written, in both modes, in a family this machine sets in a fixed-pitch
+// face: the PDF's own where it has one (Courier New finds URW's clone), else a fixed-pitch family
+// it has (TeX's Latin Modern Mono is not among Debian's default fonts, and would be set in a
+// proportional fallback that loses the code's columns).
+TEST_F(StandInWord, CodeIsWrittenInAFixedPitchFamilyThisMachineHas) {
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t page;
+  };
+  const Case cases[] = {
+      {standin_test::kTexManual, 5},
+      {standin_test::kChineseManual, 19},
+      {standin_test::fixture_pdf("libreoffice-watermark.pdf"), 1},
+  };
+  for (const Case& c : cases) {
+    for (const std::string mode : {"preserve", "reflow"}) {
+      SCOPED_TRACE(c.pdf.string() + " " + mode);
+      const auto docx = dir_.path() / (c.pdf.stem().string() + "-code-" + mode + ".docx");
+      convert(c.pdf, {c.page}, {.mode = mode}, docx);
+      const auto report = word_report(docx);
+      ASSERT_TRUE(report.is_object());
+      int fixed = 0;
+      for (const std::string face : report["faces"]) {
+        const std::string family =
+            face.substr(0, face.find(" bold")).substr(0, face.find(" italic"));
+        const bool named_fixed =
+            family.find("Mono") != std::string::npos || family.find("Courier") != std::string::npos;
+        if (!named_fixed) continue;
+        ++fixed;
+        EXPECT_TRUE(set_in_fixed_pitch(dir_.path(), family)) << family;
+      }
+      EXPECT_GE(fixed, 1) << report["faces"];
     }
   }
 }
@@ -460,24 +504,23 @@ TEST_F(StandInWord, APageThatOnlyAPictureOfItselfCarriesFailsUnlessRasterisingIs
 
 // Re-flowed text reads as prose: a word broken over two lines by a hyphen is whole again (no
 // "tradi- tional"), Chinese lines join without a space, running heads and page numbers stay out
-// of the body, a table of contents' entries are no headings, and code keeps its fixed-width face;
-// the text read through is still pdftotext's, in its order.
+// of the body, and a table of contents' entries are no headings; the text read through is still
+// pdftotext's, in its order.
 TEST_F(StandInWord, ReflowedTextReadsAsProse) {
   struct Case {
     std::filesystem::path pdf;
     std::uint32_t first;
     std::uint32_t last;
     std::string name;
-    std::string face;  // a face the runs keep
   };
   const Case cases[] = {
       // Texinfo's running heads ("Chapter 2: ASN.1 structure handling 5"), its table of contents
-      // and its examples in Latin Modern Mono.
-      {standin_test::kTexManual, 1, 10, "tex", "Latin Modern Mono"},
+      // and its examples in TeX's typewriter face.
+      {standin_test::kTexManual, 1, 10, "tex"},
       // Two columns of hyphenated lines under a running head.
-      {standin_test::kTwoColumnPaper, 1, 6, "two-column", ""},
-      {standin_test::kChineseManual, 19, 28, "chinese", ""},
-      {standin_test::kGnuplotManual, 20, 29, "gnuplot", ""},
+      {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
+      {standin_test::kChineseManual, 19, 28, "chinese"},
+      {standin_test::kGnuplotManual, 20, 29, "gnuplot"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -494,20 +537,19 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
     EXPECT_EQ(report["pageNumberHeadings"].get<int>(), 0);
     EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
     EXPECT_GE(report["bodySimilarity"].get<double>(), 0.9);
-    if (!c.face.empty()) {
-      const auto faces = report["faces"].get<std::vector<std::string>>();
-      EXPECT_TRUE(std::ranges::find(faces, c.face) != faces.end()) << report["faces"];
-    }
   }
 }
 
 // LibreOffice, where it is installed, opens the documents that keep their pages' layout and lays
-// each out on as many pages as the PDF has, with (nearly) no line drawn over another that the PDF
-// does not draw so: the PDF's line breaks hold in its faces, text stands in frames at its place
-// (none pushes the rest of a page onto the next), and lines whose face here is wider than the PDF's
-// are narrowed to their room (a two-column TeX paper, whose Computer Modern this machine sets in
-// a wider face; the gnuplot manual's pages, whose headings' gaps would carry the lines below them
-// down; slides made by Quartz).
+// each out on as many pages as the PDF has, with no line drawn over another that the PDF does not
+// draw so: the PDF's line breaks hold in its faces, text stands in frames at its place (none
+// pushes the rest of a page onto the next) with its foot on its baseline (not below a lowered
+// letter), the lines in a table's cells at the PDF's heights (a word framed by a box within a
+// line stands in a table of one cell, which a taller face would make taller), and lines whose
+// face here is wider than the PDF's are narrowed to their room (a two-column TeX paper, whose
+// Computer Modern this machine sets in a wider face; the gnuplot manual's pages, whose headings'
+// gaps would carry the lines below them down; slides made by Quartz; BibTeX's manual, whose
+// lowered "E" stands below its lines).
 TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOverAnother) {
   if (!std::filesystem::exists("/usr/bin/soffice"))
     GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer-nogui)";
@@ -527,6 +569,7 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOve
       {standin_test::kSlides, 1, 10, "slides"},
       {inventory, 1, 1, "inventory"},
       {standin_test::kSymbolTables, 21, 21, "symbols"},
+      {standin_test::kBibtexManual, 1, 2, "bibtex"},
   };
   std::vector<std::string> arguments = {
       "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
@@ -551,10 +594,7 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOve
         standin_test::line_report(c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
     ASSERT_TRUE(laid_out.is_object() && original.is_object());
     EXPECT_EQ(laid_out["pages"].get<std::uint32_t>(), c.last - c.first + 1);
-    // At most one pair in a hundred lines more than the PDF has: a word framed by a box within
-    // a line stands in a table of one cell, whose row LibreOffice sets a little taller.
-    EXPECT_LE(laid_out["overlaps"].get<int>(),
-              original["overlaps"].get<int>() + laid_out["lines"].get<int>() / 100)
+    EXPECT_LE(laid_out["overlaps"].get<int>(), original["overlaps"].get<int>())
         << laid_out["examples"];
   }
 }

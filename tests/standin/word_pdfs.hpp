@@ -28,6 +28,9 @@ inline const std::filesystem::path kSymbolTables =
 inline const std::filesystem::path kTwoColumnPaper =
     "/usr/share/doc/texlive-doc/dvipdfmx/dvipdfmx-special.pdf";
 inline const std::filesystem::path kSlides = "/usr/share/doc/texlive-doc/dvipdfmx/tug2005.pdf";
+// BibTeX's manual (texlive-base), whose logo's lowered "E" reaches below the lines it stands in.
+inline const std::filesystem::path kBibtexManual =
+    "/usr/share/doc/texlive-doc/bibtex/base/btxdoc.pdf";
 
 // One page of groff's: a heading, a paragraph, a ruled table of three columns and four rows,
 // a picture of 48 x 48 colour pixels an inch wide, and a closing line.

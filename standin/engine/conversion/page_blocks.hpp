@@ -21,6 +21,9 @@ struct TextRun {
   bool bold = false;
   bool italic = false;
   std::uint32_t color = 0;
+  // Set in a face whose letters all have one width (code, a terminal's text): the family is one
+  // of that kind too, and its lines are its own.
+  bool fixed_pitch = false;
 };
 
 struct TextLine {
@@ -31,6 +34,9 @@ struct TextLine {
   bool rotated = false;
   // Most of its letters run right to left (Hebrew, Arabic, ...).
   bool right_to_left = false;
+  // Where most of its letters stand: the foot of its words' boxes, which lie on their baselines,
+  // but not of a lowered letter or an index (TeX's "BibTeX"), which reaches below the others.
+  double foot = 0;
 };
 
 struct TextBlock {

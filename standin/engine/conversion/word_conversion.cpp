@@ -13,6 +13,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "base/utf8.hpp"
+#include "standin/engine/conversion/fixed_pitch_families.hpp"
 #include "standin/engine/conversion/page_blocks.hpp"
 #include "standin/engine/conversion/page_layout.hpp"
 #include "standin/engine/conversion/program_families.hpp"
@@ -203,6 +204,8 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(
         out.warnings.push_back({"conversion_style_incomplete", 0, style_warning(styles.added)});
     }
   }
+  FixedPitchFamilies fixed_pitch;
+  fixed_pitch.name_runs(pages);
   FaceWidths widths;
   const WordBody body =
       word_document(pages, pictures.files(), request.mode, styles, dominant_size(layouts),

@@ -48,17 +48,10 @@ bool holds_right_to_left(const std::string& text) {
                      [](char32_t c) { return character_run(c) == CharacterRun::right_to_left; });
 }
 
-// Whether the family sets every letter in the same width (a typewriter's or a terminal's face).
-bool is_fixed_width(const std::string& family) {
-  for (const char* mark : {"Mono", "Courier", "Typewriter", "Consolas", "Code"})
-    if (family.find(mark) != std::string::npos) return true;
-  return false;
-}
-
 bool all_fixed_width(const std::vector<TextLine>& lines) {
   return std::all_of(lines.begin(), lines.end(), [](const TextLine& line) {
     return std::all_of(line.runs.begin(), line.runs.end(), [](const TextRun& piece) {
-      return is_fixed_width(piece.family) || piece.text.find_first_not_of(' ') == std::string::npos;
+      return piece.fixed_pitch || piece.text.find_first_not_of(' ') == std::string::npos;
     });
   });
 }
@@ -70,6 +63,37 @@ bool lists_pages(const TextBlock& block) {
   return std::all_of(block.lines.begin(), block.lines.end(), [](const TextLine& line) {
     return std::regex_match(line_text(line), kEntry);
   });
+}
+
+// The lines of a cell with those that stand on one baseline (pieces of one line of text that a
+// wide gap parts) joined, left to right: kept in place, each is one paragraph at its height.
+std::vector<TextLine> rows_of_text(const std::vector<TextLine>& lines) {
+  std::vector<TextLine> rows;
+  for (const TextLine& line : lines) {
+    const auto same_row = [&](const TextLine& row) {
+      const double overlap = std::min(row.box.y1, line.box.y1) - std::max(row.box.y0, line.box.y0);
+      return overlap > 0.5 * std::min(row.box.y1 - row.box.y0, line.box.y1 - line.box.y0);
+    };
+    auto row = std::find_if(rows.begin(), rows.end(), same_row);
+    if (row == rows.end()) {
+      rows.push_back(line);
+      continue;
+    }
+    // Read from its start: the left piece first, the right one in text read right to left.
+    const bool before = line.right_to_left ? line.box.x1 > row->box.x1 : line.box.x0 < row->box.x0;
+    TextLine joined = before ? line : *row;
+    const TextLine& after = before ? *row : line;
+    if (!joined.runs.empty() && !joined.runs.back().text.ends_with(' '))
+      joined.runs.back().text += ' ';
+    joined.runs.insert(joined.runs.end(), after.runs.begin(), after.runs.end());
+    joined.box = joined.box.united(after.box);
+    joined.size = std::max(joined.size, after.size);
+    joined.foot = std::min(joined.foot, after.foot);
+    *row = std::move(joined);
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const TextLine& a, const TextLine& b) { return a.foot < b.foot; });
+  return rows;
 }
 
 class DocumentWriter {
@@ -114,7 +138,7 @@ class DocumentWriter {
         fonts.emplace_back("w:hint", "eastAsia");
       }
       xml_.leaf("w:rFonts", fonts);
-    } else if (is_fixed_width(text_run.family)) {
+    } else if (text_run.fixed_pitch) {
       // Code keeps a fixed-width face in any style: its columns are part of what it says.
       xml_.leaf(
           "w:rFonts",
@@ -307,14 +331,27 @@ class DocumentWriter {
         xml_.leaf("w:tcW", {{"w:w", twips((grid.columns[c + 1] - grid.columns[c]) * scale)},
                             {"w:type", "dxa"}});
         xml_.close();
-        const auto& lines = grid.cells[r][c];
+        const bool keep_face = mode_ == WordMode::preserve;
+        const std::vector<TextLine> lines =
+            keep_face ? rows_of_text(grid.cells[r][c]) : grid.cells[r][c];
         if (lines.empty()) xml_.leaf("w:p");
+        // Kept in place, each line's foot stands where the PDF has it, below the row's top or the
+        // line before, at an exact height: a face here taller than the PDF's would otherwise
+        // make the row taller, and the text below it or in it would run over what follows.
+        double foot = grid.rows[r];
         for (const TextLine& line : lines) {
           xml_.open("w:p").open("w:pPr");
           if (line.right_to_left) xml_.leaf("w:bidi");
-          xml_.leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
+          if (keep_face) {
+            xml_.leaf("w:spacing", {{"w:before", "0"},
+                                    {"w:after", "0"},
+                                    {"w:line", twips(std::max(1.0, line.foot - foot))},
+                                    {"w:lineRule", "exact"}});
+            foot = std::max(foot, line.foot);
+          } else {
+            xml_.leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
+          }
           xml_.close();
-          const bool keep_face = mode_ == WordMode::preserve;
           // The cell's room less its margins, where the line is wider than that on the PDF's page.
           const double cell = (grid.columns[c + 1] - grid.columns[c]) * scale - 4;
           const long letters =
@@ -378,7 +415,7 @@ class DocumentWriter {
     const double x = right_to_left ? 0.0 : block.box.x0;
     // An exact line height is made up above the letters: the frame starts a line's height above
     // the first line's foot, so that its letters stand where the PDF's do whatever the pitch.
-    const double top = std::max(0.0, block.lines.front().box.y1 - line_height);
+    const double top = std::max(0.0, block.lines.front().foot - line_height);
     xml_.leaf("w:framePr", {{"w:w", twips(width)},
                             {"w:wrap", "none"},
                             {"w:vAnchor", "page"},
