@@ -349,39 +349,70 @@ TEST_F(StandInWord, AGridWithoutABorderKeepsItsOuterCells) {
 }
 
 // Text set in aligned columns without a rule (a font manual's table of glyphs) is a table of its
-// cells in both modes, with the prose above it left out of it; the AMSFonts guide's tables of
-// extra symbols (two glyphs a line, each with its ID and name) become tables rather than a frame
-// for every piece of every line.
+// cells in both modes, with the prose above it left out of it, and stays one table of all its
+// columns where cells are empty (the first line's first cell, a cell in the middle, a last one);
+// the AMSFonts guide's tables of extra symbols (two glyphs a line, each with its ID and name)
+// become tables rather than a frame for every piece of every line.
 TEST_F(StandInWord, TextInAlignedColumnsBecomesATable) {
-  const auto pdf = standin_test::cairo_pdf(
-      dir_.path(), "glyphs", "DejaVu Sans 11",
-      "The Greek letters the font holds, with their names and code points:\n\n"
-      "Sym\tName\t\tCode\n"
-      "\u03b1\t\talpha\t\tU+03B1\n"
-      "\u03b2\t\tbeta\t\tU+03B2\n"
-      "\u03b3\t\tgamma\t\tU+03B3\n"
-      "\u03b4\t\tdelta\t\tU+03B4\n");
-  ASSERT_FALSE(pdf.empty());
-  const auto cells = nlohmann::json::parse(R"([[
-      ["Sym", "Name", "Code"], ["\u03b1", "alpha", "U+03B1"], ["\u03b2", "beta", "U+03B2"],
-      ["\u03b3", "gamma", "U+03B3"], ["\u03b4", "delta", "U+03B4"]]])");
-  for (const std::string mode : {"preserve", "reflow"}) {
-    SCOPED_TRACE(mode);
-    const auto docx = dir_.path() / ("glyphs-" + mode + ".docx");
-    convert(pdf, {1}, {.mode = mode}, docx);
-    const auto report = word_report(docx, pdf, 1, 1);
-    ASSERT_TRUE(report.is_object());
-    EXPECT_EQ(report["tableCells"], cells) << report.dump();
-    // pdftotext reads the columns one after another, the table reads row by row.
-    EXPECT_EQ(report["wordRecall"].get<double>(), 1.0) << report.dump();
+  // The same table set by Ghostscript at the columns' places, with cells left empty: the first
+  // line's first cell (so that the first line of three pieces has a column fewer than the table),
+  // one in the middle and a last one.
+  std::string gaps =
+      "%!PS\n/Helvetica findfont 11 scalefont setfont\n"
+      "72 730 moveto (The letters the font holds, with their names and codes:) show\n";
+  const char* const cells[5][4] = {{"", "Name", "Code", "Group"},
+                                   {"A", "alpha", "U+0391", "Greek"},
+                                   {"B", "", "U+0392", "Greek"},
+                                   {"", "gamma", "U+0393", "Greek"},
+                                   {"D", "delta", "", "Greek"}};
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (*cells[r][c])
+        gaps += std::to_string(72 + 80 * c) + " " + std::to_string(700 - 14 * r) + " moveto (" +
+                cells[r][c] + ") show\n";
+  gaps += "showpage\n";
+  struct Case {
+    std::filesystem::path pdf;
+    std::string cells;
+  };
+  const Case cases[] = {
+      {standin_test::cairo_pdf(dir_.path(), "glyphs", "DejaVu Sans 11",
+                               "The Greek letters the font holds, with their names and code "
+                               "points:\n\n"
+                               "Sym\tName\t\tCode\n"
+                               "\u03b1\t\talpha\t\tU+03B1\n"
+                               "\u03b2\t\tbeta\t\tU+03B2\n"
+                               "\u03b3\t\tgamma\t\tU+03B3\n"
+                               "\u03b4\t\tdelta\t\tU+03B4\n"),
+       R"([[["Sym", "Name", "Code"], ["\u03b1", "alpha", "U+03B1"], ["\u03b2", "beta", "U+03B2"],
+            ["\u03b3", "gamma", "U+03B3"], ["\u03b4", "delta", "U+03B4"]]])"},
+      {standin_test::pdf_of_postscript(dir_.path(), "gaps", gaps),
+       R"([[["", "Name", "Code", "Group"], ["A", "alpha", "U+0391", "Greek"],
+            ["B", "", "U+0392", "Greek"], ["", "gamma", "U+0393", "Greek"],
+            ["D", "delta", "", "Greek"]]])"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.pdf.empty());
+    for (const std::string mode : {"preserve", "reflow"}) {
+      SCOPED_TRACE(c.pdf.stem().string() + " " + mode);
+      const auto docx = dir_.path() / (c.pdf.stem().string() + "-" + mode + ".docx");
+      convert(c.pdf, {1}, {.mode = mode}, docx);
+      const auto report = word_report(docx, c.pdf, 1, 1);
+      ASSERT_TRUE(report.is_object());
+      EXPECT_EQ(report["tableCells"], nlohmann::json::parse(c.cells)) << report.dump();
+      // pdftotext reads the columns one after another, the table reads row by row.
+      EXPECT_EQ(report["wordRecall"].get<double>(), 1.0) << report.dump();
+    }
   }
 
   const auto docx = dir_.path() / "symbols.docx";
   convert(standin_test::kSymbolTables, {21}, {}, docx);
   const auto report = word_report(docx, standin_test::kSymbolTables, 21, 21);
   ASSERT_TRUE(report.is_object());
-  ASSERT_GE(report["tables"].get<int>(), 4) << report.dump();
+  ASSERT_GE(report["tables"].get<int>(), 2) << report.dump();
   for (const auto& shape : report["tableShapes"]) EXPECT_EQ(shape[1], 4) << report.dump();
+  // The binary operators are one table of twelve rows, the one whose right half is empty too.
+  EXPECT_EQ(report["tableShapes"][0], nlohmann::json::parse("[12, 4]")) << report.dump();
   EXPECT_EQ(report["tableCells"][0][0],
             nlohmann::json::parse(R"(["u", "1275 \\dotplus", "n", "226E \\ltimes"])"));
   EXPECT_GE(report["wordRecall"].get<double>(), 0.97) << report.dump();
