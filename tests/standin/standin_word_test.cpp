@@ -571,6 +571,43 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
   }
 }
 
+// A re-flowed table of contents keeps its entries: each one paragraph of its title, a tab and
+// its page number, set at the right after dots, whether the PDF draws a leader (Texinfo's, the
+// gnuplot manual's) or a gap (LaTeX's chapters); none of its page numbers is a paragraph of its
+// own, and the section numbers that poppler reads as a column of their own stay with their
+// titles.
+TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t first;
+    std::uint32_t last;
+    std::vector<std::string> entries;  // among the document's
+    std::size_t fewest;
+  };
+  const Case cases[] = {
+      {standin_test::kTexManual, 2, 3, {"2.1 ASN.1 syntax\t2", "4.3 DER functions\t15"}, 20},
+      {standin_test::kGnuplotManual, 2, 3, {"Copyright\t21"}, 60},
+      {standin_test::kTexLiveGuide, 1, 2, {"1 Introduction\t3"}, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdf.string());
+    std::vector<std::uint32_t> pages;
+    for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
+    const auto docx = dir_.path() / (c.pdf.stem().string() + "-contents.docx");
+    convert(c.pdf, pages, {.mode = "reflow"}, docx);
+    const auto report =
+        word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+    ASSERT_TRUE(report.is_object());
+    const auto entries = report["contentsEntries"].get<std::vector<std::string>>();
+    EXPECT_GE(entries.size(), c.fewest) << report["text"];
+    for (const std::string& entry : c.entries)
+      EXPECT_TRUE(std::ranges::find(entries, entry) != entries.end())
+          << entry << " in " << report["contentsEntries"];
+    EXPECT_EQ(report["numberParagraphs"].get<int>(), 0) << report["text"];
+    EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
+  }
+}
+
 // LibreOffice, where it is installed, opens the documents that keep their pages' layout and lays
 // each out on as many pages as the PDF has, with no line drawn over another that the PDF does not
 // draw so: the PDF's line breaks hold in its faces, text stands in frames at its place (none

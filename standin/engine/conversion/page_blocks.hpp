@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -46,6 +47,9 @@ struct TextBlock {
   double size = 0;
   // The distance from one line's top to the next one's (the first line's height for one line).
   double pitch = 0;
+  // An entry of a table of contents (re-flowing only): the page number it lists, whose leader
+  // its lines, the entry's title, no longer hold.
+  std::optional<TextRun> listed_page;
 };
 
 struct PageTable {

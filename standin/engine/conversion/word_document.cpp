@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "base/utf8.hpp"
+#include "standin/engine/conversion/contents_entries.hpp"
 #include "standin/engine/conversion/font_style.hpp"
 #include "standin/engine/conversion/line_joint.hpp"
 #include "standin/engine/conversion/running_matter.hpp"
@@ -490,6 +491,7 @@ class DocumentWriter {
   // --- reflow ---
 
   StyleRole role_of(const TextBlock& block) const {
+    if (block.listed_page) return StyleRole::normal;
     const std::string first = line_text(block.lines.front());
     static const std::string kBullets[] = {
         "\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA", "\xC2\xB7", "* ", "- ", "\xE2\x80\x93 "};
@@ -520,6 +522,7 @@ class DocumentWriter {
   // both body text of one size, the first not ended (no full stop or colon), the second not a
   // new item or sentence (it starts in lower case or in CJK).
   bool carries_on(const TextBlock& open, const TextBlock& next) const {
+    if (open.listed_page || next.listed_page) return false;
     if (role_of(open) != StyleRole::normal || role_of(next) != StyleRole::normal) return false;
     if (std::abs(open.size - next.size) > 0.15 * std::max(open.size, 1.0)) return false;
     if (all_fixed_width(open.lines) != all_fixed_width(next.lines)) return false;
@@ -536,20 +539,33 @@ class DocumentWriter {
   void reflowed_paragraph(const TextBlock& text) {
     const StyleRole role = role_of(text);
     xml_.open("w:p").open("w:pPr").leaf("w:pStyle", {{"w:val", styles_.ids.at(role)}});
+    if (text.listed_page) {
+      // A table of contents' entry: its page number at the text's right edge, after dots.
+      xml_.open("w:tabs")
+          .leaf("w:tab", {{"w:val", "right"}, {"w:leader", "dot"}, {"w:pos", twips(text_width_)}})
+          .close();
+    }
     if (reads_right_to_left(text.lines)) xml_.leaf("w:bidi");
     xml_.close();
     runs_of(text.lines, false);
+    if (text.listed_page) {
+      xml_.open("w:r").leaf("w:tab").close();
+      run(*text.listed_page, false);
+    }
     xml_.close();
   }
 
-  // The pages' blocks in one flow: running heads and page numbers left out, and a paragraph that
-  // a page's end breaks carried on into the next page's first.
-  void reflowed(const std::vector<PageBlocks>& pages) {
+  // The pages' blocks in one flow: running heads and page numbers left out, a table of contents'
+  // rows as its entries, and a paragraph that a page's end breaks carried on into the next page's
+  // first.
+  void reflowed(std::vector<PageBlocks> pages) {
+    for (PageBlocks& page : pages) gather_contents_entries(page);
     const double width = pages.empty() ? 595 : pages.front().width;
     const double height = pages.empty() ? 842 : pages.front().height;
     const double margin = std::min({kReflowMargin, width / 6, height / 6});
     const double text_width = width - 2 * margin;
     const double text_height = height - 2 * margin;
+    text_width_ = text_width;
     const std::vector<std::vector<bool>> running = running_matter(pages);
     // The last paragraph, not yet written: the next page may carry it on.
     TextBlock open;
@@ -612,6 +628,8 @@ class DocumentWriter {
   XmlWriter xml_;
   std::uint64_t characters_ = 0;
   std::size_t drawing_count_ = 0;
+  // The width of a re-flowed page's text, in points.
+  double text_width_ = 0;
 };
 
 }  // namespace
