@@ -571,6 +571,40 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
   }
 }
 
+// A re-flowed document's pages are its own, so the running matter its body leaves out goes into
+// its header or footer as its own: the PDF's page numbers as a page number field at the end they
+// stand at, and a running head that stands on the pages throughout as the header's text (the
+// gnuplot manual's "gnuplot 5.4", the journal's issue above the paper, the Chinese manual's
+// title); a head that changes with the chapter (Texinfo's) is left out.
+TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t first;
+    std::uint32_t last;
+    nlohmann::json header;
+    nlohmann::json footer;
+  };
+  const Case cases[] = {
+      {standin_test::kGnuplotManual, 20, 29, "\tgnuplot 5.4\t#", nullptr},
+      {standin_test::kTwoColumnPaper, 2, 6, "TUGboat, Volume 30 (2009), No. 1\t#", nullptr},
+      {standin_test::kChineseManual, 19, 28, "Debian \u53c2\u8003\u624b\u518c\t#", nullptr},
+      {standin_test::kTexManual, 5, 10, "#", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdf.string());
+    std::vector<std::uint32_t> pages;
+    for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
+    const auto docx = dir_.path() / (c.pdf.stem().string() + "-running.docx");
+    convert(c.pdf, pages, {.mode = "reflow"}, docx);
+    const auto report =
+        word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["header"], c.header);
+    EXPECT_EQ(report["footer"], c.footer);
+    EXPECT_EQ(report["runningInBody"].get<int>(), 0);
+  }
+}
+
 // A re-flowed table of contents keeps its entries: each one paragraph of its title, a tab and
 // its page number, set at the right after dots, whether the PDF draws a leader (Texinfo's, the
 // gnuplot manual's) or a gap (LaTeX's chapters); none of its page numbers is a paragraph of its

@@ -5,7 +5,8 @@
 
 prints one JSON object: the count of body paragraphs, tables (and each table's rows and columns),
 sections and pictures, a table of contents' entries (title, tab, page number) and the paragraphs
-that are only a page number, the East Asian fonts its runs name, the faces of its runs (family, weight
+that are only a page number, the first section's header and footer (page number fields as "#"),
+the East Asian fonts its runs name, the faces of its runs (family, weight
 and slant), and, given the PDF and its page range, how alike the Word text is to pdftotext's text
 of those pages (whitespace folded; each CJK character a token, other text split at white space)
 and how many CJK characters the Word text lacks or has more of (pdftotext's marks of
@@ -174,6 +175,21 @@ def contents_entries(document):
     return entries, numbers
 
 
+def running_part(part):
+    """A header's or footer's text, its page number fields as "#"; None when there is none."""
+    if part.is_linked_to_previous:
+        return None
+    text = ""
+    for element in part._element.iter():
+        if element.tag == qn("w:fldSimple") and "PAGE" in (element.get(qn("w:instr")) or ""):
+            text += "#"
+        elif element.tag == qn("w:t") and element.getparent().getparent().tag != qn("w:fldSimple"):
+            text += element.text or ""
+        elif element.tag == qn("w:tab") and element.getparent().tag == qn("w:r"):
+            text += "\t"
+    return text
+
+
 def faces(body):
     """Each run's face as "family", "family bold", "family italic" or "family bold italic"."""
     found = set()
@@ -219,6 +235,8 @@ def main():
                                      and p.find(qn("w:pPr")).find(qn("w:bidi")) is not None),
         "styles": sorted({p.style.name for p in document.paragraphs if p.style is not None}),
         "characters": len("".join(text.split())),
+        "header": running_part(document.sections[0].header),
+        "footer": running_part(document.sections[0].footer),
         "contentsEntries": contents_entries(document)[0],
         "numberParagraphs": contents_entries(document)[1],
         "headingFont": document.styles["Heading 1"].font.name

@@ -211,7 +211,7 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(
       word_document(pages, pictures.files(), request.mode, styles, dominant_size(layouts),
                     request.mode == WordMode::preserve ? &widths : nullptr);
   out.editable_characters = body.characters;
-  auto package = word_package(body.document_xml, styles.xml, pictures.files());
+  auto package = word_package(body, styles.xml, pictures.files());
   if (!package) {
     return std::unexpected(
         ConversionFailure{"conversion_write_failed", "the Word package could not be written", {}});

@@ -9,6 +9,7 @@
 #include "standin/engine/conversion/contents_entries.hpp"
 #include "standin/engine/conversion/font_style.hpp"
 #include "standin/engine/conversion/line_joint.hpp"
+#include "standin/engine/conversion/running_ends.hpp"
 #include "standin/engine/conversion/running_matter.hpp"
 #include "standin/engine/conversion/steady_blocks.hpp"
 #include "standin/engine/conversion/xml_writer.hpp"
@@ -117,7 +118,7 @@ class DocumentWriter {
     } else {
       reflowed(pages);
     }
-    return {xml_.take(), characters_};
+    return {xml_.take(), std::move(header_), std::move(footer_), characters_};
   }
 
  private:
@@ -608,7 +609,14 @@ class DocumentWriter {
       }
     }
     close_open();
+    const RunningEnds ends = running_ends(pages, running);
+    if (ends.head) header_ = running_part("w:hdr", *ends.head);
+    if (ends.foot) footer_ = running_part("w:ftr", *ends.foot);
     xml_.open("w:sectPr");
+    if (header_)
+      xml_.leaf("w:headerReference", {{"w:type", "default"}, {"r:id", kHeaderRelationship}});
+    if (footer_)
+      xml_.leaf("w:footerReference", {{"w:type", "default"}, {"r:id", kFooterRelationship}});
     xml_.leaf("w:pgSz", {{"w:w", twips(width)}, {"w:h", twips(height)}});
     xml_.leaf("w:pgMar", {{"w:top", twips(margin)},
                           {"w:right", twips(margin)},
@@ -618,6 +626,41 @@ class DocumentWriter {
                           {"w:footer", twips(margin / 2)},
                           {"w:gutter", "0"}});
     xml_.close();
+  }
+
+  // A header or footer part (`tag` w:hdr or w:ftr) of one paragraph: the running head's title,
+  // in the middle or at the start, and the document's own page number at the end (or alone, in
+  // the middle or at the end), as the PDF's pages have them.
+  std::string running_part(std::string_view tag, const RunningEnd& end) {
+    XmlWriter body = std::move(xml_);
+    xml_ = XmlWriter();
+    xml_.open(tag, {{"xmlns:w", kWordNamespace}, {"xmlns:r", kRelationshipNamespace}});
+    xml_.open("w:p").open("w:pPr");
+    const bool title = !end.title.empty();
+    if (title && end.numbered) {
+      xml_.open("w:tabs");
+      if (end.centred) xml_.leaf("w:tab", {{"w:val", "center"}, {"w:pos", twips(text_width_ / 2)}});
+      xml_.leaf("w:tab", {{"w:val", "right"}, {"w:pos", twips(text_width_)}});
+      xml_.close();
+    } else {
+      xml_.leaf("w:jc", {{"w:val", end.centred ? "center" : (title ? "left" : "right")}});
+    }
+    xml_.close();  // w:pPr
+    if (title && end.numbered && end.centred) xml_.open("w:r").leaf("w:tab").close();
+    for (const TextRun& piece : end.title) run(piece, false);
+    if (end.numbered) {
+      if (title) xml_.open("w:r").leaf("w:tab").close();
+      xml_.open("w:fldSimple", {{"w:instr", " PAGE "}})
+          .open("w:r")
+          .open("w:t")
+          .text("1")
+          .close()
+          .close()
+          .close();
+    }
+    std::string part = xml_.take();
+    xml_ = std::move(body);
+    return part;
   }
 
   const std::vector<PictureFile>& pictures_;
@@ -630,6 +673,8 @@ class DocumentWriter {
   std::size_t drawing_count_ = 0;
   // The width of a re-flowed page's text, in points.
   double text_width_ = 0;
+  std::optional<std::string> header_;
+  std::optional<std::string> footer_;
 };
 
 }  // namespace
