@@ -610,9 +610,9 @@ TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
 
 // A re-flowed table of contents keeps its entries: each one paragraph of its title, a tab and
 // its page number, set at the right after dots, whether the PDF draws a leader (Texinfo's, the
-// gnuplot manual's) or a gap (LaTeX's chapters); none of its page numbers is a paragraph of its
-// own, and the section numbers that poppler reads as a column of their own stay with their
-// titles.
+// gnuplot manual's) or a gap (LaTeX's chapters), indented as the PDF's entries are; none of its
+// page numbers is a paragraph of its own, and the section numbers that poppler reads as a column
+// of their own stay with their titles.
 TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
   struct Case {
     std::filesystem::path pdf;
@@ -642,6 +642,11 @@ TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
           << entry << " in " << report["contentsEntries"];
     EXPECT_EQ(report["numberParagraphs"].get<int>(), 0) << report["text"];
     EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
+    // Sections stand indented under their chapters.
+    const auto indents = report["contentsIndents"].get<std::vector<int>>();
+    EXPECT_TRUE(std::ranges::find(indents, 0) != indents.end()) << report["contentsIndents"];
+    EXPECT_TRUE(std::ranges::any_of(indents, [](int indent) { return indent >= 8; }))
+        << report["contentsIndents"];
   }
 }
 

@@ -160,9 +160,10 @@ def prose_faults(document, expected, text):
 
 def contents_entries(document):
     """A table of contents' entries: paragraphs of a title, a tab and a page number, whose tab
-    stop sets the number at the right after a dotted leader; and the paragraphs that are only a
-    page number."""
+    stop sets the number at the right after a dotted leader; the paragraphs that are only a page
+    number; and the entries' left indents in points."""
     entries = []
+    indents = []
     numbers = 0
     for p in document.paragraphs:
         if is_page_number(p.text):
@@ -172,7 +173,9 @@ def contents_entries(document):
         dotted = any(t.get(qn("w:val")) == "right" and t.get(qn("w:leader")) == "dot" for t in tabs)
         if dotted and re.fullmatch(r"\S.*\t(\d{1,4}|[ivxlc]{1,6})", p.text):
             entries.append(p.text)
-    return entries, numbers
+            indent = p.paragraph_format.left_indent
+            indents.append(round(indent.pt) if indent is not None else 0)
+    return entries, numbers, indents
 
 
 def running_part(part):
@@ -239,6 +242,7 @@ def main():
         "footer": running_part(document.sections[0].footer),
         "contentsEntries": contents_entries(document)[0],
         "numberParagraphs": contents_entries(document)[1],
+        "contentsIndents": contents_entries(document)[2],
         "headingFont": document.styles["Heading 1"].font.name
         if "Heading 1" in [s.name for s in document.styles] else None,
     }

@@ -141,6 +141,8 @@ void gather_contents_entries(PageBlocks& page) {
   if (entries.size() < kFewestContentsEntries) return;
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.first.box.y0 < b.first.box.y0; });
+  double leftmost = entries.front().first.box.x0;
+  for (const auto& [row, entry] : entries) leftmost = std::min(leftmost, row.box.x0);
   // The lines the entries take, by block; the blocks they leave empty go.
   std::map<std::size_t, std::vector<std::size_t>> taken;
   for (const auto& [row, entry] : entries)
@@ -166,6 +168,7 @@ void gather_contents_entries(PageBlocks& page) {
         block.size = entry.page.size;
         block.pitch = row.box.y1 - row.box.y0;
         block.listed_page = std::move(entry.page);
+        block.listed_indent = row.box.x0 - leftmost;
         blocks.emplace_back(std::move(block));
       }
       placed = true;

@@ -1,9 +1,10 @@
 // A table of contents as a re-flowed document writes it: each entry one paragraph of its title,
 // a tab and the page number it lists, which the paragraph's tab stop sets at the text's right
-// edge after a dotted leader. On the PDF's page an entry is a row of pieces that poppler reads
-// apart (the section numbers of a column before their titles, the page number after its leader);
-// the rows are found from where the lines stand: three rows or more on a page whose text ends in
-// a page number, after a leader of dots or a wide gap, at one right edge.
+// edge after a dotted leader, indented as far as the PDF's entry is (a section under its chapter).
+// On the PDF's page an entry is a row of pieces that poppler reads apart (the section numbers of a
+// column before their titles, the page number after its leader); the rows are found from where the
+// lines stand: three rows or more on a page whose text ends in a page number, after a leader of
+// dots or a wide gap, at one right edge.
 #pragma once
 
 #include "standin/engine/conversion/page_blocks.hpp"

@@ -50,6 +50,8 @@ struct TextBlock {
   // An entry of a table of contents (re-flowing only): the page number it lists, whose leader
   // its lines, the entry's title, no longer hold.
   std::optional<TextRun> listed_page;
+  // How far right of the table's first entries it starts (a section's under its chapter's).
+  double listed_indent = 0;
 };
 
 struct PageTable {

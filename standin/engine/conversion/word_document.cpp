@@ -545,6 +545,8 @@ class DocumentWriter {
       xml_.open("w:tabs")
           .leaf("w:tab", {{"w:val", "right"}, {"w:leader", "dot"}, {"w:pos", twips(text_width_)}})
           .close();
+      if (text.listed_indent >= 1)
+        xml_.leaf("w:ind", {{"w:left", twips(std::min(text.listed_indent, text_width_ / 3))}});
     }
     if (reads_right_to_left(text.lines)) xml_.leaf("w:bidi");
     xml_.close();
