@@ -17,6 +17,7 @@
 #include "tests/standin/real_pdfs.hpp"
 #include "tests/standin/standin_test_client.hpp"
 #include "tests/standin/word_pdfs.hpp"
+#include "tests/support/pdf_of_objects.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace wendle::editor::sidecar {
@@ -279,11 +280,29 @@ bool set_in_fixed_pitch(const std::filesystem::path& dir, const std::string& fam
 }
 
 // Text set in a fixed-pitch face in the PDF (code in TeX's typewriter face, in Courier's clone,
-// in DejaVu Sans Mono) is written, in both modes, in a family this machine sets in a fixed-pitch
-// face: the PDF's own where it has one (Courier New finds URW's clone), else a fixed-pitch family
-// it has (TeX's Latin Modern Mono is not among Debian's default fonts, and would be set in a
-// proportional fallback that loses the code's columns).
+// in DejaVu Sans Mono, in a face only its descriptor calls fixed-pitch) is written, in both modes,
+// in a family this machine sets in a fixed-pitch face: the PDF's own where it has one (Courier New
+// finds URW's clone), else a fixed-pitch family it has (TeX's Latin Modern Mono is not among
+// Debian's default fonts, and would be set in a proportional fallback that loses the code's
+// columns).
 TEST_F(StandInWord, CodeIsWrittenInAFixedPitchFamilyThisMachineHas) {
+  // A line of code in a face whose name says nothing of its pitch, only its descriptor's flags.
+  std::string widths;
+  for (int c = 32; c <= 126; ++c) widths += " 600";
+  const std::string code = "BT /F1 11 Tf 72 700 Td (int main\\(void\\) { return 0; }) Tj ET";
+  const auto plain = dir_.path() / "plainface.pdf";
+  std::ofstream(plain, std::ios::binary) << test::pdf_of_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+      ">> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(code.size()) + " >>\nstream\n" + code + "\nendstream",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Plainface /FirstChar 32 /LastChar 126 "
+      "/Widths [" +
+          widths + "] /FontDescriptor 6 0 R /Encoding /WinAnsiEncoding >>",
+      "<< /Type /FontDescriptor /FontName /Plainface /Flags 33 /FontBBox [0 -200 600 800] "
+      "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>",
+  });
   struct Case {
     std::filesystem::path pdf;
     std::uint32_t page;
@@ -292,6 +311,7 @@ TEST_F(StandInWord, CodeIsWrittenInAFixedPitchFamilyThisMachineHas) {
       {standin_test::kTexManual, 5},
       {standin_test::kChineseManual, 19},
       {standin_test::fixture_pdf("libreoffice-watermark.pdf"), 1},
+      {plain, 1},
   };
   for (const Case& c : cases) {
     for (const std::string mode : {"preserve", "reflow"}) {
