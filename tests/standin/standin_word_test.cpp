@@ -17,6 +17,7 @@
 #include "tests/standin/real_pdfs.hpp"
 #include "tests/standin/standin_test_client.hpp"
 #include "tests/standin/word_pdfs.hpp"
+#include "tests/support/pdf_of_objects.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace wendle::editor::sidecar {
@@ -248,7 +249,7 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
        {"Times New Roman italic"},
        {"rtxr", "rtxmi"}},
       // pdfTeX's Computer Modern (Type 1 subsets).
-      {standin_test::kTexManual, 5, {"Latin Modern Roman", "Latin Modern Mono"}},
+      {standin_test::kTexManual, 5, {"Latin Modern Roman"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pdf.string());
@@ -267,6 +268,69 @@ TEST_F(StandInWord, RunsNameTheFamiliesOfTheirFacesWithWeightAndSlantApart) {
       EXPECT_EQ(face.find('+'), std::string::npos) << face;
       EXPECT_EQ(face.find("Identity"), std::string::npos) << face;
       EXPECT_FALSE(face.starts_with("Regular") || face.starts_with("Roman")) << face;
+    }
+  }
+}
+
+// Whether fontconfig sets `family` in a fixed-pitch face on this machine, as LibreOffice finds it.
+bool set_in_fixed_pitch(const std::filesystem::path& dir, const std::string& family) {
+  const auto out = dir / "spacing.txt";
+  return test::run_tool("/usr/bin/fc-match", {"-f", "%{spacing}", family}, out) &&
+         standin_test::file_text(out) == "100";
+}
+
+// Text set in a fixed-pitch face in the PDF (code in TeX's typewriter face, in Courier's clone,
+// in DejaVu Sans Mono, in a face only its descriptor calls fixed-pitch) is written, in both modes,
+// in a family this machine sets in a fixed-pitch face: the PDF's own where it has one (Courier New
+// finds URW's clone), else a fixed-pitch family it has (TeX's Latin Modern Mono is not among
+// Debian's default fonts, and would be set in a proportional fallback that loses the code's
+// columns).
+TEST_F(StandInWord, CodeIsWrittenInAFixedPitchFamilyThisMachineHas) {
+  // A line of code in a face whose name says nothing of its pitch, only its descriptor's flags.
+  std::string widths;
+  for (int c = 32; c <= 126; ++c) widths += " 600";
+  const std::string code = "BT /F1 11 Tf 72 700 Td (int main\\(void\\) { return 0; }) Tj ET";
+  const auto plain = dir_.path() / "plainface.pdf";
+  std::ofstream(plain, std::ios::binary) << test::pdf_of_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+      ">> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(code.size()) + " >>\nstream\n" + code + "\nendstream",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Plainface /FirstChar 32 /LastChar 126 "
+      "/Widths [" +
+          widths + "] /FontDescriptor 6 0 R /Encoding /WinAnsiEncoding >>",
+      "<< /Type /FontDescriptor /FontName /Plainface /Flags 33 /FontBBox [0 -200 600 800] "
+      "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>",
+  });
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t page;
+  };
+  const Case cases[] = {
+      {standin_test::kTexManual, 5},
+      {standin_test::kChineseManual, 19},
+      {standin_test::fixture_pdf("libreoffice-watermark.pdf"), 1},
+      {plain, 1},
+  };
+  for (const Case& c : cases) {
+    for (const std::string mode : {"preserve", "reflow"}) {
+      SCOPED_TRACE(c.pdf.string() + " " + mode);
+      const auto docx = dir_.path() / (c.pdf.stem().string() + "-code-" + mode + ".docx");
+      convert(c.pdf, {c.page}, {.mode = mode}, docx);
+      const auto report = word_report(docx);
+      ASSERT_TRUE(report.is_object());
+      int fixed = 0;
+      for (const std::string face : report["faces"]) {
+        const std::string family =
+            face.substr(0, face.find(" bold")).substr(0, face.find(" italic"));
+        const bool named_fixed =
+            family.find("Mono") != std::string::npos || family.find("Courier") != std::string::npos;
+        if (!named_fixed) continue;
+        ++fixed;
+        EXPECT_TRUE(set_in_fixed_pitch(dir_.path(), family)) << family;
+      }
+      EXPECT_GE(fixed, 1) << report["faces"];
     }
   }
 }
@@ -305,39 +369,70 @@ TEST_F(StandInWord, AGridWithoutABorderKeepsItsOuterCells) {
 }
 
 // Text set in aligned columns without a rule (a font manual's table of glyphs) is a table of its
-// cells in both modes, with the prose above it left out of it; the AMSFonts guide's tables of
-// extra symbols (two glyphs a line, each with its ID and name) become tables rather than a frame
-// for every piece of every line.
+// cells in both modes, with the prose above it left out of it, and stays one table of all its
+// columns where cells are empty (the first line's first cell, a cell in the middle, a last one);
+// the AMSFonts guide's tables of extra symbols (two glyphs a line, each with its ID and name)
+// become tables rather than a frame for every piece of every line.
 TEST_F(StandInWord, TextInAlignedColumnsBecomesATable) {
-  const auto pdf = standin_test::cairo_pdf(
-      dir_.path(), "glyphs", "DejaVu Sans 11",
-      "The Greek letters the font holds, with their names and code points:\n\n"
-      "Sym\tName\t\tCode\n"
-      "\u03b1\t\talpha\t\tU+03B1\n"
-      "\u03b2\t\tbeta\t\tU+03B2\n"
-      "\u03b3\t\tgamma\t\tU+03B3\n"
-      "\u03b4\t\tdelta\t\tU+03B4\n");
-  ASSERT_FALSE(pdf.empty());
-  const auto cells = nlohmann::json::parse(R"([[
-      ["Sym", "Name", "Code"], ["\u03b1", "alpha", "U+03B1"], ["\u03b2", "beta", "U+03B2"],
-      ["\u03b3", "gamma", "U+03B3"], ["\u03b4", "delta", "U+03B4"]]])");
-  for (const std::string mode : {"preserve", "reflow"}) {
-    SCOPED_TRACE(mode);
-    const auto docx = dir_.path() / ("glyphs-" + mode + ".docx");
-    convert(pdf, {1}, {.mode = mode}, docx);
-    const auto report = word_report(docx, pdf, 1, 1);
-    ASSERT_TRUE(report.is_object());
-    EXPECT_EQ(report["tableCells"], cells) << report.dump();
-    // pdftotext reads the columns one after another, the table reads row by row.
-    EXPECT_EQ(report["wordRecall"].get<double>(), 1.0) << report.dump();
+  // The same table set by Ghostscript at the columns' places, with cells left empty: the first
+  // line's first cell (so that the first line of three pieces has a column fewer than the table),
+  // one in the middle and a last one.
+  std::string gaps =
+      "%!PS\n/Helvetica findfont 11 scalefont setfont\n"
+      "72 730 moveto (The letters the font holds, with their names and codes:) show\n";
+  const char* const cells[5][4] = {{"", "Name", "Code", "Group"},
+                                   {"A", "alpha", "U+0391", "Greek"},
+                                   {"B", "", "U+0392", "Greek"},
+                                   {"", "gamma", "U+0393", "Greek"},
+                                   {"D", "delta", "", "Greek"}};
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (*cells[r][c])
+        gaps += std::to_string(72 + 80 * c) + " " + std::to_string(700 - 14 * r) + " moveto (" +
+                cells[r][c] + ") show\n";
+  gaps += "showpage\n";
+  struct Case {
+    std::filesystem::path pdf;
+    std::string cells;
+  };
+  const Case cases[] = {
+      {standin_test::cairo_pdf(dir_.path(), "glyphs", "DejaVu Sans 11",
+                               "The Greek letters the font holds, with their names and code "
+                               "points:\n\n"
+                               "Sym\tName\t\tCode\n"
+                               "\u03b1\t\talpha\t\tU+03B1\n"
+                               "\u03b2\t\tbeta\t\tU+03B2\n"
+                               "\u03b3\t\tgamma\t\tU+03B3\n"
+                               "\u03b4\t\tdelta\t\tU+03B4\n"),
+       R"([[["Sym", "Name", "Code"], ["\u03b1", "alpha", "U+03B1"], ["\u03b2", "beta", "U+03B2"],
+            ["\u03b3", "gamma", "U+03B3"], ["\u03b4", "delta", "U+03B4"]]])"},
+      {standin_test::pdf_of_postscript(dir_.path(), "gaps", gaps),
+       R"([[["", "Name", "Code", "Group"], ["A", "alpha", "U+0391", "Greek"],
+            ["B", "", "U+0392", "Greek"], ["", "gamma", "U+0393", "Greek"],
+            ["D", "delta", "", "Greek"]]])"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.pdf.empty());
+    for (const std::string mode : {"preserve", "reflow"}) {
+      SCOPED_TRACE(c.pdf.stem().string() + " " + mode);
+      const auto docx = dir_.path() / (c.pdf.stem().string() + "-" + mode + ".docx");
+      convert(c.pdf, {1}, {.mode = mode}, docx);
+      const auto report = word_report(docx, c.pdf, 1, 1);
+      ASSERT_TRUE(report.is_object());
+      EXPECT_EQ(report["tableCells"], nlohmann::json::parse(c.cells)) << report.dump();
+      // pdftotext reads the columns one after another, the table reads row by row.
+      EXPECT_EQ(report["wordRecall"].get<double>(), 1.0) << report.dump();
+    }
   }
 
   const auto docx = dir_.path() / "symbols.docx";
   convert(standin_test::kSymbolTables, {21}, {}, docx);
   const auto report = word_report(docx, standin_test::kSymbolTables, 21, 21);
   ASSERT_TRUE(report.is_object());
-  ASSERT_GE(report["tables"].get<int>(), 4) << report.dump();
+  ASSERT_GE(report["tables"].get<int>(), 2) << report.dump();
   for (const auto& shape : report["tableShapes"]) EXPECT_EQ(shape[1], 4) << report.dump();
+  // The binary operators are one table of twelve rows, the one whose right half is empty too.
+  EXPECT_EQ(report["tableShapes"][0], nlohmann::json::parse("[12, 4]")) << report.dump();
   EXPECT_EQ(report["tableCells"][0][0],
             nlohmann::json::parse(R"(["u", "1275 \\dotplus", "n", "226E \\ltimes"])"));
   EXPECT_GE(report["wordRecall"].get<double>(), 0.97) << report.dump();
@@ -460,24 +555,23 @@ TEST_F(StandInWord, APageThatOnlyAPictureOfItselfCarriesFailsUnlessRasterisingIs
 
 // Re-flowed text reads as prose: a word broken over two lines by a hyphen is whole again (no
 // "tradi- tional"), Chinese lines join without a space, running heads and page numbers stay out
-// of the body, a table of contents' entries are no headings, and code keeps its fixed-width face;
-// the text read through is still pdftotext's, in its order.
+// of the body, and a table of contents' entries are no headings; the text read through is still
+// pdftotext's, in its order.
 TEST_F(StandInWord, ReflowedTextReadsAsProse) {
   struct Case {
     std::filesystem::path pdf;
     std::uint32_t first;
     std::uint32_t last;
     std::string name;
-    std::string face;  // a face the runs keep
   };
   const Case cases[] = {
       // Texinfo's running heads ("Chapter 2: ASN.1 structure handling 5"), its table of contents
-      // and its examples in Latin Modern Mono.
-      {standin_test::kTexManual, 1, 10, "tex", "Latin Modern Mono"},
+      // and its examples in TeX's typewriter face.
+      {standin_test::kTexManual, 1, 10, "tex"},
       // Two columns of hyphenated lines under a running head.
-      {standin_test::kTwoColumnPaper, 1, 6, "two-column", ""},
-      {standin_test::kChineseManual, 19, 28, "chinese", ""},
-      {standin_test::kGnuplotManual, 20, 29, "gnuplot", ""},
+      {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
+      {standin_test::kChineseManual, 19, 28, "chinese"},
+      {standin_test::kGnuplotManual, 20, 29, "gnuplot"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -494,20 +588,98 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
     EXPECT_EQ(report["pageNumberHeadings"].get<int>(), 0);
     EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
     EXPECT_GE(report["bodySimilarity"].get<double>(), 0.9);
-    if (!c.face.empty()) {
-      const auto faces = report["faces"].get<std::vector<std::string>>();
-      EXPECT_TRUE(std::ranges::find(faces, c.face) != faces.end()) << report["faces"];
-    }
+  }
+}
+
+// A re-flowed document's pages are its own, so the running matter its body leaves out goes into
+// its header or footer as its own: the PDF's page numbers as a page number field at the end they
+// stand at, and a running head that stands on the pages throughout as the header's text (the
+// gnuplot manual's "gnuplot 5.4", the journal's issue above the paper, the Chinese manual's
+// title); a head that changes with the chapter (Texinfo's) is left out. The last line of a page
+// stands at its foot within the page's lowest quarter, however wide the page's margin is.
+TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t first;
+    std::uint32_t last;
+    nlohmann::json header;
+    nlohmann::json footer;
+  };
+  const Case cases[] = {
+      {standin_test::kGnuplotManual, 20, 29, "\tgnuplot 5.4\t#", nullptr},
+      {standin_test::kTwoColumnPaper, 2, 6, "TUGboat, Volume 30 (2009), No. 1\t#", nullptr},
+      {standin_test::kChineseManual, 19, 28, "Debian \u53c2\u8003\u624b\u518c\t#", nullptr},
+      {standin_test::kTexManual, 5, 10, "#", nullptr},
+      // LaTeX's page numbers, in the middle a fifth of the page above its foot.
+      {standin_test::kBibtexManual, 1, 10, nullptr, "#"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdf.string());
+    std::vector<std::uint32_t> pages;
+    for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
+    const auto docx = dir_.path() / (c.pdf.stem().string() + "-running.docx");
+    convert(c.pdf, pages, {.mode = "reflow"}, docx);
+    const auto report =
+        word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["header"], c.header);
+    EXPECT_EQ(report["footer"], c.footer);
+    EXPECT_EQ(report["runningInBody"].get<int>(), 0);
+  }
+}
+
+// A re-flowed table of contents keeps its entries: each one paragraph of its title, a tab and
+// its page number, set at the right after dots, whether the PDF draws a leader (Texinfo's, the
+// gnuplot manual's) or a gap (LaTeX's chapters), indented as the PDF's entries are; none of its
+// page numbers is a paragraph of its own, and the section numbers that poppler reads as a column
+// of their own stay with their titles.
+TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
+  struct Case {
+    std::filesystem::path pdf;
+    std::uint32_t first;
+    std::uint32_t last;
+    std::vector<std::string> entries;  // among the document's
+    std::size_t fewest;
+  };
+  const Case cases[] = {
+      {standin_test::kTexManual, 2, 3, {"2.1 ASN.1 syntax\t2", "4.3 DER functions\t15"}, 20},
+      {standin_test::kGnuplotManual, 2, 3, {"Copyright\t21"}, 60},
+      {standin_test::kTexLiveGuide, 1, 2, {"1 Introduction\t3"}, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdf.string());
+    std::vector<std::uint32_t> pages;
+    for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
+    const auto docx = dir_.path() / (c.pdf.stem().string() + "-contents.docx");
+    convert(c.pdf, pages, {.mode = "reflow"}, docx);
+    const auto report =
+        word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+    ASSERT_TRUE(report.is_object());
+    const auto entries = report["contentsEntries"].get<std::vector<std::string>>();
+    EXPECT_GE(entries.size(), c.fewest) << report["text"];
+    for (const std::string& entry : c.entries)
+      EXPECT_TRUE(std::ranges::find(entries, entry) != entries.end())
+          << entry << " in " << report["contentsEntries"];
+    EXPECT_EQ(report["numberParagraphs"].get<int>(), 0) << report["text"];
+    EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
+    // Sections stand indented under their chapters.
+    const auto indents = report["contentsIndents"].get<std::vector<int>>();
+    EXPECT_TRUE(std::ranges::find(indents, 0) != indents.end()) << report["contentsIndents"];
+    EXPECT_TRUE(std::ranges::any_of(indents, [](int indent) { return indent >= 8; }))
+        << report["contentsIndents"];
   }
 }
 
 // LibreOffice, where it is installed, opens the documents that keep their pages' layout and lays
-// each out on as many pages as the PDF has, with (nearly) no line drawn over another that the PDF
-// does not draw so: the PDF's line breaks hold in its faces, text stands in frames at its place
-// (none pushes the rest of a page onto the next), and lines whose face here is wider than the PDF's
-// are narrowed to their room (a two-column TeX paper, whose Computer Modern this machine sets in
-// a wider face; the gnuplot manual's pages, whose headings' gaps would carry the lines below them
-// down; slides made by Quartz).
+// each out on as many pages as the PDF has, with no line drawn over another that the PDF does not
+// draw so: the PDF's line breaks hold in its faces, text stands in frames at its place (none
+// pushes the rest of a page onto the next) with its foot on its baseline (not below a lowered
+// letter), the lines in a table's cells at the PDF's heights (a word framed by a box within a
+// line stands in a table of one cell, which a taller face would make taller), and lines whose
+// face here is wider than the PDF's are narrowed to their room (a two-column TeX paper, whose
+// Computer Modern this machine sets in a wider face; the gnuplot manual's pages, whose headings'
+// gaps would carry the lines below them down; slides made by Quartz; BibTeX's manual, whose
+// lowered "E" stands below its lines).
 TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOverAnother) {
   if (!std::filesystem::exists("/usr/bin/soffice"))
     GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer-nogui)";
@@ -527,6 +699,7 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOve
       {standin_test::kSlides, 1, 10, "slides"},
       {inventory, 1, 1, "inventory"},
       {standin_test::kSymbolTables, 21, 21, "symbols"},
+      {standin_test::kBibtexManual, 1, 2, "bibtex"},
   };
   std::vector<std::string> arguments = {
       "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
@@ -551,10 +724,7 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOve
         standin_test::line_report(c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
     ASSERT_TRUE(laid_out.is_object() && original.is_object());
     EXPECT_EQ(laid_out["pages"].get<std::uint32_t>(), c.last - c.first + 1);
-    // At most one pair in a hundred lines more than the PDF has: a word framed by a box within
-    // a line stands in a table of one cell, whose row LibreOffice sets a little taller.
-    EXPECT_LE(laid_out["overlaps"].get<int>(),
-              original["overlaps"].get<int>() + laid_out["lines"].get<int>() / 100)
+    EXPECT_LE(laid_out["overlaps"].get<int>(), original["overlaps"].get<int>())
         << laid_out["examples"];
   }
 }

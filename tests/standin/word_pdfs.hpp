@@ -28,6 +28,13 @@ inline const std::filesystem::path kSymbolTables =
 inline const std::filesystem::path kTwoColumnPaper =
     "/usr/share/doc/texlive-doc/dvipdfmx/dvipdfmx-special.pdf";
 inline const std::filesystem::path kSlides = "/usr/share/doc/texlive-doc/dvipdfmx/tug2005.pdf";
+// TeX Live's guide (texlive-base), whose table of contents sets its chapters' page numbers after
+// a gap and its sections' after dots.
+inline const std::filesystem::path kTexLiveGuide =
+    "/usr/share/doc/texlive-doc/texlive/texlive-en/texlive-en.pdf";
+// BibTeX's manual (texlive-base), whose logo's lowered "E" reaches below the lines it stands in.
+inline const std::filesystem::path kBibtexManual =
+    "/usr/share/doc/texlive-doc/bibtex/base/btxdoc.pdf";
 
 // One page of groff's: a heading, a paragraph, a ruled table of three columns and four rows,
 // a picture of 48 x 48 colour pixels an inch wide, and a closing line.

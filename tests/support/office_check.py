@@ -16,12 +16,23 @@ import xml.etree.ElementTree as ElementTree
 NAMESPACE = "{http://www.w3.org/1999/xhtml}"
 
 
+def is_mark(text):
+    """A mark of one character that is no letter or digit (a bullet, a dash): a face draws it
+    small within its box, whose height is the face's whole height, so that its box is no measure
+    of where it is drawn; pdftotext puts a bullet beside two lines into either."""
+    return len(text) == 1 and not text.isalnum()
+
+
 def lines_of(page):
     out = []
     for line in page.iter(NAMESPACE + "line"):
-        words = [w.text or "" for w in line.iter(NAMESPACE + "word")]
-        box = [float(line.get(k)) for k in ("xMin", "yMin", "xMax", "yMax")]
-        out.append((box, " ".join(words)))
+        words = [w for w in line.iter(NAMESPACE + "word") if not is_mark(w.text or "")]
+        if not words:
+            continue
+        boxes = [[float(w.get(k)) for k in ("xMin", "yMin", "xMax", "yMax")] for w in words]
+        box = [min(b[0] for b in boxes), min(b[1] for b in boxes),
+               max(b[2] for b in boxes), max(b[3] for b in boxes)]
+        out.append((box, " ".join(w.text or "" for w in words)))
     return out
 
 

@@ -4,7 +4,9 @@
     word_check.py DOCX [PDF FIRST LAST]
 
 prints one JSON object: the count of body paragraphs, tables (and each table's rows and columns),
-sections and pictures, the East Asian fonts its runs name, the faces of its runs (family, weight
+sections and pictures, a table of contents' entries (title, tab, page number) and the paragraphs
+that are only a page number, the first section's header and footer (page number fields as "#"),
+the East Asian fonts its runs name, the faces of its runs (family, weight
 and slant), and, given the PDF and its page range, how alike the Word text is to pdftotext's text
 of those pages (whitespace folded; each CJK character a token, other text split at white space)
 and how many CJK characters the Word text lacks or has more of (pdftotext's marks of
@@ -36,8 +38,11 @@ def unbroken(text):
 
 
 def tokens(text):
+    """The text's words, each CJK character one; a table of contents' leader ". . ." is none."""
     out = []
     for piece in text.split():
+        if set(piece) <= {".", "\u2026"}:
+            continue
         word = ""
         for c in piece:
             if is_cjk(c):
@@ -153,6 +158,41 @@ def prose_faults(document, expected, text):
     }
 
 
+def contents_entries(document):
+    """A table of contents' entries: paragraphs of a title, a tab and a page number, whose tab
+    stop sets the number at the right after a dotted leader; the paragraphs that are only a page
+    number; and the entries' left indents in points."""
+    entries = []
+    indents = []
+    numbers = 0
+    for p in document.paragraphs:
+        if is_page_number(p.text):
+            numbers += 1
+        properties = p._p.pPr
+        tabs = [] if properties is None else properties.findall(qn("w:tabs") + "/" + qn("w:tab"))
+        dotted = any(t.get(qn("w:val")) == "right" and t.get(qn("w:leader")) == "dot" for t in tabs)
+        if dotted and re.fullmatch(r"\S.*\t(\d{1,4}|[ivxlc]{1,6})", p.text):
+            entries.append(p.text)
+            indent = p.paragraph_format.left_indent
+            indents.append(round(indent.pt) if indent is not None else 0)
+    return entries, numbers, indents
+
+
+def running_part(part):
+    """A header's or footer's text, its page number fields as "#"; None when there is none."""
+    if part.is_linked_to_previous:
+        return None
+    text = ""
+    for element in part._element.iter():
+        if element.tag == qn("w:fldSimple") and "PAGE" in (element.get(qn("w:instr")) or ""):
+            text += "#"
+        elif element.tag == qn("w:t") and element.getparent().getparent().tag != qn("w:fldSimple"):
+            text += element.text or ""
+        elif element.tag == qn("w:tab") and element.getparent().tag == qn("w:r"):
+            text += "\t"
+    return text
+
+
 def faces(body):
     """Each run's face as "family", "family bold", "family italic" or "family bold italic"."""
     found = set()
@@ -198,6 +238,11 @@ def main():
                                      and p.find(qn("w:pPr")).find(qn("w:bidi")) is not None),
         "styles": sorted({p.style.name for p in document.paragraphs if p.style is not None}),
         "characters": len("".join(text.split())),
+        "header": running_part(document.sections[0].header),
+        "footer": running_part(document.sections[0].footer),
+        "contentsEntries": contents_entries(document)[0],
+        "numberParagraphs": contents_entries(document)[1],
+        "contentsIndents": contents_entries(document)[2],
         "headingFont": document.styles["Heading 1"].font.name
         if "Heading 1" in [s.name for s in document.styles] else None,
     }

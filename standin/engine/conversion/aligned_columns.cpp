@@ -77,52 +77,93 @@ std::vector<Row> rows_of(std::vector<const LayoutWord*> words) {
 
 bool tabular(const Row& row) { return row.segments.size() >= kFewestColumns; }
 
-// Whether `next` goes on the table `last` is in: the line right below it, its pieces starting
-// where the last line's do.
-bool aligned_with(const Row& last, const Row& next) {
-  if (!tabular(next) || next.segments.size() != last.segments.size()) return false;
-  const double size = std::max(last.size, next.size);
-  if (next.box.y0 <= last.box.y0 || next.box.y0 - last.box.y1 > 2 * size) return false;
-  for (std::size_t i = 0; i < next.segments.size(); ++i)
-    if (std::abs(next.segments[i].box.x0 - last.segments[i].box.x0) > kStartSlack * size)
-      return false;
-  return true;
+// A line of a table: its row and the column each of its pieces stands in. A cell left empty has
+// no piece, so a line may have fewer pieces than the table has columns.
+struct TableLine {
+  std::size_t row = 0;
+  std::vector<std::size_t> columns;
+};
+
+// The columns of `row`'s pieces among the table's column starts, each piece starting where a
+// column does (within the slack) and ending before the next one starts, the columns in order;
+// none when a piece starts elsewhere, runs into the next column or shares a column.
+std::optional<std::vector<std::size_t>> columns_of(const Row& row,
+                                                   const std::vector<double>& starts) {
+  const double slack = kStartSlack * row.size;
+  std::vector<std::size_t> columns;
+  for (const Segment& segment : row.segments) {
+    std::size_t c = 0;
+    while (c < starts.size() && std::abs(segment.box.x0 - starts[c]) > slack) ++c;
+    if (c == starts.size() || (!columns.empty() && c <= columns.back())) return std::nullopt;
+    if (c + 1 < starts.size() && segment.box.x1 >= starts[c + 1]) return std::nullopt;
+    columns.push_back(c);
+  }
+  return columns;
 }
 
-// The grid of the rows `from` to `to` (exclusive), if its columns stand apart on every line
-// and its cells are short.
-std::optional<PageTable> grid_of(const std::vector<Row>& rows, std::size_t from, std::size_t to) {
-  const std::size_t width = rows[from].segments.size();
-  std::vector<double> starts(width, 1e18);
+// Whether `row` is a line of the table whose columns start at `starts`. A line of three pieces
+// or more may start one column more than the lines so far, in a cell they all left empty, which
+// `starts` then holds.
+bool joins_columns(const Row& row, std::vector<double>& starts) {
+  if (columns_of(row, starts)) return true;
+  if (row.segments.size() < kFewestColumns) return false;
+  for (const Segment& segment : row.segments) {
+    std::vector<double> widened = starts;
+    widened.insert(std::upper_bound(widened.begin(), widened.end(), segment.box.x0),
+                   segment.box.x0);
+    if (columns_of(row, widened)) {
+      starts = std::move(widened);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether `next` stands right below `last`, close enough to be the table's next line.
+bool follows(const Row& last, const Row& next) {
+  const double size = std::max(last.size, next.size);
+  return next.box.y0 > last.box.y0 && next.box.y0 - last.box.y1 <= 2 * size;
+}
+
+// The grid of `lines` over the columns that start at `starts`, if its columns stand apart on
+// every line and its cells are short.
+std::optional<PageTable> grid_of(const std::vector<Row>& rows, std::vector<TableLine> lines,
+                                 const std::vector<double>& starts) {
+  const std::size_t width = starts.size();
+  std::vector<double> lefts(width, 1e18);
   std::vector<double> ends(width, -1e18);
   std::size_t words = 0;
-  for (std::size_t r = from; r < to; ++r) {
-    for (std::size_t c = 0; c < width; ++c) {
-      starts[c] = std::min(starts[c], rows[r].segments[c].box.x0);
-      ends[c] = std::max(ends[c], rows[r].segments[c].box.x1);
-      words += rows[r].segments[c].words;
+  std::size_t cells = 0;
+  for (const TableLine& line : lines) {
+    const Row& row = rows[line.row];
+    for (std::size_t i = 0; i < line.columns.size(); ++i) {
+      const std::size_t c = line.columns[i];
+      lefts[c] = std::min(lefts[c], row.segments[i].box.x0);
+      ends[c] = std::max(ends[c], row.segments[i].box.x1);
+      words += row.segments[i].words;
+      ++cells;
     }
   }
   for (std::size_t c = 0; c + 1 < width; ++c)
-    if (ends[c] >= starts[c + 1]) return std::nullopt;
-  if (static_cast<double>(words) > kMostWordsPerCell * static_cast<double>(width * (to - from)))
+    if (ends[c] >= lefts[c + 1]) return std::nullopt;
+  if (static_cast<double>(words) > kMostWordsPerCell * static_cast<double>(cells))
     return std::nullopt;
   PageTable table;
   table.ruled = false;
-  table.columns = starts;
+  table.columns = lefts;
   table.columns.push_back(ends.back() + 1);
-  table.rows.push_back(rows[from].box.y0);
-  for (std::size_t r = from + 1; r < to; ++r) {
-    const PageBox& above = rows[r - 1].box;
-    const PageBox& below = rows[r].box;
+  table.rows.push_back(rows[lines.front().row].box.y0);
+  for (std::size_t r = 1; r < lines.size(); ++r) {
+    const PageBox& above = rows[lines[r - 1].row].box;
+    const PageBox& below = rows[lines[r].row].box;
     // Between the lines, and in any case between their middles, so each word falls in its own.
     const double edge = std::clamp(middle(above.y1, below.y0), middle(above.y0, above.y1) + 0.01,
                                    middle(below.y0, below.y1));
     table.rows.push_back(edge);
   }
-  table.rows.push_back(rows[to - 1].box.y1 + 1);
+  table.rows.push_back(rows[lines.back().row].box.y1 + 1);
   table.box = {table.columns.front(), table.rows.front(), table.columns.back(), table.rows.back()};
-  table.cells.assign(to - from, std::vector<std::vector<TextLine>>(width));
+  table.cells.assign(lines.size(), std::vector<std::vector<TextLine>>(width));
   return table;
 }
 
@@ -131,16 +172,38 @@ std::optional<PageTable> grid_of(const std::vector<Row>& rows, std::size_t from,
 std::vector<PageTable> aligned_tables(const std::vector<const LayoutWord*>& words) {
   const std::vector<Row> rows = rows_of(words);
   std::vector<PageTable> tables;
+  // The first line no table has taken yet.
+  std::size_t free = 0;
   std::size_t from = 0;
   while (from < rows.size()) {
     if (!tabular(rows[from])) {
       ++from;
       continue;
     }
+    // A table starts at a line of three pieces or more, which gives its columns; the lines
+    // below it and above it (a heading row whose first cell is empty) join while their pieces
+    // start where its columns do.
+    std::vector<double> starts;
+    for (const Segment& segment : rows[from].segments) starts.push_back(segment.box.x0);
     std::size_t to = from + 1;
-    while (to < rows.size() && aligned_with(rows[to - 1], rows[to])) ++to;
-    if (to - from >= kFewestRows) {
-      if (auto table = grid_of(rows, from, to)) tables.push_back(std::move(*table));
+    while (to < rows.size() && rows[to].segments.size() >= 2 && follows(rows[to - 1], rows[to]) &&
+           joins_columns(rows[to], starts))
+      ++to;
+    std::size_t top = from;
+    while (top > free && rows[top - 1].segments.size() >= 2 && follows(rows[top - 1], rows[top]) &&
+           columns_of(rows[top - 1], starts))
+      --top;
+    std::vector<TableLine> lines;
+    for (std::size_t r = top; r < to; ++r) {
+      auto columns = columns_of(rows[r], starts);
+      if (!columns) break;
+      lines.push_back({r, std::move(*columns)});
+    }
+    if (lines.size() == to - top && lines.size() >= kFewestRows) {
+      if (auto table = grid_of(rows, lines, starts)) {
+        tables.push_back(std::move(*table));
+        free = to;
+      }
     }
     from = to;
   }

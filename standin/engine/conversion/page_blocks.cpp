@@ -159,14 +159,27 @@ std::optional<std::size_t> band_of(const std::vector<double>& edges, double valu
   return std::nullopt;
 }
 
+// Whether a family's name says it sets every letter in one width (a typewriter's or a
+// terminal's face).
+bool named_fixed_pitch(const std::string& family) {
+  for (const char* mark : {"Mono", "Courier", "Typewriter", "Consolas", "Code"})
+    if (family.find(mark) != std::string::npos) return true;
+  return false;
+}
+
 TextRun run_of(const LayoutWord& word) {
   const FontStyle style = font_style_of(word.font, word.program ? &*word.program : nullptr);
-  return {word.text, style.family, word.size, style.bold, style.italic, word.color};
+  // East Asian faces set their letters in cells of one width too, and say so; their text is no
+  // code for it.
+  const bool fixed_pitch = (word.fixed_pitch || named_fixed_pitch(style.family) ||
+                            (word.program && named_fixed_pitch(word.program->family))) &&
+                           east_asian_language(word.text).empty();
+  return {word.text, style.family, word.size, style.bold, style.italic, word.color, fixed_pitch};
 }
 
 bool same_style(const TextRun& a, const TextRun& b) {
   return a.family == b.family && a.bold == b.bold && a.italic == b.italic && a.color == b.color &&
-         std::abs(a.size - b.size) < 0.25;
+         a.fixed_pitch == b.fixed_pitch && std::abs(a.size - b.size) < 0.25;
 }
 
 // Whether `word` goes on along the line so far: on the same baseline band, to the right of it
@@ -213,15 +226,31 @@ void in_reading_order(TextLine& line) {
   line.runs = std::move(runs);
 }
 
+// The foot most of the characters stand on (tenths of a point, to the count of characters).
+double common_foot(const std::map<long, std::size_t>& feet) {
+  long best = 0;
+  std::size_t most = 0;
+  for (auto [foot, count] : feet)
+    if (count > most) {
+      most = count;
+      best = foot;
+    }
+  return static_cast<double>(best) / 10;
+}
+
 std::vector<TextLine> lines_of(const std::vector<const LayoutWord*>& words) {
   std::vector<TextLine> lines;
+  std::vector<std::map<long, std::size_t>> feet;
   const LayoutWord* previous = nullptr;
   for (const LayoutWord* word : words) {
+    const long foot = std::lround(word->box.y1 * 10);
     if (lines.empty() || !continues_line(lines.back(), *word)) {
       lines.push_back(TextLine{word->box, {run_of(*word)}, word->size, word->rotated});
+      feet.emplace_back()[foot] += std::max<std::size_t>(1, word->text.size());
       previous = word;
       continue;
     }
+    feet.back()[foot] += std::max<std::size_t>(1, word->text.size());
     TextLine& line = lines.back();
     const bool space =
         previous->space_after || word->box.x0 - line.box.x1 > 0.15 * std::max(word->size, 1.0);
@@ -236,7 +265,10 @@ std::vector<TextLine> lines_of(const std::vector<const LayoutWord*>& words) {
     line.size = std::max(line.size, word->size);
     previous = word;
   }
-  for (TextLine& line : lines) in_reading_order(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines[i].foot = common_foot(feet[i]);
+    in_reading_order(lines[i]);
+  }
   return lines;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -21,6 +22,9 @@ struct TextRun {
   bool bold = false;
   bool italic = false;
   std::uint32_t color = 0;
+  // Set in a face whose letters all have one width (code, a terminal's text): the family is one
+  // of that kind too, and its lines are its own.
+  bool fixed_pitch = false;
 };
 
 struct TextLine {
@@ -31,6 +35,9 @@ struct TextLine {
   bool rotated = false;
   // Most of its letters run right to left (Hebrew, Arabic, ...).
   bool right_to_left = false;
+  // Where most of its letters stand: the foot of its words' boxes, which lie on their baselines,
+  // but not of a lowered letter or an index (TeX's "BibTeX"), which reaches below the others.
+  double foot = 0;
 };
 
 struct TextBlock {
@@ -40,6 +47,11 @@ struct TextBlock {
   double size = 0;
   // The distance from one line's top to the next one's (the first line's height for one line).
   double pitch = 0;
+  // An entry of a table of contents (re-flowing only): the page number it lists, whose leader
+  // its lines, the entry's title, no longer hold.
+  std::optional<TextRun> listed_page;
+  // How far right of the table's first entries it starts (a section's under its chapter's).
+  double listed_indent = 0;
 };
 
 struct PageTable {

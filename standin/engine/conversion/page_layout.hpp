@@ -28,6 +28,8 @@ struct LayoutWord {
   std::string font;
   // What the font's embedded program says of its family, where it is known.
   std::optional<ProgramFamily> program;
+  // The font sets every letter in one width, as its program or its descriptor says.
+  bool fixed_pitch = false;
   double size = 0;
   std::uint32_t color = 0;  // packed RGB
   bool space_after = false;

@@ -1,6 +1,7 @@
 // The families that the font programs of a document's pages name themselves by ("DejaVu Sans
-// Mono" for "BAAAAA+DejaVuSansMono"), for the words of a Word document: each program read with
-// FreeType once for the whole document, however many pages use it.
+// Mono" for "BAAAAA+DejaVuSansMono"), and whether they set every letter in one width, for the
+// words of a Word document: each program read with FreeType once for the whole document, however
+// many pages use it.
 #pragma once
 
 #include <map>
@@ -18,14 +19,19 @@ namespace wendle::standin {
 class ProgramFamilies {
  public:
   // Gives each of `words` (words of `page`) the family of the program its font embeds, where
-  // the page or a form it draws has a font of that base name that embeds one FreeType reads.
+  // the page or a form it draws has a font of that base name that embeds one FreeType reads,
+  // and marks those whose program or descriptor is fixed-pitch.
   void name(QPDFPageObjectHelper page, std::vector<LayoutWord>& words);
 
  private:
-  std::optional<ProgramFamily> of_font(QPDFObjectHandle font);
+  struct Program {
+    std::optional<ProgramFamily> family;
+    bool fixed_pitch = false;
+  };
+  Program of_font(QPDFObjectHandle font);
 
   // By the program's stream.
-  std::map<QPDFObjGen, std::optional<ProgramFamily>> read_;
+  std::map<QPDFObjGen, Program> read_;
 };
 
 }  // namespace wendle::standin

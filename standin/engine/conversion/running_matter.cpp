@@ -44,12 +44,32 @@ std::string key_of(const std::string& text) {
   return out;
 }
 
-// Which end of the page the block stands at: -1 its head, 1 its foot, 0 neither. A block of
-// more than two lines is never running matter.
-int end_of(const TextBlock& block, double height) {
+// The share of the page's height, at its top and at its foot, within which the first and the
+// last of its blocks stand at its ends however wide its margins are (a LaTeX page's number stands
+// a fifth of the height above its foot).
+constexpr double kOuterBand = 0.25;
+
+double top_of(const PageBlock& block) {
+  return std::visit([](const auto& b) { return b.box.y0; }, block);
+}
+double bottom_of(const PageBlock& block) {
+  return std::visit([](const auto& b) { return b.box.y1; }, block);
+}
+
+// Which end of the page the block stands at: -1 its head, 1 its foot, 0 neither: within the
+// page's band there, or the page's first or last block within its outer band. A block of more
+// than two lines is never running matter.
+int end_of(const TextBlock& block, const PageBlocks& page) {
+  const double height = page.height;
   if (block.lines.size() > 2 || height <= 0) return 0;
   if (block.box.y1 <= height * kBand) return -1;
   if (block.box.y0 >= height * (1 - kBand)) return 1;
+  const bool first = std::none_of(page.blocks.begin(), page.blocks.end(),
+                                  [&](const PageBlock& b) { return bottom_of(b) < block.box.y0; });
+  const bool last = std::none_of(page.blocks.begin(), page.blocks.end(),
+                                 [&](const PageBlock& b) { return top_of(b) > block.box.y1; });
+  if (first && block.box.y1 <= height * kOuterBand) return -1;
+  if (last && block.box.y0 >= height * (1 - kOuterBand)) return 1;
   return 0;
 }
 
@@ -72,7 +92,7 @@ std::vector<std::vector<bool>> running_matter(const std::vector<PageBlocks>& pag
     for (const PageBlock& block : pages[p].blocks) {
       const auto* text = std::get_if<TextBlock>(&block);
       if (!text) continue;
-      if (const int end = end_of(*text, pages[p].height); end != 0)
+      if (const int end = end_of(*text, pages[p]); end != 0)
         pages_of[{end, key_of(text_of(*text))}].insert(p);
     }
   }
@@ -82,7 +102,7 @@ std::vector<std::vector<bool>> running_matter(const std::vector<PageBlocks>& pag
     for (std::size_t b = 0; b < pages[p].blocks.size(); ++b) {
       const auto* text = std::get_if<TextBlock>(&pages[p].blocks[b]);
       if (!text) continue;
-      const int end = end_of(*text, pages[p].height);
+      const int end = end_of(*text, pages[p]);
       if (end == 0) continue;
       const std::string whole = text_of(*text);
       const std::string key = key_of(whole);

@@ -21,7 +21,7 @@ TextBlock piece_of(const TextBlock& block, std::size_t from, std::size_t to) {
                      block.lines.begin() + static_cast<std::ptrdiff_t>(to));
   piece.box = piece.lines.front().box;
   for (const TextLine& line : piece.lines) piece.box = piece.box.united(line.box);
-  piece.pitch = piece.lines.size() > 1 ? (piece.lines.back().box.y1 - piece.lines.front().box.y1) /
+  piece.pitch = piece.lines.size() > 1 ? (piece.lines.back().foot - piece.lines.front().foot) /
                                              static_cast<double>(piece.lines.size() - 1)
                                        : block.pitch;
   return piece;
@@ -40,9 +40,9 @@ std::vector<TextBlock> steady_blocks(const TextBlock& block) {
     bool fits = i < block.lines.size();
     if (fits && i - first >= 2) {
       const TextLine& top = block.lines[first];
-      const double pitch = block.lines[first + 1].box.y1 - top.box.y1;
-      const double expected = top.box.y1 + pitch * static_cast<double>(i - first);
-      fits = std::abs(block.lines[i].box.y1 - expected) <= kDrift &&
+      const double pitch = block.lines[first + 1].foot - top.foot;
+      const double expected = top.foot + pitch * static_cast<double>(i - first);
+      fits = std::abs(block.lines[i].foot - expected) <= kDrift &&
              std::abs(start_of(block.lines[i], right_to_left) -
                       start_of(block.lines[first + 1], right_to_left)) <= kDrift;
     }

@@ -13,6 +13,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "base/utf8.hpp"
+#include "standin/engine/conversion/fixed_pitch_families.hpp"
 #include "standin/engine/conversion/page_blocks.hpp"
 #include "standin/engine/conversion/page_layout.hpp"
 #include "standin/engine/conversion/program_families.hpp"
@@ -203,12 +204,14 @@ std::expected<ConvertedWord, ConversionFailure> convert_to_word(
         out.warnings.push_back({"conversion_style_incomplete", 0, style_warning(styles.added)});
     }
   }
+  FixedPitchFamilies fixed_pitch;
+  fixed_pitch.name_runs(pages);
   FaceWidths widths;
   const WordBody body =
       word_document(pages, pictures.files(), request.mode, styles, dominant_size(layouts),
                     request.mode == WordMode::preserve ? &widths : nullptr);
   out.editable_characters = body.characters;
-  auto package = word_package(body.document_xml, styles.xml, pictures.files());
+  auto package = word_package(body, styles.xml, pictures.files());
   if (!package) {
     return std::unexpected(
         ConversionFailure{"conversion_write_failed", "the Word package could not be written", {}});

@@ -6,8 +6,10 @@
 #include <regex>
 
 #include "base/utf8.hpp"
+#include "standin/engine/conversion/contents_entries.hpp"
 #include "standin/engine/conversion/font_style.hpp"
 #include "standin/engine/conversion/line_joint.hpp"
+#include "standin/engine/conversion/running_ends.hpp"
 #include "standin/engine/conversion/running_matter.hpp"
 #include "standin/engine/conversion/steady_blocks.hpp"
 #include "standin/engine/conversion/xml_writer.hpp"
@@ -48,17 +50,10 @@ bool holds_right_to_left(const std::string& text) {
                      [](char32_t c) { return character_run(c) == CharacterRun::right_to_left; });
 }
 
-// Whether the family sets every letter in the same width (a typewriter's or a terminal's face).
-bool is_fixed_width(const std::string& family) {
-  for (const char* mark : {"Mono", "Courier", "Typewriter", "Consolas", "Code"})
-    if (family.find(mark) != std::string::npos) return true;
-  return false;
-}
-
 bool all_fixed_width(const std::vector<TextLine>& lines) {
   return std::all_of(lines.begin(), lines.end(), [](const TextLine& line) {
     return std::all_of(line.runs.begin(), line.runs.end(), [](const TextRun& piece) {
-      return is_fixed_width(piece.family) || piece.text.find_first_not_of(' ') == std::string::npos;
+      return piece.fixed_pitch || piece.text.find_first_not_of(' ') == std::string::npos;
     });
   });
 }
@@ -70,6 +65,37 @@ bool lists_pages(const TextBlock& block) {
   return std::all_of(block.lines.begin(), block.lines.end(), [](const TextLine& line) {
     return std::regex_match(line_text(line), kEntry);
   });
+}
+
+// The lines of a cell with those that stand on one baseline (pieces of one line of text that a
+// wide gap parts) joined, left to right: kept in place, each is one paragraph at its height.
+std::vector<TextLine> rows_of_text(const std::vector<TextLine>& lines) {
+  std::vector<TextLine> rows;
+  for (const TextLine& line : lines) {
+    const auto same_row = [&](const TextLine& row) {
+      const double overlap = std::min(row.box.y1, line.box.y1) - std::max(row.box.y0, line.box.y0);
+      return overlap > 0.5 * std::min(row.box.y1 - row.box.y0, line.box.y1 - line.box.y0);
+    };
+    auto row = std::find_if(rows.begin(), rows.end(), same_row);
+    if (row == rows.end()) {
+      rows.push_back(line);
+      continue;
+    }
+    // Read from its start: the left piece first, the right one in text read right to left.
+    const bool before = line.right_to_left ? line.box.x1 > row->box.x1 : line.box.x0 < row->box.x0;
+    TextLine joined = before ? line : *row;
+    const TextLine& after = before ? *row : line;
+    if (!joined.runs.empty() && !joined.runs.back().text.ends_with(' '))
+      joined.runs.back().text += ' ';
+    joined.runs.insert(joined.runs.end(), after.runs.begin(), after.runs.end());
+    joined.box = joined.box.united(after.box);
+    joined.size = std::max(joined.size, after.size);
+    joined.foot = std::min(joined.foot, after.foot);
+    *row = std::move(joined);
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const TextLine& a, const TextLine& b) { return a.foot < b.foot; });
+  return rows;
 }
 
 class DocumentWriter {
@@ -92,7 +118,7 @@ class DocumentWriter {
     } else {
       reflowed(pages);
     }
-    return {xml_.take(), characters_};
+    return {xml_.take(), std::move(header_), std::move(footer_), characters_};
   }
 
  private:
@@ -114,7 +140,7 @@ class DocumentWriter {
         fonts.emplace_back("w:hint", "eastAsia");
       }
       xml_.leaf("w:rFonts", fonts);
-    } else if (is_fixed_width(text_run.family)) {
+    } else if (text_run.fixed_pitch) {
       // Code keeps a fixed-width face in any style: its columns are part of what it says.
       xml_.leaf(
           "w:rFonts",
@@ -307,14 +333,27 @@ class DocumentWriter {
         xml_.leaf("w:tcW", {{"w:w", twips((grid.columns[c + 1] - grid.columns[c]) * scale)},
                             {"w:type", "dxa"}});
         xml_.close();
-        const auto& lines = grid.cells[r][c];
+        const bool keep_face = mode_ == WordMode::preserve;
+        const std::vector<TextLine> lines =
+            keep_face ? rows_of_text(grid.cells[r][c]) : grid.cells[r][c];
         if (lines.empty()) xml_.leaf("w:p");
+        // Kept in place, each line's foot stands where the PDF has it, below the row's top or the
+        // line before, at an exact height: a face here taller than the PDF's would otherwise
+        // make the row taller, and the text below it or in it would run over what follows.
+        double foot = grid.rows[r];
         for (const TextLine& line : lines) {
           xml_.open("w:p").open("w:pPr");
           if (line.right_to_left) xml_.leaf("w:bidi");
-          xml_.leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
+          if (keep_face) {
+            xml_.leaf("w:spacing", {{"w:before", "0"},
+                                    {"w:after", "0"},
+                                    {"w:line", twips(std::max(1.0, line.foot - foot))},
+                                    {"w:lineRule", "exact"}});
+            foot = std::max(foot, line.foot);
+          } else {
+            xml_.leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
+          }
           xml_.close();
-          const bool keep_face = mode_ == WordMode::preserve;
           // The cell's room less its margins, where the line is wider than that on the PDF's page.
           const double cell = (grid.columns[c + 1] - grid.columns[c]) * scale - 4;
           const long letters =
@@ -378,7 +417,7 @@ class DocumentWriter {
     const double x = right_to_left ? 0.0 : block.box.x0;
     // An exact line height is made up above the letters: the frame starts a line's height above
     // the first line's foot, so that its letters stand where the PDF's do whatever the pitch.
-    const double top = std::max(0.0, block.lines.front().box.y1 - line_height);
+    const double top = std::max(0.0, block.lines.front().foot - line_height);
     xml_.leaf("w:framePr", {{"w:w", twips(width)},
                             {"w:wrap", "none"},
                             {"w:vAnchor", "page"},
@@ -453,6 +492,7 @@ class DocumentWriter {
   // --- reflow ---
 
   StyleRole role_of(const TextBlock& block) const {
+    if (block.listed_page) return StyleRole::normal;
     const std::string first = line_text(block.lines.front());
     static const std::string kBullets[] = {
         "\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA", "\xC2\xB7", "* ", "- ", "\xE2\x80\x93 "};
@@ -483,6 +523,7 @@ class DocumentWriter {
   // both body text of one size, the first not ended (no full stop or colon), the second not a
   // new item or sentence (it starts in lower case or in CJK).
   bool carries_on(const TextBlock& open, const TextBlock& next) const {
+    if (open.listed_page || next.listed_page) return false;
     if (role_of(open) != StyleRole::normal || role_of(next) != StyleRole::normal) return false;
     if (std::abs(open.size - next.size) > 0.15 * std::max(open.size, 1.0)) return false;
     if (all_fixed_width(open.lines) != all_fixed_width(next.lines)) return false;
@@ -499,20 +540,35 @@ class DocumentWriter {
   void reflowed_paragraph(const TextBlock& text) {
     const StyleRole role = role_of(text);
     xml_.open("w:p").open("w:pPr").leaf("w:pStyle", {{"w:val", styles_.ids.at(role)}});
+    if (text.listed_page) {
+      // A table of contents' entry: its page number at the text's right edge, after dots.
+      xml_.open("w:tabs")
+          .leaf("w:tab", {{"w:val", "right"}, {"w:leader", "dot"}, {"w:pos", twips(text_width_)}})
+          .close();
+      if (text.listed_indent >= 1)
+        xml_.leaf("w:ind", {{"w:left", twips(std::min(text.listed_indent, text_width_ / 3))}});
+    }
     if (reads_right_to_left(text.lines)) xml_.leaf("w:bidi");
     xml_.close();
     runs_of(text.lines, false);
+    if (text.listed_page) {
+      xml_.open("w:r").leaf("w:tab").close();
+      run(*text.listed_page, false);
+    }
     xml_.close();
   }
 
-  // The pages' blocks in one flow: running heads and page numbers left out, and a paragraph that
-  // a page's end breaks carried on into the next page's first.
-  void reflowed(const std::vector<PageBlocks>& pages) {
+  // The pages' blocks in one flow: running heads and page numbers left out, a table of contents'
+  // rows as its entries, and a paragraph that a page's end breaks carried on into the next page's
+  // first.
+  void reflowed(std::vector<PageBlocks> pages) {
+    for (PageBlocks& page : pages) gather_contents_entries(page);
     const double width = pages.empty() ? 595 : pages.front().width;
     const double height = pages.empty() ? 842 : pages.front().height;
     const double margin = std::min({kReflowMargin, width / 6, height / 6});
     const double text_width = width - 2 * margin;
     const double text_height = height - 2 * margin;
+    text_width_ = text_width;
     const std::vector<std::vector<bool>> running = running_matter(pages);
     // The last paragraph, not yet written: the next page may carry it on.
     TextBlock open;
@@ -555,7 +611,14 @@ class DocumentWriter {
       }
     }
     close_open();
+    const RunningEnds ends = running_ends(pages, running);
+    if (ends.head) header_ = running_part("w:hdr", *ends.head);
+    if (ends.foot) footer_ = running_part("w:ftr", *ends.foot);
     xml_.open("w:sectPr");
+    if (header_)
+      xml_.leaf("w:headerReference", {{"w:type", "default"}, {"r:id", kHeaderRelationship}});
+    if (footer_)
+      xml_.leaf("w:footerReference", {{"w:type", "default"}, {"r:id", kFooterRelationship}});
     xml_.leaf("w:pgSz", {{"w:w", twips(width)}, {"w:h", twips(height)}});
     xml_.leaf("w:pgMar", {{"w:top", twips(margin)},
                           {"w:right", twips(margin)},
@@ -567,6 +630,41 @@ class DocumentWriter {
     xml_.close();
   }
 
+  // A header or footer part (`tag` w:hdr or w:ftr) of one paragraph: the running head's title,
+  // in the middle or at the start, and the document's own page number at the end (or alone, in
+  // the middle or at the end), as the PDF's pages have them.
+  std::string running_part(std::string_view tag, const RunningEnd& end) {
+    XmlWriter body = std::move(xml_);
+    xml_ = XmlWriter();
+    xml_.open(tag, {{"xmlns:w", kWordNamespace}, {"xmlns:r", kRelationshipNamespace}});
+    xml_.open("w:p").open("w:pPr");
+    const bool title = !end.title.empty();
+    if (title && end.numbered) {
+      xml_.open("w:tabs");
+      if (end.centred) xml_.leaf("w:tab", {{"w:val", "center"}, {"w:pos", twips(text_width_ / 2)}});
+      xml_.leaf("w:tab", {{"w:val", "right"}, {"w:pos", twips(text_width_)}});
+      xml_.close();
+    } else {
+      xml_.leaf("w:jc", {{"w:val", end.centred ? "center" : (title ? "left" : "right")}});
+    }
+    xml_.close();  // w:pPr
+    if (title && end.numbered && end.centred) xml_.open("w:r").leaf("w:tab").close();
+    for (const TextRun& piece : end.title) run(piece, false);
+    if (end.numbered) {
+      if (title) xml_.open("w:r").leaf("w:tab").close();
+      xml_.open("w:fldSimple", {{"w:instr", " PAGE "}})
+          .open("w:r")
+          .open("w:t")
+          .text("1")
+          .close()
+          .close()
+          .close();
+    }
+    std::string part = xml_.take();
+    xml_ = std::move(body);
+    return part;
+  }
+
   const std::vector<PictureFile>& pictures_;
   WordMode mode_;
   const WordStyles& styles_;
@@ -575,6 +673,10 @@ class DocumentWriter {
   XmlWriter xml_;
   std::uint64_t characters_ = 0;
   std::size_t drawing_count_ = 0;
+  // The width of a re-flowed page's text, in points.
+  double text_width_ = 0;
+  std::optional<std::string> header_;
+  std::optional<std::string> footer_;
 };
 
 }  // namespace

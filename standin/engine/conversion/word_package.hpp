@@ -1,5 +1,5 @@
 // The Word package around a document's main part: its content types, its relationships, its
-// styles and its pictures (word/media), zipped.
+// styles, its header and footer and its pictures (word/media), zipped.
 #pragma once
 
 #include <optional>
@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "standin/engine/conversion/pdf_image.hpp"
+#include "standin/engine/conversion/word_document.hpp"
 
 namespace wendle::standin {
 
-std::optional<std::string> word_package(const std::string& document_xml,
-                                        const std::string& styles_xml,
+std::optional<std::string> word_package(const WordBody& body, const std::string& styles_xml,
                                         const std::vector<PictureFile>& pictures);
 
 }  // namespace wendle::standin

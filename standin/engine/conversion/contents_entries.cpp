@@ -1,0 +1,191 @@
+#include "standin/engine/conversion/contents_entries.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <regex>
+
+namespace wendle::standin {
+namespace {
+
+constexpr std::size_t kFewestContentsEntries = 3;
+// The page numbers of one table of contents end within this many points of one another.
+constexpr double kPageNumberSlack = 3.0;
+// A page number without a leader stands this many ems or more right of its title.
+constexpr double kPageNumberGap = 2.0;
+
+struct LinePlace {
+  std::size_t block = 0;
+  std::size_t line = 0;
+};
+
+// The lines of one row of the page, left to right.
+struct EntryRow {
+  std::vector<LinePlace> places;
+  PageBox box;
+};
+
+// What a row says as an entry: its title's runs and the page number's run.
+struct ContentsEntry {
+  std::vector<TextRun> title;
+  TextRun page;
+  double edge = 0;
+};
+
+bool on_one_row(const PageBox& a, const PageBox& b) {
+  const double overlap = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+  return overlap > 0.5 * std::min(a.y1 - a.y0, b.y1 - b.y0);
+}
+
+std::vector<EntryRow> entry_rows_of(const PageBlocks& page) {
+  std::vector<EntryRow> rows;
+  for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+    const auto* text = std::get_if<TextBlock>(&page.blocks[b]);
+    if (!text) continue;
+    for (std::size_t l = 0; l < text->lines.size(); ++l) {
+      const TextLine& line = text->lines[l];
+      if (line.rotated || line.right_to_left) continue;
+      auto row = std::find_if(rows.begin(), rows.end(),
+                              [&](const EntryRow& r) { return on_one_row(r.box, line.box); });
+      if (row == rows.end()) {
+        rows.push_back({{{b, l}}, line.box});
+      } else {
+        row->places.push_back({b, l});
+        row->box = row->box.united(line.box);
+      }
+    }
+  }
+  return rows;
+}
+
+const TextLine& line_at(const PageBlocks& page, LinePlace place) {
+  return std::get<TextBlock>(page.blocks[place.block]).lines[place.line];
+}
+
+// The row as an entry: its text ends in a page number after a leader of dots, or after a gap of
+// a few ems when the number is a line of its own.
+std::optional<ContentsEntry> entry_of(const PageBlocks& page, EntryRow row) {
+  std::sort(row.places.begin(), row.places.end(), [&](LinePlace a, LinePlace b) {
+    return line_at(page, a).box.x0 < line_at(page, b).box.x0;
+  });
+  ContentsEntry entry;
+  for (const LinePlace& place : row.places) {
+    for (const TextRun& run : line_at(page, place).runs) {
+      if (!entry.title.empty() && !entry.title.back().text.ends_with(' ') &&
+          &run == &line_at(page, place).runs.front())
+        entry.title.back().text += ' ';
+      entry.title.push_back(run);
+    }
+  }
+  if (entry.title.empty()) return std::nullopt;
+  static const std::regex kNumbered("^(.*[\\s.])?([0-9]{1,4}|[ivxlc]{1,6})\\s*$");
+  static const std::regex kLeader("^(.*?)[\\s.]*\\.\\s*\\.[\\s.]*$");
+  std::smatch found;
+  const std::string last = entry.title.back().text;
+  if (!std::regex_match(last, found, kNumbered)) return std::nullopt;
+  entry.page = entry.title.back();
+  entry.page.text = found[2];
+  entry.title.back().text = found[1];
+  const TextLine& last_line = line_at(page, row.places.back());
+  bool leader = false;
+  if (entry.title.back().text.find_first_not_of(' ') == std::string::npos &&
+      row.places.size() > 1) {
+    // The number is a line of its own: a leader ends the title, or a wide gap stands before it.
+    const TextLine& before = line_at(page, row.places[row.places.size() - 2]);
+    leader = last_line.box.x0 - before.box.x1 >= kPageNumberGap * std::max(last_line.size, 1.0);
+    entry.title.pop_back();
+  }
+  // The leader: runs of dots alone, then the dots that end the title's last run.
+  static const std::regex kDots("[\\s.]*");
+  while (!entry.title.empty() && std::regex_match(entry.title.back().text, kDots)) {
+    leader = leader ||
+             std::count(entry.title.back().text.begin(), entry.title.back().text.end(), '.') >= 2;
+    entry.title.pop_back();
+  }
+  if (entry.title.empty()) return std::nullopt;
+  std::string& end = entry.title.back().text;
+  if (std::smatch dotted; std::regex_match(end, dotted, kLeader)) {
+    end = dotted[1];
+    leader = true;
+  }
+  if (!leader) return std::nullopt;
+  // A leader set close after the title starts with a dot of its own.
+  while (!end.empty() && (end.back() == ' ' || end.back() == '.')) end.pop_back();
+  if (end.empty()) entry.title.pop_back();
+  if (entry.title.empty()) return std::nullopt;
+  entry.edge = last_line.box.x1;
+  return entry;
+}
+
+}  // namespace
+
+void gather_contents_entries(PageBlocks& page) {
+  std::vector<EntryRow> rows = entry_rows_of(page);
+  std::vector<std::pair<EntryRow, ContentsEntry>> entries;
+  for (const EntryRow& row : rows)
+    if (auto entry = entry_of(page, row)) entries.emplace_back(row, std::move(*entry));
+  // The right edge most entries end at: the page numbers of the table.
+  std::map<long, std::size_t> edges;
+  for (const auto& [row, entry] : entries) ++edges[std::lround(entry.edge / kPageNumberSlack)];
+  std::size_t most = 0;
+  long edge = 0;
+  for (auto [at, count] : edges)
+    if (count > most) {
+      most = count;
+      edge = at;
+    }
+  std::erase_if(entries, [&](const auto& found) {
+    return std::abs(found.second.edge - static_cast<double>(edge) * kPageNumberSlack) >
+           kPageNumberSlack;
+  });
+  if (entries.size() < kFewestContentsEntries) return;
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.first.box.y0 < b.first.box.y0; });
+  double leftmost = entries.front().first.box.x0;
+  for (const auto& [row, entry] : entries) leftmost = std::min(leftmost, row.box.x0);
+  // The lines the entries take, by block; the blocks they leave empty go.
+  std::map<std::size_t, std::vector<std::size_t>> taken;
+  for (const auto& [row, entry] : entries)
+    for (const LinePlace& place : row.places) taken[place.block].push_back(place.line);
+  std::vector<PageBlock> blocks;
+  bool placed = false;
+  for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+    auto lines = taken.find(b);
+    if (lines == taken.end()) {
+      blocks.push_back(std::move(page.blocks[b]));
+      continue;
+    }
+    if (!placed) {
+      for (auto& [row, entry] : entries) {
+        TextBlock block;
+        block.box = row.box;
+        TextLine line;
+        line.box = row.box;
+        line.runs = std::move(entry.title);
+        line.size = entry.page.size;
+        line.foot = row.box.y1;
+        block.lines.push_back(std::move(line));
+        block.size = entry.page.size;
+        block.pitch = row.box.y1 - row.box.y0;
+        block.listed_page = std::move(entry.page);
+        block.listed_indent = row.box.x0 - leftmost;
+        blocks.emplace_back(std::move(block));
+      }
+      placed = true;
+    }
+    auto& text = std::get<TextBlock>(page.blocks[b]);
+    TextBlock rest = text;
+    rest.lines.clear();
+    for (std::size_t l = 0; l < text.lines.size(); ++l)
+      if (std::find(lines->second.begin(), lines->second.end(), l) == lines->second.end())
+        rest.lines.push_back(text.lines[l]);
+    if (!rest.lines.empty()) {
+      rest.box = rest.lines.front().box;
+      for (const TextLine& line : rest.lines) rest.box = rest.box.united(line.box);
+      blocks.emplace_back(std::move(rest));
+    }
+  }
+  page.blocks = std::move(blocks);
+}
+
+}  // namespace wendle::standin
