@@ -168,6 +168,9 @@ std::vector<DecodedCharacter> DecodedDocument::page_characters(std::uint32_t pag
   const std::unique_ptr<TextWordList> words = layout.makeWordList();
   if (!words) return out;
   const int count = words->getLength();
+  std::size_t characters = 0;
+  for (int word = 0; word < count; ++word) characters += words->get(word)->getLength();
+  out.reserve(characters);
   for (int word = 0; word < count; ++word) {
     const TextWord& box = *words->get(word);
     const std::size_t first = out.size();
