@@ -1,7 +1,6 @@
 #include "standin/engine/reading/page_text_units.hpp"
 
 #include <malloc.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,12 +94,10 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
 }
 
 // What the engine reads from one revision's bytes: the models of the pages asked for last. Pages
-// are read by up to four workers side by side, no more than the processors the engine may run on
-// (a worker beyond them reads no sooner, and opens a reader of its own, which costs as much as
-// reading several pages), each with a reader of its own that it keeps for the next: first the
-// pages that requests wait for, then the read-ahead (the pages after a single page asked for),
-// which takes more readers only while no request waits, so that opening them never delays a page
-// asked for. A request waits for its own pages only. A dense page's model takes a
+// are read by up to four workers side by side, each with a reader of its own that it keeps for the
+// next: first the pages that requests wait for, then the read-ahead (the pages after a single page
+// asked for), which takes more readers only while no request waits, so that opening them never
+// delays a page asked for. A request waits for its own pages only. A dense page's model takes a
 // megabyte or more, so only the models of the kKeptModels pages used last are kept (besides those
 // a request still waits for): a page read before them is read again when it is asked for again,
 // and the engine's memory stays bounded however many pages of a long document are read.
@@ -218,16 +215,6 @@ class RevisionReading final : public ContentReading {
   };
 
   static constexpr std::uint32_t kMaxWorkers = 4;
-
-  // The workers a revision's reading runs at most: kMaxWorkers, or fewer on fewer processors.
-  static std::uint32_t worker_limit() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return kMaxWorkers;
-    return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(CPU_COUNT(&allowed)), 1,
-                                     kMaxWorkers);
-  }
-
   static constexpr std::size_t kKeptModels = 32;
   static constexpr auto kIdleReaderLife = std::chrono::seconds(3);
 
@@ -256,7 +243,7 @@ class RevisionReading final : public ContentReading {
   void start_workers() {
     const std::size_t outstanding =
         reading_.size() + urgent_.size() + (waiting_ == 0 ? ahead_.size() : 0);
-    while (running_ < worker_limit_ && running_ < outstanding) start_worker();
+    while (running_ < kMaxWorkers && running_ < outstanding) start_worker();
   }
 
   // The mutex is held.
@@ -391,7 +378,6 @@ class RevisionReading final : public ContentReading {
 
   const ArtifactContent& content_;
   const std::string digest_;
-  const std::uint32_t worker_limit_ = worker_limit();
   std::mutex mutex_;
   std::condition_variable ready_;
   std::map<std::uint32_t, Kept> models_;
