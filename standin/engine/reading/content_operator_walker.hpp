@@ -7,6 +7,7 @@
 #include <optional>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wendle::standin {
@@ -24,7 +25,7 @@ class ContentOperatorWalker : public QPDFObjectHandle::ParserCallbacks {
   void handleObject(QPDFObjectHandle object, size_t offset, size_t length) final {
     if (!object.isOperator()) {
       if (operands_.empty()) span_.begin = offset;
-      operands_.push_back(object);
+      operands_.push_back(std::move(object));
       return;
     }
     if (operands_.empty()) span_.begin = offset;

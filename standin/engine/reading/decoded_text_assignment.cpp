@@ -30,6 +30,10 @@ std::int64_t cell_of(double value) { return static_cast<std::int64_t>(std::floor
 class GlyphGrid {
  public:
   explicit GlyphGrid(const std::vector<PlacedRun>& runs) : runs_(runs) {
+    std::size_t glyphs = 0;
+    for (const PlacedRun& run : runs) glyphs += run.glyphs.size();
+    // Most glyphs of running text lie in one or two cells.
+    cells_.reserve(glyphs);
     for (std::uint32_t r = 0; r < runs.size(); ++r) {
       for (std::uint32_t g = 0; g < runs[r].glyphs.size(); ++g) {
         const PageBox& box = runs[r].glyphs[g].box;

@@ -66,6 +66,9 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     QPDFObjectHandle fonts;
     QPDFObjectHandle xobjects;
     std::map<std::string, std::shared_ptr<const PageFont>> font_cache;
+    // The font looked up last, which the strings of a text object mostly draw in.
+    const std::string* last_font_name = nullptr;
+    const std::shared_ptr<const PageFont>* last_font = nullptr;
     std::size_t text_objects = 0;
     std::size_t dos = 0;
   };
@@ -109,8 +112,8 @@ class PageWalker final : public ContentWalker<GraphicsState> {
   }
 
   bool take_colour(const std::string& op) {
-    const std::vector<double> values = numbers();
     if (op == "g" || op == "rg" || op == "k") {
+      const std::vector<double> values = numbers();
       state_.fill_components = static_cast<int>(values.size());
       if (auto colour = device_colour(values)) state_.fill = *colour;
       return true;
@@ -125,6 +128,7 @@ class PageWalker final : public ContentWalker<GraphicsState> {
       return true;
     }
     if (op == "sc" || op == "scn") {
+      const std::vector<double> values = numbers();
       if (static_cast<int>(values.size()) == state_.fill_components) {
         if (auto colour = device_colour(values)) state_.fill = *colour;
       }
@@ -279,12 +283,15 @@ class PageWalker final : public ContentWalker<GraphicsState> {
   // The font of resource `name` in the content being walked, when the engine places it.
   const std::shared_ptr<const PageFont>& font_named(const std::string& name) {
     Content& content = contents_.back();
+    if (content.last_font_name && *content.last_font_name == name) return *content.last_font;
     auto cached = content.font_cache.find(name);
     if (cached == content.font_cache.end()) {
       std::shared_ptr<const PageFont> read;
       if (content.fonts.isDictionary()) read = document_fonts_.font(content.fonts.getKey(name));
       cached = content.font_cache.emplace(name, std::move(read)).first;
     }
+    content.last_font_name = &cached->first;
+    content.last_font = &cached->second;
     return cached->second;
   }
 

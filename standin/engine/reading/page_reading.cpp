@@ -82,6 +82,8 @@ PageReading page_reading(std::span<const DecodedCharacter> characters,
       run_balance(characters, [](const DecodedCharacter& drawn) { return drawn.character; }) >= 0;
 
   PageReading reading;
+  // Each character and about a space a word.
+  reading.characters.reserve(characters.size() + characters.size() / 4);
   std::vector<Drawn> line;
   std::uint32_t line_number = 0;
   for (std::size_t i = 0; i < characters.size(); ++i) {
