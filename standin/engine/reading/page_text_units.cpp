@@ -57,7 +57,9 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
   if (!reader || number >= reader->page_count()) return model;
   // A page whose content does not parse has no units or sources; the others keep theirs.
   try {
-    QPDFPageObjectHelper page(reader->page(number));
+    auto object = reader->page(number);
+    if (!object) return model;
+    QPDFPageObjectHelper page(*object);
     const PageBox area = page_area(page);
     model->width = area.x1 - area.x0;
     model->height = area.y1 - area.y0;
@@ -100,7 +102,10 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
 // delays a page asked for. A request waits for its own pages only. A dense page's model takes a
 // megabyte or more, so only the models of the kKeptModels pages used last are kept (besides those
 // a request still waits for): a page read before them is read again when it is asked for again,
-// and the engine's memory stays bounded however many pages of a long document are read.
+// and the engine's memory stays bounded however many pages of a long document are read. A reader
+// opens with the path to the first page only (see `DocumentReader::PageTree`) and reads the rest
+// of the page tree when another page is asked for, or, when none is, once its worker has read what
+// was asked: so the first page waits for none of the rest.
 //
 // A reader holds the document's whole structure (hundreds of megabytes for a long manual), and a
 // session keeps every revision it made for undo and redo, so idle readers do not stay: once the
@@ -111,8 +116,7 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
 // goes with the last of them.
 class RevisionReading final : public ContentReading {
  public:
-  explicit RevisionReading(const ArtifactContent& content)
-      : content_(content), digest_(content.sha256()) {}
+  explicit RevisionReading(const ArtifactContent& content) : content_(content) {}
 
   RevisionReading(const RevisionReading&) = delete;
   RevisionReading& operator=(const RevisionReading&) = delete;
@@ -134,14 +138,26 @@ class RevisionReading final : public ContentReading {
     hold_bytes(lock);
     auto bytes = bytes_;
     lock.unlock();
-    auto reader = DocumentReader::open(*bytes, DocumentReader::Decoding::at_once);
+    auto reader = DocumentReader::open(*bytes, DocumentReader::Decoding::at_once,
+                                       DocumentReader::PageTree::first_page);
     if (!reader) return std::unexpected(reader.error());
     const std::uint32_t pages = (*reader)->page_count();
     lock.lock();
+    names_optional_content_ = (*reader)->names_optional_content();
     idle_.push_back(HeldReader{std::move(bytes), std::move(*reader)});
-    // The worker opens the reader's text decoding and goes when nothing is asked yet.
+    // The worker opens the reader's text decoding and reads the first page, which a document's
+    // view asks for first, before the rest of the page tree; then it goes, when nothing else is
+    // asked yet.
+    if (!known(0)) ahead_.push_back(0);
     start_worker();
     return pages;
+  }
+
+  // Whether the document's catalog names optional content, as the reader opened by `open` found;
+  // none before.
+  std::optional<bool> names_optional_content() {
+    const std::lock_guard lock(mutex_);
+    return names_optional_content_;
   }
 
   // A revision undo or redo reaches next whose readers were closed gets one again, opened by a
@@ -218,6 +234,14 @@ class RevisionReading final : public ContentReading {
   static constexpr std::size_t kKeptModels = 32;
   static constexpr auto kIdleReaderLife = std::chrono::seconds(3);
 
+  // The SHA-256 of the revision's bytes, which its ids derive from: worked out once, by the first
+  // page read rather than when the revision is opened, which waits for nothing else of it.
+  // `bytes` are the revision's, held by the caller.
+  const std::string& digest_of(const std::string& bytes) {
+    std::call_once(digest_once_, [&] { digest_ = base::sha256_hex(bytes); });
+    return digest_;
+  }
+
   // Read, being read, or asked for already; the mutex is held.
   bool known(std::uint32_t number) const {
     return models_.contains(number) || reading_.contains(number) ||
@@ -268,13 +292,22 @@ class RevisionReading final : public ContentReading {
     // The text decoding opens before the first page, not in the middle of one.
     if (reader) reader->decoded();
     std::unique_lock lock(mutex_);
-    while (!stopping_ && (!urgent_.empty() || !ahead_.empty())) {
+    while (!stopping_) {
+      if (urgent_.empty() && ahead_.empty()) {
+        // With nothing asked, the rest of the page tree is read behind the pages asked for, so
+        // that the next page asked for does not wait for it.
+        if (!reader || reader->page_tree_read()) break;
+        lock.unlock();
+        reader->read_page_tree();
+        lock.lock();
+        continue;
+      }
       std::deque<std::uint32_t>& queue = urgent_.empty() ? ahead_ : urgent_;
       const std::uint32_t number = queue.front();
       queue.pop_front();
       reading_.insert(number);
       lock.unlock();
-      auto model = read_page(reader, digest_, number);
+      auto model = read_page(reader, reader ? digest_of(*held.bytes) : std::string(), number);
       lock.lock();
       reading_.erase(number);
       models_.insert_or_assign(number, Kept{std::move(model), ++uses_});
@@ -304,7 +337,8 @@ class RevisionReading final : public ContentReading {
       }
       held.bytes = bytes_;
     }
-    auto opened = DocumentReader::open(*held.bytes);
+    auto opened = DocumentReader::open(*held.bytes, DocumentReader::Decoding::on_first_use,
+                                       DocumentReader::PageTree::first_page);
     if (opened) held.reader = std::move(*opened);
     return held;
   }
@@ -377,7 +411,9 @@ class RevisionReading final : public ContentReading {
   }
 
   const ArtifactContent& content_;
-  const std::string digest_;
+  std::once_flag digest_once_;
+  std::string digest_;
+  std::optional<bool> names_optional_content_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::map<std::uint32_t, Kept> models_;
@@ -436,6 +472,10 @@ void visit_page_text_models(const KeptRevision& revision, std::span<const std::u
 
 std::expected<std::uint32_t, PdfRefusal> open_revision_reading(const ArtifactContent& content) {
   return content.reading<RevisionReading>().open();
+}
+
+std::optional<bool> names_optional_content(const ArtifactContent& content) {
+  return content.reading<RevisionReading>().names_optional_content();
 }
 
 }  // namespace wendle::standin
