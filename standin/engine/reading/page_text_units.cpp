@@ -98,14 +98,15 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
 // What the engine reads from one revision's bytes: the models of the pages asked for last. Pages
 // are read by up to four workers side by side, each with a reader of its own that it keeps for the
 // next: first the pages that requests wait for, then the read-ahead (the pages after a single page
-// asked for), which takes more readers only while no request waits, so that opening them never
-// delays a page asked for. A request waits for its own pages only. A dense page's model takes a
-// megabyte or more, so only the models of the kKeptModels pages used last are kept (besides those
-// a request still waits for): a page read before them is read again when it is asked for again,
-// and the engine's memory stays bounded however many pages of a long document are read. A reader
-// opens with the path to the first page only (see `DocumentReader::PageTree`) and reads the rest
-// of the page tree when another page is asked for, or, when none is, once its worker has read what
-// was asked: so the first page waits for none of the rest.
+// asked for), which takes only readers already open and idle, and those only while no request
+// waits, so that it never delays a page asked for nor opens readers of its own. A request waits for
+// its own pages only. A dense page's model takes a megabyte or more, so only the models of the
+// kKeptModels pages used last are kept (besides those a request still waits for): a page read
+// before them is read again when it is asked for again, and the engine's memory stays bounded
+// however many pages of a long document are read. A reader opens with the path to the first page
+// only (see `DocumentReader::PageTree`) and reads the rest of the page tree when another page is
+// asked for, or, when none is, once its worker has read what was asked: so the first page waits for
+// none of the rest.
 //
 // A reader holds the document's whole structure (hundreds of megabytes for a long manual), and a
 // session keeps every revision it made for undo and redo, so idle readers do not stay: once the
@@ -262,11 +263,19 @@ class RevisionReading final : public ContentReading {
     }
   }
 
-  // Starts workers while pages wait for one: those asked for, and the read-ahead too while no
-  // request waits. The mutex is held.
+  // The read-ahead pages a worker may be started for: none while a request waits, and no more
+  // than there are idle readers. A reader opened for the read-ahead (its text decoding, and for
+  // any page past the first the whole page tree) costs more than the pages it would read, and
+  // lands on what the engine does right then: drawing the page just asked for, say. The mutex is
+  // held.
+  std::size_t ahead_for_workers() const {
+    return waiting_ == 0 ? std::min(ahead_.size(), idle_.size()) : 0;
+  }
+
+  // Starts workers while pages wait for one: those asked for, and the read-ahead as far as
+  // ahead_for_workers lets it. The mutex is held.
   void start_workers() {
-    const std::size_t outstanding =
-        reading_.size() + urgent_.size() + (waiting_ == 0 ? ahead_.size() : 0);
+    const std::size_t outstanding = reading_.size() + urgent_.size() + ahead_for_workers();
     while (running_ < kMaxWorkers && running_ < outstanding) start_worker();
   }
 
@@ -348,7 +357,7 @@ class RevisionReading final : public ContentReading {
   // content's last holder, and a content going away takes its bytes before its reading. The mutex
   // is held.
   void start_workers_holding_bytes(std::unique_lock<std::mutex>& lock) {
-    if (!urgent_.empty() || (waiting_ == 0 && !ahead_.empty())) hold_bytes(lock);
+    if (!urgent_.empty() || ahead_for_workers() > 0) hold_bytes(lock);
     start_workers();
   }
 
