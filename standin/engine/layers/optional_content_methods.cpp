@@ -250,7 +250,7 @@ void add_drag_layer(v2::DtoEditorDragLayers& reply, const std::string* key, int 
 // the whole page, drawn at the scale asked for (the transparent picture when poppler cannot draw
 // it), and the groups' own layers hold nothing; stacked, the layers are the page either way.
 std::string whole_page_base64(const KeptRevision& revision, std::uint32_t page, double scale) {
-  auto png = page_picture_png_at(all_bytes(*revision.content), page, scale);
+  auto png = page_picture_png_at(*whole_bytes(*revision.content), page, scale);
   return png ? base::base64_encode(*png) : kLayerPictureBase64;
 }
 

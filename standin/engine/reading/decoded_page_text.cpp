@@ -88,9 +88,9 @@ DecodedDocument::~DecodedDocument() = default;
 
 std::unique_ptr<DecodedDocument> DecodedDocument::load(std::string_view bytes) {
   silence_poppler();
-  // The document takes the buffer over; it lives as long as the document.
-  poppler::byte_array data(bytes.begin(), bytes.end());
-  std::unique_ptr<poppler::document> document(poppler::document::load_from_data(&data));
+  // Read in place: the bytes outlive the document.
+  std::unique_ptr<poppler::document> document(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
   if (!document || document->is_locked()) return nullptr;
   auto held = std::make_unique<Held>();
   held->document = std::move(document);

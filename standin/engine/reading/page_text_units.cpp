@@ -113,8 +113,8 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
 // revision has been idle kIdleReaderLife its readers are closed, except the one used last while a
 // session works on the revision (see `ArtifactContent::worked_on`), so that the revision worked on
 // answers at once. A revision asked for again opens a reader again; one that comes to be worked on
-// again (undo or redo reaches it next) opens one at once. The copy of the bytes the readers read
-// goes with the last of them.
+// again (undo or redo reaches it next) opens one at once. The bytes the readers read are let
+// go with the last of them.
 class RevisionReading final : public ContentReading {
  public:
   explicit RevisionReading(const ArtifactContent& content) : content_(content) {}
@@ -361,12 +361,13 @@ class RevisionReading final : public ContentReading {
     start_workers();
   }
 
-  // Makes the copy of all the revision's bytes that readers read (qpdf and poppler read from
-  // memory) when none is held. The mutex is held (and let go while copying).
+  // Holds all the revision's bytes that readers read (qpdf and poppler read from memory) when none
+  // are held: the content's own where it keeps them whole, else a copy. The mutex is held (and let
+  // go while copying).
   void hold_bytes(std::unique_lock<std::mutex>& lock) {
     if (bytes_) return;
     lock.unlock();
-    auto bytes = std::make_shared<const std::string>(all_bytes(content_));
+    auto bytes = whole_bytes(content_);
     lock.lock();
     if (!bytes_) bytes_ = std::move(bytes);
   }
@@ -403,8 +404,8 @@ class RevisionReading final : public ContentReading {
       std::vector<HeldReader> closing(std::make_move_iterator(idle_.begin()),
                                       std::make_move_iterator(idle_.begin() + closable));
       idle_.erase(idle_.begin(), idle_.begin() + closable);
-      // With no reader left, the copy of the bytes goes too, and so do the models of a revision no
-      // session works on: the next caller reads them again.
+      // With no reader left, the bytes they read are let go too, and so are the models of a
+      // revision no session works on: the next caller reads them again.
       if (idle_.empty()) {
         bytes_.reset();
         if (!content_.worked_on()) models_.clear();
