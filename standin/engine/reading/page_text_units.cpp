@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <list>
 #include <map>
 #include <mutex>
@@ -64,12 +65,18 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
     model->width = area.x1 - area.x0;
     model->height = area.y1 - area.y0;
     model->rotation = page_rotation(page);
+    // poppler decodes the page's text while qpdf walks its content: each reads the bytes through
+    // a document of its own, and the two take about as long.
+    std::future<std::vector<DecodedCharacter>> decoding;
+    if (const DecodedDocument* decoded = reader->decoded()) {
+      const PageFrame frame{model->width, model->height, model->rotation};
+      decoding = std::async(std::launch::async, [decoded, number, frame] {
+        return decoded->page_characters(number, frame);
+      });
+    }
     WalkedPage walked = walk_page_content(page, area, reader->fonts());
     std::vector<DecodedCharacter> characters;
-    if (const DecodedDocument* decoded = reader->decoded()) {
-      characters =
-          decoded->page_characters(number, PageFrame{model->width, model->height, model->rotation});
-    }
+    if (decoding.valid()) characters = decoding.get();
     AssignedText assigned = units_with_text(std::move(walked.runs), characters);
     model->units = std::move(assigned.units);
     model->sources = std::move(walked.sources);
