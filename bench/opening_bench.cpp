@@ -29,6 +29,9 @@
 // the web process has gone quiet. The start-up memory peer is a bare window of the same kind of
 // web view on a trivial page (bare_window_peer): what every process of each program holds once it
 // has painted and gone quiet, our shell, web, network and engine processes against its own.
+//
+// OPENING_BENCH_ONLY=<label>[,<label>...] (e.g. "luatex") times page 1 of those documents alone,
+// without the memory figures, to follow one change quickly.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -340,7 +343,55 @@ base::Result<std::map<Program, Resident>> memory_of(std::initializer_list<Progra
   return medians;
 }
 
-int run(const fs::path& root, std::vector<Document> documents) {
+using Steps = std::map<std::string, std::map<std::string, std::vector<double>>>;
+
+// The times of page 1, ours beside evince's, and our opening steps, for each document; then its
+// RATIO line.
+void print_first_pages(const std::vector<Document>& documents, std::map<std::string, Row>& rows,
+                       Steps& steps) {
+  for (const auto& document : documents) {
+    const Row& row = rows[document.label];
+    std::printf("opening %d pages of %s, page 1 painted (median of %d launches):\n",
+                *document.pages, document.manual.filename().c_str(), kLaunches);
+    for (Program program : {Program::wendle, Program::evince}) {
+      std::printf("  %-8s %7.0f ms   processor time of all its processes %5.2f s\n",
+                  name_of(program), median(row.ms.at(program)), median(row.cpu.at(program)));
+    }
+    std::printf("  our web process's processor time by thread:\n");
+    print_threads(row);
+    std::vector<std::pair<double, std::string>> ordered;
+    for (const auto& [step, at] : steps[document.label]) ordered.emplace_back(median(at), step);
+    std::ranges::sort(ordered);
+    std::printf(
+        "  our opening steps (median of %d launches through WebKitWebDriver; ms from "
+        "launch, and the step's own):\n",
+        kStepLaunches);
+    double previous = 0;
+    for (const auto& [at, step] : ordered) {
+      std::printf("    %-18s %7.0f %7.0f\n", step.c_str(), at, at - previous);
+      previous = at;
+    }
+  }
+  for (const auto& document : documents) {
+    const Row& row = rows[document.label];
+    std::printf("RATIO first_page_%s %.3f\n", document.label.c_str(),
+                median(row.ms.at(Program::evince)) / median(row.ms.at(Program::wendle)));
+  }
+}
+
+// The labels OPENING_BENCH_ONLY names; none when it is unset (every document, and the memory).
+std::optional<std::vector<std::string>> only_labels() {
+  const char* only = ::getenv("OPENING_BENCH_ONLY");
+  if (!only || !*only) return std::nullopt;
+  std::vector<std::string> labels;
+  std::string rest = only;
+  for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1))
+    labels.push_back(rest.substr(0, comma));
+  labels.push_back(rest);
+  return labels;
+}
+
+int run(const fs::path& root, std::vector<Document> documents, bool with_memory) {
   std::map<std::string, fs::path> files;
   for (auto& document : documents) {
     files[document.label] = root / ("manual " + document.label + ".pdf");
@@ -376,6 +427,21 @@ int run(const fs::path& root, std::vector<Document> documents) {
     }
   }
 
+  Steps steps;
+  for (int round = 0; round < kStepLaunches; ++round) {
+    for (const auto& document : documents) {
+      auto marked = opening_steps(files[document.label], root);
+      if (!marked) {
+        std::fprintf(stderr, "opening: the steps of %s: %s: %s\n", document.label.c_str(),
+                     marked.error().code.c_str(), marked.error().detail.c_str());
+        return 1;
+      }
+      for (const auto& [step, at] : *marked) steps[document.label][step].push_back(at);
+    }
+  }
+  print_first_pages(documents, rows, steps);
+  if (!with_memory) return 0;
+
   const std::string& longest = documents[1].label;
   auto long_memory = memory_of({Program::wendle, Program::pdfjs_viewer}, files[longest], root);
   // pdf.js's own viewer on the same file shows what drawing its pages with pdf.js in this web view
@@ -390,42 +456,6 @@ int run(const fs::path& root, std::vector<Document> documents) {
     }
   }
 
-  std::map<std::string, std::map<std::string, std::vector<double>>> steps;
-  for (int round = 0; round < kStepLaunches; ++round) {
-    for (const auto& document : documents) {
-      auto marked = opening_steps(files[document.label], root);
-      if (!marked) {
-        std::fprintf(stderr, "opening: the steps of %s: %s: %s\n", document.label.c_str(),
-                     marked.error().code.c_str(), marked.error().detail.c_str());
-        return 1;
-      }
-      for (const auto& [step, at] : *marked) steps[document.label][step].push_back(at);
-    }
-  }
-
-  for (const auto& document : documents) {
-    const Row& row = rows[document.label];
-    std::printf("opening %d pages of %s, page 1 painted (median of %d launches):\n",
-                *document.pages, document.manual.filename().c_str(), kLaunches);
-    for (Program program : {Program::wendle, Program::evince}) {
-      std::printf("  %-8s %7.0f ms   processor time of all its processes %5.2f s\n",
-                  name_of(program), median(row.ms.at(program)), median(row.cpu.at(program)));
-    }
-    std::printf("  our web process's processor time by thread:\n");
-    print_threads(row);
-    std::vector<std::pair<double, std::string>> ordered;
-    for (const auto& [step, at] : steps[document.label]) ordered.emplace_back(median(at), step);
-    std::ranges::sort(ordered);
-    std::printf(
-        "  our opening steps (median of %d launches through WebKitWebDriver; ms from "
-        "launch, and the step's own):\n",
-        kStepLaunches);
-    double previous = 0;
-    for (const auto& [at, step] : ordered) {
-      std::printf("    %-18s %7.0f %7.0f\n", step.c_str(), at, at - previous);
-      previous = at;
-    }
-  }
   const auto& long_rss = *long_memory;
   const auto& startup_rss = *startup_memory;
   std::printf(
@@ -463,11 +493,6 @@ int run(const fs::path& root, std::vector<Document> documents) {
       "painted (the same launches): wendle's page 1 %.0f ms, the bare window's block %.0f ms\n",
       startup_rss.at(Program::wendle).painted_ms, startup_rss.at(Program::bare_window).painted_ms);
 
-  for (const auto& document : documents) {
-    const Row& row = rows[document.label];
-    std::printf("RATIO first_page_%s %.3f\n", document.label.c_str(),
-                median(row.ms.at(Program::evince)) / median(row.ms.at(Program::wendle)));
-  }
   std::printf("RATIO long_document_memory %.3f\n",
               long_rss.at(Program::pdfjs_viewer).web_mb / long_rss.at(Program::wendle).web_mb);
   std::printf("RATIO startup_memory %.3f\n",
@@ -497,12 +522,22 @@ int main() {
   char pattern[] = "/tmp/wendle-opening-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   const fs::path root = pattern;
-  const std::vector<Document> documents = {{"3", *gnuplot, 3},
-                                           {"2000_gnuplot", *gnuplot, 2000},
-                                           {"2000_libtasn1", *tasn1, 2000},
-                                           {"luatex", *luatex, std::nullopt},
-                                           {"debian_edu_zh", *edu, std::nullopt}};
-  const int status = run(root, documents);
+  std::vector<Document> documents = {{"3", *gnuplot, 3},
+                                     {"2000_gnuplot", *gnuplot, 2000},
+                                     {"2000_libtasn1", *tasn1, 2000},
+                                     {"luatex", *luatex, std::nullopt},
+                                     {"debian_edu_zh", *edu, std::nullopt}};
+  const auto only = only_labels();
+  if (only) {
+    std::erase_if(documents, [&](const Document& document) {
+      return std::ranges::find(*only, document.label) == only->end();
+    });
+    if (documents.empty()) {
+      std::fprintf(stderr, "opening: OPENING_BENCH_ONLY names no document of this bench\n");
+      return 1;
+    }
+  }
+  const int status = run(root, documents, !only);
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return status;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/latch.hpp"
 #include "base/uuid.hpp"
@@ -30,6 +31,7 @@
 #include "standin/engine/lifecycle_methods.hpp"
 #include "standin/engine/pages/agent_extracts.hpp"
 #include "standin/engine/pages/page_methods.hpp"
+#include "standin/engine/protocol/protocol_methods.hpp"
 #include "standin/engine/reading/reading_methods.hpp"
 #include "standin/engine/reading/session_methods.hpp"
 #include "standin/engine/resources/icon_catalogue.hpp"
@@ -210,11 +212,12 @@ int serve(const ServeCommand& command) {
   base::WorkerPool pool;
   // The engine's one reason to end: standard input closed or a Shutdown call answered.
   auto stop = std::make_shared<base::Latch<>>();
-  EngineService service(
-      CallAuthorizer(inputs->secret, inputs->instance_id),
-      engine_methods(
-          inputs->instance_id, [stop] { stop->set(); }, sessions, operations, pool),
-      sessions, CallEnvironment{pool, *inputs->script}, **call_log);
+  MethodTable methods = engine_methods(
+      inputs->instance_id, [stop] { stop->set(); }, sessions, operations, pool);
+  std::vector<std::string> paths;
+  for (const auto& [path, method] : methods) paths.push_back(path);
+  EngineService service(CallAuthorizer(inputs->secret, inputs->instance_id), std::move(methods),
+                        sessions, CallEnvironment{pool, *inputs->script}, **call_log);
   grpc::ServerBuilder builder;
   int port = 0;
   builder.AddListeningPort(listen_address(command), grpc::InsecureServerCredentials(), &port);
@@ -232,6 +235,8 @@ int serve(const ServeCommand& command) {
   }
 
   announce(inputs->faults, inputs->secret, inputs->instance_id, port);
+  // While the shell still starts: its first calls then find their messages' classes made.
+  (void)pool.submit([paths = std::move(paths)] { prepare_message_types(paths); });
   stop_when_standard_input_ends(stop, inputs->faults.ignore_stdin_eof);
   (void)stop->wait();
   server->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(200));

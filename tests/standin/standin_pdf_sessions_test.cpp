@@ -16,6 +16,7 @@
 #include "protocol/messages/all.hpp"
 #include "tests/editor/test_pdf.hpp"
 #include "tests/standin/standin_test_client.hpp"
+#include "tests/support/pdf_of_objects.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -78,6 +79,72 @@ TEST_F(StandInPdfSessions, OpenSessionCountsThePageTreeAndServesTheFilesExactByt
   EXPECT_EQ(summary.page_count(), 3u);
   EXPECT_EQ(summary.file_size(), document.size());
   EXPECT_EQ(read_artifact(summary), document);
+}
+
+// Three pages told apart by their widths (100, 200 and 300 points), the first two under a node of
+// their own: the tree's root states `stated` pages and that node `node_count`.
+std::string three_page_tree(int stated, int node_count) {
+  const auto page = [](int width, int parent) {
+    return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /MediaBox [0 0 " +
+           std::to_string(width) + " 200] /Resources << >> >>";
+  };
+  return test::pdf_of_objects(
+      {"<< /Type /Catalog /Pages 2 0 R >>",
+       "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count " + std::to_string(stated) + " >>",
+       "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count " + std::to_string(node_count) +
+           " >>",
+       page(100, 3), page(200, 3), page(300, 2)});
+}
+
+// The engine opens a document from its cross-reference table and the way down to page 1, and
+// reads the rest of the page tree behind it; where the tree's counts cannot be taken at their word
+// (they do not add up on the way to page 1, or the file had to be mended), its pages are the ones
+// qpdf's walk of the whole tree finds, as they always were. Every page reads as itself either way.
+TEST_F(StandInPdfSessions, ThePageCountIsTheTreesOwnWhereItsCountsCannotBeTrusted) {
+  const std::string mended = [] {
+    // The cross-reference table is not where the file says: qpdf rebuilds it by scanning.
+    std::string bytes = three_page_tree(9, 2);
+    const auto at = bytes.rfind("startxref\n") + 10;
+    return bytes.replace(at, bytes.find('\n', at) - at, "12");
+  }();
+  const struct {
+    const char* name;
+    std::string document;
+    std::uint32_t pages;
+    std::vector<double> widths;  // of every page, in order
+  } cases[] = {
+      {"counts that add up", three_page_tree(3, 2), 3, {100, 200, 300}},
+      {"a node on the way to page 1 counting none", three_page_tree(9, 0), 3, {100, 200, 300}},
+      {"a file qpdf mends", mended, 3, {100, 200, 300}},
+      // An intact file whose root states more than its tree holds is taken at its word, as
+      // viewers take it (poppler's and pdf.js's page counts are the root's); the pages it lacks
+      // read as empty pages of the default size.
+      {"a root stating two pages more", three_page_tree(5, 2), 5, {100, 200, 300, 595, 595}},
+  };
+  start_engine();
+  int opened = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir_.path() / ("tree-" + std::to_string(++opened) + ".pdf");
+    std::ofstream(path, std::ios::binary) << c.document;
+    pb::OpenSessionRequest request;
+    request.set_request_id("open-" + std::to_string(opened));
+    request.set_authorized_pdf_path(path.string());
+    pb::SessionSummary summary;
+    auto status = call<pb::SessionService>("OpenSession", context().get(), request, &summary);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    EXPECT_EQ(summary.page_count(), c.pages);
+    // From the last page back, so that a page past the first asks for the tree before page 1's
+    // read-ahead has had it read.
+    for (std::uint32_t number = c.pages; number-- > 0;) {
+      pb::PageRequest page;
+      *page.mutable_snapshot() = snapshot_of(summary);
+      page.set_page(number);
+      pb::DtoEditorPageResult result;
+      ASSERT_TRUE(call<pb::ReadingService>("GetPage", context().get(), page, &result).ok());
+      EXPECT_EQ(result.page().width(), c.widths[number]) << "page " << number + 1;
+    }
+  }
 }
 
 TEST_F(StandInPdfSessions, CreateBlankMakesAOnePageDocumentThatQpdfReads) {

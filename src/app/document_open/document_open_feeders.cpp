@@ -65,13 +65,16 @@ void enqueue_launch_paths(Application& app, std::vector<std::filesystem::path> p
     // drawing may be another file's.
     if (ids.size() != 1) app.shell().end_launch_picture();
     for (const std::string& id : ids) {
-      auto session = open_queued_document_ahead(app, id);
-      if (ids.size() != 1) continue;
-      if (session) {
-        show_launch_picture(app, *session);
-      } else {
-        app.shell().end_launch_picture();
+      if (ids.size() != 1) {
+        (void)open_queued_document_ahead(app, id);
+        continue;
       }
+      // The picture is asked for as soon as the session is open, beside the open's count.
+      auto session =
+          open_queued_document_ahead(app, id, [&app](const types::EditorSession& opened) {
+            submit_or_run(app, [&app, opened] { show_launch_picture(app, opened); });
+          });
+      if (!session) app.shell().end_launch_picture();
     }
   });
 }

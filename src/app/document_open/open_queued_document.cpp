@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -113,8 +114,9 @@ base::Result<QueuedSession> open_queued_document(Application& app, std::string_v
   return answer;
 }
 
-std::optional<types::EditorSession> open_queued_document_ahead(Application& app,
-                                                               std::string_view id) {
+std::optional<types::EditorSession> open_queued_document_ahead(
+    Application& app, std::string_view id,
+    const std::function<void(const types::EditorSession&)>& opened_session) {
   DocumentOpenState& state = app.states().document_open;
   std::lock_guard gate(state.open_gate);
 
@@ -123,10 +125,14 @@ std::optional<types::EditorSession> open_queued_document_ahead(Application& app,
   if (!queued || queued->previous_session_id) return std::nullopt;
   auto [opened, file] = open_in_own_job(app, std::move(*queued));
   if (!opened || !*opened) return std::nullopt;
-  // This is the entry's first open; the tab's own open reopens the session and counts nothing.
+  const bool kept =
+      record_entry_session(state, id, QueuedSession{**opened, std::move(file)}).has_value();
+  if (kept && opened_session) opened_session(**opened);
+  // This is the entry's first open, also when the entry was let go meanwhile; the tab's own open
+  // reopens the session and counts nothing. The gate is still held: the tab's open answers once
+  // the open is counted.
   track_first_open(app, *opened);
-  if (!record_entry_session(state, id, QueuedSession{**opened, std::move(file)}))
-    return std::nullopt;
+  if (!kept) return std::nullopt;
   return std::move(**opened);
 }
 

@@ -2,6 +2,7 @@
 // at a time (the queue's open gate), later ones wait in arrival order.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -32,8 +33,11 @@ struct QueuedSession {
 // document while the window and its page are still starting: the tab's own open then finds the
 // session. Does nothing when the entry is gone or already has a session. A failure is not kept or
 // reported: the tab's open meets it again and reports it, as it would have without this. Answers
-// the session this opened, none when it opened none. Blocks.
-std::optional<types::EditorSession> open_queued_document_ahead(Application& app,
-                                                               std::string_view id);
+// the session this opened, none when it opened none. `opened`, when given, is called with that
+// session as soon as its entry holds it, before the open is counted: counting writes to disk,
+// which a busy disk can take longer over than the engine's whole open. Blocks.
+std::optional<types::EditorSession> open_queued_document_ahead(
+    Application& app, std::string_view id,
+    const std::function<void(const types::EditorSession&)>& opened = {});
 
 }  // namespace wendle::app

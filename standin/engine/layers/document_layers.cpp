@@ -10,6 +10,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 
+#include "standin/engine/reading/page_by_counts.hpp"
 #include "standin/engine/reading/written_pdf.hpp"
 
 namespace wendle::standin {
@@ -306,39 +307,6 @@ bool apply(QPDF& pdf, const LayerChange& change) {
     return true;
   }
   return false;
-}
-
-// Page `index` of the page tree, found by the /Count of each node down to it, so that a long
-// document's other pages are never read; none when the tree does not add up along the way (then
-// only the whole tree, as qpdf mends it, can tell).
-std::optional<Handle> page_by_counts(QPDF& pdf, std::uint32_t index) {
-  constexpr int kDeepest = 64;
-  Handle node = pdf.getRoot().getKey("/Pages");
-  for (int depth = 0; depth < kDeepest && node.isDictionary(); ++depth) {
-    if (node.getKey("/Type").isNameAndEquals("/Page")) {
-      if (index == 0) return node;
-      return std::nullopt;
-    }
-    Handle kids = node.getKey("/Kids");
-    if (!kids.isArray()) return std::nullopt;
-    std::optional<Handle> next;
-    for (int i = 0; i < kids.getArrayNItems() && !next; ++i) {
-      Handle kid = kids.getArrayItem(i);
-      if (!kid.isDictionary()) return std::nullopt;
-      const bool leaf = kid.getKey("/Type").isNameAndEquals("/Page");
-      Handle count = kid.getKey("/Count");
-      if (!leaf && !(count.isInteger() && count.getIntValue() > 0)) return std::nullopt;
-      const auto holds = leaf ? std::uint32_t{1} : static_cast<std::uint32_t>(count.getIntValue());
-      if (index < holds) {
-        next = kid;
-      } else {
-        index -= holds;
-      }
-    }
-    if (!next) return std::nullopt;
-    node = *next;
-  }
-  return std::nullopt;
 }
 
 }  // namespace

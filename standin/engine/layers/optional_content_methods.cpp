@@ -14,6 +14,7 @@
 #include "standin/engine/pages/page_thumbnail.hpp"
 #include "standin/engine/protocol/detailed_refusal.hpp"
 #include "standin/engine/protocol/protocol_services.hpp"
+#include "standin/engine/reading/page_text_units.hpp"
 #include "standin/engine/sessions/revision_check.hpp"
 
 namespace wendle::standin {
@@ -70,8 +71,13 @@ std::expected<KeptRevision, DetailedRefusal> read_revision(const SessionStore& s
   return *kept;
 }
 
-// The layers of `revision` and the members of `page`; a document qpdf cannot read has none.
+// The layers of `revision` and the members of `page`; a document qpdf cannot read has none, and
+// nor has one whose catalog names no optional content, which the reading opened with the session
+// already knows: the document is then not read again (its cross-reference table alone takes qpdf
+// milliseconds to read for a long document).
 DocumentLayers layers_of(const KeptRevision& revision, std::uint32_t page) {
+  const auto named = names_optional_content(*revision.content);
+  if (named && !*named) return DocumentLayers{};
   return read_document_layers(all_bytes(*revision.content), page).value_or(DocumentLayers{});
 }
 
@@ -244,7 +250,7 @@ void add_drag_layer(v2::DtoEditorDragLayers& reply, const std::string* key, int 
 // the whole page, drawn at the scale asked for (the transparent picture when poppler cannot draw
 // it), and the groups' own layers hold nothing; stacked, the layers are the page either way.
 std::string whole_page_base64(const KeptRevision& revision, std::uint32_t page, double scale) {
-  auto png = page_picture_png_at(all_bytes(*revision.content), page, scale);
+  auto png = page_picture_png_at(*whole_bytes(*revision.content), page, scale);
   return png ? base::base64_encode(*png) : kLayerPictureBase64;
 }
 

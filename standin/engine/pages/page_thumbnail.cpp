@@ -7,6 +7,7 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "standin/engine/reading/decoded_page_text.hpp"
@@ -25,25 +26,52 @@ double picture_resolution(const poppler::page& page, int longer_side) {
   return kPointsPerInch * longer_side / longer;
 }
 
-std::optional<std::string> png_of(const poppler::image& drawn) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(drawn.width());
-  image.height = static_cast<png_uint_32>(drawn.height());
-  // poppler's 32-bit pixels are B, G, R, A in memory; drawn on opaque white paper, so alpha is
-  // the same whether premultiplied or not.
-  image.format = PNG_FORMAT_BGRA;
+// Appends what libpng writes to the string its writer was given; no exception crosses libpng.
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+  try {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::exception&) {
+    png_error(png, "no memory for the picture");
+  }
+}
+
+// The PNG of one row after another of `drawn`. libpng reports a failure by jumping back to its
+// setjmp, here, with nothing on the way that needs destroying.
+bool write_png(png_structp png, png_infop info, const poppler::image& drawn) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(drawn.width()),
+               static_cast<png_uint_32>(drawn.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // Pictures for the screen: written fast rather than small (they never leave the machine).
-  image.flags = PNG_IMAGE_FLAG_FAST;
-  const png_int_32 stride = drawn.bytes_per_row();
-  // Written once into room for the largest PNG these pixels can make: asking for the size first
-  // would compress the whole picture twice.
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::string png(size, '\0');
-  if (!png_image_write_to_memory(&image, png.data(), &size, 0, drawn.const_data(), stride, nullptr))
-    return std::nullopt;
-  png.resize(size);
-  return png;
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  // poppler's 32-bit pixels are B, G, R, A in memory, drawn on opaque white paper: the alpha
+  // byte says nothing and is left out, which saves a quarter of what is compressed.
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  const char* row = drawn.const_data();
+  for (int y = 0; y < drawn.height(); ++y, row += drawn.bytes_per_row())
+    png_write_row(png, reinterpret_cast<png_const_bytep>(row));
+  png_write_end(png, nullptr);
+  return true;
+}
+
+std::optional<std::string> png_of(const poppler::image& drawn) {
+  // Failures end the picture without a word on standard error (the engine's output is its own).
+  png_structp png = png_create_write_struct(
+      PNG_LIBPNG_VER_STRING, nullptr,
+      [](png_structp failed, png_const_charp) { png_longjmp(failed, 1); },
+      [](png_structp, png_const_charp) {});
+  if (!png) return std::nullopt;
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  png_set_write_fn(png, &out, append_png_bytes, nullptr);
+  const bool written = info && write_png(png, info, drawn);
+  png_destroy_write_struct(&png, &info);
+  if (!written) return std::nullopt;
+  return out;
 }
 
 // The page drawn at the resolution `resolution_of` gives for it, on white.

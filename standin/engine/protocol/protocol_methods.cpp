@@ -23,6 +23,16 @@ std::string method_path(const google::protobuf::MethodDescriptor& method) {
   return "/" + method.service()->full_name() + "/" + method.name();
 }
 
+void prepare_message_types(std::span<const std::string> paths) {
+  auto* factory = google::protobuf::MessageFactory::generated_factory();
+  for (const std::string& path : paths) {
+    if (const auto* method = protocol_method(path)) {
+      (void)factory->GetPrototype(method->input_type());
+      (void)factory->GetPrototype(method->output_type());
+    }
+  }
+}
+
 std::unique_ptr<google::protobuf::Message> new_message(const google::protobuf::Descriptor& type) {
   const google::protobuf::Message* prototype =
       google::protobuf::MessageFactory::generated_factory()->GetPrototype(&type);

@@ -7,6 +7,7 @@
 #include <google/protobuf/message.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,11 @@ std::string method_path(const google::protobuf::MethodDescriptor& method);
 
 // A new, empty message of the given type (a generated class).
 std::unique_ptr<google::protobuf::Message> new_message(const google::protobuf::Descriptor& type);
+
+// Makes the generated classes of the requests and replies of the methods at `paths` ready:
+// libprotobuf builds a file's classes on the first message made of any of them, which takes
+// milliseconds for a file that depends on the protocol's large model file, so that the first call
+// of each service does not wait for it.
+void prepare_message_types(std::span<const std::string> paths);
 
 }  // namespace wendle::standin

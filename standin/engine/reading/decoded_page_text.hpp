@@ -41,7 +41,8 @@ void silence_poppler();
 
 class DecodedDocument {
  public:
-  // The document of `bytes`; none when poppler cannot read them or they need a password.
+  // The document of `bytes`, which must outlive it; none when poppler cannot read them or they
+  // need a password.
   static std::unique_ptr<DecodedDocument> load(std::string_view bytes);
   ~DecodedDocument();
 

@@ -30,8 +30,16 @@ std::expected<std::string, DetailedRefusal> read_document_file(const std::string
                                             request_id));
   }
   std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return unreadable();
+  if (!in) return unreadable();
+  // Read in one piece of the size the file had, then whatever it has gained since (a file being
+  // written): a character at a time, a document of megabytes took as long as reading its pages.
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in) {
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (in.bad()) return unreadable();
   return bytes;
 }
 

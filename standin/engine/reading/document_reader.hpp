@@ -24,14 +24,29 @@ class DocumentReader {
   // When poppler's reading of the document is opened: on first use, or at once, on a thread of
   // its own beside qpdf's (it takes about as long, and the reader is then ready the sooner).
   enum class Decoding { on_first_use, at_once };
+  // How much of the page tree is read on open: all of it, or only the path to page 1 and the page
+  // count the tree's root states, the rest when another page is first asked for (or
+  // read_page_tree is called). A long document's tree takes qpdf as long to read as everything
+  // else about its first page; a tree that does not add up on the way to page 1, or a file qpdf
+  // had to mend, is read whole at once all the same, since only the whole tree tells its pages.
+  enum class PageTree { whole, first_page };
 
   // The reader of `bytes`, or why they are no document the engine opens.
   static std::expected<std::unique_ptr<DocumentReader>, PdfRefusal> open(
-      std::string_view bytes, Decoding decoding = Decoding::on_first_use);
+      std::string_view bytes, Decoding decoding = Decoding::on_first_use,
+      PageTree tree = PageTree::whole);
 
-  std::uint32_t page_count() const { return static_cast<std::uint32_t>(pages_.size()); }
-  // Page `index` (below page_count()) of the document's page tree.
-  QPDFObjectHandle page(std::uint32_t index) const { return pages_[index]; }
+  // The pages of the tree as qpdf reads it once it has been read whole, the count its root states
+  // until then.
+  std::uint32_t page_count() const;
+  // Page `index` of the document's page tree, the tree read whole first for any page but the
+  // first; none past the tree's end (or when the tree cannot be read whole).
+  std::optional<QPDFObjectHandle> page(std::uint32_t index);
+  // Reads the whole page tree now when it has not been read yet.
+  void read_page_tree();
+  bool page_tree_read() const { return tree_read_; }
+  // Whether the document's catalog names optional content (/OCProperties), which any layer needs.
+  bool names_optional_content() const { return names_optional_content_; }
   // poppler's reading of the document, opened on the first call; none when poppler cannot read
   // it.
   const DecodedDocument* decoded();
@@ -40,9 +55,17 @@ class DocumentReader {
  private:
   explicit DocumentReader(std::string_view bytes) : bytes_(bytes) {}
 
+  // Reads the whole tree; false when qpdf cannot. qpdf reports that by throwing.
+  bool read_all_pages();
+
   std::string_view bytes_;
   QPDF pdf_;
   std::vector<QPDFObjectHandle> pages_;
+  // Before the whole tree is read: page 1, and the count the tree's root states.
+  std::optional<QPDFObjectHandle> first_page_;
+  std::uint32_t stated_count_ = 0;
+  bool tree_read_ = false;
+  bool names_optional_content_ = false;
   std::optional<std::unique_ptr<DecodedDocument>> decoded_;
   DocumentFonts fonts_;
   // poppler's reading while it is opened at once; declared last, so that it ends (its destructor

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <list>
 #include <map>
 #include <mutex>
@@ -57,17 +58,25 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
   if (!reader || number >= reader->page_count()) return model;
   // A page whose content does not parse has no units or sources; the others keep theirs.
   try {
-    QPDFPageObjectHelper page(reader->page(number));
+    auto object = reader->page(number);
+    if (!object) return model;
+    QPDFPageObjectHelper page(*object);
     const PageBox area = page_area(page);
     model->width = area.x1 - area.x0;
     model->height = area.y1 - area.y0;
     model->rotation = page_rotation(page);
+    // poppler decodes the page's text while qpdf walks its content: each reads the bytes through
+    // a document of its own, and the two take about as long.
+    std::future<std::vector<DecodedCharacter>> decoding;
+    if (const DecodedDocument* decoded = reader->decoded()) {
+      const PageFrame frame{model->width, model->height, model->rotation};
+      decoding = std::async(std::launch::async, [decoded, number, frame] {
+        return decoded->page_characters(number, frame);
+      });
+    }
     WalkedPage walked = walk_page_content(page, area, reader->fonts());
     std::vector<DecodedCharacter> characters;
-    if (const DecodedDocument* decoded = reader->decoded()) {
-      characters =
-          decoded->page_characters(number, PageFrame{model->width, model->height, model->rotation});
-    }
+    if (decoding.valid()) characters = decoding.get();
     AssignedText assigned = units_with_text(std::move(walked.runs), characters);
     model->units = std::move(assigned.units);
     model->sources = std::move(walked.sources);
@@ -96,23 +105,26 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
 // What the engine reads from one revision's bytes: the models of the pages asked for last. Pages
 // are read by up to four workers side by side, each with a reader of its own that it keeps for the
 // next: first the pages that requests wait for, then the read-ahead (the pages after a single page
-// asked for), which takes more readers only while no request waits, so that opening them never
-// delays a page asked for. A request waits for its own pages only. A dense page's model takes a
-// megabyte or more, so only the models of the kKeptModels pages used last are kept (besides those
-// a request still waits for): a page read before them is read again when it is asked for again,
-// and the engine's memory stays bounded however many pages of a long document are read.
+// asked for), which takes only readers already open and idle, and those only while no request
+// waits, so that it never delays a page asked for nor opens readers of its own. A request waits for
+// its own pages only. A dense page's model takes a megabyte or more, so only the models of the
+// kKeptModels pages used last are kept (besides those a request still waits for): a page read
+// before them is read again when it is asked for again, and the engine's memory stays bounded
+// however many pages of a long document are read. A reader opens with the path to the first page
+// only (see `DocumentReader::PageTree`) and reads the rest of the page tree when another page is
+// asked for, or, when none is, once its worker has read what was asked: so the first page waits for
+// none of the rest.
 //
 // A reader holds the document's whole structure (hundreds of megabytes for a long manual), and a
 // session keeps every revision it made for undo and redo, so idle readers do not stay: once the
 // revision has been idle kIdleReaderLife its readers are closed, except the one used last while a
 // session works on the revision (see `ArtifactContent::worked_on`), so that the revision worked on
 // answers at once. A revision asked for again opens a reader again; one that comes to be worked on
-// again (undo or redo reaches it next) opens one at once. The copy of the bytes the readers read
-// goes with the last of them.
+// again (undo or redo reaches it next) opens one at once. The bytes the readers read are let
+// go with the last of them.
 class RevisionReading final : public ContentReading {
  public:
-  explicit RevisionReading(const ArtifactContent& content)
-      : content_(content), digest_(content.sha256()) {}
+  explicit RevisionReading(const ArtifactContent& content) : content_(content) {}
 
   RevisionReading(const RevisionReading&) = delete;
   RevisionReading& operator=(const RevisionReading&) = delete;
@@ -134,14 +146,26 @@ class RevisionReading final : public ContentReading {
     hold_bytes(lock);
     auto bytes = bytes_;
     lock.unlock();
-    auto reader = DocumentReader::open(*bytes, DocumentReader::Decoding::at_once);
+    auto reader = DocumentReader::open(*bytes, DocumentReader::Decoding::at_once,
+                                       DocumentReader::PageTree::first_page);
     if (!reader) return std::unexpected(reader.error());
     const std::uint32_t pages = (*reader)->page_count();
     lock.lock();
+    names_optional_content_ = (*reader)->names_optional_content();
     idle_.push_back(HeldReader{std::move(bytes), std::move(*reader)});
-    // The worker opens the reader's text decoding and goes when nothing is asked yet.
+    // The worker opens the reader's text decoding and reads the first page, which a document's
+    // view asks for first, before the rest of the page tree; then it goes, when nothing else is
+    // asked yet.
+    if (!known(0)) ahead_.push_back(0);
     start_worker();
     return pages;
+  }
+
+  // Whether the document's catalog names optional content, as the reader opened by `open` found;
+  // none before.
+  std::optional<bool> names_optional_content() {
+    const std::lock_guard lock(mutex_);
+    return names_optional_content_;
   }
 
   // A revision undo or redo reaches next whose readers were closed gets one again, opened by a
@@ -218,6 +242,14 @@ class RevisionReading final : public ContentReading {
   static constexpr std::size_t kKeptModels = 32;
   static constexpr auto kIdleReaderLife = std::chrono::seconds(3);
 
+  // The SHA-256 of the revision's bytes, which its ids derive from: worked out once, by the first
+  // page read rather than when the revision is opened, which waits for nothing else of it.
+  // `bytes` are the revision's, held by the caller.
+  const std::string& digest_of(const std::string& bytes) {
+    std::call_once(digest_once_, [&] { digest_ = base::sha256_hex(bytes); });
+    return digest_;
+  }
+
   // Read, being read, or asked for already; the mutex is held.
   bool known(std::uint32_t number) const {
     return models_.contains(number) || reading_.contains(number) ||
@@ -238,11 +270,19 @@ class RevisionReading final : public ContentReading {
     }
   }
 
-  // Starts workers while pages wait for one: those asked for, and the read-ahead too while no
-  // request waits. The mutex is held.
+  // The read-ahead pages a worker may be started for: none while a request waits, and no more
+  // than there are idle readers. A reader opened for the read-ahead (its text decoding, and for
+  // any page past the first the whole page tree) costs more than the pages it would read, and
+  // lands on what the engine does right then: drawing the page just asked for, say. The mutex is
+  // held.
+  std::size_t ahead_for_workers() const {
+    return waiting_ == 0 ? std::min(ahead_.size(), idle_.size()) : 0;
+  }
+
+  // Starts workers while pages wait for one: those asked for, and the read-ahead as far as
+  // ahead_for_workers lets it. The mutex is held.
   void start_workers() {
-    const std::size_t outstanding =
-        reading_.size() + urgent_.size() + (waiting_ == 0 ? ahead_.size() : 0);
+    const std::size_t outstanding = reading_.size() + urgent_.size() + ahead_for_workers();
     while (running_ < kMaxWorkers && running_ < outstanding) start_worker();
   }
 
@@ -268,13 +308,22 @@ class RevisionReading final : public ContentReading {
     // The text decoding opens before the first page, not in the middle of one.
     if (reader) reader->decoded();
     std::unique_lock lock(mutex_);
-    while (!stopping_ && (!urgent_.empty() || !ahead_.empty())) {
+    while (!stopping_) {
+      if (urgent_.empty() && ahead_.empty()) {
+        // With nothing asked, the rest of the page tree is read behind the pages asked for, so
+        // that the next page asked for does not wait for it.
+        if (!reader || reader->page_tree_read()) break;
+        lock.unlock();
+        reader->read_page_tree();
+        lock.lock();
+        continue;
+      }
       std::deque<std::uint32_t>& queue = urgent_.empty() ? ahead_ : urgent_;
       const std::uint32_t number = queue.front();
       queue.pop_front();
       reading_.insert(number);
       lock.unlock();
-      auto model = read_page(reader, digest_, number);
+      auto model = read_page(reader, reader ? digest_of(*held.bytes) : std::string(), number);
       lock.lock();
       reading_.erase(number);
       models_.insert_or_assign(number, Kept{std::move(model), ++uses_});
@@ -304,7 +353,8 @@ class RevisionReading final : public ContentReading {
       }
       held.bytes = bytes_;
     }
-    auto opened = DocumentReader::open(*held.bytes);
+    auto opened = DocumentReader::open(*held.bytes, DocumentReader::Decoding::on_first_use,
+                                       DocumentReader::PageTree::first_page);
     if (opened) held.reader = std::move(*opened);
     return held;
   }
@@ -314,16 +364,17 @@ class RevisionReading final : public ContentReading {
   // content's last holder, and a content going away takes its bytes before its reading. The mutex
   // is held.
   void start_workers_holding_bytes(std::unique_lock<std::mutex>& lock) {
-    if (!urgent_.empty() || (waiting_ == 0 && !ahead_.empty())) hold_bytes(lock);
+    if (!urgent_.empty() || ahead_for_workers() > 0) hold_bytes(lock);
     start_workers();
   }
 
-  // Makes the copy of all the revision's bytes that readers read (qpdf and poppler read from
-  // memory) when none is held. The mutex is held (and let go while copying).
+  // Holds all the revision's bytes that readers read (qpdf and poppler read from memory) when none
+  // are held: the content's own where it keeps them whole, else a copy. The mutex is held (and let
+  // go while copying).
   void hold_bytes(std::unique_lock<std::mutex>& lock) {
     if (bytes_) return;
     lock.unlock();
-    auto bytes = std::make_shared<const std::string>(all_bytes(content_));
+    auto bytes = whole_bytes(content_);
     lock.lock();
     if (!bytes_) bytes_ = std::move(bytes);
   }
@@ -360,8 +411,8 @@ class RevisionReading final : public ContentReading {
       std::vector<HeldReader> closing(std::make_move_iterator(idle_.begin()),
                                       std::make_move_iterator(idle_.begin() + closable));
       idle_.erase(idle_.begin(), idle_.begin() + closable);
-      // With no reader left, the copy of the bytes goes too, and so do the models of a revision no
-      // session works on: the next caller reads them again.
+      // With no reader left, the bytes they read are let go too, and so are the models of a
+      // revision no session works on: the next caller reads them again.
       if (idle_.empty()) {
         bytes_.reset();
         if (!content_.worked_on()) models_.clear();
@@ -377,7 +428,9 @@ class RevisionReading final : public ContentReading {
   }
 
   const ArtifactContent& content_;
-  const std::string digest_;
+  std::once_flag digest_once_;
+  std::string digest_;
+  std::optional<bool> names_optional_content_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::map<std::uint32_t, Kept> models_;
@@ -436,6 +489,10 @@ void visit_page_text_models(const KeptRevision& revision, std::span<const std::u
 
 std::expected<std::uint32_t, PdfRefusal> open_revision_reading(const ArtifactContent& content) {
   return content.reading<RevisionReading>().open();
+}
+
+std::optional<bool> names_optional_content(const ArtifactContent& content) {
+  return content.reading<RevisionReading>().names_optional_content();
 }
 
 }  // namespace wendle::standin

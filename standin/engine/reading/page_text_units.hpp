@@ -48,9 +48,17 @@ std::vector<std::shared_ptr<const PageTextModel>> page_text_models(
 void visit_page_text_models(const KeptRevision& revision, std::span<const std::uint32_t> pages,
                             const std::function<bool(std::uint32_t, const PageTextModel&)>& visit);
 
-// Opens the reading of `content` at once: its structure is read now (which tells whether the bytes
-// are a document the engine opens, and its page count), its text decoding is opened in the
-// background, so that the first page asked for finds a reader ready.
+// Opens the reading of `content` at once: as much of its structure is read now as tells whether
+// the bytes are a document the engine opens, and its page count (its cross-reference table and the
+// path to its first page, or its whole page tree where that is the only way to tell); its text
+// decoding, the model of its first page and then the rest of its page tree are read in the
+// background, so that the first page asked for finds its model read or a reader ready, and waits
+// for nothing of the rest of the document.
 std::expected<std::uint32_t, PdfRefusal> open_revision_reading(const ArtifactContent& content);
+
+// Whether the catalog of the document of `content` names optional content (/OCProperties), as its
+// reading found when open_revision_reading opened it; none when it was not opened so (a revision
+// an edit made).
+std::optional<bool> names_optional_content(const ArtifactContent& content);
 
 }  // namespace wendle::standin

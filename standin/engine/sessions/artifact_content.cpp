@@ -11,14 +11,16 @@ namespace {
 
 class StoredContent final : public ArtifactContent {
  public:
-  explicit StoredContent(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::uint64_t size() const override { return bytes_.size(); }
+  explicit StoredContent(std::string bytes)
+      : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+  std::uint64_t size() const override { return bytes_->size(); }
   void read(std::uint64_t offset, std::span<char> out) const override {
-    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    std::memcpy(out.data(), bytes_->data() + offset, out.size());
   }
+  std::shared_ptr<const std::string> kept_bytes() const override { return bytes_; }
 
  private:
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
 };
 
 // splitmix64: a cheap mixing function, so that every 8-byte word of a generated document can be
@@ -103,6 +105,11 @@ SharedContent generated_content(std::uint64_t size) {
 
 SharedContent appended_content(SharedContent base, std::string suffix) {
   return std::make_shared<AppendedContent>(std::move(base), std::move(suffix));
+}
+
+std::shared_ptr<const std::string> whole_bytes(const ArtifactContent& content) {
+  if (auto kept = content.kept_bytes()) return kept;
+  return std::make_shared<const std::string>(all_bytes(content));
 }
 
 std::string all_bytes(const ArtifactContent& content) {

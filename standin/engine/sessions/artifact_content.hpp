@@ -29,6 +29,9 @@ class ArtifactContent {
   virtual std::uint64_t size() const = 0;
   // Copies the bytes [offset, offset + out.size()) into `out`; the range lies within size().
   virtual void read(std::uint64_t offset, std::span<char> out) const = 0;
+  // All the bytes, where the content keeps them whole in memory (a file read in), shared so that a
+  // reader may hold them past the content's life; none for content made on demand.
+  virtual std::shared_ptr<const std::string> kept_bytes() const { return nullptr; }
 
   // The SHA-256 of all the bytes as 64 lower-case hexadecimal characters, computed once, on the
   // first call, by reading the content in pieces.
@@ -76,6 +79,10 @@ SharedContent stored_content(std::string bytes);
 
 // All the bytes of `content`, for the readers that need a revision whole (qpdf reads from memory).
 std::string all_bytes(const ArtifactContent& content);
+
+// The same, shared: the content's own bytes where it keeps them whole, else a copy made now. A
+// revision of a long document is megabytes, which a copy for every reader took milliseconds over.
+std::shared_ptr<const std::string> whole_bytes(const ArtifactContent& content);
 
 // `size` bytes that depend only on the size: the same size always gives the same bytes, so two
 // runs of a test see the same document. Any range is made on demand.
