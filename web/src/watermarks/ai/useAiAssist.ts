@@ -1,8 +1,7 @@
 // The AI help's flow: its one reducer, the commands of each step, and what follows the analysis on
-// screen (the advice handed up, a live grant followed while the agent may use it and withdrawn
-// when the user leaves).
+// screen (the advice handed up, a live grant followed while the agent may use it, see
+// useGrantFollowing, and withdrawn when the user leaves).
 import { useEffect, useReducer } from 'react';
-import { invoke } from '../../bridge/bridge';
 import type { DocumentCaller } from '../../documents/types';
 import { useCommandAction } from '../../panels/useCommandAction';
 import { useLatest } from '../../panels/useLatest';
@@ -13,10 +12,10 @@ import {
   readGrantStatus,
   readManifest,
   type Advice,
-  type GrantStatus,
 } from './aiReplies';
 import { chosenOffer, MAX_ROUNDS, noAi, reduceAi, type AnalysisRef } from './aiState';
 import { newBudgetId, newHexId } from './ids';
+import { revokeGrant, useGrantFollowing } from './useGrantFollowing';
 import { parseYuan } from './money';
 import { budgetAffordable, readBudget, readBudgetProgress, readPaidOptions } from './paidReplies';
 
@@ -29,53 +28,6 @@ export interface AiAssistInput {
   locked: boolean;
   ensureSignedIn: () => Promise<boolean>;
   onAdvice: (advice: Advice | null) => void;
-}
-
-// How often a grant the agent may still use is asked after.
-const GRANT_FOLLOW_MS = 2000;
-
-function revokeGrant(sessionId: string, grantId: string) {
-  return invoke('watermark_ai_agent_grant_status', readGrantStatus, {
-    sessionId,
-    grantId,
-    revoke: true,
-  });
-}
-
-// Follows a grant in use until it is over; a failure to read it stops the following and is shown.
-function useGrantFollowing(
-  input: AiAssistInput,
-  liveId: string | null,
-  onStatus: (status: GrantStatus) => void,
-  onFailure: (failure: unknown) => void,
-) {
-  const { call, sessionId } = input;
-  const handlers = useLatest({ onStatus, onFailure });
-  useEffect(() => {
-    if (liveId === null) return undefined;
-    let stopped = false;
-    const timer = window.setInterval(() => {
-      call('watermark_ai_agent_grant_status', readGrantStatus, {
-        sessionId,
-        grantId: liveId,
-        revoke: false,
-      }).then(
-        (status) => {
-          if (!stopped && status) handlers.current.onStatus(status);
-        },
-        (failure: unknown) => {
-          if (stopped) return;
-          stopped = true;
-          window.clearInterval(timer);
-          handlers.current.onFailure(failure);
-        },
-      );
-    }, GRANT_FOLLOW_MS);
-    return () => {
-      stopped = true;
-      window.clearInterval(timer);
-    };
-  }, [call, sessionId, liveId, handlers]);
 }
 
 export function useAiAssist(input: AiAssistInput) {

@@ -1,7 +1,6 @@
 // The removal workspace's flow: its one reducer, the engine's steps from analysis to commit, and
-// what follows the page view (the chosen marks outlined, a removal kept while it is shown, both
-// taken down when the workspace goes).
-import { useCallback, useEffect, useReducer, useRef } from 'react';
+// what follows the page view (usePageViewFollowing).
+import { useCallback, useReducer, useRef } from 'react';
 import { readCommitReply } from '../../documents/replies';
 import type { ReplyReader } from '../../bridge/replyReader';
 import type {
@@ -12,7 +11,6 @@ import type {
   ShownPreview,
 } from '../../documents/types';
 import { useCommandAction } from '../../panels/useCommandAction';
-import { useLatest } from '../../panels/useLatest';
 import type { Advice } from '../ai/aiReplies';
 import { readDone } from '../shared/readDone';
 import {
@@ -24,14 +22,9 @@ import {
   readSelection,
   readSimilarPage,
 } from './removalReplies';
-import {
-  analysedPages,
-  noRemoval,
-  reduceRemoval,
-  sampleIds,
-  toggledKeep,
-  type RemovalState,
-} from './removalState';
+import { command } from './removalCommand';
+import { analysedPages, noRemoval, reduceRemoval, sampleIds, toggledKeep } from './removalState';
+import { usePageViewFollowing } from './usePageViewFollowing';
 
 export interface RemovalWorkspaceProps {
   doc: OpenDocument;
@@ -48,68 +41,6 @@ export interface RemovalWorkspaceProps {
 }
 
 const PAGE_LIMIT = 50;
-
-function command(sessionId: string, request: Record<string, unknown>) {
-  return { sessionId, request };
-}
-
-// The chosen marks, page by page, as the page view outlines them.
-function chosenHighlights(
-  candidates: RemovalState['candidates'],
-  chosen: RemovalState['chosen'],
-): SearchHit[] {
-  const byPage = new Map<number, SearchHit>();
-  for (const c of candidates) {
-    if (!chosen.has(c.candidateId) || !c.bbox) continue;
-    const hit = byPage.get(c.pageIndex) ?? { pageIndex: c.pageIndex, rects: [] };
-    hit.rects.push(c.bbox);
-    byPage.set(c.pageIndex, hit);
-  }
-  return [...byPage.values()];
-}
-
-// Follows the page view: an analysis belongs to the revision it read, a removal stays only while
-// the page view shows it, the chosen marks are outlined until a preview shows the pages without
-// them, and leaving drops the outlines and a removal still shown.
-function usePageViewFollowing(
-  props: RemovalWorkspaceProps,
-  state: RemovalState,
-  dispatch: (action: Parameters<typeof reduceRemoval>[1]) => void,
-) {
-  const { doc, call, preview, onPreview, onHighlights } = props;
-  const { removal, candidates, chosen } = state;
-  useEffect(() => dispatch({ type: 'reset' }), [dispatch, doc.sessionId, doc.revisionId]);
-
-  const shown = removal !== null && preview?.previewId === removal.previewId ? removal : null;
-  useEffect(() => {
-    if (removal && preview?.previewId !== removal.previewId)
-      dispatch({ type: 'removal-prepared', removal: null });
-  }, [dispatch, removal, preview]);
-
-  const previewShown = shown !== null;
-  useEffect(() => {
-    onHighlights(previewShown ? [] : chosenHighlights(candidates, chosen));
-  }, [candidates, chosen, previewShown, onHighlights]);
-
-  const leaving = useLatest({ call, sessionId: doc.sessionId, shown, onPreview, onHighlights });
-  useEffect(
-    () => () => {
-      const last = leaving.current;
-      last.onHighlights([]);
-      if (!last.shown) return;
-      last.onPreview(null);
-      last
-        .call(
-          'editor_watermark_command',
-          readDone,
-          command(last.sessionId, { action: 'discard-removal', previewId: last.shown.previewId }),
-        )
-        .catch(() => undefined);
-    },
-    [leaving],
-  );
-  return shown;
-}
 
 export function useRemovalWorkspace(props: RemovalWorkspaceProps) {
   const { doc, call, onPreview } = props;
