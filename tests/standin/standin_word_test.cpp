@@ -155,6 +155,16 @@ class StandInWord : public test_support::StandInClientTest {
     return record;
   }
 
+  // Pages `first` to `last` of `pdf` re-flowed into `name`.docx, read back by the Word check.
+  nlohmann::json reflow_report(const std::filesystem::path& pdf, std::uint32_t first,
+                               std::uint32_t last, const std::string& name) {
+    std::vector<std::uint32_t> pages;
+    for (auto p = first; p <= last; ++p) pages.push_back(p);
+    const auto docx = dir_.path() / (name + ".docx");
+    convert(pdf, pages, {.mode = "reflow"}, docx);
+    return word_report(docx, pdf, static_cast<int>(first), static_cast<int>(last));
+  }
+
   int starts_ = 0;
 };
 
@@ -575,12 +585,7 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::uint32_t> pages;
-    for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
-    const auto docx = dir_.path() / (c.name + "-reflow.docx");
-    convert(c.pdf, pages, {.mode = "reflow"}, docx);
-    const auto report =
-        word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+    const auto report = reflow_report(c.pdf, c.first, c.last, c.name + "-reflow");
     ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["hyphenJoins"].get<int>(), 0);
     EXPECT_EQ(report["cjkSpaces"].get<int>(), 0);
@@ -615,12 +620,7 @@ TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pdf.string());
-    std::vector<std::uint32_t> pages;
-    for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
-    const auto docx = dir_.path() / (c.pdf.stem().string() + "-running.docx");
-    convert(c.pdf, pages, {.mode = "reflow"}, docx);
-    const auto report =
-        word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+    const auto report = reflow_report(c.pdf, c.first, c.last, c.pdf.stem().string() + "-running");
     ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["header"], c.header);
     EXPECT_EQ(report["footer"], c.footer);
@@ -648,12 +648,7 @@ TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pdf.string());
-    std::vector<std::uint32_t> pages;
-    for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
-    const auto docx = dir_.path() / (c.pdf.stem().string() + "-contents.docx");
-    convert(c.pdf, pages, {.mode = "reflow"}, docx);
-    const auto report =
-        word_report(docx, c.pdf, static_cast<int>(c.first), static_cast<int>(c.last));
+    const auto report = reflow_report(c.pdf, c.first, c.last, c.pdf.stem().string() + "-contents");
     ASSERT_TRUE(report.is_object());
     const auto entries = report["contentsEntries"].get<std::vector<std::string>>();
     EXPECT_GE(entries.size(), c.fewest) << report["text"];
