@@ -685,6 +685,7 @@ TEST_F(ProgramKilled, ABlankDocumentsEditsAreOfferedAtTheNextStart) {
   WORKBENCH_ASSERT_OK(page_->wait_for(kOffer, std::chrono::seconds(60)));
   WORKBENCH_ASSERT_OK(page_->find(R"([data-page-count="1"])"));
   click(R"([data-action="journal-restore"])");
+  WORKBENCH_ASSERT_OK(page_->wait_gone(kOffer));
   WORKBENCH_ASSERT_OK(
       page_->wait_for(R"([data-status="已恢复 1 处未保存的修改。"])", std::chrono::seconds(60)));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="2"])"));

@@ -577,6 +577,8 @@ void WindowedWorkbenchTest::TearDown() {
           title: t.title, selected: t.getAttribute('aria-selected'),
           unsaved: t.querySelector('.tabbar-dirty') !== null })),
         restoring: document.querySelector('[data-restoring]') !== null,
+        offers: [...document.querySelectorAll('[data-journal-offer]')].map(text),
+        pages: document.querySelector('[data-page-count]')?.getAttribute('data-page-count') ?? null,
         notices: [...document.querySelectorAll('[data-document-notice]')].map(text),
         dialogs: [...document.querySelectorAll('[data-dialog]')]
           .map((d) => `${d.dataset.dialog}: ${text(d)}`),
