@@ -684,6 +684,11 @@ TEST_F(ProgramKilled, ABlankDocumentsEditsAreOfferedAtTheNextStart) {
 
   WORKBENCH_ASSERT_OK(page_->wait_for(kOffer, std::chrono::seconds(60)));
   WORKBENCH_ASSERT_OK(page_->find(R"([data-page-count="1"])"));
+  // Clicked once the page is drawn and the window stands still, as a person clicks what they see:
+  // a click at the button's place while the bar still moves can land on its neighbour, which lets
+  // the edits go.
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "program-killed-blank-offer"));
   click(R"([data-action="journal-restore"])");
   WORKBENCH_ASSERT_OK(page_->wait_gone(kOffer));
   WORKBENCH_ASSERT_OK(
