@@ -8,6 +8,7 @@
 #include "base/utf8.hpp"
 #include "standin/engine/conversion/aligned_columns.hpp"
 #include "standin/engine/conversion/font_style.hpp"
+#include "standin/engine/conversion/most_counted.hpp"
 #include "standin/engine/reading/logical_order.hpp"
 
 namespace wendle::standin {
@@ -228,14 +229,7 @@ void in_reading_order(TextLine& line) {
 
 // The foot most of the characters stand on (tenths of a point, to the count of characters).
 double common_foot(const std::map<long, std::size_t>& feet) {
-  long best = 0;
-  std::size_t most = 0;
-  for (auto [foot, count] : feet)
-    if (count > most) {
-      most = count;
-      best = foot;
-    }
-  return static_cast<double>(best) / 10;
+  return static_cast<double>(most_counted(feet)) / 10;
 }
 
 std::vector<TextLine> lines_of(const std::vector<const LayoutWord*>& words) {
@@ -300,14 +294,7 @@ double dominant_size(const std::vector<TextLine>& lines) {
   std::map<long, std::size_t> counts;
   for (const TextLine& line : lines)
     for (const TextRun& run : line.runs) counts[std::lround(run.size * 2)] += run.text.size();
-  long best = 0;
-  std::size_t most = 0;
-  for (auto [size, count] : counts)
-    if (count > most) {
-      most = count;
-      best = size;
-    }
-  return static_cast<double>(best) / 2;
+  return static_cast<double>(most_counted(counts)) / 2;
 }
 
 std::vector<TextBlock> blocks_of(std::vector<TextLine> lines) {

@@ -14,6 +14,7 @@
 
 #include "base/utf8.hpp"
 #include "standin/engine/conversion/fixed_pitch_families.hpp"
+#include "standin/engine/conversion/most_counted.hpp"
 #include "standin/engine/conversion/page_blocks.hpp"
 #include "standin/engine/conversion/page_layout.hpp"
 #include "standin/engine/conversion/program_families.hpp"
@@ -93,14 +94,7 @@ double dominant_size(const std::vector<PageLayout>& layouts) {
   for (const PageLayout& layout : layouts)
     for (const LayoutWord& word : layout.words)
       counts[std::lround(word.size * 2)] += word.text.size();
-  long best = 0;
-  std::uint64_t most = 0;
-  for (auto [size, count] : counts)
-    if (count > most) {
-      most = count;
-      best = size;
-    }
-  return static_cast<double>(best) / 2;
+  return static_cast<double>(most_counted(counts)) / 2;
 }
 
 }  // namespace
