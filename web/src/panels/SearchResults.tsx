@@ -2,13 +2,11 @@
 // rows are of one height and only those in view (and a few beyond) exist as elements, so that a
 // search with tens of thousands of hits costs the page no more than one with a few dozen; the
 // list scrolls to the chosen hit.
-import { useEffect, useRef, useState } from 'react';
-import { useElementSize } from '../view/useElementSize';
-import { rowAt, rowCount, rowOfHit, type SearchHits } from './searchHits';
+import { rowAt, rowCount, rowOfHit } from './pageRows';
+import type { SearchHits } from './searchHits';
+import { useRowWindow } from './useRowWindow';
 
 export const SEARCH_ROW_HEIGHT = 26;
-// Rows drawn above and below the view, so that a scroll shows drawn rows before the next render.
-const OVERSCAN = 10;
 
 interface Props {
   hits: SearchHits;
@@ -19,29 +17,14 @@ interface Props {
 }
 
 export function SearchResults({ hits, version, current, onChoose }: Props) {
-  const scroller = useRef<HTMLDivElement | null>(null);
-  const size = useElementSize(scroller);
-  const [top, setTop] = useState(0);
-  const height = size?.height ?? 0;
   const rows = rowCount(hits);
-
   // A new search's list starts at its top.
-  useEffect(() => {
-    if (scroller.current) scroller.current.scrollTop = 0;
-    setTop(0);
-  }, [hits]);
-
-  useEffect(() => {
-    const view = scroller.current;
-    const row = current === null ? null : rowOfHit(hits, current);
-    if (!view || row === null) return;
-    const rowTop = row * SEARCH_ROW_HEIGHT;
-    if (rowTop < view.scrollTop || rowTop + SEARCH_ROW_HEIGHT > view.scrollTop + view.clientHeight)
-      view.scrollTop = Math.max(0, rowTop - (view.clientHeight - SEARCH_ROW_HEIGHT) / 2);
-  }, [hits, current]);
-
-  const first = Math.max(0, Math.floor(top / SEARCH_ROW_HEIGHT) - OVERSCAN);
-  const last = Math.min(rows, Math.ceil((top + height) / SEARCH_ROW_HEIGHT) + OVERSCAN);
+  const { scroller, first, last, onScroll } = useRowWindow({
+    rows,
+    rowHeight: SEARCH_ROW_HEIGHT,
+    chosen: current === null ? null : rowOfHit(hits, current),
+    start: hits,
+  });
   const shown = [];
   for (let row = first; row < last; row += 1) {
     const item = rowAt(hits, row);
@@ -81,7 +64,7 @@ export function SearchResults({ hits, version, current, onChoose }: Props) {
       className="search-panel__results"
       data-results-version={version}
       data-result-rows={rows}
-      onScroll={(e) => setTop(e.currentTarget.scrollTop)}
+      onScroll={onScroll}
     >
       <div className="search-panel__rows" style={{ height: rows * SEARCH_ROW_HEIGHT }}>
         {shown}

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { addBatch, emptyHits, rowAt, rowCount, rowOfHit } from './searchHits';
+import { rowAt, rowCount, rowOfHit } from './pageRows';
+import { addBatch, emptyHits } from './searchHits';
 import type { SearchMatch } from './searchResults';
 
 const hit = (id: string, pageIndex: number, placed = true): SearchMatch => ({
