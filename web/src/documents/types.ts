@@ -32,11 +32,12 @@ export interface OpenDocument {
 // A candidate shown in place of the committed PDF until it is committed or dropped.
 export interface ShownPreview {
   previewId: string;
-  // What made it: the commit command that turns it into a revision (a layer, annotation, object or
-  // watermark candidate is committed as a text candidate is, the watermark's by its own settings,
-  // not by the text editor).
+  // What made it: the commit command that turns it into a revision (a layer, annotation, object,
+  // replacement or watermark candidate is committed as a text candidate is, the watermark's by its
+  // own settings, not by the text editor).
   kind:
     | 'text'
+    | 'replace'
     | 'delete'
     | 'unknown-unicode'
     | 'layer'

@@ -52,7 +52,7 @@ export function useReplace(props: ReplaceProps) {
   const { doc, call } = props;
   const [state, show] = useReducer(reduceReplace, noReplace);
   const action = useCommandAction(call);
-  const candidate = usePanelCandidate(props, action, 'text');
+  const candidate = usePanelCandidate(props, action, 'replace');
   const highlights = useOwnedHighlights(props.onHighlights);
   // Moves on with every search, so that the batches of an earlier one are dropped.
   const searchNumber = useRef(0);
