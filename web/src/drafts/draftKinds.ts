@@ -120,8 +120,33 @@ export interface WatermarkDraft extends DraftCommon {
   typed: string;
 }
 
+// One text unit a replacement rewrites: the page it is on, the unit as the page showed it (its
+// id on the revision the draft was made on), its new text and how many matches that replaces.
+export interface ReplaceUnitDraft {
+  pageIndex: number;
+  unitId: string;
+  unit: DraftUnit;
+  text: string;
+  count: number;
+}
+
+// Find and replace's candidate: the text found and its replacement, and every unit it rewrites.
+export interface ReplaceDraft extends DraftCommon {
+  kind: 'replace';
+  find: string;
+  replacement: string;
+  units: ReplaceUnitDraft[];
+}
+
 export type Draft =
-  TextDraft | ObjectDraft | ImageDraft | AnnotationDraft | PageDraft | LayerDraft | WatermarkDraft;
+  | TextDraft
+  | ObjectDraft
+  | ImageDraft
+  | AnnotationDraft
+  | PageDraft
+  | LayerDraft
+  | WatermarkDraft
+  | ReplaceDraft;
 
 export type DraftKind = Draft['kind'];
 
@@ -245,6 +270,22 @@ function readDraftUnit(value: unknown): DraftUnit | null {
   return { text, box: { x0, y0, x1, y1 } };
 }
 
+function readReplaceUnit(value: unknown): ReplaceUnitDraft | null {
+  const r = readRecord(value);
+  const unitId = readId(r?.unitId);
+  const unit = readDraftUnit(r?.unit);
+  const text = readText(r?.text);
+  if (!r || !isIndex(r.pageIndex) || unitId === null || !unit || text === null) return null;
+  if (!isIndex(r.count) || r.count === 0) return null;
+  return { pageIndex: r.pageIndex, unitId, unit, text, count: r.count };
+}
+
+function readReplaceUnits(value: unknown): ReplaceUnitDraft[] | null {
+  if (!Array.isArray(value) || value.length === 0) return null;
+  const units = value.map(readReplaceUnit);
+  return units.every((u) => u !== null) ? units : null;
+}
+
 function readKind(r: Record<string, unknown>, common: DraftCommon): Draft | null {
   switch (r.kind) {
     case 'text': {
@@ -300,6 +341,13 @@ function readKind(r: Record<string, unknown>, common: DraftCommon): Draft | null
       const typed = readText(r.typed);
       if (!style || !pageChoice || typed === null) return null;
       return { ...common, kind: 'watermark', style, pageChoice, typed };
+    }
+    case 'replace': {
+      const find = readText(r.find);
+      const replacement = readText(r.replacement);
+      const units = readReplaceUnits(r.units);
+      if (find === null || find === '' || replacement === null || !units) return null;
+      return { ...common, kind: 'replace', find, replacement, units };
     }
     default:
       return null;

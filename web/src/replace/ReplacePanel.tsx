@@ -8,7 +8,8 @@ import type { PanelProps } from '../panels/panelProps';
 import { ReplaceForm } from './ReplaceForm';
 import { ReplaceMatchList } from './ReplaceMatchList';
 import { ReplaceRefusals } from './ReplaceRefusals';
-import { useReplace, type UpdateOperation } from './useReplace';
+import type { UpdateOperation } from './replacePlan';
+import { useReplace } from './useReplace';
 import '../panels/panels.css';
 import './replace.css';
 

@@ -6,6 +6,14 @@ import type { MatchUnit, ReplaceMatch } from './replaceMatches';
 // The source text check takes at most this many operations in one call.
 export const CHECK_BATCH_SIZE = 16;
 
+// The "update" operation of the text preview that writes `text` into `unit`, made as the text
+// editor makes its own.
+export type UpdateOperation = (edit: {
+  pageIndex: number;
+  unit: MatchUnit;
+  text: string;
+}) => Record<string, unknown>;
+
 export interface UnitUpdate {
   pageIndex: number;
   unit: MatchUnit;

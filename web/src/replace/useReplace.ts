@@ -1,7 +1,8 @@
 // Runs find and replace for the panel: the search, page batch after page batch; then for a
 // replacement, the source text check of the units it rewrites, in batches; one text preview of
-// every unit the engine can write, shown as the panel's candidate; and its one commit, which makes
-// the whole replacement one step of the document's history.
+// every unit the engine can write, shown as the panel's candidate and kept as a draft of the
+// revision until it is applied or let go; and its one commit, which makes the whole replacement
+// one step of the document's history.
 import { useEffect, useReducer, useRef } from 'react';
 import { readPreviewReply } from '../documents/replies';
 import { numberStacking } from '../documents/stackingOrder';
@@ -12,8 +13,9 @@ import { useCommandAction } from '../panels/useCommandAction';
 import { useLatest } from '../panels/useLatest';
 import { useOwnedHighlights } from '../panels/useOwnedOutput';
 import { usePanelCandidate } from '../panels/usePanelCandidate';
-import { readReplaceMatches, type MatchUnit, type ReplaceMatch } from './replaceMatches';
-import { unitUpdates, type UnitUpdate } from './replacePlan';
+import { readReplaceMatches, type ReplaceMatch } from './replaceMatches';
+import { replaceDescription, replaceDraft } from './replaceDrafts';
+import { unitUpdates, type UnitUpdate, type UpdateOperation } from './replacePlan';
 import { matchesToReplace, noReplace, reduceReplace } from './replaceState';
 import { useProblemOffer } from '../shared/problemOffer';
 import {
@@ -23,14 +25,6 @@ import {
   previewRefusal,
   readChecks,
 } from './sourceChecks';
-
-// The "update" operation of the text preview that writes `text` into `unit`, made as the text
-// editor makes its own.
-export type UpdateOperation = (edit: {
-  pageIndex: number;
-  unit: MatchUnit;
-  text: string;
-}) => Record<string, unknown>;
 
 export type ReplaceProps = Pick<
   PagePanelProps,
@@ -117,8 +111,9 @@ export function useReplace(props: ReplaceProps) {
   // the user may go on without it; any other failure may be reported.
   async function preview(ready: UnitUpdate[]) {
     writing.current = ready;
+    const { find, replacement } = state.query;
     const count = ready.reduce((n, u) => n + u.count, 0);
-    const description = `将 ${count} 处“${state.query.find}”替换为“${state.query.replacement}”`;
+    const description = replaceDescription(count, find, replacement);
     const operations = numberStacking(ready.map((u) => props.updateOperation(u)));
     let refused: UnitUpdate | undefined;
     const made = await action.run(
@@ -137,7 +132,7 @@ export function useReplace(props: ReplaceProps) {
       },
     );
     if (made) {
-      candidate.showMade(made, description);
+      candidate.showMade(made, description, replaceDraft(ready, { find, replacement }, Date.now()));
       show({ type: 'previewed' });
     } else if (!refused) {
       show({ type: 'stopped' });

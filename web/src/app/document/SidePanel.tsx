@@ -12,8 +12,8 @@ import { OutlinePanel } from '../../pages/OutlinePanel';
 import { PropertiesPanel, SearchPanel, SourcesPanel, UnknownCharsPanel } from '../../panels';
 import type { TabSearchMemory } from '../../panels/keptSearch';
 import type { WorkbenchExtras } from '../../panels/workbenchPanelProps';
-import { ReplacePanel, type UpdateOperation } from '../../replace';
-import { previewArgs } from '../editing/textEditRequests';
+import { ReplacePanel } from '../../replace';
+import { replaceUpdate } from '../editing/replaceUpdate';
 import { OBJECT_PANELS } from './objectPanels';
 
 type PanelName = string;
@@ -46,12 +46,6 @@ interface SidePanelProps {
   // What the object panels are given besides.
   workbench: WorkbenchExtras;
 }
-
-// A replacement writes each unit as the text editor writes an edit of it in the unit's own font.
-const replaceUpdate: UpdateOperation = ({ pageIndex, unit, text }) => {
-  const edit = { sessionId: '', pageIndex, unit, text, fontAssetId: null, fontSize: null };
-  return previewArgs(edit).request.operations[0] ?? {};
-};
 
 export function SidePanel(props: SidePanelProps) {
   const [shown, setShown] = useState<PanelName>('search');
