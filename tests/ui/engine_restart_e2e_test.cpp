@@ -482,23 +482,9 @@ class ProgramKilled : public EveryKindOfEditRestart {
 
   // SIGKILL, then the program started again with the chapter once the killed one is gone.
   void kill_the_program_and_start_again() {
-    ASSERT_EQ(::kill(program_, SIGKILL), 0);
-    for (int i = 0; i < 200 && process_runs(program_); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_FALSE(process_runs(program_)) << "the killed program is still there";
-    page_.reset();
-    session_.reset();
+    ASSERT_NO_FATAL_FAILURE(kill_the_program());
     ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {chapter_.string()}));
     WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
-  }
-
-  // Running, not a zombie waiting for its parent.
-  static bool process_runs(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
   }
 
   static std::string file_bytes(const fs::path& file) {
@@ -675,11 +661,7 @@ TEST_F(ProgramKilled, ABlankDocumentsEditsAreOfferedAtTheNextStart) {
   ASSERT_NO_FATAL_FAILURE(edit_page(1, "page-insert-blank"));
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-page-count="2"])"));
 
-  ASSERT_EQ(::kill(program_, SIGKILL), 0);
-  for (int i = 0; i < 200 && process_runs(program_); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  page_.reset();
-  session_.reset();
+  ASSERT_NO_FATAL_FAILURE(kill_the_program());
   ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {}));
 
   WORKBENCH_ASSERT_OK(page_->wait_for(kOffer, std::chrono::seconds(60)));

@@ -1,6 +1,7 @@
 #include "workbench_fixture.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -556,6 +557,28 @@ void WindowedWorkbenchTest::start(const fs::path& program, const std::vector<std
   auto pid = driven_program_pid();
   ASSERT_TRUE(pid) << "the program the driver started is not found";
   program_ = *pid;
+}
+
+namespace {
+
+// Running, not a zombie waiting for its parent.
+bool process_runs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+}  // namespace
+
+void WindowedWorkbenchTest::kill_the_program() {
+  ASSERT_EQ(::kill(program_, SIGKILL), 0);
+  for (int i = 0; i < 200 && process_runs(program_); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(process_runs(program_)) << "the killed program is still there";
+  page_.reset();
+  session_.reset();
 }
 
 void WindowedWorkbenchTest::click(const std::string& css) {

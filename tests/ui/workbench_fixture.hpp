@@ -194,6 +194,10 @@ class WindowedWorkbenchTest : public WorkbenchTest {
   // Has the maker accept the QR sign-in the program shows and polls for.
   void scan_the_sign_in_code();
 
+  // Ends the program with SIGKILL, as a crash, an out-of-memory kill or a power loss would, and
+  // waits until it is gone; the driver's session and page go with it, for a start() again.
+  void kill_the_program();
+
   // Clicks `css`, which opens a native save (or open) dialog, and answers it with `path`.
   void answer_dialog_of(const std::string& css, const std::filesystem::path& path,
                         bool open = false);
