@@ -95,6 +95,21 @@ class FindAndReplace : public WindowedWorkbenchTest {
     return counts;
   }
 
+  // The replacement drafts the web view keeps, of every document and revision.
+  int replace_drafts() {
+    auto kept = page_->evaluate(R"(return Object.keys(localStorage)
+        .filter((k) => k.startsWith('wendle.drafts.v2:'))
+        .flatMap((k) => JSON.parse(localStorage.getItem(k)))
+        .filter((d) => d.kind === 'replace').length;)");
+    return kept && kept->is_number() ? kept->get<int>() : -1;
+  }
+
+  // The match rows that exist as elements.
+  int match_rows() {
+    auto rows = page_->evaluate("return document.querySelectorAll('[data-match-index]').length;");
+    return rows && rows->is_number() ? rows->get<int>() : -1;
+  }
+
   const fs::path manual_ = root_ / "gnuplot manual.pdf";
   const fs::path calls_ = root_ / "engine calls.log";
 };
@@ -157,6 +172,122 @@ TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTak
   EXPECT_EQ(words_in(saved, "options"), 0u);
   EXPECT_NE(output_of("qpdf --check " + quoted(saved) + " 2>&1").find("No syntax or stream"),
             std::string::npos);
+}
+
+// "Replace all" shown as a candidate when the whole program is killed: the next start offers it
+// over the file as it is, and restored it writes the same words, which the saved file holds.
+TEST_F(FindAndReplace, ACandidateShownWhenTheProgramIsKilledIsOfferedAgainAndSaved) {
+  const DisplayKeyboard keyboard;
+  const std::size_t options = words_in(manual_, "options");
+  ASSERT_GE(options, 5u);
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  click(R"([data-panel="replace"])");
+  ASSERT_NO_FATAL_FAILURE(search("options", "choices", false, true));
+  click(R"([data-action="replace-all"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-candidate]", std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  EXPECT_EQ(replace_drafts(), 1);
+
+  ASSERT_NO_FATAL_FAILURE(kill_the_program());
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->wait_for(
+      R"([data-dialog="draft-restore"] [data-draft-kind="replace"])", std::chrono::seconds(60)));
+  EXPECT_EQ(text_of(R"([data-draft-kind="replace"])"),
+            "将 " + std::to_string(options) + " 处“options”替换为“choices”");
+  EXPECT_FALSE(page_->find(".tabbar-dirty")) << "the file as opened is marked unsaved";
+  WORKBENCH_ASSERT_OK(keep_window_picture(*page_, "replace-draft-offered"));
+  click(R"([data-dialog="draft-restore"] [data-action="confirm-ok"])");
+  WORKBENCH_ASSERT_OK(apply_restored_draft(*page_, "replace", 0));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-status="草稿恢复完毕：已应用 1 处，共 1 处。"])",
+                                      std::chrono::seconds(30)));
+  EXPECT_EQ(replace_drafts(), 0) << "the draft applied is still kept";
+
+  const fs::path saved = root_ / "out" / "restored replacement.pdf";
+  fs::create_directories(saved.parent_path());
+  auto before = visible_windows(program_);
+  WORKBENCH_ASSERT_OK(before);
+  click(R"([data-action="save-as"]:not([disabled]))");
+  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+  WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved));
+  WORKBENCH_ASSERT_OK(page_->wait_for(
+      R"([data-status="已保存：)" + saved.filename().string() + R"("])", std::chrono::seconds(30)));
+  EXPECT_EQ(words_in(saved, "choices"), options);
+  EXPECT_EQ(words_in(saved, "options"), 0u);
+  EXPECT_NE(output_of("qpdf --check " + quoted(saved) + " 2>&1").find("No syntax or stream"),
+            std::string::npos);
+}
+
+// A candidate let go leaves the pages and is no longer kept; one applied is not kept either.
+TEST_F(FindAndReplace, ACandidateLetGoOrAppliedIsNoLongerKept) {
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  click(R"([data-panel="replace"])");
+  ASSERT_NO_FATAL_FAILURE(search("options", "choices", false, true));
+  click(R"([data-action="replace-all"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-candidate]", std::chrono::seconds(60)));
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+  EXPECT_EQ(replace_drafts(), 1);
+  click(R"([data-action="candidate-discard"])");
+  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="false"])"));
+  EXPECT_FALSE(page_->find("[data-candidate]"));
+  EXPECT_EQ(replace_drafts(), 0);
+
+  click(R"([data-action="replace-all"]:not([disabled]))");
+  WORKBENCH_ASSERT_OK(page_->wait_for("[data-candidate]", std::chrono::seconds(60)));
+  EXPECT_EQ(replace_drafts(), 1);
+  WORKBENCH_ASSERT_OK(commit_candidate(*page_));
+  EXPECT_EQ(replace_drafts(), 0);
+}
+
+// A common word over forty pages of the manual lists hundreds of matches, of which only the rows
+// in view exist; the keys walk the list, End to its last match on its last page and back up,
+// each chosen row scrolled into view with the focus on it.
+TEST_F(FindAndReplace, ACommonWordsMatchesAreListedWithOnlyTheRowsInViewAsElements) {
+  const DisplayKeyboard keyboard;
+  auto shipped = shipped_pdf(kGnuplotManual);
+  WORKBENCH_ASSERT_OK(shipped);
+  const fs::path manual = root_ / "forty pages.pdf";
+  WORKBENCH_ASSERT_OK(write_long_pdf(*shipped, 40, manual, false));
+  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual.string()}));
+  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+  click(R"([data-panel="replace"])");
+  ASSERT_NO_FATAL_FAILURE(search("the", "teh", true, true));
+  auto count = page_->evaluate(
+      "return Number(document.querySelector('[data-match-count]').dataset.matchCount);");
+  WORKBENCH_ASSERT_OK(count);
+  const int matches = count->get<int>();
+  ASSERT_GT(matches, 200) << "too few matches to show the list is drawn in part";
+  EXPECT_GT(match_rows(), 0);
+  EXPECT_LE(match_rows(), 80);
+
+  auto window = sole_window(program_);
+  WORKBENCH_ASSERT_OK(window);
+  WORKBENCH_ASSERT_OK(
+      page_->evaluate(R"(document.querySelector('[data-match-index="0"]').focus(); return null;)"));
+  const auto chosen_and_focused = [&](int index) {
+    const std::string at = std::to_string(index);
+    return page_->wait_until(
+        R"(const row = document.querySelector('.search-panel__hit--current[data-match-index=")" +
+        at + R"("]');
+        const list = document.querySelector('.replace-panel__matches').getBoundingClientRect();
+        const box = row?.getBoundingClientRect();
+        return !!box && document.activeElement === row && box.top >= list.top &&
+          box.bottom <= list.bottom;)");
+  };
+  WORKBENCH_ASSERT_OK(press_keys(*window, {"End"}));
+  EXPECT_TRUE(chosen_and_focused(matches - 1)) << "End chooses the last match, in view";
+  EXPECT_LE(match_rows(), 80);
+  WORKBENCH_ASSERT_OK(press_keys(*window, {"Up", "Up"}));
+  EXPECT_TRUE(chosen_and_focused(matches - 3));
+  WORKBENCH_ASSERT_OK(press_keys(*window, {"Home"}));
+  EXPECT_TRUE(chosen_and_focused(0));
+  WORKBENCH_ASSERT_OK(press_keys(*window, {"Down"}));
+  EXPECT_TRUE(chosen_and_focused(1));
+  // The rows stay grouped by page: the list opens with its first page's heading.
+  const std::string heading = text_of(".replace-panel__page");
+  EXPECT_TRUE(std::regex_match(heading, std::regex("第 [0-9]+ 页 [0-9]+ 处"))) << heading;
 }
 
 // "Replace" takes the match chosen in the list, and the list then holds the others.
