@@ -120,11 +120,10 @@ export interface WatermarkDraft extends DraftCommon {
   typed: string;
 }
 
-// One text unit a replacement rewrites: the page it is on, the unit as the page showed it (its
-// id on the revision the draft was made on), its new text and how many matches that replaces.
+// One text unit a replacement rewrites: the page it is on, the unit as the page showed it, its new
+// text and how many matches that replaces.
 export interface ReplaceUnitDraft {
   pageIndex: number;
-  unitId: string;
   unit: DraftUnit;
   text: string;
   count: number;
@@ -272,12 +271,11 @@ function readDraftUnit(value: unknown): DraftUnit | null {
 
 function readReplaceUnit(value: unknown): ReplaceUnitDraft | null {
   const r = readRecord(value);
-  const unitId = readId(r?.unitId);
   const unit = readDraftUnit(r?.unit);
   const text = readText(r?.text);
-  if (!r || !isIndex(r.pageIndex) || unitId === null || !unit || text === null) return null;
+  if (!r || !isIndex(r.pageIndex) || !unit || text === null) return null;
   if (!isIndex(r.count) || r.count === 0) return null;
-  return { pageIndex: r.pageIndex, unitId, unit, text, count: r.count };
+  return { pageIndex: r.pageIndex, unit, text, count: r.count };
 }
 
 function readReplaceUnits(value: unknown): ReplaceUnitDraft[] | null {

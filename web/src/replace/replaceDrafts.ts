@@ -41,7 +41,6 @@ export function replaceDraft(
       const { x0, y0, x1, y1 } = unit.bbox;
       return {
         pageIndex,
-        unitId: unit.unit_id,
         unit: { text: unit.text, box: { x0, y0, x1, y1 } },
         text,
         count: replaced,

@@ -1,6 +1,7 @@
 // The candidate each kind of tool draft makes again, on the document as it stands: the features'
 // own requests, after what they need to know of the document first (the pages a watermark can go
-// on, the units a replacement rewrites). Undefined when an answer was dropped because the document moved on meanwhile.
+// on, the units a replacement rewrites). Undefined when an answer was dropped because the
+// document moved on meanwhile.
 import { annotationDraftCandidate } from '../../annotations/annotationDrafts';
 import type { DocumentCaller, OpenDocument } from '../../documents/types';
 import type { DraftCandidateOrProblem } from '../../drafts/draftCandidate';
