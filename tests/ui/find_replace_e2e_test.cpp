@@ -3,7 +3,8 @@
 // everywhere in one commit, one undo takes every replacement back and one redo brings them all
 // again, and the saved file holds the new word and not the old one, as pdftotext and qpdf read it;
 // a word of more units than one source text check takes is checked in batches and written by one
-// preview, as the engine's call log shows.
+// preview, as the engine's call log shows. A candidate shown when the program is killed is offered
+// at the next start and restored; a common word's matches exist as elements only in view.
 #include <gtest/gtest.h>
 
 #include <cstdio>
