@@ -21,10 +21,10 @@ function scriptedSearch(pageCount: number) {
     onRun: (run) => runs.push({ ...run }),
     onHighlights: (hits) => highlights.push(hits.length),
   });
-  // One hit on every page of the batch that starts at `first`.
-  const answer = async (first: number, outcome?: Outcome<SearchBatchResult>) => {
+  // One hit on every page of the batch that starts at `first` (none with `noHits`).
+  const answer = async (first: number, outcome?: Outcome<SearchBatchResult>, noHits = false) => {
     const pages = searchBatches(pageCount).find((batch) => batch[0] === first)!;
-    const hits = pages.map((page) => ({
+    const hits = (noHits ? [] : pages).map((page) => ({
       id: `m${page}`,
       pageIndex: page,
       before: '',
@@ -85,6 +85,21 @@ describe('a search job', () => {
     expect(search.runs).toHaveLength(afterFirst + 1);
     expect(search.last().hits.matches).toHaveLength(40);
     expect(search.last().done).toBe(false);
+  });
+
+  it('shows the first hits at once when the answers before them found none', async () => {
+    const search = scriptedSearch(80);
+    await search.answer(0, undefined, true);
+    await search.answer(8, undefined, true);
+    const beforeHits = search.runs.length;
+    await search.answer(16);
+    expect(search.runs).toHaveLength(beforeHits + 1);
+    expect(search.last().hits.matches.map((m) => m.pageIndex)).toEqual(
+      Array.from({ length: 8 }, (_, i) => 16 + i),
+    );
+    expect(search.highlights[search.highlights.length - 1]).toBe(8);
+    await search.answer(24);
+    expect(search.runs).toHaveLength(beforeHits + 1); // later hits wait for the interval again
   });
 
   it('makes no further calls once stopped and drops the answers still on their way', async () => {

@@ -2,8 +2,8 @@
 // engine always has pages to read while an answer travels back; the answers added in page order
 // as they arrive; and what the panel shows published at most every SEARCH_PUBLISH_MS rather than
 // once per batch (a long document's search would otherwise re-render the list and the page view
-// hundreds of times). Stopping it makes no further calls and drops the answers still on their
-// way.
+// hundreds of times), but for the first answer and the first hits, which are shown as they come.
+// Stopping it makes no further calls and drops the answers still on their way.
 import type { SearchHit } from '../documents/types';
 import type { Outcome } from './callOutcome';
 import { addBatch, emptyHits, type SearchRun } from './searchHits';
@@ -56,6 +56,7 @@ export function startSearchJob(options: SearchJobOptions): { stop: () => void } 
   const land = (index: number, batch: SearchBatchResult) => {
     landed.set(index, batch);
     const first = added === 0;
+    const hadHits = hits.matches.length > 0;
     for (let next = landed.get(added); next; next = landed.get(added)) {
       landed.delete(added);
       addBatch(hits, next);
@@ -65,8 +66,8 @@ export function startSearchJob(options: SearchJobOptions): { stop: () => void } 
     if (added === batches.length) {
       stop();
       publish(true);
-    } else if (first && added > 0) {
-      publish(false); // the first hits are shown at once
+    } else if ((first && added > 0) || (!hadHits && hits.matches.length > 0)) {
+      publish(false); // the first answer, and the first hits, are shown at once
     } else {
       timer ??= setTimeout(() => {
         publish(false);

@@ -56,6 +56,26 @@ export function searchBatches(pageCount: number): number[][] {
   return batches;
 }
 
+// The first calls of a search read fewer pages, so that the first pages' hits come back as soon
+// as those pages are read rather than with the rest of a full call; together they cover what one
+// full call would. Calls are answered and shown in page order, so the first hit waits for every
+// call before it.
+export const SEARCH_FIRST_CALL_PAGES = [1, 1, 2, 4];
+
+// Every page of the document, in order: the first calls as SEARCH_FIRST_CALL_PAGES gives them,
+// then calls the shell accepts.
+export function rampedSearchBatches(pageCount: number): number[][] {
+  const batches: number[][] = [];
+  let start = 0;
+  for (let call = 0; start < pageCount; call += 1) {
+    const size = SEARCH_FIRST_CALL_PAGES[call] ?? SEARCH_PAGES_PER_CALL;
+    const end = Math.min(pageCount, start + size);
+    batches.push(Array.from({ length: end - start }, (_, i) => start + i));
+    start = end;
+  }
+  return batches;
+}
+
 function readMatch(value: unknown): SearchMatch | null {
   const record = readRecord(value);
   const pageIndex = readIndex(record?.page);
