@@ -1,7 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Outcome } from './callOutcome';
 import type { SearchRun } from './searchHits';
-import { SEARCH_CALLS_IN_FLIGHT, SEARCH_PUBLISH_MS, startSearchJob } from './searchJob';
+import {
+  SEARCH_CALLS_IN_FLIGHT,
+  SEARCH_HIGHLIGHTS_EVERY,
+  SEARCH_PUBLISH_MS,
+  startSearchJob,
+} from './searchJob';
 import { searchBatches, type SearchBatchResult } from './searchResults';
 
 // A search whose calls the test answers by hand: each batch's call waits until answered.
@@ -100,6 +105,22 @@ describe('a search job', () => {
     expect(search.highlights[search.highlights.length - 1]).toBe(8);
     await search.answer(24);
     expect(search.runs).toHaveLength(beforeHits + 1); // later hits wait for the interval again
+  });
+
+  it('gives the page view the boxes found only every few publications, and all of them at the end', async () => {
+    const search = scriptedSearch(8 * (SEARCH_HIGHLIGHTS_EVERY + 2));
+    await search.answer(0);
+    expect(search.highlights).toEqual([8]); // the first hits at once
+    for (let publication = 1; publication <= SEARCH_HIGHLIGHTS_EVERY; publication += 1) {
+      await search.answer(8 * publication);
+      await vi.advanceTimersByTimeAsync(SEARCH_PUBLISH_MS);
+      expect(search.last().hits.matches).toHaveLength(8 * (publication + 1));
+      const due = publication === SEARCH_HIGHLIGHTS_EVERY;
+      expect(search.highlights).toEqual(due ? [8, 8 * (publication + 1)] : [8]);
+    }
+    await search.answer(8 * (SEARCH_HIGHLIGHTS_EVERY + 1));
+    expect(search.last().done).toBe(true);
+    expect(search.highlights[search.highlights.length - 1]).toBe(8 * (SEARCH_HIGHLIGHTS_EVERY + 2));
   });
 
   it('makes no further calls once stopped and drops the answers still on their way', async () => {
