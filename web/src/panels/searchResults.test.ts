@@ -39,9 +39,9 @@ describe("a search panel's calls", () => {
     [1, [[0]]],
     [3, [[0], [1], [2]]],
     [8, [[0], [1], [2, 3], [4, 5, 6, 7]]],
-    [21, [[0], [1], [2, 3], [4, 5, 6, 7], [8, 9, 10, 11, 12, 13, 14, 15], [16, 17, 18, 19, 20]]],
+    [15, [[0], [1], [2, 3], [4, 5, 6, 7], [8, 9, 10, 11], [12, 13, 14]]],
   ])(
-    'read the first of %i pages a few at a time, then eight a call, every page once',
+    'read the first of %i pages a few at a time, then four a call, every page once',
     (count, batches) => {
       expect(rampedSearchBatches(count)).toEqual(batches);
     },
