@@ -3,8 +3,11 @@
 // gnuplot-doc) and on 2,000 pages made from it. Prints
 //   RATIO search_manual         <the peer's time / ours>, on the manual
 //   RATIO search_long_document  <the peer's time / ours>, on 2,000 pages
-// with the figures behind them: both times and counts, the longest gap between two frames of our
-// window while the search ran, and our web process's memory (before the search, and its peak).
+//   TIME search_first_hit_ms    <from the key press to the first hit drawn in the panel>, the
+//                               slower document's median
+// with the figures behind them: both times and counts, the time to the first hit, the longest gap
+// between two frames of our window from the key press until the search ended, and our web
+// process's memory (before the search, and its peak).
 //
 // Every round launches the program afresh on the file (through WebKitWebDriver, in a private
 // Xvfb), waits until page 1 is drawn, types the word into the search box with Enter, and times
@@ -65,37 +68,52 @@ std::optional<double> status_mib(pid_t process, const std::string& key) {
   return std::nullopt;
 }
 
-// Watches the page from the submission of the search form: the time of the submission, and the
-// longest gap between two animation frames from then on.
+// Watches the page from the key press that starts the search: the time of the key press and of
+// the form's submission, the first frame that draws a hit in the panel, and the longest gap
+// between two animation frames from then on. A hit counts as drawn in the first frame whose
+// callbacks find its row in the list: that frame paints it.
 constexpr std::string_view kWatch = R"js(
 const done = arguments[arguments.length - 1];
-const watch = { submitted: null, finished: null, longestFrameGap: 0 };
+const watch = { pressed: null, submitted: null, firstHit: null, countShown: null, finished: null,
+                longestFrameGap: 0 };
 window.__searchWatch = watch;
-document.addEventListener('submit', () => {
-  watch.submitted = performance.now();
-  let last = watch.submitted;
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'Enter' || watch.pressed !== null) return;
+  watch.pressed = performance.now();
+  let last = watch.pressed;
   const frame = (now) => {
     watch.longestFrameGap = Math.max(watch.longestFrameGap, now - last);
     last = now;
+    if (watch.firstHit === null && document.querySelector('[data-hit-index]'))
+      watch.firstHit = performance.now();
     if (watch.finished === null) requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
+}, { capture: true });
+document.addEventListener('submit', () => {
+  watch.submitted = performance.now();
 }, { capture: true, once: true });
 done(true);
 )js";
 
 // Waits (within the driver's script timeout) until the panel shows a finished count: the count
-// element no longer says it is searching. Answers the count, the time from the submission and the
-// longest frame gap, or null when not finished yet.
+// element no longer says it is searching. Answers the count, the time from the submission, the
+// time from the key press to the first hit drawn (null when none was) and the longest frame gap,
+// or null when not finished yet.
 constexpr std::string_view kFinished = R"js(
 const done = arguments[arguments.length - 1];
 const watch = window.__searchWatch;
 const started = performance.now();
 const check = () => {
   const count = document.querySelector('[data-search-count]');
-  if (watch.submitted !== null && count && !count.textContent.startsWith('正在搜索')) {
-    watch.finished = performance.now();
+  const finished = watch.submitted !== null && count && !count.textContent.startsWith('正在搜索');
+  // A hit row already in the list is given the frame that draws it.
+  const drawing = finished && watch.firstHit === null && document.querySelector('[data-hit-index]');
+  if (finished) watch.countShown ??= performance.now();
+  if (finished && !drawing) {
+    watch.finished = watch.countShown;
     return done({ count: Number(count.dataset.searchCount), ms: watch.finished - watch.submitted,
+                  firstHitMs: watch.firstHit === null ? null : watch.firstHit - watch.pressed,
                   longestFrameGap: watch.longestFrameGap });
   }
   if (performance.now() - started > 20000) return done(null);
@@ -107,6 +125,8 @@ check();
 struct Searched {
   double ms = 0;
   long count = 0;
+  // From the key press to the first hit drawn in the panel.
+  double first_hit_ms = 0;
   double longest_frame_gap_ms = 0;
   double rss_before_mb = 0;
   double peak_mb = 0;
@@ -160,6 +180,9 @@ base::Result<Searched> search_once(const fs::path& pdf, const fs::path& root, in
     if (finished->is_object()) {
       searched.ms = (*finished)["ms"].get<double>();
       searched.count = (*finished)["count"].get<long>();
+      if ((*finished)["firstHitMs"].is_null())
+        return base::fail("no_hit_drawn", "the search finished without a hit drawn in the panel");
+      searched.first_hit_ms = (*finished)["firstHitMs"].get<double>();
       searched.longest_frame_gap_ms = (*finished)["longestFrameGap"].get<double>();
       break;
     }
@@ -230,9 +253,10 @@ int run(const fs::path& root, const fs::path& manual) {
   }
 
   for (const auto& [label, pdf] : documents) {
-    std::vector<double> ms, gaps, before, peak;
+    std::vector<double> ms, first_hits, gaps, before, peak;
     for (const auto& searched : ours[label]) {
       ms.push_back(searched.ms);
+      first_hits.push_back(searched.first_hit_ms);
       gaps.push_back(searched.longest_frame_gap_ms);
       before.push_back(searched.rss_before_mb);
       peak.push_back(searched.peak_mb);
@@ -242,6 +266,8 @@ int run(const fs::path& root, const fs::path& manual) {
     std::printf("  wendle   %7.0f ms  %6ld hits  longest frame gap %5.0f ms (worst %5.0f)\n",
                 median(ms), ours[label].front().count, median(gaps),
                 *std::ranges::max_element(gaps));
+    std::printf("  first hit drawn %.0f ms after the key press (worst %.0f)\n", median(first_hits),
+                *std::ranges::max_element(first_hits));
     std::printf("  peer     %7.0f ms  %6ld hits  (pdftotext | grep -o -i | wc -l)\n",
                 median(peer_ms[label]), peer_count[label]);
     std::printf("  web process: %.0f MB before the search, peak %.0f MB (worst %.0f MB)\n",
@@ -254,11 +280,19 @@ int run(const fs::path& root, const fs::path& manual) {
       if (median(seconds) >= 0.05) std::printf("  %s %.2f s", name.c_str(), median(seconds));
     std::printf("\n");
   }
+  // The first hit's figure is the slower document's median: the key press is answered alike on
+  // any document.
+  double first_hit_ms = 0;
   for (const auto& [label, pdf] : documents) {
-    std::vector<double> ms;
-    for (const auto& searched : ours[label]) ms.push_back(searched.ms);
+    std::vector<double> ms, first_hits;
+    for (const auto& searched : ours[label]) {
+      ms.push_back(searched.ms);
+      first_hits.push_back(searched.first_hit_ms);
+    }
     std::printf("RATIO search_%s %.3f\n", label.c_str(), median(peer_ms[label]) / median(ms));
+    first_hit_ms = std::max(first_hit_ms, median(first_hits));
   }
+  std::printf("TIME search_first_hit_ms %.0f\n", first_hit_ms);
   return 0;
 }
 

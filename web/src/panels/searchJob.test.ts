@@ -1,7 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Outcome } from './callOutcome';
 import type { SearchRun } from './searchHits';
-import { SEARCH_CALLS_IN_FLIGHT, SEARCH_PUBLISH_MS, startSearchJob } from './searchJob';
+import {
+  SEARCH_CALLS_IN_FLIGHT,
+  SEARCH_HIGHLIGHTS_EVERY,
+  SEARCH_PUBLISH_MS,
+  startSearchJob,
+} from './searchJob';
 import { searchBatches, type SearchBatchResult } from './searchResults';
 
 // A search whose calls the test answers by hand: each batch's call waits until answered.
@@ -21,10 +26,10 @@ function scriptedSearch(pageCount: number) {
     onRun: (run) => runs.push({ ...run }),
     onHighlights: (hits) => highlights.push(hits.length),
   });
-  // One hit on every page of the batch that starts at `first`.
-  const answer = async (first: number, outcome?: Outcome<SearchBatchResult>) => {
+  // One hit on every page of the batch that starts at `first` (none with `noHits`).
+  const answer = async (first: number, outcome?: Outcome<SearchBatchResult>, noHits = false) => {
     const pages = searchBatches(pageCount).find((batch) => batch[0] === first)!;
-    const hits = pages.map((page) => ({
+    const hits = (noHits ? [] : pages).map((page) => ({
       id: `m${page}`,
       pageIndex: page,
       before: '',
@@ -85,6 +90,37 @@ describe('a search job', () => {
     expect(search.runs).toHaveLength(afterFirst + 1);
     expect(search.last().hits.matches).toHaveLength(40);
     expect(search.last().done).toBe(false);
+  });
+
+  it('shows the first hits at once when the answers before them found none', async () => {
+    const search = scriptedSearch(80);
+    await search.answer(0, undefined, true);
+    await search.answer(8, undefined, true);
+    const beforeHits = search.runs.length;
+    await search.answer(16);
+    expect(search.runs).toHaveLength(beforeHits + 1);
+    expect(search.last().hits.matches.map((m) => m.pageIndex)).toEqual(
+      Array.from({ length: 8 }, (_, i) => 16 + i),
+    );
+    expect(search.highlights[search.highlights.length - 1]).toBe(8);
+    await search.answer(24);
+    expect(search.runs).toHaveLength(beforeHits + 1); // later hits wait for the interval again
+  });
+
+  it('gives the page view the boxes found only every few publications, and all of them at the end', async () => {
+    const search = scriptedSearch(8 * (SEARCH_HIGHLIGHTS_EVERY + 2));
+    await search.answer(0);
+    expect(search.highlights).toEqual([8]); // the first hits at once
+    for (let publication = 1; publication <= SEARCH_HIGHLIGHTS_EVERY; publication += 1) {
+      await search.answer(8 * publication);
+      await vi.advanceTimersByTimeAsync(SEARCH_PUBLISH_MS);
+      expect(search.last().hits.matches).toHaveLength(8 * (publication + 1));
+      const due = publication === SEARCH_HIGHLIGHTS_EVERY;
+      expect(search.highlights).toEqual(due ? [8, 8 * (publication + 1)] : [8]);
+    }
+    await search.answer(8 * (SEARCH_HIGHLIGHTS_EVERY + 1));
+    expect(search.last().done).toBe(true);
+    expect(search.highlights[search.highlights.length - 1]).toBe(8 * (SEARCH_HIGHLIGHTS_EVERY + 2));
   });
 
   it('makes no further calls once stopped and drops the answers still on their way', async () => {

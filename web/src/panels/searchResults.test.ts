@@ -3,6 +3,7 @@ import {
   groupByPage,
   orderedMatches,
   queryProblem,
+  rampedSearchBatches,
   readSearchReply,
   searchBatches,
   stepHit,
@@ -30,6 +31,21 @@ describe('search batches', () => {
   ])('cuts %i pages into calls of at most eight, every page once', (count, batches) => {
     expect(searchBatches(count)).toEqual(batches);
   });
+});
+
+describe("a search panel's calls", () => {
+  it.each([
+    [0, []],
+    [1, [[0]]],
+    [3, [[0], [1], [2]]],
+    [8, [[0], [1], [2, 3], [4, 5, 6, 7]]],
+    [15, [[0], [1], [2, 3], [4, 5, 6, 7], [8, 9, 10, 11], [12, 13, 14]]],
+  ])(
+    'read the first of %i pages a few at a time, then four a call, every page once',
+    (count, batches) => {
+      expect(rampedSearchBatches(count)).toEqual(batches);
+    },
+  );
 });
 
 describe('queries', () => {

@@ -56,6 +56,29 @@ export function searchBatches(pageCount: number): number[][] {
   return batches;
 }
 
+// The search panel's calls read fewer pages than the shell accepts: the answer to a call is
+// parsed in one piece on the page's thread, and a long search's answers of eight pages (up to
+// 350 kB each, often two landing together) held its frames back where the engine's reading
+// filled the cores. The first calls read fewer still, so that the first pages' hits come back as
+// soon as those pages are read; calls are answered and shown in page order, so the first hit
+// waits for every call before it.
+export const SEARCH_PANEL_PAGES_PER_CALL = 4;
+export const SEARCH_FIRST_CALL_PAGES = [1, 1, 2];
+
+// Every page of the document, in order: the first calls as SEARCH_FIRST_CALL_PAGES gives them,
+// then SEARCH_PANEL_PAGES_PER_CALL a call.
+export function rampedSearchBatches(pageCount: number): number[][] {
+  const batches: number[][] = [];
+  let start = 0;
+  for (let call = 0; start < pageCount; call += 1) {
+    const size = SEARCH_FIRST_CALL_PAGES[call] ?? SEARCH_PANEL_PAGES_PER_CALL;
+    const end = Math.min(pageCount, start + size);
+    batches.push(Array.from({ length: end - start }, (_, i) => start + i));
+    start = end;
+  }
+  return batches;
+}
+
 function readMatch(value: unknown): SearchMatch | null {
   const record = readRecord(value);
   const pageIndex = readIndex(record?.page);

@@ -5,7 +5,7 @@ import type { DocumentCaller, OpenDocument, SearchHit } from '../documents/types
 import { outcomeOf } from './callOutcome';
 import type { SearchRun } from './searchHits';
 import { startSearchJob } from './searchJob';
-import { readSearchReply, searchBatches } from './searchResults';
+import { rampedSearchBatches, readSearchReply } from './searchResults';
 
 export function useDocumentSearch(
   doc: OpenDocument,
@@ -27,7 +27,7 @@ export function useDocumentSearch(
     const args = { sessionId: doc.sessionId, query, revision: doc.revisionId };
     job.current = startSearchJob({
       query,
-      batches: searchBatches(doc.pageCount),
+      batches: rampedSearchBatches(doc.pageCount),
       search: (pages) => outcomeOf(call('editor_search', readSearchReply, { ...args, pages })),
       onRun: setRun,
       onHighlights,

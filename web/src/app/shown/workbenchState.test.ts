@@ -111,6 +111,14 @@ describe('workbench state', () => {
     expect(shownHighlights(play([...found, at('r2')]))).toEqual([]);
   });
 
+  it('stays the same state when a search takes down hits while none are drawn', () => {
+    const hits = [{ pageIndex: 0, rects: [[10, 10, 40, 20] as [number, number, number, number]] }];
+    const none = play([]);
+    expect(reduceWorkbench(none, { type: 'highlights', hits: [] })).toBe(none);
+    const shown = play([{ type: 'highlights', hits }]);
+    expect(reduceWorkbench(shown, { type: 'highlights', hits: [] }).highlights).toEqual([]);
+  });
+
   it("draws a tab's hits kept from before as the user comes back to it", () => {
     const at = (tabKey: string, revisionId: string): WorkbenchAction => ({
       type: 'moment',

@@ -110,6 +110,9 @@ export function reduceWorkbench(state: WorkbenchState, action: WorkbenchAction):
     case 'page':
       return { ...state, pages: { ...state.pages, [action.tabKey]: Math.max(0, action.index) } };
     case 'highlights':
+      // Taking down hits when none are up draws nothing new: every search starts so, and would
+      // otherwise render the whole workspace for nothing while its first calls go out.
+      if (action.hits.length === 0 && state.highlights.length === 0) return state;
       return { ...state, highlights: action.hits, highlightsAt: action.at ?? state.moment };
     case 'thumbnails-toggled':
       return { ...state, showThumbnails: !state.showThumbnails };
