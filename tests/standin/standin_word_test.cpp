@@ -573,11 +573,20 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
     std::uint32_t first;
     std::uint32_t last;
     std::string name;
+    // Paragraphs the document holds as they are.
+    std::vector<std::string> paragraphs = {};
   };
   const Case cases[] = {
       // Texinfo's running heads ("Chapter 2: ASN.1 structure handling 5"), its table of contents
-      // and its examples in TeX's typewriter face.
-      {standin_test::kTexManual, 1, 10, "tex"},
+      // and its examples in TeX's typewriter face, each a paragraph apart from the prose set as
+      // close above and below it as the prose's own lines.
+      {standin_test::kTexManual,
+       1,
+       10,
+       "tex",
+       {"The ::= token must be separate from other elements, so the following declaration is "
+        "invalid:",
+        "-- INCORRECT\nVersion ::=INTEGER", "The correct form is:", "Version ::= INTEGER"}},
       // Two columns of hyphenated lines under a running head.
       {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
       {standin_test::kChineseManual, 19, 28, "chinese"},
@@ -593,6 +602,10 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
     EXPECT_EQ(report["pageNumberHeadings"].get<int>(), 0);
     EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
     EXPECT_GE(report["bodySimilarity"].get<double>(), 0.9);
+    const auto paragraphs = report["paragraphTexts"].get<std::vector<std::string>>();
+    for (const std::string& paragraph : c.paragraphs)
+      EXPECT_TRUE(std::ranges::find(paragraphs, paragraph) != paragraphs.end())
+          << paragraph << " in " << report["paragraphTexts"];
   }
 }
 

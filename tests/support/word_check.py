@@ -3,8 +3,8 @@
 
     word_check.py DOCX [PDF FIRST LAST]
 
-prints one JSON object: the count of body paragraphs, tables (and each table's rows and columns),
-sections and pictures, a table of contents' entries (title, tab, page number) and the paragraphs
+prints one JSON object: the count of body paragraphs (and the text of those that hold any), tables
+(and each table's rows and columns), sections and pictures, a table of contents' entries (title, tab, page number) and the paragraphs
 that are only a page number, the first section's header and footer (page number fields as "#"),
 the East Asian fonts its runs name, the faces of its runs (family, weight
 and slant), and, given the PDF and its page range, how alike the Word text is to pdftotext's text
@@ -223,6 +223,7 @@ def main():
     text = body_text(document)
     report = {
         "paragraphs": len(document.paragraphs),
+        "paragraphTexts": [p.text for p in document.paragraphs if p.text.strip()],
         "tables": len(document.tables),
         "tableShapes": [[len(t.rows), len(t.columns)] for t in document.tables],
         "tableCells": [[[" ".join(c.text.split()) for c in row.cells] for row in t.rows]

@@ -276,9 +276,19 @@ bool starts_list_item(const std::string& text) {
   return std::regex_search(text, kMark);
 }
 
+// Whether all of the line's letters are set in a fixed-pitch face: a line of code, or of a
+// terminal's text, rather than prose that names a command in one.
+bool set_fixed_pitch(const TextLine& line) {
+  return std::all_of(line.runs.begin(), line.runs.end(), [](const TextRun& run) {
+    return run.fixed_pitch || run.text.find_first_not_of(' ') == std::string::npos;
+  });
+}
+
 bool joins(const TextBlock& block, const TextLine& next) {
   const TextLine& last = block.lines.back();
   if (next.rotated || last.rotated) return false;
+  // Code set close above or below prose is a paragraph of its own, however near its lines stand.
+  if (set_fixed_pitch(next) != set_fixed_pitch(last)) return false;
   const double size = std::max(last.size, 1.0);
   if (std::abs(next.size - last.size) > 0.15 * size) return false;
   const double gap = next.box.y0 - last.box.y1;
