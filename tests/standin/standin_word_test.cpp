@@ -380,7 +380,8 @@ TEST_F(StandInWord, AGridWithoutABorderKeepsItsOuterCells) {
 
 // Text set in aligned columns without a rule (a font manual's table of glyphs) is a table of its
 // cells in both modes, with the prose above it left out of it, and stays one table of all its
-// columns where cells are empty (the first line's first cell, a cell in the middle, a last one);
+// columns where cells are empty (the first line's first cell, a cell in the middle, a last one),
+// and where a column's figures share their right edge rather than their left (a report's counts);
 // the AMSFonts guide's tables of extra symbols (two glyphs a line, each with its ID and name)
 // become tables rather than a frame for every piece of every line.
 TEST_F(StandInWord, TextInAlignedColumnsBecomesATable) {
@@ -420,6 +421,10 @@ TEST_F(StandInWord, TextInAlignedColumnsBecomesATable) {
        R"([[["", "Name", "Code", "Group"], ["A", "alpha", "U+0391", "Greek"],
             ["B", "", "U+0392", "Greek"], ["", "gamma", "U+0393", "Greek"],
             ["D", "delta", "", "Greek"]]])"},
+      {standin_test::figures_pdf(dir_.path()),
+       R"([[["Part", "In store", "Ordered", "Used"], ["Bolts", "1250", "80", "1175"],
+            ["Nuts", "340", "1200", "96"], ["Washers", "75", "15", "8"],
+            ["Screws", "12480", "600", "10125"], ["Rivets", "9", "2500", "730"]]])"},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.pdf.empty());
