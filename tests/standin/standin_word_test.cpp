@@ -649,8 +649,9 @@ TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
 // A re-flowed table of contents keeps its entries: each one paragraph of its title, a tab and
 // its page number, set at the right after dots, whether the PDF draws a leader (Texinfo's, the
 // gnuplot manual's) or a gap (LaTeX's chapters), indented as the PDF's entries are; none of its
-// page numbers is a paragraph of its own, and the section numbers that poppler reads as a column
-// of their own stay with their titles.
+// page numbers is a paragraph of its own, the section numbers that poppler reads as a column of
+// their own stay with their titles, a title too long for its line is one entry with the line it
+// starts on, and no entry becomes a table's row for its page number's right edge.
 TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
   struct Case {
     std::filesystem::path pdf;
@@ -663,6 +664,11 @@ TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
       {standin_test::kTexManual, 2, 3, {"2.1 ASN.1 syntax\t2", "4.3 DER functions\t15"}, 20},
       {standin_test::kGnuplotManual, 2, 3, {"Copyright\t21"}, 60},
       {standin_test::kTexLiveGuide, 1, 2, {"1 Introduction\t3"}, 30},
+      {standin_test::kTexLiveBuild,
+       5,
+       6,
+       {"B.6.5 check [option...] [depends|executes|files|runfiles|texmfdbs|all]\t48"},
+       60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pdf.string());
@@ -674,6 +680,7 @@ TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
       EXPECT_TRUE(std::ranges::find(entries, entry) != entries.end())
           << entry << " in " << report["contentsEntries"];
     EXPECT_EQ(report["numberParagraphs"].get<int>(), 0) << report["text"];
+    EXPECT_EQ(report["tables"].get<int>(), 0) << report["tableCells"];
     EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
     // Sections stand indented under their chapters.
     const auto indents = report["contentsIndents"].get<std::vector<int>>();

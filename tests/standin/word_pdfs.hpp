@@ -35,6 +35,9 @@ inline const std::filesystem::path kTexLiveGuide =
 // BibTeX's manual (texlive-base), whose logo's lowered "E" reaches below the lines it stands in.
 inline const std::filesystem::path kBibtexManual =
     "/usr/share/doc/texlive-doc/bibtex/base/btxdoc.pdf";
+// TeX Live's build notes (texlive-base), whose table of contents has a title too long for its line.
+inline const std::filesystem::path kTexLiveBuild =
+    "/usr/share/doc/texlive-doc/texlive/tlbuild/tlbuild.pdf";
 
 // One page of groff's: a heading, a paragraph, a ruled table of three columns and four rows,
 // a picture of 48 x 48 colour pixels an inch wide, and a closing line.
