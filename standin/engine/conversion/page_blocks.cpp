@@ -287,12 +287,21 @@ bool set_fixed_pitch(const TextLine& line) {
 bool joins(const TextBlock& block, const TextLine& next) {
   const TextLine& last = block.lines.back();
   if (next.rotated || last.rotated) return false;
-  // Code set close above or below prose is a paragraph of its own, however near its lines stand.
-  if (set_fixed_pitch(next) != set_fixed_pitch(last)) return false;
   const double size = std::max(last.size, 1.0);
   if (std::abs(next.size - last.size) > 0.15 * size) return false;
   const double gap = next.box.y0 - last.box.y1;
   if (next.box.y0 <= last.box.y0 || gap > 0.7 * size) return false;
+  // Code set close above or below prose is a paragraph of its own, however near its lines stand.
+  // Where a line wholly in a fixed-pitch face meets one that is not, the paragraph goes on only
+  // as close below as its lines stand (a display of code has some space set around it), and,
+  // after a line that is not the paragraph's first, only where that line starts (an address or
+  // a command that fills a line of prose); a first line may start elsewhere than the lines after
+  // it (its indent, a list item's mark or label).
+  if (set_fixed_pitch(next) != set_fixed_pitch(last)) {
+    if (gap > 0.5 * size) return false;
+    const bool prose_opens = block.lines.size() == 1 && !set_fixed_pitch(last);
+    if (!prose_opens && std::abs(next.box.x0 - last.box.x0) > 0.25 * size) return false;
+  }
   if (next.box.x0 > last.box.x1 || next.box.x1 < last.box.x0) return false;
   if (std::abs(next.box.x0 - block.box.x0) > 3 * size) return false;
   if (block.lines.size() >= 2 && std::abs((next.box.y0 - last.box.y0) - block.pitch) > 0.25 * size)
