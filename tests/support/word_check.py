@@ -114,21 +114,27 @@ def without_running(expected):
 
 
 def running_in_body(paragraphs, expected):
-    """The paragraphs that are running matter: a running head, or a page number beyond as many as
-    pdftotext's text holds elsewhere than at a page's end (a table of contents' numbers)."""
+    """The paragraphs that are running matter: a page number beyond as many as pdftotext's text
+    holds elsewhere than at a page's end (a table of contents' numbers), and a running head beyond
+    as many as it holds away from the pages' ends (a title page's title, which a book's running
+    head repeats)."""
     running = running_lines(expected)
     folded = {fold(line) for line in running if not is_page_number(line)}
-    elsewhere = collections.Counter(line for lines in page_lines(expected)
+    pages = page_lines(expected)
+    elsewhere = collections.Counter(line for lines in pages
                                     for line in lines[1:-1] if line in running)
+    elsewhere_heads = collections.Counter(fold(line) for lines in pages
+                                          for line in lines[2:-2] if fold(line) in folded)
     numbers = collections.Counter()
-    heads = 0
+    heads = collections.Counter()
     for p in paragraphs:
         text = " ".join(p.text.split())
         if is_page_number(text) and text in running:
             numbers[text] += 1
         elif fold(text) in folded:
-            heads += 1
-    return heads + sum(max(0, count - elsewhere[n]) for n, count in numbers.items())
+            heads[fold(text)] += 1
+    return (sum(max(0, count - elsewhere_heads[h]) for h, count in heads.items())
+            + sum(max(0, count - elsewhere[n]) for n, count in numbers.items()))
 
 
 def prose_faults(document, expected, text):
