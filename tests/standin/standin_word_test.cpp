@@ -618,8 +618,10 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
 // its header or footer as its own: the PDF's page numbers as a page number field at the end they
 // stand at, and a running head that stands on the pages throughout as the header's text (the
 // gnuplot manual's "gnuplot 5.4", the journal's issue above the paper, the Chinese manual's
-// title); a head that changes with the chapter (Texinfo's) is left out. The last line of a page
-// stands at its foot within the page's lowest quarter, however wide the page's margin is.
+// title, whose page numbers stand beside it on its pages of contents too); a head that changes
+// with the chapter (Texinfo's) is left out, and a title page's title that the head repeats stays
+// in the body. The last line of a page stands at its foot within the page's lowest quarter,
+// however wide the page's margin is.
 TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
   struct Case {
     std::filesystem::path pdf;
@@ -632,6 +634,9 @@ TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
       {standin_test::kGnuplotManual, 20, 29, "\tgnuplot 5.4\t#", nullptr},
       {standin_test::kTwoColumnPaper, 2, 6, "TUGboat, Volume 30 (2009), No. 1\t#", nullptr},
       {standin_test::kChineseManual, 19, 28, "Debian \u53c2\u8003\u624b\u518c\t#", nullptr},
+      // Its title page, whose title the running head repeats, and its pages of contents, where
+      // the head's title with the page number beside it reads like an entry.
+      {standin_test::kChineseManual, 1, 10, "Debian \u53c2\u8003\u624b\u518c\t#", nullptr},
       {standin_test::kTexManual, 5, 10, "#", nullptr},
       // LaTeX's page numbers, in the middle a fifth of the page above its foot.
       {standin_test::kBibtexManual, 1, 10, nullptr, "#"},

@@ -41,11 +41,12 @@ bool on_one_row(const PageBox& a, const PageBox& b) {
   return overlap > 0.5 * std::min(a.y1 - a.y0, b.y1 - b.y0);
 }
 
-std::vector<EntryRow> entry_rows_of(const PageBlocks& page) {
+std::vector<EntryRow> entry_rows_of(const PageBlocks& page,
+                                    const std::vector<bool>& running_titles) {
   std::vector<EntryRow> rows;
   for (std::size_t b = 0; b < page.blocks.size(); ++b) {
     const auto* text = std::get_if<TextBlock>(&page.blocks[b]);
-    if (!text) continue;
+    if (!text || (b < running_titles.size() && running_titles[b])) continue;
     for (std::size_t l = 0; l < text->lines.size(); ++l) {
       const TextLine& line = text->lines[l];
       if (line.rotated || line.right_to_left) continue;
@@ -198,8 +199,8 @@ void join_wrapped_titles(const PageBlocks& page, std::vector<EntryRow>& rows,
 
 }  // namespace
 
-void gather_contents_entries(PageBlocks& page) {
-  std::vector<EntryRow> rows = entry_rows_of(page);
+void gather_contents_entries(PageBlocks& page, const std::vector<bool>& running_titles) {
+  std::vector<EntryRow> rows = entry_rows_of(page, running_titles);
   std::vector<std::pair<std::size_t, ContentsEntry>> entries;
   // Rows that read as entries, whether or not they are the table's: none starts another's title.
   std::vector<bool> listing(rows.size(), false);

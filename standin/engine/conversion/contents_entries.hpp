@@ -13,7 +13,8 @@ namespace wendle::standin {
 
 // `page` with the lines of its table of contents' rows, if it has one, taken out of their blocks
 // and put together as one block a row (its `listed_page` set), in the place of the first block
-// they come from, top to bottom.
-void gather_contents_entries(PageBlocks& page);
+// they come from, top to bottom. No row takes the lines of the blocks `running_titles` marks (by
+// index): a running head's title with the page number beside it reads like an entry.
+void gather_contents_entries(PageBlocks& page, const std::vector<bool>& running_titles);
 
 }  // namespace wendle::standin
