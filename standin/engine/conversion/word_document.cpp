@@ -1,6 +1,7 @@
 #include "standin/engine/conversion/word_document.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -98,15 +99,20 @@ std::vector<TextLine> rows_of_text(const std::vector<TextLine>& lines) {
   return rows;
 }
 
-// Which of the page's blocks are running matter (`running`) other than a page number alone: a
-// running head's title.
+// Which of the page's blocks are running matter (`running`) that holds words rather than a page
+// number alone: a running head's title. A block of figures that stands at the same end of other
+// pages (a contents page's first section number, read apart from its title) is none.
 std::vector<bool> running_titles(const PageBlocks& page, std::vector<bool> running) {
   for (std::size_t b = 0; b < running.size(); ++b) {
     const auto* block = std::get_if<TextBlock>(&page.blocks[b]);
     if (!block || !running[b]) continue;
     std::string text;
     for (const TextLine& line : block->lines) text += line_text(line) + " ";
-    running[b] = !is_page_number(text);
+    const bool words = std::any_of(text.begin(), text.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u >= 0x80 || std::isalpha(u);
+    });
+    running[b] = words && !is_page_number(text);
   }
   return running;
 }
