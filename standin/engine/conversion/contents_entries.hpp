@@ -4,7 +4,7 @@
 // On the PDF's page an entry is a row of pieces that poppler reads apart (the section numbers of a
 // column before their titles, the page number after its leader); the rows are found from where the
 // lines stand: three rows or more on a page whose text ends in a page number, after a leader of
-// dots or a wide gap, at one right edge.
+// dots or a wide gap, at one right edge; a title too long for its line starts on the row above.
 #pragma once
 
 #include "standin/engine/conversion/page_blocks.hpp"
