@@ -380,7 +380,8 @@ TEST_F(StandInWord, AGridWithoutABorderKeepsItsOuterCells) {
 
 // Text set in aligned columns without a rule (a font manual's table of glyphs) is a table of its
 // cells in both modes, with the prose above it left out of it, and stays one table of all its
-// columns where cells are empty (the first line's first cell, a cell in the middle, a last one);
+// columns where cells are empty (the first line's first cell, a cell in the middle, a last one),
+// and where a column's figures share their right edge rather than their left (a report's counts);
 // the AMSFonts guide's tables of extra symbols (two glyphs a line, each with its ID and name)
 // become tables rather than a frame for every piece of every line.
 TEST_F(StandInWord, TextInAlignedColumnsBecomesATable) {
@@ -420,6 +421,10 @@ TEST_F(StandInWord, TextInAlignedColumnsBecomesATable) {
        R"([[["", "Name", "Code", "Group"], ["A", "alpha", "U+0391", "Greek"],
             ["B", "", "U+0392", "Greek"], ["", "gamma", "U+0393", "Greek"],
             ["D", "delta", "", "Greek"]]])"},
+      {standin_test::figures_pdf(dir_.path()),
+       R"([[["Part", "In store", "Ordered", "Used"], ["Bolts", "1250", "80", "1175"],
+            ["Nuts", "340", "1200", "96"], ["Washers", "75", "15", "8"],
+            ["Screws", "12480", "600", "10125"], ["Rivets", "9", "2500", "730"]]])"},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.pdf.empty());
@@ -573,11 +578,20 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
     std::uint32_t first;
     std::uint32_t last;
     std::string name;
+    // Paragraphs the document holds as they are.
+    std::vector<std::string> paragraphs = {};
   };
   const Case cases[] = {
       // Texinfo's running heads ("Chapter 2: ASN.1 structure handling 5"), its table of contents
-      // and its examples in TeX's typewriter face.
-      {standin_test::kTexManual, 1, 10, "tex"},
+      // and its examples in TeX's typewriter face, each a paragraph apart from the prose set as
+      // close above and below it as the prose's own lines.
+      {standin_test::kTexManual,
+       1,
+       10,
+       "tex",
+       {"The ::= token must be separate from other elements, so the following declaration is "
+        "invalid:",
+        "-- INCORRECT\nVersion ::=INTEGER", "The correct form is:", "Version ::= INTEGER"}},
       // Two columns of hyphenated lines under a running head.
       {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
       {standin_test::kChineseManual, 19, 28, "chinese"},
@@ -593,6 +607,10 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
     EXPECT_EQ(report["pageNumberHeadings"].get<int>(), 0);
     EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
     EXPECT_GE(report["bodySimilarity"].get<double>(), 0.9);
+    const auto paragraphs = report["paragraphTexts"].get<std::vector<std::string>>();
+    for (const std::string& paragraph : c.paragraphs)
+      EXPECT_TRUE(std::ranges::find(paragraphs, paragraph) != paragraphs.end())
+          << paragraph << " in " << report["paragraphTexts"];
   }
 }
 
@@ -600,8 +618,10 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
 // its header or footer as its own: the PDF's page numbers as a page number field at the end they
 // stand at, and a running head that stands on the pages throughout as the header's text (the
 // gnuplot manual's "gnuplot 5.4", the journal's issue above the paper, the Chinese manual's
-// title); a head that changes with the chapter (Texinfo's) is left out. The last line of a page
-// stands at its foot within the page's lowest quarter, however wide the page's margin is.
+// title, whose page numbers stand beside it on its pages of contents too); a head that changes
+// with the chapter (Texinfo's) is left out, and a title page's title that the head repeats stays
+// in the body. The last line of a page stands at its foot within the page's lowest quarter,
+// however wide the page's margin is.
 TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
   struct Case {
     std::filesystem::path pdf;
@@ -614,6 +634,9 @@ TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
       {standin_test::kGnuplotManual, 20, 29, "\tgnuplot 5.4\t#", nullptr},
       {standin_test::kTwoColumnPaper, 2, 6, "TUGboat, Volume 30 (2009), No. 1\t#", nullptr},
       {standin_test::kChineseManual, 19, 28, "Debian \u53c2\u8003\u624b\u518c\t#", nullptr},
+      // Its title page, whose title the running head repeats, and its pages of contents, where
+      // the head's title with the page number beside it reads like an entry.
+      {standin_test::kChineseManual, 1, 10, "Debian \u53c2\u8003\u624b\u518c\t#", nullptr},
       {standin_test::kTexManual, 5, 10, "#", nullptr},
       // LaTeX's page numbers, in the middle a fifth of the page above its foot.
       {standin_test::kBibtexManual, 1, 10, nullptr, "#"},
@@ -631,8 +654,9 @@ TEST_F(StandInWord, ReflowedRunningMatterGoesIntoTheHeaderAndFooter) {
 // A re-flowed table of contents keeps its entries: each one paragraph of its title, a tab and
 // its page number, set at the right after dots, whether the PDF draws a leader (Texinfo's, the
 // gnuplot manual's) or a gap (LaTeX's chapters), indented as the PDF's entries are; none of its
-// page numbers is a paragraph of its own, and the section numbers that poppler reads as a column
-// of their own stay with their titles.
+// page numbers is a paragraph of its own, the section numbers that poppler reads as a column of
+// their own stay with their titles, a title too long for its line is one entry with the line it
+// starts on, and no entry becomes a table's row for its page number's right edge.
 TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
   struct Case {
     std::filesystem::path pdf;
@@ -645,6 +669,11 @@ TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
       {standin_test::kTexManual, 2, 3, {"2.1 ASN.1 syntax\t2", "4.3 DER functions\t15"}, 20},
       {standin_test::kGnuplotManual, 2, 3, {"Copyright\t21"}, 60},
       {standin_test::kTexLiveGuide, 1, 2, {"1 Introduction\t3"}, 30},
+      {standin_test::kTexLiveBuild,
+       5,
+       6,
+       {"B.6.5 check [option...] [depends|executes|files|runfiles|texmfdbs|all]\t48"},
+       60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pdf.string());
@@ -656,6 +685,7 @@ TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
       EXPECT_TRUE(std::ranges::find(entries, entry) != entries.end())
           << entry << " in " << report["contentsEntries"];
     EXPECT_EQ(report["numberParagraphs"].get<int>(), 0) << report["text"];
+    EXPECT_EQ(report["tables"].get<int>(), 0) << report["tableCells"];
     EXPECT_GE(report["bodyRecall"].get<double>(), 0.97);
     // Sections stand indented under their chapters.
     const auto indents = report["contentsIndents"].get<std::vector<int>>();

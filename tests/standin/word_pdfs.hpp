@@ -35,6 +35,9 @@ inline const std::filesystem::path kTexLiveGuide =
 // BibTeX's manual (texlive-base), whose logo's lowered "E" reaches below the lines it stands in.
 inline const std::filesystem::path kBibtexManual =
     "/usr/share/doc/texlive-doc/bibtex/base/btxdoc.pdf";
+// TeX Live's build notes (texlive-base), whose table of contents has a title too long for its line.
+inline const std::filesystem::path kTexLiveBuild =
+    "/usr/share/doc/texlive-doc/texlive/tlbuild/tlbuild.pdf";
 
 // One page of groff's: a heading, a paragraph, a ruled table of three columns and four rows,
 // a picture of 48 x 48 colour pixels an inch wide, and a closing line.
@@ -73,6 +76,25 @@ inline std::filesystem::path inventory_pdf(const std::filesystem::path& dir) {
   const auto postscript = dir / "inventory.ps";
   const auto pdf = dir / "inventory.pdf";
   if (!test::run_tool("/usr/bin/groff", {"-t", "-Tps", (dir / "inventory.tr").string()},
+                      postscript) ||
+      !test::run_tool("/usr/bin/ps2pdf", {postscript.string(), pdf.string()}, dir / "ps2pdf.log"))
+    return {};
+  return pdf;
+}
+
+// One page of groff's: a paragraph, a table of figures set without rules in a column of names and
+// three of numbers aligned at their right edges (tbl's "r"), whose widths differ from row to row,
+// and a closing line.
+inline std::filesystem::path figures_pdf(const std::filesystem::path& dir) {
+  std::ofstream(dir / "figures.tr")
+      << "The table below gives the count of each part on the shelves at the end of the month, "
+         "the parts ordered since and the parts used, as the store keeper wrote them into the "
+         "book by the door.\n.sp\n.TS\ntab(@);\nl r r r.\nPart@In store@Ordered@Used\n"
+         "Bolts@1250@80@1175\nNuts@340@1200@96\nWashers@75@15@8\nScrews@12480@600@10125\n"
+         "Rivets@9@2500@730\n.TE\n.sp\nEvery count was taken at the end of the month.\n";
+  const auto postscript = dir / "figures.ps";
+  const auto pdf = dir / "figures.pdf";
+  if (!test::run_tool("/usr/bin/groff", {"-t", "-Tps", (dir / "figures.tr").string()},
                       postscript) ||
       !test::run_tool("/usr/bin/ps2pdf", {postscript.string(), pdf.string()}, dir / "ps2pdf.log"))
     return {};

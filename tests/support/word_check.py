@@ -3,8 +3,8 @@
 
     word_check.py DOCX [PDF FIRST LAST]
 
-prints one JSON object: the count of body paragraphs, tables (and each table's rows and columns),
-sections and pictures, a table of contents' entries (title, tab, page number) and the paragraphs
+prints one JSON object: the count of body paragraphs (and the text of those that hold any), tables
+(and each table's rows and columns), sections and pictures, a table of contents' entries (title, tab, page number) and the paragraphs
 that are only a page number, the first section's header and footer (page number fields as "#"),
 the East Asian fonts its runs name, the faces of its runs (family, weight
 and slant), and, given the PDF and its page range, how alike the Word text is to pdftotext's text
@@ -114,21 +114,27 @@ def without_running(expected):
 
 
 def running_in_body(paragraphs, expected):
-    """The paragraphs that are running matter: a running head, or a page number beyond as many as
-    pdftotext's text holds elsewhere than at a page's end (a table of contents' numbers)."""
+    """The paragraphs that are running matter: a page number beyond as many as pdftotext's text
+    holds elsewhere than at a page's end (a table of contents' numbers), and a running head beyond
+    as many as it holds away from the pages' ends (a title page's title, which a book's running
+    head repeats)."""
     running = running_lines(expected)
     folded = {fold(line) for line in running if not is_page_number(line)}
-    elsewhere = collections.Counter(line for lines in page_lines(expected)
+    pages = page_lines(expected)
+    elsewhere = collections.Counter(line for lines in pages
                                     for line in lines[1:-1] if line in running)
+    elsewhere_heads = collections.Counter(fold(line) for lines in pages
+                                          for line in lines[2:-2] if fold(line) in folded)
     numbers = collections.Counter()
-    heads = 0
+    heads = collections.Counter()
     for p in paragraphs:
         text = " ".join(p.text.split())
         if is_page_number(text) and text in running:
             numbers[text] += 1
         elif fold(text) in folded:
-            heads += 1
-    return heads + sum(max(0, count - elsewhere[n]) for n, count in numbers.items())
+            heads[fold(text)] += 1
+    return (sum(max(0, count - elsewhere_heads[h]) for h, count in heads.items())
+            + sum(max(0, count - elsewhere[n]) for n, count in numbers.items()))
 
 
 def prose_faults(document, expected, text):
@@ -223,6 +229,7 @@ def main():
     text = body_text(document)
     report = {
         "paragraphs": len(document.paragraphs),
+        "paragraphTexts": [p.text for p in document.paragraphs if p.text.strip()],
         "tables": len(document.tables),
         "tableShapes": [[len(t.rows), len(t.columns)] for t in document.tables],
         "tableCells": [[[" ".join(c.text.split()) for c in row.cells] for row in t.rows]

@@ -84,35 +84,53 @@ struct TableLine {
   std::vector<std::size_t> columns;
 };
 
-// The columns of `row`'s pieces among the table's column starts, each piece starting where a
+// Where the pieces of a column line up: the left and right edges of the first piece it was found
+// by. Words in a column share their left edge; figures (a report's numbers) share their right.
+struct Column {
+  double left = 0;
+  double right = 0;
+};
+
+std::vector<Column> columns_of_pieces(const Row& row) {
+  std::vector<Column> columns;
+  for (const Segment& segment : row.segments) columns.push_back({segment.box.x0, segment.box.x1});
+  return columns;
+}
+
+// The columns of `row`'s pieces among the table's columns, each piece starting or ending where a
 // column does (within the slack) and ending before the next one starts, the columns in order;
-// none when a piece starts elsewhere, runs into the next column or shares a column.
+// none when a piece stands elsewhere, runs into the next column or shares a column.
 std::optional<std::vector<std::size_t>> columns_of(const Row& row,
-                                                   const std::vector<double>& starts) {
+                                                   const std::vector<Column>& table) {
   const double slack = kStartSlack * row.size;
+  const auto lines_up = [&](const Segment& segment, const Column& column) {
+    return std::abs(segment.box.x0 - column.left) <= slack ||
+           std::abs(segment.box.x1 - column.right) <= slack;
+  };
   std::vector<std::size_t> columns;
   for (const Segment& segment : row.segments) {
-    std::size_t c = 0;
-    while (c < starts.size() && std::abs(segment.box.x0 - starts[c]) > slack) ++c;
-    if (c == starts.size() || (!columns.empty() && c <= columns.back())) return std::nullopt;
-    if (c + 1 < starts.size() && segment.box.x1 >= starts[c + 1]) return std::nullopt;
+    std::size_t c = columns.empty() ? 0 : columns.back() + 1;
+    while (c < table.size() && !lines_up(segment, table[c])) ++c;
+    if (c == table.size()) return std::nullopt;
+    if (c + 1 < table.size() && segment.box.x1 >= table[c + 1].left) return std::nullopt;
     columns.push_back(c);
   }
   return columns;
 }
 
-// Whether `row` is a line of the table whose columns start at `starts`. A line of three pieces
-// or more may start one column more than the lines so far, in a cell they all left empty, which
-// `starts` then holds.
-bool joins_columns(const Row& row, std::vector<double>& starts) {
-  if (columns_of(row, starts)) return true;
+// Whether `row` is a line of the table of `columns`. A line of three pieces or more may hold one
+// column more than the lines so far, in a cell they all left empty, which `columns` then holds.
+bool joins_columns(const Row& row, std::vector<Column>& columns) {
+  if (columns_of(row, columns)) return true;
   if (row.segments.size() < kFewestColumns) return false;
   for (const Segment& segment : row.segments) {
-    std::vector<double> widened = starts;
-    widened.insert(std::upper_bound(widened.begin(), widened.end(), segment.box.x0),
-                   segment.box.x0);
+    std::vector<Column> widened = columns;
+    const auto after = std::find_if(widened.begin(), widened.end(), [&](const Column& column) {
+      return column.left > segment.box.x0;
+    });
+    widened.insert(after, {segment.box.x0, segment.box.x1});
     if (columns_of(row, widened)) {
-      starts = std::move(widened);
+      columns = std::move(widened);
       return true;
     }
   }
@@ -125,11 +143,11 @@ bool follows(const Row& last, const Row& next) {
   return next.box.y0 > last.box.y0 && next.box.y0 - last.box.y1 <= 2 * size;
 }
 
-// The grid of `lines` over the columns that start at `starts`, if its columns stand apart on
-// every line and its cells are short.
+// The grid of `lines` over `columns`, if its columns stand apart on every line and its cells are
+// short.
 std::optional<PageTable> grid_of(const std::vector<Row>& rows, std::vector<TableLine> lines,
-                                 const std::vector<double>& starts) {
-  const std::size_t width = starts.size();
+                                 const std::vector<Column>& columns) {
+  const std::size_t width = columns.size();
   std::vector<double> lefts(width, 1e18);
   std::vector<double> ends(width, -1e18);
   std::size_t words = 0;
@@ -182,25 +200,24 @@ std::vector<PageTable> aligned_tables(const std::vector<const LayoutWord*>& word
     }
     // A table starts at a line of three pieces or more, which gives its columns; the lines
     // below it and above it (a heading row whose first cell is empty) join while their pieces
-    // start where its columns do.
-    std::vector<double> starts;
-    for (const Segment& segment : rows[from].segments) starts.push_back(segment.box.x0);
+    // stand where its columns do.
+    std::vector<Column> columns = columns_of_pieces(rows[from]);
     std::size_t to = from + 1;
     while (to < rows.size() && rows[to].segments.size() >= 2 && follows(rows[to - 1], rows[to]) &&
-           joins_columns(rows[to], starts))
+           joins_columns(rows[to], columns))
       ++to;
     std::size_t top = from;
     while (top > free && rows[top - 1].segments.size() >= 2 && follows(rows[top - 1], rows[top]) &&
-           columns_of(rows[top - 1], starts))
+           columns_of(rows[top - 1], columns))
       --top;
     std::vector<TableLine> lines;
     for (std::size_t r = top; r < to; ++r) {
-      auto columns = columns_of(rows[r], starts);
-      if (!columns) break;
-      lines.push_back({r, std::move(*columns)});
+      auto line_columns = columns_of(rows[r], columns);
+      if (!line_columns) break;
+      lines.push_back({r, std::move(*line_columns)});
     }
     if (lines.size() == to - top && lines.size() >= kFewestRows) {
-      if (auto table = grid_of(rows, lines, starts)) {
+      if (auto table = grid_of(rows, lines, columns)) {
         tables.push_back(std::move(*table));
         free = to;
       }

@@ -276,6 +276,14 @@ bool starts_list_item(const std::string& text) {
   return std::regex_search(text, kMark);
 }
 
+// Whether all of the line's letters are set in a fixed-pitch face: a line of code, or of a
+// terminal's text, rather than prose that names a command in one.
+bool set_fixed_pitch(const TextLine& line) {
+  return std::all_of(line.runs.begin(), line.runs.end(), [](const TextRun& run) {
+    return run.fixed_pitch || run.text.find_first_not_of(' ') == std::string::npos;
+  });
+}
+
 bool joins(const TextBlock& block, const TextLine& next) {
   const TextLine& last = block.lines.back();
   if (next.rotated || last.rotated) return false;
@@ -283,6 +291,17 @@ bool joins(const TextBlock& block, const TextLine& next) {
   if (std::abs(next.size - last.size) > 0.15 * size) return false;
   const double gap = next.box.y0 - last.box.y1;
   if (next.box.y0 <= last.box.y0 || gap > 0.7 * size) return false;
+  // Code set close above or below prose is a paragraph of its own, however near its lines stand.
+  // Where a line wholly in a fixed-pitch face meets one that is not, the paragraph goes on only
+  // as close below as its lines stand (a display of code has some space set around it), and,
+  // after a line that is not the paragraph's first, only where that line starts (an address or
+  // a command that fills a line of prose); a first line may start elsewhere than the lines after
+  // it (its indent, a list item's mark or label).
+  if (set_fixed_pitch(next) != set_fixed_pitch(last)) {
+    if (gap > 0.5 * size) return false;
+    const bool prose_opens = block.lines.size() == 1 && !set_fixed_pitch(last);
+    if (!prose_opens && std::abs(next.box.x0 - last.box.x0) > 0.25 * size) return false;
+  }
   if (next.box.x0 > last.box.x1 || next.box.x1 < last.box.x0) return false;
   if (std::abs(next.box.x0 - block.box.x0) > 3 * size) return false;
   if (block.lines.size() >= 2 && std::abs((next.box.y0 - last.box.y0) - block.pitch) > 0.25 * size)

@@ -1,6 +1,7 @@
 #include "standin/engine/conversion/word_document.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -96,6 +97,24 @@ std::vector<TextLine> rows_of_text(const std::vector<TextLine>& lines) {
   std::sort(rows.begin(), rows.end(),
             [](const TextLine& a, const TextLine& b) { return a.foot < b.foot; });
   return rows;
+}
+
+// Which of the page's blocks are running matter (`running`) that holds words rather than a page
+// number alone: a running head's title. A block of figures that stands at the same end of other
+// pages (a contents page's first section number, read apart from its title) is none.
+std::vector<bool> running_titles(const PageBlocks& page, std::vector<bool> running) {
+  for (std::size_t b = 0; b < running.size(); ++b) {
+    const auto* block = std::get_if<TextBlock>(&page.blocks[b]);
+    if (!block || !running[b]) continue;
+    std::string text;
+    for (const TextLine& line : block->lines) text += line_text(line) + " ";
+    const bool words = std::any_of(text.begin(), text.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u >= 0x80 || std::isalpha(u);
+    });
+    running[b] = words && !is_page_number(text);
+  }
+  return running;
 }
 
 class DocumentWriter {
@@ -562,7 +581,11 @@ class DocumentWriter {
   // rows as its entries, and a paragraph that a page's end breaks carried on into the next page's
   // first.
   void reflowed(std::vector<PageBlocks> pages) {
-    for (PageBlocks& page : pages) gather_contents_entries(page);
+    // Found before the entries are: a running head's title with the page's number beside it
+    // reads like an entry, which would take the number out of the running matter.
+    const std::vector<std::vector<bool>> heads = running_matter(pages);
+    for (std::size_t p = 0; p < pages.size(); ++p)
+      gather_contents_entries(pages[p], running_titles(pages[p], heads[p]));
     const double width = pages.empty() ? 595 : pages.front().width;
     const double height = pages.empty() ? 842 : pages.front().height;
     const double margin = std::min({kReflowMargin, width / 6, height / 6});
