@@ -31,7 +31,8 @@
 // has painted and gone quiet, our shell, web, network and engine processes against its own.
 //
 // OPENING_BENCH_ONLY=<label>[,<label>...] (e.g. "luatex") times page 1 of those documents alone,
-// without the memory figures, to follow one change quickly.
+// without the memory figures, to follow one change quickly; the label "startup_memory" measures
+// the memory after opening 3 pages alone (its lines and their RATIOs), without timing page 1.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,7 +42,9 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <qpdf/QPDF.hh>
@@ -391,23 +394,33 @@ std::optional<std::vector<std::string>> only_labels() {
   return labels;
 }
 
-int run(const fs::path& root, std::vector<Document> documents, bool with_memory) {
+// Writes the file of each document `wanted` names under `root`, by its label, and counts the
+// pages of those that are a manual whole.
+base::Result<std::map<std::string, fs::path>> write_documents(
+    const fs::path& root, std::vector<Document>& documents,
+    const std::function<bool(std::size_t)>& wanted) {
   std::map<std::string, fs::path> files;
-  for (auto& document : documents) {
+  for (std::size_t index = 0; index < documents.size(); ++index) {
+    if (!wanted(index)) continue;
+    Document& document = documents[index];
     files[document.label] = root / ("manual " + document.label + ".pdf");
     auto pages =
         document.pages ? base::Result<int>(*document.pages) : page_count_of(document.manual);
     auto written = pages
                        ? ui::testing::write_long_pdf(document.manual, *pages, files[document.label])
                        : base::Result<>(base::fail(std::move(pages.error())));
-    if (!written) {
-      std::fprintf(stderr, "opening: %s: %s: %s\n", document.manual.c_str(),
-                   written.error().code.c_str(), written.error().detail.c_str());
-      return 1;
-    }
+    if (!written)
+      return base::fail(written.error().code,
+                        document.manual.string() + ": " + written.error().detail);
     document.pages = *pages;
   }
+  return files;
+}
 
+// Page 1 of each document, ours beside evince's, and our opening steps; prints them and their
+// RATIO lines.
+int time_first_pages(const fs::path& root, const std::vector<Document>& documents,
+                     std::map<std::string, fs::path>& files) {
   std::map<std::string, Row> rows;
   for (int round = 0; round < kLaunches; ++round) {
     for (const auto& document : documents) {
@@ -440,28 +453,39 @@ int run(const fs::path& root, std::vector<Document> documents, bool with_memory)
     }
   }
   print_first_pages(documents, rows, steps);
-  if (!with_memory) return 0;
+  return 0;
+}
 
-  const std::string& longest = documents[1].label;
-  auto long_memory = memory_of({Program::wendle, Program::pdfjs_viewer}, files[longest], root);
-  // pdf.js's own viewer on the same file shows what drawing its pages with pdf.js in this web view
-  // takes by itself, beside the bare window.
-  auto startup_memory = memory_of({Program::wendle, Program::bare_window, Program::pdfjs_viewer},
-                                  files[documents[0].label], root);
-  for (const auto* memory : {&long_memory, &startup_memory}) {
-    if (!*memory) {
-      std::fprintf(stderr, "opening: memory: %s: %s\n", memory->error().code.c_str(),
-                   memory->error().detail.c_str());
-      return 1;
-    }
-  }
+bool memory_failed(const base::Result<std::map<Program, Resident>>& memory) {
+  if (memory) return false;
+  std::fprintf(stderr, "opening: memory: %s: %s\n", memory.error().code.c_str(),
+               memory.error().detail.c_str());
+  return true;
+}
 
-  const auto& long_rss = *long_memory;
-  const auto& startup_rss = *startup_memory;
+// Our web process beside pdf.js's viewer's after opening the long document; its lines and RATIO.
+int long_document_memory(const fs::path& root, const fs::path& pdf, const std::string& label) {
+  auto memory = memory_of({Program::wendle, Program::pdfjs_viewer}, pdf, root);
+  if (memory_failed(memory)) return 1;
+  const auto& rss = *memory;
   std::printf(
       "web process after opening %s (median of %d): wendle %.0f MB, pdf.js viewer %.0f MB\n",
-      longest.c_str(), kMemoryLaunches, long_rss.at(Program::wendle).web_mb,
-      long_rss.at(Program::pdfjs_viewer).web_mb);
+      label.c_str(), kMemoryLaunches, rss.at(Program::wendle).web_mb,
+      rss.at(Program::pdfjs_viewer).web_mb);
+  std::printf("RATIO long_document_memory %.3f\n",
+              rss.at(Program::pdfjs_viewer).web_mb / rss.at(Program::wendle).web_mb);
+  return 0;
+}
+
+// All our processes beside the bare window's and pdf.js's viewer's after opening 3 pages; their
+// lines and RATIOs.
+int startup_memory(const fs::path& root, const fs::path& pdf) {
+  // pdf.js's own viewer on the same file shows what drawing its pages with pdf.js in this web view
+  // takes by itself, beside the bare window.
+  auto memory =
+      memory_of({Program::wendle, Program::bare_window, Program::pdfjs_viewer}, pdf, root);
+  if (memory_failed(memory)) return 1;
+  const auto& startup_rss = *memory;
   std::printf(
       "all processes after opening 3 pages (median of %d): wendle %.0f MB (its web process %.0f "
       "MB), bare window %.0f MB (its web process %.0f MB)\n",
@@ -492,14 +516,42 @@ int run(const fs::path& root, std::vector<Document> documents, bool with_memory)
   std::printf(
       "painted (the same launches): wendle's page 1 %.0f ms, the bare window's block %.0f ms\n",
       startup_rss.at(Program::wendle).painted_ms, startup_rss.at(Program::bare_window).painted_ms);
-
-  std::printf("RATIO long_document_memory %.3f\n",
-              long_rss.at(Program::pdfjs_viewer).web_mb / long_rss.at(Program::wendle).web_mb);
   std::printf("RATIO startup_memory %.3f\n",
               startup_rss.at(Program::bare_window).all_mb / startup_rss.at(Program::wendle).all_mb);
   std::printf("RATIO startup_memory_viewer %.3f\n",
               (startup_rss.at(Program::pdfjs_viewer).all_mb + engine_mb) /
                   startup_rss.at(Program::wendle).all_mb);
+  return 0;
+}
+
+// Which parts of the bench run: page 1 of the documents timed (by label), the long document's
+// memory (on the second document), the memory after opening 3 pages (on the first).
+struct Parts {
+  std::optional<std::vector<std::string>> timed;  // every document when none
+  bool long_memory = true;
+  bool startup_memory = true;
+};
+
+int run(const fs::path& root, std::vector<Document> documents, const Parts& parts) {
+  const auto is_timed = [&](const Document& document) {
+    return !parts.timed || std::ranges::find(*parts.timed, document.label) != parts.timed->end();
+  };
+  auto files = write_documents(root, documents, [&](std::size_t index) {
+    return is_timed(documents[index]) || (index == 0 && parts.startup_memory) ||
+           (index == 1 && parts.long_memory);
+  });
+  if (!files) {
+    std::fprintf(stderr, "opening: %s: %s\n", files.error().detail.c_str(),
+                 files.error().code.c_str());
+    return 1;
+  }
+  std::vector<Document> timed;
+  std::ranges::copy_if(documents, std::back_inserter(timed), is_timed);
+  if (!timed.empty() && time_first_pages(root, timed, *files) != 0) return 1;
+  if (parts.long_memory &&
+      long_document_memory(root, (*files)[documents[1].label], documents[1].label) != 0)
+    return 1;
+  if (parts.startup_memory && startup_memory(root, (*files)[documents[0].label]) != 0) return 1;
   return 0;
 }
 
@@ -527,17 +579,22 @@ int main() {
                                      {"2000_libtasn1", *tasn1, 2000},
                                      {"luatex", *luatex, std::nullopt},
                                      {"debian_edu_zh", *edu, std::nullopt}};
-  const auto only = only_labels();
-  if (only) {
-    std::erase_if(documents, [&](const Document& document) {
-      return std::ranges::find(*only, document.label) == only->end();
+  // The label of the memory after opening 3 pages, measured on the first document.
+  constexpr std::string_view kStartupMemory = "startup_memory";
+  Parts parts;
+  if (const auto only = only_labels()) {
+    const bool startup_only = std::ranges::find(*only, kStartupMemory) != only->end();
+    std::vector<std::string> timed;
+    std::ranges::copy_if(*only, std::back_inserter(timed), [&](const std::string& label) {
+      return std::ranges::any_of(documents, [&](const Document& d) { return d.label == label; });
     });
-    if (documents.empty()) {
-      std::fprintf(stderr, "opening: OPENING_BENCH_ONLY names no document of this bench\n");
+    if (timed.size() + (startup_only ? 1 : 0) != only->size()) {
+      std::fprintf(stderr, "opening: OPENING_BENCH_ONLY names what this bench does not have\n");
       return 1;
     }
+    parts = {.timed = std::move(timed), .long_memory = false, .startup_memory = startup_only};
   }
-  const int status = run(root, documents, !only);
+  const int status = run(root, documents, parts);
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return status;

@@ -18,6 +18,7 @@
 #include "app/startup/start_up_failure.hpp"
 #include "commands/command_table.hpp"
 #include "platform/private_tree.hpp"
+#include "platform/prompt_memory_return.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/spawn_process.hpp"
 #include "ui/app_context.hpp"
@@ -36,6 +37,8 @@ std::string working_directory() {
 
 int main(int argc, char** argv) {
   using namespace wendle;
+  // Before any thread or process starts: they all keep these allocator settings.
+  platform::return_freed_memory_promptly();
   // Before anything writes to a socket or a pipe (the hand-over to a running instance, the
   // sidecar's standard input): a peer that went away must fail the write, not end the program.
   platform::ignore_sigpipe();

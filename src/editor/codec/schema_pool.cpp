@@ -36,7 +36,11 @@ std::unique_ptr<const pb::DescriptorPool> build_sidecar_schema_pool(
   // Each file comes after the files it imports, so building them in order links every name.
   auto pool = std::make_unique<pb::DescriptorPool>();
   SilentErrors errors;
-  for (const auto& file : set.file()) {
+  for (auto& file : *set.mutable_file()) {
+    // A pool keeps a copy of the comments of every file it builds, four fifths of its memory
+    // (3.7 of 4.7 MB for the carried schema, held for the process's life), and the codec reads
+    // none of them: the comments stay in the carried set, for whoever reads the schema there.
+    file.clear_source_code_info();
     if (pool->BuildFileCollectingErrors(file, &errors) == nullptr) descriptor_invalid();
   }
   return pool;

@@ -12,9 +12,10 @@
 
 namespace wendle::editor::codec {
 
-// A pool with every file of a serialized FileDescriptorSet, linked together. A set that does not
-// decode or does not link stops the process with "compiled sidecar descriptor invalid": the set is
-// compiled into the program, so that happens only in a broken build.
+// A pool with every file of a serialized FileDescriptorSet, linked together, without the files'
+// comments (their source code info). A set that does not decode or does not link stops the process
+// with "compiled sidecar descriptor invalid": the set is compiled into the program, so that happens
+// only in a broken build.
 std::unique_ptr<const google::protobuf::DescriptorPool> build_sidecar_schema_pool(
     std::string_view descriptor_set);
 

@@ -37,6 +37,16 @@ TEST(SidecarSchemaPool, EightConcurrentFirstCallersShareOnePool) {
   EXPECT_NE(seen[0]->FindMessageTypeByName("kelvor.sidecar.v2.AgentRun"), nullptr);
 }
 
+// The comments stay in the carried set; the pool, held for the process's life, keeps none.
+TEST(SidecarSchemaPool, KeepsNoComments) {
+  const auto* file = sidecar_schema_pool().FindFileByName("kelvor/sidecar/v2/models.proto");
+  ASSERT_NE(file, nullptr);
+  google::protobuf::FileDescriptorProto copy;
+  file->CopySourceCodeInfoTo(&copy);
+  EXPECT_FALSE(copy.has_source_code_info());
+  EXPECT_NE(find_sidecar_message("DtoEditorTextPreflightRequest"), nullptr);
+}
+
 TEST(SidecarSchemaPoolDeathTest, ACorruptSetStopsTheProcess) {
   EXPECT_DEATH((void)build_sidecar_schema_pool("\x0a\xff\x01 not a descriptor set"),
                "compiled sidecar descriptor invalid");
