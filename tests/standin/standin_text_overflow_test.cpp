@@ -240,6 +240,7 @@ TEST_F(StandInTextOverflow, AnEditOfACairoRunLeavesTheRunsAfterItInPlace) {
     std::optional<std::string> overflow;
     const char* line;
   } cases[] = {
+      // The run's font lacks the "m", drawn in a fallback font as a show operator of its own.
       {"shorter", cairo_runs_pdf, "Total sum ", "reject", "Total sum 1234 EUR this quarter"},
       // Written without the kerning pango gave the run, the text of as many letters takes a
       // little more room than the run had, up to the next: it is narrowed a little.
@@ -281,6 +282,38 @@ TEST_F(StandInTextOverflow, AnEditOfACairoRunLeavesTheRunsAfterItInPlace) {
       EXPECT_NEAR(x0_of(words, kept), x0_of(original, kept), 0.5) << kept;
     }
   }
+}
+
+// Two runs of one cairo line edited in one batch, the first shorter and the second longer: each
+// has its room where it is drawn, so the second is narrowed to end before the run after it, and
+// the line reads with no run over another.
+TEST_F(StandInTextOverflow, TwoEditsOfOneCairoLineAreEachKeptWithinTheirRoom) {
+  const auto pdf = cairo_runs_pdf(dir_.path());
+  ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
+  open(pdf);
+  pb::TextPreviewRequest request;
+  request.mutable_context()->set_request_id("two");
+  *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
+  for (const auto& [unit, text] :
+       {std::pair{unit_starting("Total").unit_id(), std::string("Total rent ")},
+        std::pair{unit_starting("1234").unit_id(), std::string("12345 EUR")}}) {
+    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
+    update.set_operation("update");
+    update.set_target_unit_id(unit);
+    update.set_text(text);
+    update.set_page(0);
+    update.set_overflow("shrink_to_fit");
+  }
+  pb::DtoEditorTextPreviewResult made;
+  auto status =
+      call<pb::EditingService>("Preview", context(std::chrono::seconds(60)).get(), request, &made);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  const auto saved = commit_and_save(made.preview_id(), "two");
+  EXPECT_TRUE(standin_test::qpdf_checks(saved));
+  const auto words = words_of(saved);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
+  EXPECT_EQ(line_of(words, words.front().y0), "Total rent 12345 EUR this quarter");
 }
 
 TEST_F(StandInTextOverflow, ARunTooLongForItsRoomIsRefusedWithTheRoomItLacks) {

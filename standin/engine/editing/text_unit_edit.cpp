@@ -474,6 +474,14 @@ const TextUnit* unit_at_show(const PageTextModel& model, const TextUnit& unit, s
   return nullptr;
 }
 
+// How many of the edits are of `edit`'s text object, itself among them.
+std::size_t edits_in_text_object(const std::vector<PlannedEdit>& planned, const PlannedEdit& edit) {
+  return static_cast<std::size_t>(std::ranges::count_if(planned, [&](const PlannedEdit& other) {
+    return other.page == edit.page && other.unit.forms == edit.unit.forms &&
+           other.unit.text_object == edit.unit.text_object;
+  }));
+}
+
 // The edits whose following runs keep_followers_in_place puts back where they stood.
 enum class Kept { after_text_growing_back, after_every_text };
 
@@ -484,13 +492,18 @@ enum class Kept { after_text_growing_back, after_every_text };
 // of the line over it. For each edit `kept` names, the trail that steps the text position back to
 // where the run left it, from how far the next run of the rewritten page moved: it adds to the
 // trail the rewrite already has, so that measured again it only puts right what is left. True
-// when it changed one.
+// when it changed one. Text that reads left to right among other edits of its text object moves
+// what follows it still: its room was checked where the edits before it moved it to, which it
+// would leave were they to step back.
 bool keep_followers_in_place(std::vector<TextObjectRewrite>& rewrites,
                              std::vector<PlannedEdit>& planned, const KeptRevision& base,
                              const KeptRevision& edited, Kept kept) {
   bool set = false;
   for (PlannedEdit& edit : planned) {
-    if (kept == Kept::after_text_growing_back && !grows_backward(edit.unit)) continue;
+    if (!grows_backward(edit.unit) &&
+        (kept == Kept::after_text_growing_back || edits_in_text_object(planned, edit) > 1)) {
+      continue;
+    }
     const auto base_model = page_model(base, edit.page);
     const TextUnit* before = follower_of(*base_model, edit.unit);
     if (!before) continue;
@@ -531,19 +544,6 @@ std::expected<KeptRevision, DetailedRefusal> rewritten(
   return KeptRevision{stored_content(std::move(bytes)), base.page_count};
 }
 
-// The most edits any one text object holds.
-std::size_t edits_per_text_object(const std::vector<PlannedEdit>& planned) {
-  std::size_t most = 0;
-  for (const PlannedEdit& edit : planned) {
-    const auto same_object = [&](const PlannedEdit& other) {
-      return other.page == edit.page && other.unit.forms == edit.unit.forms &&
-             other.unit.text_object == edit.unit.text_object;
-    };
-    most = std::max(most, static_cast<std::size_t>(std::ranges::count_if(planned, same_object)));
-  }
-  return most;
-}
-
 // `edited`, the base revision with every rewrite made, made again with the runs after each edited
 // one `kept` names where they stood (see keep_followers_in_place). A run after two edits of its
 // text object moves with both, and the first pass steps it back for both, once in each trail: each
@@ -553,7 +553,9 @@ std::expected<KeptRevision, DetailedRefusal> with_followers_in_place(
     const KeptRevision& base, std::vector<TextObjectRewrite>& rewrites,
     std::vector<PlannedEdit>& planned, KeptRevision edited, Kept kept,
     const std::string& request_id) {
-  const std::size_t passes = edits_per_text_object(planned);
+  std::size_t passes = 0;
+  for (const PlannedEdit& edit : planned)
+    passes = std::max(passes, edits_in_text_object(planned, edit));
   for (std::size_t pass = 0;
        pass < passes && keep_followers_in_place(rewrites, planned, base, edited, kept); ++pass) {
     auto again = rewritten(base, rewrites, request_id);
