@@ -140,18 +140,30 @@ class StandInTextOverflow : public test_support::StandInSessionTest {
 
 // One line of three runs set by pango and written by cairo: DejaVu Serif, DejaVu Sans Mono Bold
 // and DejaVu Serif again, in one text object, each run drawn on from where the one before ended.
-std::filesystem::path cairo_runs_pdf(const std::filesystem::path& dir) {
-  const auto pdf = dir / "cairo-runs.pdf";
+// The first run's text is `first`.
+std::filesystem::path cairo_line_pdf(const std::filesystem::path& dir, const std::string& name,
+                                     const std::string& first) {
+  const auto pdf = dir / (name + ".pdf");
   if (!standin_test::run_tool(
           "/usr/bin/pango-view",
           {"--no-display", "--output=" + pdf.string(), "--markup",
-           "--text=<span font=\"DejaVu Serif 14\">Total revenue </span><span font=\"DejaVu "
-           "Sans Mono Bold 14\">1234 EUR</span><span font=\"DejaVu Serif 14\"> this "
-           "quarter</span>"},
+           "--text=<span font=\"DejaVu Serif 14\">" + first +
+               "</span><span font=\"DejaVu Sans Mono Bold 14\">1234 EUR</span><span "
+               "font=\"DejaVu Serif 14\"> this quarter</span>"},
           dir / "pango.log")) {
     return {};
   }
   return pdf;
+}
+
+std::filesystem::path cairo_runs_pdf(const std::filesystem::path& dir) {
+  return cairo_line_pdf(dir, "cairo-runs", "Total revenue ");
+}
+
+// The same line with a tab after the first run: the second run opens with the gap up to the tab
+// stop, which leaves the first room to grow.
+std::filesystem::path cairo_tab_pdf(const std::filesystem::path& dir) {
+  return cairo_line_pdf(dir, "cairo-tab", "Total revenue\t");
 }
 
 TEST_F(StandInTextOverflow, ALongerRunOfALineIsNarrowedToEndWhereTheNextRunStarts) {
@@ -208,6 +220,137 @@ TEST_F(StandInTextOverflow, ALongerRunOfALineIsNarrowedToEndWhereTheNextRunStart
     // from the end of the narrowed run, within the kern it starts with).
     EXPECT_NEAR(unit_starting(c.next).bbox().x0(), next.bbox().x0(), 0.5);
   }
+}
+
+// The runs after an edited run of a cairo line are drawn on from where the edited run leaves the
+// text position: whatever its new length, narrowed or not, they stay where they stood, as the page
+// model and pdftotext read the saved file.
+TEST_F(StandInTextOverflow, AnEditOfACairoRunLeavesTheRunsAfterItInPlace) {
+  const auto x0_of = [](const std::vector<Word>& words, const std::string& text) {
+    for (const Word& w : words) {
+      if (w.text == text) return w.x0;
+    }
+    ADD_FAILURE() << "pdftotext reads no word " << text;
+    return 0.0;
+  };
+  const struct {
+    const char* name;
+    std::filesystem::path (*make)(const std::filesystem::path&);
+    const char* text;
+    std::optional<std::string> overflow;
+    const char* line;
+  } cases[] = {
+      // The run's font lacks the "m", drawn in a fallback font as a show operator of its own.
+      {"shorter", cairo_runs_pdf, "Total sum ", "reject", "Total sum 1234 EUR this quarter"},
+      // Written without the kerning pango gave the run, the text of as many letters takes a
+      // little more room than the run had, up to the next: it is narrowed a little.
+      {"as long", cairo_runs_pdf, "Total incomes ", "shrink_to_fit",
+       "Total incomes 1234 EUR this quarter"},
+      {"narrowed", cairo_runs_pdf, "Total revenue in ", "shrink_to_fit",
+       "Total revenue in 1234 EUR this quarter"},
+      {"shorter before a tab", cairo_tab_pdf, "Total", "reject", "Total 1234 EUR this quarter"},
+      {"longer within its room", cairo_tab_pdf, "Total revenues", "reject",
+       "Total revenues 1234 EUR this quarter"},
+      {"narrowed before a tab", cairo_tab_pdf, "Total revenue to date", "shrink_to_fit",
+       "Total revenue to date 1234 EUR this quarter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto pdf = c.make(dir_.path());
+    ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
+    const auto original = words_of(pdf);
+    stop_engine();
+    open(pdf);
+    const auto run = unit_starting("Total");
+    const double number = unit_starting("1234").bbox().x0();
+    const double word = unit_starting("this").bbox().x0();
+
+    pb::DtoEditorTextPreviewResult made;
+    auto status = preview(c.name, run.unit_id(), c.text, c.overflow, made);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    EXPECT_EQ(made.adaptations().items_size(), c.overflow == "shrink_to_fit" ? 1 : 0);
+    const auto saved = commit_and_save(made.preview_id(), "kept");
+    EXPECT_NEAR(unit_starting("1234").bbox().x0(), number, 0.5);
+    EXPECT_NEAR(unit_starting("this").bbox().x0(), word, 0.5);
+
+    EXPECT_TRUE(standin_test::qpdf_checks(saved));
+    const auto words = words_of(saved);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
+    EXPECT_EQ(line_of(words, words.front().y0), c.line);
+    for (const char* kept : {"1234", "EUR", "this", "quarter"}) {
+      EXPECT_NEAR(x0_of(words, kept), x0_of(original, kept), 0.5) << kept;
+    }
+  }
+}
+
+// Two runs of one cairo line edited in one batch, the first shorter and the second longer: each
+// has its room where it is drawn, so the second is narrowed to end before the run after it, and
+// the line reads with no run over another.
+TEST_F(StandInTextOverflow, TwoEditsOfOneCairoLineAreEachKeptWithinTheirRoom) {
+  const auto pdf = cairo_runs_pdf(dir_.path());
+  ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
+  open(pdf);
+  pb::TextPreviewRequest request;
+  request.mutable_context()->set_request_id("two");
+  *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
+  for (const auto& [unit, text] :
+       {std::pair{unit_starting("Total").unit_id(), std::string("Total rent ")},
+        std::pair{unit_starting("1234").unit_id(), std::string("12345 EUR")}}) {
+    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
+    update.set_operation("update");
+    update.set_target_unit_id(unit);
+    update.set_text(text);
+    update.set_page(0);
+    update.set_overflow("shrink_to_fit");
+  }
+  pb::DtoEditorTextPreviewResult made;
+  auto status =
+      call<pb::EditingService>("Preview", context(std::chrono::seconds(60)).get(), request, &made);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  const auto saved = commit_and_save(made.preview_id(), "two");
+  EXPECT_TRUE(standin_test::qpdf_checks(saved));
+  const auto words = words_of(saved);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
+  EXPECT_EQ(line_of(words, words.front().y0), "Total rent 12345 EUR this quarter");
+}
+
+// Two right-to-left words of one cairo line edited in one batch: the word after them stays where
+// it stood, stepped back once for each edit, not twice for the first.
+TEST_F(StandInTextOverflow, TwoEditsOfOneRightToLeftLineLeaveTheWordAfterThemInPlace) {
+  const std::string hello = "\u05e9\u05dc\u05d5\u05dd";
+  const std::string world = "\u05e2\u05d5\u05dc\u05dd";
+  const std::string nice = "\u05d9\u05e4\u05d4";
+  const auto pdf = standin_test::cairo_pdf(dir_.path(), "cairo-hebrew-three", "DejaVu Sans 14",
+                                           hello + " " + world + " " + nice);
+  ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
+  open(pdf);
+  const auto first = unit_starting(hello);
+  const auto third = unit_starting(nice);
+  pb::TextPreviewRequest request;
+  request.mutable_context()->set_request_id("two");
+  *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
+  // Each word a letter shorter, in letters the line's font holds.
+  for (const auto& [unit, text] :
+       {std::pair{first.unit_id(), std::string("\u05e9\u05dc\u05dd")},
+        std::pair{unit_starting(world).unit_id(), std::string("\u05e2\u05dc\u05dd")}}) {
+    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
+    update.set_operation("update");
+    update.set_target_unit_id(unit);
+    update.set_text(text);
+    update.set_page(0);
+    update.set_overflow("reject");
+  }
+  pb::DtoEditorTextPreviewResult made;
+  auto status =
+      call<pb::EditingService>("Preview", context(std::chrono::seconds(60)).get(), request, &made);
+  ASSERT_TRUE(status.ok()) << status.error_message();
+  const auto saved = commit_and_save(made.preview_id(), "two-hebrew");
+  EXPECT_TRUE(standin_test::qpdf_checks(saved));
+  EXPECT_NEAR(unit_starting("\u05e9\u05dc\u05dd").bbox().x1(), first.bbox().x1(), 0.5);
+  EXPECT_NEAR(unit_starting(nice).bbox().x0(), third.bbox().x0(), 0.5);
+  EXPECT_NEAR(unit_starting(nice).bbox().x1(), third.bbox().x1(), 0.5);
 }
 
 TEST_F(StandInTextOverflow, ARunTooLongForItsRoomIsRefusedWithTheRoomItLacks) {

@@ -77,7 +77,7 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     for (std::size_t i = 1; i < text->pieces.size(); ++i) {
       const ShowPiece& piece = text->pieces[i];
       if (piece.font) switch_font(*piece.font);
-      write_piece(piece, text->gap);
+      write_piece(piece, text->gap, i + 1 == text->pieces.size() ? text->trail : 0);
       if (piece.font) restore_font();
     }
     if (text->narrowing) write_scaling(text->narrowing->restored_percent);
@@ -156,16 +156,18 @@ class ShowStringFilter final : public QPDFObjectHandle::TokenFilter {
     if (!font_.empty()) write_font(font_, size_text_);
   }
 
-  // A further piece as a show operator of its own: " <string> Tj" or " [<strings and gaps>] TJ".
-  void write_piece(const ShowPiece& piece, double gap) {
+  // A further piece as a show operator of its own: " <string> Tj" or
+  // " [<strings and gaps> <trail>] TJ".
+  void write_piece(const ShowPiece& piece, double gap, double trail) {
     emit(Token(QPDFTokenizer::tt_space, " "));
-    if (piece.strings.size() <= 1) {
+    const bool trails = std::abs(trail) >= 0.5;
+    if (piece.strings.size() <= 1 && !trails) {
       emit(Token(QPDFTokenizer::tt_string,
                  piece.strings.empty() ? std::string() : piece.strings.front()));
       emit(Token(QPDFTokenizer::tt_space, " "));
       emit(Token(QPDFTokenizer::tt_word, "Tj"));
     } else {
-      for (const Token& t : array_of(piece.strings, gap)) emit(t);
+      for (const Token& t : array_of(piece.strings, gap, 0, trails ? trail : 0)) emit(t);
       emit(Token(QPDFTokenizer::tt_word, "TJ"));
     }
     emit(Token(QPDFTokenizer::tt_space, " "));

@@ -46,8 +46,8 @@ struct ShowText {
   // How far past the operator's start the first string starts, in thousandths of an em (a TJ
   // adjustment, negated): a TJ then opens with that adjustment (a " cannot take one).
   double lead = 0;
-  // How far back the text position moves after the first piece's strings, in thousandths of an
-  // em (a TJ adjustment, closing the array), where that piece is the only one: so that what the
+  // How far back the text position moves after the last piece's strings, in thousandths of an
+  // em of the font that piece is drawn in (a TJ adjustment, closing its array): so that what the
   // text object draws on from there stands where it stood.
   double trail = 0;
   // Text narrowed to fit its place: the horizontal scaling (as Tz takes it, in percent) its

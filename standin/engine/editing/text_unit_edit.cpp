@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "base/utf8.hpp"
@@ -294,7 +295,8 @@ struct PlannedEdit {
   bool read_back = true;
   // Whether text longer than its room is narrowed to fit it, rather than refused.
   bool shrink = false;
-  // How far back the text position moves after the new text (see `ShowText::trail`), unnarrowed.
+  // How far back the text position moves after the new text (see `ShowText::trail`), as written:
+  // in the horizontal scale the text is drawn with, narrowed or not.
   double trail = 0;
   // What its text is narrowed to, of its width (see narrowed_to_fit).
   double narrowed = 1;
@@ -360,29 +362,40 @@ DetailedRefusal overflow_refusal(const std::string& request_id, const PlannedEdi
   return unusable_text(request_id, edit.index, edit.unit.unit_id, "text_overflow", description);
 }
 
+// The rewrite of `edit`'s text object, one a text object (see add_rewrite), and the show in it
+// that draws `edit`'s text; none where it writes none.
+std::pair<TextObjectRewrite*, ShowText*> show_of(std::vector<TextObjectRewrite>& rewrites,
+                                                 const PlannedEdit& edit) {
+  for (auto& rewrite : rewrites) {
+    if (rewrite.page != edit.page || rewrite.forms != edit.unit.forms ||
+        rewrite.text_object != edit.unit.text_object) {
+      continue;
+    }
+    const std::size_t at = edit.unit.shows.front();
+    if (at < rewrite.shows.size() && rewrite.shows[at]) return {&rewrite, &*rewrite.shows[at]};
+  }
+  return {nullptr, nullptr};
+}
+
 // Makes the show that draws `edit`'s text, and those of its copies, draw it narrowed.
 void narrow(std::vector<TextObjectRewrite>& rewrites, std::vector<PlannedEdit>& planned, int index,
             ShowText::Narrowing narrowing) {
   for (PlannedEdit& edit : planned) {
     if (edit.index != index) continue;
-    edit.narrowed = narrowing.percent / narrowing.restored_percent;
-    for (auto& rewrite : rewrites) {
-      if (rewrite.page != edit.page || rewrite.forms != edit.unit.forms ||
-          rewrite.text_object != edit.unit.text_object) {
-        continue;
-      }
-      const std::size_t at = edit.unit.shows.front();
-      if (at >= rewrite.shows.size() || !rewrite.shows[at]) continue;
-      rewrite.shows[at]->narrowing = narrowing;
-      // Horizontal scaling narrows the lead and the trail too: text that grows back, drawn to end
-      // where the unit's text ended, starts further on to end there still, and steps back as far.
+    const double narrowed = narrowing.percent / narrowing.restored_percent;
+    // Horizontal scaling narrows the trail as well: written that much wider, it steps back as far.
+    edit.trail *= edit.narrowed / narrowed;
+    edit.narrowed = narrowed;
+    const auto [rewrite, show] = show_of(rewrites, edit);
+    if (!show) continue;
+    show->narrowing = narrowing;
+    show->trail = edit.trail;
+    // Text that grows back, drawn to end where the unit's text ended, starts further on narrowed,
+    // the lead narrowed with it, to end there still.
+    if (grows_backward(edit.unit)) {
       const double widening = narrowing.restored_percent / narrowing.percent;
-      rewrite.shows[at]->trail = edit.trail * widening;
-      if (grows_backward(edit.unit)) {
-        const std::u32string drawn = in_drawn_order(base::utf8_code_points(edit.text));
-        rewrite.shows[at]->lead =
-            text_lead(edit.unit, drawn) + *edit.unit.text_end * (widening - 1);
-      }
+      const std::u32string drawn = in_drawn_order(base::utf8_code_points(edit.text));
+      show->lead = text_lead(edit.unit, drawn) + *edit.unit.text_end * (widening - 1);
     }
   }
 }
@@ -424,36 +437,91 @@ const TextUnit* follower_of(const PageTextModel& model, const TextUnit& unit) {
   return out;
 }
 
+// A thousandth of an em of the trail of `show`, in points along the line: at the size its last
+// piece is drawn in (a font switch's own) and the horizontal scale (narrowed, the narrowed one).
+double adjustment_unit(const PlannedEdit& edit, const TextObjectRewrite& rewrite,
+                       const ShowText& show) {
+  double size = edit.unit.font_size;
+  if (!show.pieces.empty() && show.pieces.back().font &&
+      *show.pieces.back().font < rewrite.fonts.size()) {
+    size *= rewrite.fonts[*show.pieces.back().font].size_factor;
+  }
+  return size * edit.unit.horizontal_scale * edit.narrowed / 1000;
+}
+
+// How many more show operators than the base the rewrites draw in `edit`'s text object before its
+// show operator `show`: the further pieces of each edit there, show operators of their own.
+std::size_t shows_added_before(const std::vector<PlannedEdit>& planned, const PlannedEdit& edit,
+                               std::size_t show) {
+  std::size_t added = 0;
+  for (const PlannedEdit& other : planned) {
+    if (other.page == edit.page && other.unit.forms == edit.unit.forms &&
+        other.unit.text_object == edit.unit.text_object && other.unit.shows.front() < show) {
+      added += std::max<std::size_t>(other.pieces, 1) - 1;
+    }
+  }
+  return added;
+}
+
+// The unit `model` reads from the show operator `show` of the text object of `unit` on.
+const TextUnit* unit_at_show(const PageTextModel& model, const TextUnit& unit, std::size_t show) {
+  for (const TextUnit& other : model.units) {
+    if (other.forms == unit.forms && other.text_object == unit.text_object &&
+        !other.shows.empty() && other.shows.front() == show) {
+      return &other;
+    }
+  }
+  return nullptr;
+}
+
+// How many of the edits are of `edit`'s text object, itself among them.
+std::size_t edits_in_text_object(const std::vector<PlannedEdit>& planned, const PlannedEdit& edit) {
+  return static_cast<std::size_t>(std::ranges::count_if(planned, [&](const PlannedEdit& other) {
+    return other.page == edit.page && other.unit.forms == edit.unit.forms &&
+           other.unit.text_object == edit.unit.text_object;
+  }));
+}
+
+// The edits whose following runs keep_followers_in_place puts back where they stood.
+enum class Kept { after_text_growing_back, after_every_text };
+
 // A layout that draws a line in one text object draws each run on from where the one before left
-// the text position (cairo's); right-to-left script it draws from the run's far end back, so that
-// its text position ends at the run's left, where the next run goes on. An edit of such a run
-// draws its glyphs from the left and ends at their right, which would push the rest of the line
-// over the run: for each edit whose text grows back, the trail that steps the text position back
-// to where the run left it, as the next run of the rewritten page shows. True when it set one.
+// the text position (cairo's). An edit that changes a run's length would move the rest of the
+// line with it, and a right-to-left run, which such a layout draws from its far end back so that
+// its text position ends at its left, drawn from the left as an edit draws it, would push the rest
+// of the line over it. For each edit `kept` names, the trail that steps the text position back to
+// where the run left it, from how far the next run of the rewritten page moved: it adds to the
+// trail the rewrite already has, so that measured again it only puts right what is left. True
+// when it changed one. Text that reads left to right among other edits of its text object moves
+// what follows it still: its room was checked where the edits before it moved it to, which it
+// would leave were they to step back.
 bool keep_followers_in_place(std::vector<TextObjectRewrite>& rewrites,
                              std::vector<PlannedEdit>& planned, const KeptRevision& base,
-                             const KeptRevision& edited) {
+                             const KeptRevision& edited, Kept kept) {
   bool set = false;
   for (PlannedEdit& edit : planned) {
-    if (!grows_backward(edit.unit) || edit.pieces != 1) continue;
-    const TextUnit* before = follower_of(*page_model(base, edit.page), edit.unit);
+    if (!grows_backward(edit.unit) &&
+        (kept == Kept::after_text_growing_back || edits_in_text_object(planned, edit) > 1)) {
+      continue;
+    }
+    const auto base_model = page_model(base, edit.page);
+    const TextUnit* before = follower_of(*base_model, edit.unit);
     if (!before) continue;
+    // Each further piece of the edits before it is a show operator the base did not have.
+    const std::size_t follows_at =
+        before->shows.front() + shows_added_before(planned, edit, before->shows.front());
     const auto model = page_model(edited, edit.page);
-    const TextUnit* after = follower_of(*model, edit.unit);
-    if (!after || after->shows.front() != before->shows.front()) continue;
+    const TextUnit* after = unit_at_show(*model, edit.unit, follows_at);
+    if (!after) continue;
     const double moved = place_along(edit.unit, after->origin_x, after->origin_y) -
                          place_along(edit.unit, before->origin_x, before->origin_y);
-    const double em = edit.unit.font_size * edit.unit.horizontal_scale;
-    if (em <= 0 || std::abs(moved) < 0.01) continue;
-    edit.trail = moved / em * 1000;
-    for (auto& rewrite : rewrites) {
-      if (rewrite.page != edit.page || rewrite.forms != edit.unit.forms ||
-          rewrite.text_object != edit.unit.text_object) {
-        continue;
-      }
-      const std::size_t at = edit.unit.shows.front();
-      if (at < rewrite.shows.size() && rewrite.shows[at]) rewrite.shows[at]->trail = edit.trail;
-    }
+    if (std::abs(moved) < 0.01) continue;
+    const auto [rewrite, show] = show_of(rewrites, edit);
+    if (!show) continue;
+    const double unit = adjustment_unit(edit, *rewrite, *show);
+    if (unit <= 0) continue;
+    edit.trail += moved / unit;
+    show->trail = edit.trail;
     set = true;
   }
   return set;
@@ -474,6 +542,27 @@ std::expected<KeptRevision, DetailedRefusal> rewritten(
     bytes = std::move(*made);
   }
   return KeptRevision{stored_content(std::move(bytes)), base.page_count};
+}
+
+// `edited`, the base revision with every rewrite made, made again with the runs after each edited
+// one `kept` names where they stood (see keep_followers_in_place). A run after two edits of its
+// text object moves with both, and the first pass steps it back for both, once in each trail: each
+// further pass puts back what the one before stepped back too far, one pass for each edit of a
+// text object.
+std::expected<KeptRevision, DetailedRefusal> with_followers_in_place(
+    const KeptRevision& base, std::vector<TextObjectRewrite>& rewrites,
+    std::vector<PlannedEdit>& planned, KeptRevision edited, Kept kept,
+    const std::string& request_id) {
+  std::size_t passes = 0;
+  for (const PlannedEdit& edit : planned)
+    passes = std::max(passes, edits_in_text_object(planned, edit));
+  for (std::size_t pass = 0;
+       pass < passes && keep_followers_in_place(rewrites, planned, base, edited, kept); ++pass) {
+    auto again = rewritten(base, rewrites, request_id);
+    if (!again) return again;
+    edited = std::move(*again);
+  }
+  return edited;
 }
 
 // Where `edit`'s text stands as the engine writes it, each glyph its advance (see advance_of): for
@@ -672,12 +761,15 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
     edits.all_made = false;
     return edits;
   }
+  // Its room is checked with the runs after a text that reads left to right drawn on from where
+  // the new text ends: a text longer than its room is then read apart from them, never drawn over
+  // them. A text that grows back has them stepped back at once, which would draw them over it.
   auto edited = rewritten(base, rewrites, request_id);
-  if (!edited) return std::unexpected(edited.error());
-  if (keep_followers_in_place(rewrites, planned, base, *edited)) {
-    edited = rewritten(base, rewrites, request_id);
-    if (!edited) return std::unexpected(edited.error());
+  if (edited) {
+    edited = with_followers_in_place(base, rewrites, planned, *edited,
+                                     Kept::after_text_growing_back, request_id);
   }
+  if (!edited) return std::unexpected(edited.error());
   const auto found = overflows(base, *edited, planned);
   if (auto refusal = unread_refusal(base, *edited, planned, found, request_id)) {
     return std::unexpected(*refusal);
@@ -699,6 +791,10 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
     }
     edits.narrowed = std::move(*narrowed);
   }
+  // Within its room, the rest of the line is put back where it stood.
+  edited =
+      with_followers_in_place(base, rewrites, planned, *edited, Kept::after_every_text, request_id);
+  if (!edited) return std::unexpected(edited.error());
   edits.content = edited->content;
   return edits;
 }
