@@ -2,7 +2,6 @@
 // render mode) and the operators that set it, shared by every walker that reads where text goes.
 #pragma once
 
-#include <qpdf/QPDFObjectHandle.hh>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,9 @@ struct TextState {
 
   // Takes a text state operator (Tf, Tc, Tw, Tz, TL, Ts, Tr) with its operands; false for any
   // other operator, or one whose operands are not what it takes (the state then stays).
-  bool take(const std::string& op, std::vector<QPDFObjectHandle>& operands) {
+  // `Operand` is qpdf's object handle or the engine's own `ContentOperand`.
+  template <typename Operand>
+  bool take(const std::string& op, std::vector<Operand>& operands) {
     if (op == "Tf") {
       if (operands.size() < 2 || !operands[operands.size() - 2].isName()) return false;
       font = operands[operands.size() - 2].getName();
@@ -55,7 +56,8 @@ struct TextState {
 
  private:
   // qpdf's object handles are shared references whose readers are not const.
-  static double last_number(std::vector<QPDFObjectHandle>& operands) {
+  template <typename Operand>
+  static double last_number(std::vector<Operand>& operands) {
     return operands.back().isNumber() ? operands.back().getNumericValue() : 0;
   }
 };
