@@ -1,6 +1,7 @@
 #include "standin/engine/reading/page_text_units.hpp"
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -216,6 +217,27 @@ class RevisionReading final : public ContentReading {
     start_worker();
   }
 
+  // A walk over many pages (a search) holds one while it asks for its pages: meanwhile no more
+  // workers read than the processors the engine may run on. Each worker opens a reader of its own
+  // (qpdf's structure and page tree, poppler's document, the fonts), and one beyond the processors
+  // reads no page sooner: it only adds what its reader costs.
+  class Walk {
+   public:
+    explicit Walk(RevisionReading& reading) : reading_(reading) {
+      const std::lock_guard lock(reading_.mutex_);
+      ++reading_.walks_;
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+      const std::lock_guard lock(reading_.mutex_);
+      --reading_.walks_;
+    }
+
+   private:
+    RevisionReading& reading_;
+  };
+
   // `then` are pages the caller asks for next: they are read right after `wanted`, without being
   // waited for, so that the workers do not wait between one request and the next.
   std::vector<std::shared_ptr<const PageTextModel>> pages(
@@ -277,6 +299,15 @@ class RevisionReading final : public ContentReading {
   };
 
   static constexpr std::uint32_t kMaxWorkers = 4;
+
+  // The workers a walk's pages are read by at most: kMaxWorkers, or fewer on fewer processors.
+  static std::uint32_t walk_worker_limit() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return kMaxWorkers;
+    return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(CPU_COUNT(&allowed)), 1,
+                                     kMaxWorkers);
+  }
   static constexpr std::size_t kKeptModels = 32;
   static constexpr auto kIdleReaderLife = std::chrono::seconds(3);
 
@@ -321,7 +352,8 @@ class RevisionReading final : public ContentReading {
   // ahead_for_workers lets it. The mutex is held.
   void start_workers() {
     const std::size_t outstanding = reading_.size() + urgent_.size() + ahead_for_workers();
-    while (running_ < kMaxWorkers && running_ < outstanding) start_worker();
+    const std::uint32_t most = walks_ > 0 ? walk_workers_ : kMaxWorkers;
+    while (running_ < most && running_ < outstanding) start_worker();
   }
 
   // The mutex is held.
@@ -506,6 +538,9 @@ class RevisionReading final : public ContentReading {
   std::deque<std::uint32_t> urgent_;
   std::deque<std::uint32_t> ahead_;
   std::size_t waiting_ = 0;
+  // Walks over many pages under way, and the workers they take at most.
+  std::size_t walks_ = 0;
+  const std::uint32_t walk_workers_ = walk_worker_limit();
   // The bytes the readers read; none while no reader is open or at work.
   std::shared_ptr<const std::string> bytes_;
   std::vector<HeldReader> idle_;
@@ -541,6 +576,7 @@ void visit_page_text_models(const KeptRevision& revision, std::span<const std::u
     return;
   }
   auto& reading = revision.content->reading<RevisionReading>();
+  const RevisionReading::Walk walk(reading);
   for (std::size_t from = 0; from < pages.size(); from += kStep) {
     const auto step = pages.subspan(from, std::min(kStep, pages.size() - from));
     const auto rest = pages.subspan(from + step.size());
