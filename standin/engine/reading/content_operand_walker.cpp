@@ -9,13 +9,13 @@ namespace wendle::standin {
 namespace {
 
 ContentOperand operand_of(QPDFObjectHandle object) {
-  if (object.isNumber()) return ContentOperand::number(object.getNumericValue());
-  if (object.isName()) return ContentOperand::name(object.getName());
-  if (object.isString()) return ContentOperand::string(object.getStringValue());
+  if (object.isNumber()) return ContentOperand::of_number(object.getNumericValue());
+  if (object.isName()) return ContentOperand::of_name(object.getName());
+  if (object.isString()) return ContentOperand::of_string(object.getStringValue());
   if (object.isArray()) {
     std::vector<ContentOperand> items;
     for (auto& item : object.getArrayAsVector()) items.push_back(operand_of(item));
-    return ContentOperand::array(std::move(items));
+    return ContentOperand::of_array(std::move(items));
   }
   return {};
 }

@@ -71,8 +71,8 @@ class ContentWalker : public Walker {
   bool take_show_spacing(const std::string& op) {
     bool spaced = false;
     auto& operands = this->operands_;
-    if (op == "\"" && operands.size() >= 3 && operands[operands.size() - 3].isNumber() &&
-        operands[operands.size() - 2].isNumber()) {
+    if (op == "\"" && operands.size() >= 3 && operand_is_number(operands[operands.size() - 3]) &&
+        operand_is_number(operands[operands.size() - 2])) {
       state_.word_spacing = this->number(3);
       state_.char_spacing = this->number(2);
       spaced = true;

@@ -165,19 +165,18 @@ class PageWalker final : public ContentWalker<GraphicsState, ContentOperandWalke
     show_lead_ = 0;
     if (operands_.empty()) return;
     const ContentOperand& last = operands_.back();
-    if (op == "TJ" && last.isArray()) {
-      for (auto& item : last.getArrayAsVector()) {
-        if (item.isString()) {
-          draw(item.getStringValue(), show_index, op == "\"");
-        } else if (item.isNumber()) {
-          note_word_gap(-item.getNumericValue());
-          show_lead_ -= item.getNumericValue();
-          text_matrix_ =
-              translation(-state_.adjustment(item.getNumericValue()), 0).times(text_matrix_);
+    if (op == "TJ" && last.is_array()) {
+      for (auto& item : last.items()) {
+        if (item.is_string()) {
+          draw(item.string(), show_index, op == "\"");
+        } else if (item.is_number()) {
+          note_word_gap(-item.number());
+          show_lead_ -= item.number();
+          text_matrix_ = translation(-state_.adjustment(item.number()), 0).times(text_matrix_);
         }
       }
-    } else if (op != "TJ" && last.isString()) {
-      draw(last.getStringValue(), show_index, op == "\"");
+    } else if (op != "TJ" && last.is_string()) {
+      draw(last.string(), show_index, op == "\"");
     }
   }
 
@@ -365,10 +364,11 @@ class PageWalker final : public ContentWalker<GraphicsState, ContentOperandWalke
   void draw_form() {
     Content& here = contents_.back();
     const std::size_t do_index = here.dos++;
-    if (open_ || operands_.empty() || !operands_.back().isName() || !here.xobjects.isDictionary()) {
+    if (open_ || operands_.empty() || !operands_.back().is_name() ||
+        !here.xobjects.isDictionary()) {
       return;
     }
-    auto form = here.xobjects.getKey(operands_.back().getName());
+    auto form = here.xobjects.getKey(operands_.back().name());
     if (!form.isStream()) return;
     auto dict = form.getDict();
     if (!dict.getKey("/Subtype").isNameAndEquals("/Form")) return;

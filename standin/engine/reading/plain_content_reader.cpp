@@ -102,14 +102,14 @@ class PlainReader {
     const char c = content_[at_];
     switch (c) {
       case '(':
-        return ContentOperand::string(literal_string());
+        return ContentOperand::of_string(literal_string());
       case '[':
         return array(depth);
       case '<':
         if (at_ + 1 < content_.size() && content_[at_ + 1] == '<') return dictionary(depth);
-        return ContentOperand::string(hex_string());
+        return ContentOperand::of_string(hex_string());
       case '/':
-        return ContentOperand::name(name());
+        return ContentOperand::of_name(name());
       case ')':
       case '>':
       case ']':
@@ -130,7 +130,7 @@ class PlainReader {
       if (!skip_to_token()) throw LeftToQpdf{};
       if (content_[at_] == ']') {
         ++at_;
-        return ContentOperand::array(std::move(items));
+        return ContentOperand::of_array(std::move(items));
       }
       // A word in an array is an operator object of it to qpdf: an item that is none of the
       // kinds read.
@@ -260,9 +260,9 @@ class PlainReader {
     const std::string_view text = content_.substr(start, at_ - start);
     switch (bare_kind(text)) {
       case Bare::integer:
-        return ContentOperand::number(integer(text));
+        return ContentOperand::of_number(integer(text));
       case Bare::real:
-        return ContentOperand::number(std::atof(terminated(text)));
+        return ContentOperand::of_number(std::atof(terminated(text)));
       case Bare::word:
         if (text != "true" && text != "false" && text != "null") word = text;
         return {};

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "standin/engine/reading/content_operands.hpp"
+
 namespace wendle::standin {
 
 struct TextState {
@@ -23,8 +25,8 @@ struct TextState {
   template <typename Operand>
   bool take(const std::string& op, std::vector<Operand>& operands) {
     if (op == "Tf") {
-      if (operands.size() < 2 || !operands[operands.size() - 2].isName()) return false;
-      font = operands[operands.size() - 2].getName();
+      if (operands.size() < 2 || !operand_is_name(operands[operands.size() - 2])) return false;
+      font = operand_name(operands[operands.size() - 2]);
       font_size = last_number(operands);
       return true;
     }
@@ -35,8 +37,8 @@ struct TextState {
                   : op == "Ts" ? &rise
                                : nullptr;
     if (!set && op != "Tr") return false;
-    if (operands.empty() || !operands.back().isNumber()) return false;
-    const double value = operands.back().getNumericValue();
+    if (operands.empty() || !operand_is_number(operands.back())) return false;
+    const double value = operand_number(operands.back());
     if (op == "Tr") {
       render = static_cast<int>(value);
     } else {
@@ -55,10 +57,9 @@ struct TextState {
   double adjustment(double gap) const { return gap / 1000 * font_size * horizontal_scale; }
 
  private:
-  // qpdf's object handles are shared references whose readers are not const.
   template <typename Operand>
   static double last_number(std::vector<Operand>& operands) {
-    return operands.back().isNumber() ? operands.back().getNumericValue() : 0;
+    return operand_is_number(operands.back()) ? operand_number(operands.back()) : 0;
   }
 };
 
