@@ -726,6 +726,7 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOve
       {inventory, 1, 1, "inventory"},
       {standin_test::kSymbolTables, 21, 21, "symbols"},
       {standin_test::kBibtexManual, 1, 2, "bibtex"},
+      {standin_test::fixture_pdf("arabi-plaintex-page1.pdf"), 1, 1, "arabic"},
   };
   std::vector<std::string> arguments = {
       "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
