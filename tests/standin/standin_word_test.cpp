@@ -705,7 +705,7 @@ TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
 // face here is wider than the PDF's are narrowed to their room (a two-column TeX paper, whose
 // Computer Modern this machine sets in a wider face; the gnuplot manual's pages, whose headings'
 // gaps would carry the lines below them down; slides made by Quartz; BibTeX's manual, whose
-// lowered "E" stands below its lines).
+// lowered "E" stands below its lines; a page of Arabic set by pdfTeX in fonts of its own).
 TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOverAnother) {
   if (!std::filesystem::exists("/usr/bin/soffice"))
     GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer-nogui)";
