@@ -78,6 +78,26 @@ class FindAndReplace : public WindowedWorkbenchTest {
                                         std::chrono::seconds(60)));
   }
 
+  // Saves the document as `name` through the dialog, and checks that the file holds `count` of
+  // `written` and none of `replaced`, and that qpdf finds it sound.
+  void save_and_check(const std::string& name, const std::string& written,
+                      const std::string& replaced, std::size_t count) {
+    const fs::path saved = root_ / "out" / name;
+    fs::create_directories(saved.parent_path());
+    auto before = visible_windows(program_);
+    WORKBENCH_ASSERT_OK(before);
+    click(R"([data-action="save-as"]:not([disabled]))");
+    ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
+    WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved));
+    WORKBENCH_ASSERT_OK(
+        page_->wait_for(R"([data-status="已保存：)" + saved.filename().string() + R"("])",
+                        std::chrono::seconds(30)));
+    EXPECT_EQ(words_in(saved, written), count);
+    EXPECT_EQ(words_in(saved, replaced), 0u);
+    EXPECT_NE(output_of("qpdf --check " + quoted(saved) + " 2>&1").find("No syntax or stream"),
+              std::string::npos);
+  }
+
   // How many operations each logged call of `method` carried, in the order of the calls.
   std::vector<std::size_t> operations_of(const std::string& method) {
     std::vector<std::size_t> counts;
@@ -160,19 +180,7 @@ TEST_F(FindAndReplace, AWholeWordIsReplacedEverywhereInOneStepThatUndoAndRedoTak
   EXPECT_EQ(shown_revision(*page_), replaced);
 
   // Saved, the file holds the new word and not the old, and qpdf finds it sound.
-  const fs::path saved = root_ / "out" / "replaced manual.pdf";
-  fs::create_directories(saved.parent_path());
-  auto before = visible_windows(program_);
-  WORKBENCH_ASSERT_OK(before);
-  click(R"([data-action="save-as"]:not([disabled]))");
-  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
-  WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved));
-  WORKBENCH_ASSERT_OK(page_->wait_for(
-      R"([data-status="已保存：)" + saved.filename().string() + R"("])", std::chrono::seconds(30)));
-  EXPECT_EQ(words_in(saved, "choices"), options);
-  EXPECT_EQ(words_in(saved, "options"), 0u);
-  EXPECT_NE(output_of("qpdf --check " + quoted(saved) + " 2>&1").find("No syntax or stream"),
-            std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(save_and_check("replaced manual.pdf", "choices", "options", options));
 }
 
 // "Replace all" shown as a candidate when the whole program is killed: the next start offers it
@@ -205,19 +213,8 @@ TEST_F(FindAndReplace, ACandidateShownWhenTheProgramIsKilledIsOfferedAgainAndSav
                                       std::chrono::seconds(30)));
   EXPECT_EQ(replace_drafts(), 0) << "the draft applied is still kept";
 
-  const fs::path saved = root_ / "out" / "restored replacement.pdf";
-  fs::create_directories(saved.parent_path());
-  auto before = visible_windows(program_);
-  WORKBENCH_ASSERT_OK(before);
-  click(R"([data-action="save-as"]:not([disabled]))");
-  ASSERT_NO_FATAL_FAILURE(scan_the_sign_in_code());
-  WORKBENCH_ASSERT_OK(answer_save_dialog(program_, *before, saved));
-  WORKBENCH_ASSERT_OK(page_->wait_for(
-      R"([data-status="已保存：)" + saved.filename().string() + R"("])", std::chrono::seconds(30)));
-  EXPECT_EQ(words_in(saved, "choices"), options);
-  EXPECT_EQ(words_in(saved, "options"), 0u);
-  EXPECT_NE(output_of("qpdf --check " + quoted(saved) + " 2>&1").find("No syntax or stream"),
-            std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(
+      save_and_check("restored replacement.pdf", "choices", "options", options));
 }
 
 // A candidate let go leaves the pages and is no longer kept; one applied is not kept either.
