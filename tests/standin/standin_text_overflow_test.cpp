@@ -316,8 +316,9 @@ TEST_F(StandInTextOverflow, TwoEditsOfOneCairoLineAreEachKeptWithinTheirRoom) {
   EXPECT_EQ(line_of(words, words.front().y0), "Total rent 12345 EUR this quarter");
 }
 
-// Two right-to-left words of one cairo line edited in one batch: the word after them stays where
-// it stood, stepped back once for each edit, not twice for the first.
+// Two right-to-left words of one cairo line edited in one batch: each edited word ends where it
+// ended, and the word after them stays where it stood, stepped back once for each edit, not twice
+// for the first.
 TEST_F(StandInTextOverflow, TwoEditsOfOneRightToLeftLineLeaveTheWordAfterThemInPlace) {
   const std::string hello = "\u05e9\u05dc\u05d5\u05dd";
   const std::string world = "\u05e2\u05d5\u05dc\u05dd";
@@ -327,6 +328,7 @@ TEST_F(StandInTextOverflow, TwoEditsOfOneRightToLeftLineLeaveTheWordAfterThemInP
   ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
   open(pdf);
   const auto first = unit_starting(hello);
+  const auto second = unit_starting(world);
   const auto third = unit_starting(nice);
   pb::TextPreviewRequest request;
   request.mutable_context()->set_request_id("two");
@@ -334,7 +336,7 @@ TEST_F(StandInTextOverflow, TwoEditsOfOneRightToLeftLineLeaveTheWordAfterThemInP
   // Each word a letter shorter, in letters the line's font holds.
   for (const auto& [unit, text] :
        {std::pair{first.unit_id(), std::string("\u05e9\u05dc\u05dd")},
-        std::pair{unit_starting(world).unit_id(), std::string("\u05e2\u05dc\u05dd")}}) {
+        std::pair{second.unit_id(), std::string("\u05e2\u05dc\u05dd")}}) {
     auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
     update.set_operation("update");
     update.set_target_unit_id(unit);
@@ -349,6 +351,7 @@ TEST_F(StandInTextOverflow, TwoEditsOfOneRightToLeftLineLeaveTheWordAfterThemInP
   const auto saved = commit_and_save(made.preview_id(), "two-hebrew");
   EXPECT_TRUE(standin_test::qpdf_checks(saved));
   EXPECT_NEAR(unit_starting("\u05e9\u05dc\u05dd").bbox().x1(), first.bbox().x1(), 0.5);
+  EXPECT_NEAR(unit_starting("\u05e2\u05dc\u05dd").bbox().x1(), second.bbox().x1(), 0.5);
   EXPECT_NEAR(unit_starting(nice).bbox().x0(), third.bbox().x0(), 0.5);
   EXPECT_NEAR(unit_starting(nice).bbox().x1(), third.bbox().x1(), 0.5);
 }

@@ -474,6 +474,14 @@ const TextUnit* unit_at_show(const PageTextModel& model, const TextUnit& unit, s
   return nullptr;
 }
 
+// Where the first show operator of `unit` starts along the line of `line`: a run that is edited
+// too opens its operator with another lead than it had, which moves its origin but not what
+// drew the text position there.
+double show_start_along(const TextUnit& line, const TextUnit& unit) {
+  const double lead = unit.origin_lead / 1000 * unit.font_size * unit.horizontal_scale;
+  return place_along(line, unit.origin_x, unit.origin_y) - lead;
+}
+
 // How many of the edits are of `edit`'s text object, itself among them.
 std::size_t edits_in_text_object(const std::vector<PlannedEdit>& planned, const PlannedEdit& edit) {
   return static_cast<std::size_t>(std::ranges::count_if(planned, [&](const PlannedEdit& other) {
@@ -513,8 +521,7 @@ bool keep_followers_in_place(std::vector<TextObjectRewrite>& rewrites,
     const auto model = page_model(edited, edit.page);
     const TextUnit* after = unit_at_show(*model, edit.unit, follows_at);
     if (!after) continue;
-    const double moved = place_along(edit.unit, after->origin_x, after->origin_y) -
-                         place_along(edit.unit, before->origin_x, before->origin_y);
+    const double moved = show_start_along(edit.unit, *after) - show_start_along(edit.unit, *before);
     if (std::abs(moved) < 0.01) continue;
     const auto [rewrite, show] = show_of(rewrites, edit);
     if (!show) continue;
