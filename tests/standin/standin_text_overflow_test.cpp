@@ -288,32 +288,46 @@ TEST_F(StandInTextOverflow, AnEditOfACairoRunLeavesTheRunsAfterItInPlace) {
 // has its room where it is drawn, so the second is narrowed to end before the run after it, and
 // the line reads with no run over another.
 TEST_F(StandInTextOverflow, TwoEditsOfOneCairoLineAreEachKeptWithinTheirRoom) {
-  const auto pdf = cairo_runs_pdf(dir_.path());
-  ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
-  open(pdf);
-  pb::TextPreviewRequest request;
-  request.mutable_context()->set_request_id("two");
-  *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
-  for (const auto& [unit, text] :
-       {std::pair{unit_starting("Total").unit_id(), std::string("Total rent ")},
-        std::pair{unit_starting("1234").unit_id(), std::string("12345 EUR")}}) {
-    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
-    update.set_operation("update");
-    update.set_target_unit_id(unit);
-    update.set_text(text);
-    update.set_page(0);
-    update.set_overflow("shrink_to_fit");
+  const struct {
+    const char* first;
+    const char* line;
+  } cases[] = {
+      {"Total rent ", "Total rent 12345 EUR this quarter"},
+      // The first run's font lacks the "m", drawn in a fallback font as a show operator of its
+      // own: the second edit is read back from its own operator, one further on.
+      {"Total sum ", "Total sum 12345 EUR this quarter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const auto pdf = cairo_runs_pdf(dir_.path());
+    ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
+    stop_engine();
+    open(pdf);
+    pb::TextPreviewRequest request;
+    request.mutable_context()->set_request_id("two");
+    *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
+    for (const auto& [unit, text] :
+         {std::pair{unit_starting("Total").unit_id(), std::string(c.first)},
+          std::pair{unit_starting("1234").unit_id(), std::string("12345 EUR")}}) {
+      auto& update =
+          *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
+      update.set_operation("update");
+      update.set_target_unit_id(unit);
+      update.set_text(text);
+      update.set_page(0);
+      update.set_overflow("shrink_to_fit");
+    }
+    pb::DtoEditorTextPreviewResult made;
+    auto status = call<pb::EditingService>("Preview", context(std::chrono::seconds(60)).get(),
+                                           request, &made);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    const auto saved = commit_and_save(made.preview_id(), "two");
+    EXPECT_TRUE(standin_test::qpdf_checks(saved));
+    const auto words = words_of(saved);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
+    EXPECT_EQ(line_of(words, words.front().y0), c.line);
   }
-  pb::DtoEditorTextPreviewResult made;
-  auto status =
-      call<pb::EditingService>("Preview", context(std::chrono::seconds(60)).get(), request, &made);
-  ASSERT_TRUE(status.ok()) << status.error_message();
-  const auto saved = commit_and_save(made.preview_id(), "two");
-  EXPECT_TRUE(standin_test::qpdf_checks(saved));
-  const auto words = words_of(saved);
-  ASSERT_FALSE(words.empty());
-  EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
-  EXPECT_EQ(line_of(words, words.front().y0), "Total rent 12345 EUR this quarter");
 }
 
 // Two right-to-left words of one cairo line edited in one batch: each edited word ends where it

@@ -177,11 +177,10 @@ struct UnreadText {
 };
 
 // The units the rewritten `unit` reads as on its page once edited: those of its first show
-// operator and of its pieces in other fonts, which are show operators of their own right after
-// it.
+// operator, `first` of its text object on the edited page, and of its pieces in other fonts,
+// which are show operators of their own right after it.
 std::vector<const TextUnit*> units_drawn(const PageTextModel& edited, const TextUnit& unit,
-                                         std::size_t pieces) {
-  const std::size_t first = unit.shows.front();
+                                         std::size_t first, std::size_t pieces) {
   const std::size_t last = first + std::max<std::size_t>(pieces, 1);
   std::vector<const TextUnit*> out;
   for (const TextUnit& read : edited.units) {
@@ -196,9 +195,10 @@ std::vector<const TextUnit*> units_drawn(const PageTextModel& edited, const Text
 // The first character of `text` that the rewritten unit does not read back as on the edited page
 // (spaces aside: the layout decides where a gap reads as one); none when it reads back whole.
 std::optional<UnreadText> unread_character(const PageTextModel& edited, const TextUnit& unit,
-                                           std::size_t pieces, const std::string& text) {
+                                           std::size_t first, std::size_t pieces,
+                                           const std::string& text) {
   std::string read_text;
-  for (const TextUnit* read : units_drawn(edited, unit, pieces)) read_text += read->text;
+  for (const TextUnit* read : units_drawn(edited, unit, first, pieces)) read_text += read->text;
   // Text of nothing but spaces draws no unit.
   const auto wanted = base::utf8_code_points(without_spaces(text));
   const auto got = base::utf8_code_points(without_spaces(read_text));
@@ -300,6 +300,10 @@ struct PlannedEdit {
   double trail = 0;
   // What its text is narrowed to, of its width (see narrowed_to_fit).
   double narrowed = 1;
+  // The show operator of its text object that draws its first piece on the edited page: its own,
+  // past the further pieces of the edits before it in the object, which are show operators the
+  // base did not have.
+  std::size_t show = 0;
 };
 
 std::shared_ptr<const PageTextModel> page_model(const KeptRevision& revision, std::uint32_t page) {
@@ -318,7 +322,7 @@ struct DrawnExtent {
 // object) starts past them, and so they count as room the text takes. Text that grows back toward
 // its line's start starts where its glyphs end, which is where the unit's text ended.
 std::optional<DrawnExtent> drawn_extent(const PageTextModel& edited, const PlannedEdit& edit) {
-  const auto drawn = units_drawn(edited, edit.unit, edit.pieces);
+  const auto drawn = units_drawn(edited, edit.unit, edit.show, edit.pieces);
   if (drawn.empty()) return std::nullopt;
   const bool backward = grows_backward(edit.unit);
   DrawnExtent extent{backward
@@ -602,7 +606,7 @@ std::vector<Overflow> overflows(const KeptRevision& base, const KeptRevision& ed
   for (const PlannedEdit& edit : planned) {
     if (!edit.read_back) continue;
     const auto model = page_model(edited, edit.page);
-    const auto extent = unread_character(*model, edit.unit, edit.pieces, edit.text)
+    const auto extent = unread_character(*model, edit.unit, edit.show, edit.pieces, edit.text)
                             ? std::optional(written_extent(edit))
                             : drawn_extent(*model, edit);
     if (!extent) continue;
@@ -629,7 +633,7 @@ std::optional<DetailedRefusal> unread_refusal(const KeptRevision& base, const Ke
     if (!edit.read_back) continue;
     if (std::ranges::any_of(crowded, [&](const Overflow& o) { return o.edit == &edit; })) continue;
     const auto model = page_model(edited, edit.page);
-    if (auto unread = unread_character(*model, edit.unit, edit.pieces, edit.text)) {
+    if (auto unread = unread_character(*model, edit.unit, edit.show, edit.pieces, edit.text)) {
       // Text past the page's edge does not read back for its length, not for its characters: so
       // too a text whose start reads back whole, such as a line whose word spacing widens each
       // space the edit writes.
@@ -767,6 +771,10 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
   if (rewrites.empty()) {
     edits.all_made = false;
     return edits;
+  }
+  for (PlannedEdit& edit : planned) {
+    edit.show =
+        edit.unit.shows.front() + shows_added_before(planned, edit, edit.unit.shows.front());
   }
   // Its room is checked with the runs after a text that reads left to right drawn on from where
   // the new text ends: a text longer than its room is then read apart from them, never drawn over
