@@ -66,6 +66,19 @@ std::vector<std::string> overlapping_words(const std::vector<Word>& words) {
   return out;
 }
 
+// The words that start with `start`, one at least (an empty word where none does).
+std::vector<Word> words_starting(const std::vector<Word>& words, const std::string& start) {
+  std::vector<Word> out;
+  for (const Word& w : words) {
+    if (w.text.starts_with(start)) out.push_back(w);
+  }
+  if (out.empty()) {
+    ADD_FAILURE() << "pdftotext reads no word starting with " << start;
+    out.emplace_back();
+  }
+  return out;
+}
+
 std::string line_of(const std::vector<Word>& words, double y) {
   std::string out;
   for (const Word& w : words) {
@@ -284,23 +297,26 @@ TEST_F(StandInTextOverflow, AnEditOfACairoRunLeavesTheRunsAfterItInPlace) {
   }
 }
 
-// Two runs of one cairo line edited in one batch, the first shorter and the second longer: each
-// has its room where it is drawn, so the second is narrowed to end before the run after it, and
-// the line reads with no run over another.
+// Two runs of one cairo line edited in one batch, the first shorter: each has its room where it
+// stood, so a longer second is narrowed to end before the run after it, the line reads with no
+// run over another, and the second run and the runs after it stay where they stood.
 TEST_F(StandInTextOverflow, TwoEditsOfOneCairoLineAreEachKeptWithinTheirRoom) {
   const struct {
     const char* first;
+    const char* second;
     const char* line;
   } cases[] = {
-      {"Total rent ", "Total rent 12345 EUR this quarter"},
+      {"Total rent ", "12345 EUR", "Total rent 12345 EUR this quarter"},
       // The first run's font lacks the "m", drawn in a fallback font as a show operator of its
       // own: the second edit is read back from its own operator, one further on.
-      {"Total sum ", "Total sum 12345 EUR this quarter"},
+      {"Total sum ", "12345 EUR", "Total sum 12345 EUR this quarter"},
+      {"Total rent ", "123 EUR", "Total rent 123 EUR this quarter"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     const auto pdf = cairo_runs_pdf(dir_.path());
     ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
+    const auto original = words_of(pdf);
     stop_engine();
     open(pdf);
     pb::TextPreviewRequest request;
@@ -308,7 +324,7 @@ TEST_F(StandInTextOverflow, TwoEditsOfOneCairoLineAreEachKeptWithinTheirRoom) {
     *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
     for (const auto& [unit, text] :
          {std::pair{unit_starting("Total").unit_id(), std::string(c.first)},
-          std::pair{unit_starting("1234").unit_id(), std::string("12345 EUR")}}) {
+          std::pair{unit_starting("1234").unit_id(), std::string(c.second)}}) {
       auto& update =
           *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
       update.set_operation("update");
@@ -327,6 +343,13 @@ TEST_F(StandInTextOverflow, TwoEditsOfOneCairoLineAreEachKeptWithinTheirRoom) {
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
     EXPECT_EQ(line_of(words, words.front().y0), c.line);
+    EXPECT_NEAR(words_starting(words, "123").front().x0,
+                words_starting(original, "1234").front().x0, 0.5);
+    for (const char* kept : {"this", "quarter"}) {
+      EXPECT_NEAR(words_starting(words, kept).front().x0, words_starting(original, kept).front().x0,
+                  0.5)
+          << kept;
+    }
   }
 }
 
