@@ -9,7 +9,11 @@
 // read before is kept), then the page model of every page one call at a time, as the page view
 // asks for them; or one search over every page. The peer is a fresh pdftotext process: every
 // page's words with their boxes (-bbox), or the document's text, in which the word is then
-// counted ignoring case.
+// counted ignoring case. Beside each ratio goes the processor time of each side: pdftotext's, and
+// the engine's with the calling process's own.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -23,6 +27,7 @@
 #include "artifact_bench_engine.hpp"
 #include "paired_rounds.hpp"
 #include "platform/spawn_process.hpp"
+#include "process_usage.hpp"
 
 namespace {
 
@@ -124,6 +129,28 @@ bool run_pdftotext(std::vector<std::string> arguments, std::string& failure) {
   return true;
 }
 
+double seconds_of(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// The processor time of the processes this one has waited for: pdftotext's runs.
+double peer_processor_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
+
+// The processor time of this process (the client's side of the calls) and of the engine it
+// started, which runs in its process group.
+double our_processor_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto group = group_usage(::getpgrp());
+  const ProcessUsage* engine = find_process(group, "kelvor");
+  return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime) +
+         (engine ? engine->cpu_seconds : 0);
+}
+
 std::size_t count_ignoring_case(const std::string& text, std::string_view word) {
   std::string lower(text.size(), ' ');
   std::ranges::transform(text, lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -155,6 +182,8 @@ int main() {
   PairedBench units{"page_text_units", "311 pages' text units", "engine GetPage",
                     "pdftotext -bbox"};
   units.rounds = 3;
+  units.peer_processor_seconds = peer_processor_seconds;
+  units.our_processor_seconds = our_processor_seconds;
   units.peer = [&](std::string& why) {
     return run_pdftotext({"-bbox", kManual.string(), (out.path / "bbox.html").string()}, why);
   };
@@ -176,6 +205,8 @@ int main() {
   PairedBench search{"document_search", "\"plot\" in 311 pages", "engine Search",
                      "pdftotext + text search"};
   search.rounds = 3;
+  search.peer_processor_seconds = peer_processor_seconds;
+  search.our_processor_seconds = our_processor_seconds;
   search.peer = [&](std::string& why) {
     const auto text = out.path / "text.txt";
     if (!run_pdftotext({kManual.string(), text.string()}, why)) return false;

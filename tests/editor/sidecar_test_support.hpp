@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -74,11 +75,16 @@ class StandInTest : public testing::Test {
   // Where KELVOR_STANDIN_CALL_LOG points, for the fixtures that set it.
   std::filesystem::path call_log_path() const { return dir_.path() / "calls.jsonl"; }
 
-  // The lines of the call log so far.
+  // The lines of the call log so far. A test may read while the engine writes, so a last line
+  // not yet ended is not read: parsed, it would throw from the middle of the test.
   std::vector<nlohmann::json> logged_calls() const {
     std::vector<nlohmann::json> out;
     std::ifstream in(call_log_path());
-    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      out.push_back(nlohmann::json::parse(text.substr(start, end - start)));
+    }
     return out;
   }
 

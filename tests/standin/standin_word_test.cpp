@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <qpdf/QPDF.hh>
+#include <regex>
 #include <thread>
 
 #include "kelvor/sidecar/v2/conversion.grpc.pb.h"
@@ -704,7 +705,7 @@ TEST_F(StandInWord, AReflowedTableOfContentsKeepsItsEntries) {
 // face here is wider than the PDF's are narrowed to their room (a two-column TeX paper, whose
 // Computer Modern this machine sets in a wider face; the gnuplot manual's pages, whose headings'
 // gaps would carry the lines below them down; slides made by Quartz; BibTeX's manual, whose
-// lowered "E" stands below its lines).
+// lowered "E" stands below its lines; a page of Arabic set by pdfTeX in fonts of its own).
 TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOverAnother) {
   if (!std::filesystem::exists("/usr/bin/soffice"))
     GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer-nogui)";
@@ -725,6 +726,7 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOve
       {inventory, 1, 1, "inventory"},
       {standin_test::kSymbolTables, 21, 21, "symbols"},
       {standin_test::kBibtexManual, 1, 2, "bibtex"},
+      {standin_test::fixture_pdf("arabi-plaintex-page1.pdf"), 1, 1, "arabic"},
   };
   std::vector<std::string> arguments = {
       "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
@@ -751,6 +753,54 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOve
     EXPECT_EQ(laid_out["pages"].get<std::uint32_t>(), c.last - c.first + 1);
     EXPECT_LE(laid_out["overlaps"].get<int>(), original["overlaps"].get<int>())
         << laid_out["examples"];
+  }
+}
+
+// A ruled box kept in place keeps its lines where the PDF has them: one at the box's right side
+// stays there rather than at the box's left, and a label drawn across the box's top rule (a tab
+// over a frame) stays whole at its place outside the box, as LibreOffice lays the page out.
+TEST_F(StandInWord, AKeptBoxHoldsItsLinesAtTheirPlacesAndNoLabelOverItsRule) {
+  if (!std::filesystem::exists("/usr/bin/soffice"))
+    GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer-nogui)";
+  const auto pdf = standin_test::written_pdf(
+      dir_.path(), "box",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "100 699.5 300 1 re f 100 499.5 300 1 re f 99.5 500 1 200 re f 399.5 500 1 200 re f "
+      "BT /F1 12 Tf 290 696.5 Td (Tab label) Tj ET "
+      "BT /F1 12 Tf 110 670 Td (First line at the left) Tj ET "
+      "BT /F1 12 Tf 110 655 Td (Second line at the left) Tj ET "
+      "BT /F1 12 Tf 290 520 Td (Note at the right) Tj ET "
+      "BT /F1 12 Tf 100 450 Td (Text below the box.) Tj ET");
+  const auto docx = dir_.path() / "box.docx";
+  convert(pdf, {1}, {}, docx);
+  const auto report = word_report(docx, pdf, 1, 1);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["tableCells"],
+            nlohmann::json::parse(
+                R"([[["First line at the left Second line at the left Note at the right"]]])"))
+      << report.dump();
+  ASSERT_TRUE(test::run_tool(
+      "/usr/bin/soffice",
+      {"-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(), "--headless",
+       "--convert-to", "pdf", "--outdir", (dir_.path() / "office").string(), docx.string()},
+      dir_.path() / "office.log"))
+      << standin_test::file_text(dir_.path() / "office.log");
+  const auto laid_out = dir_.path() / "office" / "box.pdf";
+  EXPECT_EQ(standin_test::line_report(laid_out)["overlaps"], 0);
+  // Where LibreOffice starts a word, against the PDF's: the faces differ, their starts do not.
+  const auto start_of = [&](const std::filesystem::path& file, const std::string& word) {
+    const auto out = dir_.path() / "words.html";
+    if (!test::run_tool("/usr/bin/pdftotext", {"-bbox", file.string(), "-"}, out)) return -1.0;
+    const std::regex found("xMin=\"([0-9.]+)\"[^>]*>" + word + "<");
+    std::smatch match;
+    const std::string text = standin_test::file_text(out);
+    return std::regex_search(text, match, found) ? std::stod(match[1]) : -1.0;
+  };
+  for (const std::string word : {"Tab", "Note", "First", "Text"}) {
+    SCOPED_TRACE(word);
+    const double expected = start_of(pdf, word);
+    ASSERT_GT(expected, 0);
+    EXPECT_NEAR(start_of(laid_out, word), expected, 3);
   }
 }
 

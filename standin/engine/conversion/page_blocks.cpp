@@ -160,6 +160,21 @@ std::optional<std::size_t> band_of(const std::vector<double>& edges, double valu
   return std::nullopt;
 }
 
+// The cell of `table` that holds a word: the one its middle lies in, unless the word stands out
+// over a ruled grid's top or bottom edge by more than a quarter of its height. A label drawn across
+// a box's rule (a tab over a frame's top) belongs to the page, not to the box: were its words in
+// the cell they overlap, those inside would move to the cell's left side and the rest stay behind.
+std::optional<std::pair<std::size_t, std::size_t>> cell_of(const PageTable& table,
+                                                           const PageBox& word) {
+  const auto column = band_of(table.columns, (word.x0 + word.x1) / 2);
+  const auto row = band_of(table.rows, (word.y0 + word.y1) / 2);
+  if (!column || !row) return std::nullopt;
+  const double reach = (word.y1 - word.y0) / 4;
+  if (table.ruled && (word.y0 < table.rows.front() - reach || word.y1 > table.rows.back() + reach))
+    return std::nullopt;
+  return std::pair{*row, *column};
+}
+
 // Whether a family's name says it sets every letter in one width (a typewriter's or a
 // terminal's face).
 bool named_fixed_pitch(const std::string& family) {
@@ -358,10 +373,8 @@ PageBlocks page_blocks(const PageLayout& layout,
   std::vector<PageTable> tables = tables_of(layout.rules);
   std::vector<const LayoutWord*> unruled;
   for (const LayoutWord& word : layout.words) {
-    const double cx = (word.box.x0 + word.box.x1) / 2;
-    const double cy = (word.box.y0 + word.box.y1) / 2;
     const bool in_grid = std::any_of(tables.begin(), tables.end(), [&](const PageTable& table) {
-      return band_of(table.columns, cx) && band_of(table.rows, cy);
+      return cell_of(table, word.box).has_value();
     });
     if (!in_grid) unruled.push_back(&word);
   }
@@ -377,14 +390,11 @@ PageBlocks page_blocks(const PageLayout& layout,
   std::vector<std::size_t> after_stretch;  // the table each stretch is followed by
   for (std::size_t w = 0; w < layout.words.size(); ++w) {
     const LayoutWord& word = layout.words[w];
-    const double cx = (word.box.x0 + word.box.x1) / 2;
-    const double cy = (word.box.y0 + word.box.y1) / 2;
     bool placed = false;
     for (std::size_t t = 0; t < tables.size() && !placed; ++t) {
-      auto column = band_of(tables[t].columns, cx);
-      auto row = band_of(tables[t].rows, cy);
-      if (!column || !row) continue;
-      cell_words[t][*row][*column].push_back(&word);
+      const auto cell = cell_of(tables[t], word.box);
+      if (!cell) continue;
+      cell_words[t][cell->first][cell->second].push_back(&word);
       placed = true;
       if (table_place[t] == SIZE_MAX) {
         table_place[t] = w;

@@ -360,23 +360,34 @@ class DocumentWriter {
         // line before, at an exact height: a face here taller than the PDF's would otherwise
         // make the row taller, and the text below it or in it would run over what follows.
         double foot = grid.rows[r];
+        // The cell's room less its margins.
+        const double cell = (grid.columns[c + 1] - grid.columns[c]) * scale - 4;
         for (const TextLine& line : lines) {
           xml_.open("w:p").open("w:pPr");
           if (line.right_to_left) xml_.leaf("w:bidi");
+          // Kept in place, a line starts where the PDF's does within its cell: a box holding a
+          // picture and its labels, or a caption at its far side, keeps them at their places
+          // rather than stacking them all at its left edge over one another.
+          double inset = 0;
           if (keep_face) {
             xml_.leaf("w:spacing", {{"w:before", "0"},
                                     {"w:after", "0"},
                                     {"w:line", twips(std::max(1.0, line.foot - foot))},
                                     {"w:lineRule", "exact"}});
             foot = std::max(foot, line.foot);
+            inset = std::clamp(line.right_to_left ? grid.columns[c + 1] - 2 - line.box.x1
+                                                  : line.box.x0 - grid.columns[c] - 2,
+                               0.0, std::max(0.0, cell - (line.box.x1 - line.box.x0)));
+            if (inset > 0.5)
+              xml_.leaf("w:ind", {{line.right_to_left ? "w:start" : "w:left", twips(inset)}});
           } else {
             xml_.leaf("w:spacing", {{"w:before", "0"}, {"w:after", "0"}});
           }
           xml_.close();
-          // The cell's room less its margins, where the line is wider than that on the PDF's page.
-          const double cell = (grid.columns[c + 1] - grid.columns[c]) * scale - 4;
+          // The room the line has there, where it is wider than that on the PDF's page.
           const long letters =
-              keep_face ? fitted_scale(line, std::min(cell, line.box.x1 - line.box.x0)) : 100;
+              keep_face ? fitted_scale(line, std::min(cell - inset, line.box.x1 - line.box.x0))
+                        : 100;
           for (const TextRun& piece : line.runs) run(piece, keep_face, letters);
           xml_.close();
         }

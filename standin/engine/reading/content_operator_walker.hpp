@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "standin/engine/reading/content_operands.hpp"
 
 namespace wendle::standin {
 
@@ -20,7 +20,8 @@ struct ContentSpan {
   std::size_t end = 0;
 };
 
-class ContentOperatorWalker : public QPDFObjectHandle::ParserCallbacks {
+class ContentOperatorWalker : public QPDFObjectHandle::ParserCallbacks,
+                              public ContentOperands<QPDFObjectHandle> {
  public:
   void handleObject(QPDFObjectHandle object, size_t offset, size_t length) final {
     if (!object.isOperator()) {
@@ -37,39 +38,7 @@ class ContentOperatorWalker : public QPDFObjectHandle::ParserCallbacks {
   void handleEOF() override {}
 
  protected:
-  virtual void take(const std::string& op) = 0;
-
   const ContentSpan& span() const { return span_; }
-
-  // The operand `from_end` places from the last (1 the last), as a number; 0 when it is not one.
-  // qpdf's object handles are shared references whose readers are not const.
-  double number(std::size_t from_end) {
-    auto operand = operands_[operands_.size() - from_end];
-    return operand.isNumber() ? operand.getNumericValue() : 0;
-  }
-  // Whether the last `count` operands are numbers.
-  bool has_numbers(std::size_t count) {
-    if (operands_.size() < count) return false;
-    for (std::size_t i = operands_.size() - count; i < operands_.size(); ++i) {
-      if (!operands_[i].isNumber()) return false;
-    }
-    return true;
-  }
-  // The operands that are numbers, in order.
-  std::vector<double> numbers() {
-    std::vector<double> values;
-    for (auto& operand : operands_) {
-      if (operand.isNumber()) values.push_back(operand.getNumericValue());
-    }
-    return values;
-  }
-  // The last operand when it is a name.
-  std::optional<std::string> last_name() {
-    if (operands_.empty() || !operands_.back().isName()) return std::nullopt;
-    return operands_.back().getName();
-  }
-
-  std::vector<QPDFObjectHandle> operands_;
 
  private:
   ContentSpan span_;

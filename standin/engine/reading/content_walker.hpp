@@ -1,7 +1,9 @@
 // A walk of a page's content that keeps the state its drawing depends on: the graphics state
 // that q saves and Q restores (the current transformation among whatever else `State` holds, its
 // text state too), and the text and line matrices of the text object being read. Walkers that
-// read where things are drawn derive from it and take the operators they read themselves.
+// read where things are drawn derive from it and take the operators they read themselves. `Walker`
+// reads the content: with qpdf's parser (`ContentOperatorWalker`) or with the engine's own reader
+// (`ContentOperandWalker`).
 #pragma once
 
 #include <string>
@@ -15,12 +17,15 @@
 
 namespace wendle::standin {
 
-template <typename State>
-class ContentWalker : public ContentOperatorWalker {
+template <typename State, typename Walker = ContentOperatorWalker>
+class ContentWalker : public Walker {
   static_assert(std::is_base_of_v<TextState, State>, "the state holds the text state");
 
  public:
-  explicit ContentWalker(State state = {}) : state_(std::move(state)) {}
+  // `walker` are the arguments of the walker that reads the content, if it takes any.
+  template <typename... WalkerArguments>
+  explicit ContentWalker(State state = {}, WalkerArguments&&... walker)
+      : Walker(std::forward<WalkerArguments>(walker)...), state_(std::move(state)) {}
 
  protected:
   // Takes q, Q and cm; false for any other operator, or a cm whose operands are not six numbers.
@@ -32,7 +37,7 @@ class ContentWalker : public ContentOperatorWalker {
         state_ = saved_.back();
         saved_.pop_back();
       }
-    } else if (op == "cm" && has_numbers(6)) {
+    } else if (op == "cm" && this->has_numbers(6)) {
       state_.ctm = last_matrix().times(state_.ctm);
     } else {
       return false;
@@ -46,12 +51,12 @@ class ContentWalker : public ContentOperatorWalker {
   // Takes Td, TD, Tm and T*; false for any other operator, or one whose operands are not the
   // numbers it takes.
   bool take_text_position(const std::string& op) {
-    if (op == "Td" && has_numbers(2)) {
-      move_line(number(2), number(1));
-    } else if (op == "TD" && has_numbers(2)) {
-      state_.leading = -number(1);
-      move_line(number(2), number(1));
-    } else if (op == "Tm" && has_numbers(6)) {
+    if (op == "Td" && this->has_numbers(2)) {
+      move_line(this->number(2), this->number(1));
+    } else if (op == "TD" && this->has_numbers(2)) {
+      state_.leading = -this->number(1);
+      move_line(this->number(2), this->number(1));
+    } else if (op == "Tm" && this->has_numbers(6)) {
       text_matrix_ = line_matrix_ = last_matrix();
     } else if (op == "T*") {
       move_line(0, -state_.leading);
@@ -65,10 +70,11 @@ class ContentWalker : public ContentOperatorWalker {
   // move to the next line. True when a " set the spacing.
   bool take_show_spacing(const std::string& op) {
     bool spaced = false;
-    if (op == "\"" && operands_.size() >= 3 && operands_[operands_.size() - 3].isNumber() &&
-        operands_[operands_.size() - 2].isNumber()) {
-      state_.word_spacing = number(3);
-      state_.char_spacing = number(2);
+    auto& operands = this->operands_;
+    if (op == "\"" && operands.size() >= 3 && operand_is_number(operands[operands.size() - 3]) &&
+        operand_is_number(operands[operands.size() - 2])) {
+      state_.word_spacing = this->number(3);
+      state_.char_spacing = this->number(2);
       spaced = true;
     }
     if (op == "'" || op == "\"") move_line(0, -state_.leading);
@@ -87,7 +93,8 @@ class ContentWalker : public ContentOperatorWalker {
 
  private:
   Matrix last_matrix() {
-    return Matrix{number(6), number(5), number(4), number(3), number(2), number(1)};
+    return Matrix{this->number(6), this->number(5), this->number(4),
+                  this->number(3), this->number(2), this->number(1)};
   }
 };
 

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "base/utf8.hpp"
 #include "standin/engine/reading/logical_order.hpp"
@@ -33,7 +34,7 @@ class GlyphGrid {
     std::size_t glyphs = 0;
     for (const PlacedRun& run : runs) glyphs += run.glyphs.size();
     // Most glyphs of running text lie in one or two cells.
-    cells_.reserve(glyphs);
+    cells_.reserve(glyphs * 2);
     for (std::uint32_t r = 0; r < runs.size(); ++r) {
       for (std::uint32_t g = 0; g < runs[r].glyphs.size(); ++g) {
         const PageBox& box = runs[r].glyphs[g].box;
@@ -41,20 +42,23 @@ class GlyphGrid {
         if (!(box.x1 - box.x0 < 2000 && box.y1 - box.y0 < 2000)) continue;
         for (auto x = cell_of(box.x0 - kSlack); x <= cell_of(box.x1 + kSlack); ++x) {
           for (auto y = cell_of(box.y0 - kSlack); y <= cell_of(box.y1 + kSlack); ++y) {
-            cells_[cell_key(x, y)].push_back({r, g});
+            cells_.push_back({cell_key(x, y), {r, g}});
           }
         }
       }
     }
+    // A cell's glyphs stay in the order they were listed in, which decides between two as near.
+    std::ranges::stable_sort(cells_, {}, &Listed::cell);
   }
 
   // The glyph whose box holds the point, the one whose centre is nearest when several do.
   std::optional<GlyphRef> at(double x, double y) const {
-    auto found = cells_.find(cell_key(cell_of(x), cell_of(y)));
-    if (found == cells_.end()) return std::nullopt;
+    const auto [from, to] =
+        std::ranges::equal_range(cells_, cell_key(cell_of(x), cell_of(y)), {}, &Listed::cell);
     std::optional<GlyphRef> best;
     double best_distance = std::numeric_limits<double>::max();
-    for (const GlyphRef& ref : found->second) {
+    for (auto listed = from; listed != to; ++listed) {
+      const GlyphRef& ref = listed->glyph;
       const PageBox& box = runs_[ref.run].glyphs[ref.glyph].box;
       if (x < box.x0 - kSlack || x > box.x1 + kSlack || y < box.y0 - kSlack ||
           y > box.y1 + kSlack) {
@@ -70,8 +74,76 @@ class GlyphGrid {
   }
 
  private:
+  // A glyph listed in a cell.
+  struct Listed {
+    std::int64_t cell = 0;
+    GlyphRef glyph;
+  };
+
   const std::vector<PlacedRun>& runs_;
-  std::unordered_map<std::int64_t, std::vector<GlyphRef>> cells_;
+  // By cell.
+  std::vector<Listed> cells_;
+};
+
+// The characters each glyph of a run got, in the layout's order.
+class GlyphCharacters {
+ public:
+  // `starts` holds where each glyph's characters start in `characters`, and their end last.
+  GlyphCharacters(std::span<const std::uint32_t> starts, std::span<const std::uint32_t> characters)
+      : starts_(starts), characters_(characters) {}
+
+  std::size_t size() const { return starts_.size() - 1; }
+  std::span<const std::uint32_t> operator[](std::size_t glyph) const {
+    return characters_.subspan(starts_[glyph], starts_[glyph + 1] - starts_[glyph]);
+  }
+
+ private:
+  std::span<const std::uint32_t> starts_;
+  std::span<const std::uint32_t> characters_;
+};
+
+// Which characters each glyph of `runs` got: the glyph whose box holds a character's centre.
+class TakenCharacters {
+ public:
+  TakenCharacters(const std::vector<PlacedRun>& runs,
+                  std::span<const DecodedCharacter> characters) {
+    // The glyphs of all runs counted in one row, run after run.
+    first_glyph_.reserve(runs.size() + 1);
+    std::uint32_t glyphs = 0;
+    for (const PlacedRun& run : runs) {
+      first_glyph_.push_back(glyphs);
+      glyphs += static_cast<std::uint32_t>(run.glyphs.size());
+    }
+    first_glyph_.push_back(glyphs);
+    const GlyphGrid grid(runs);
+    constexpr std::uint32_t kNoGlyph = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> glyph_of(characters.size(), kNoGlyph);
+    starts_.assign(glyphs + 1, 0);
+    for (std::uint32_t i = 0; i < characters.size(); ++i) {
+      const PageBox& box = characters[i].box;
+      if (auto ref = grid.at((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2)) {
+        glyph_of[i] = first_glyph_[ref->run] + ref->glyph;
+        ++starts_[glyph_of[i] + 1];
+      }
+    }
+    for (std::uint32_t g = 0; g < glyphs; ++g) starts_[g + 1] += starts_[g];
+    characters_.resize(starts_.back());
+    std::vector<std::uint32_t> filled(starts_.begin(), starts_.end() - 1);
+    for (std::uint32_t i = 0; i < characters.size(); ++i) {
+      if (glyph_of[i] != kNoGlyph) characters_[filled[glyph_of[i]]++] = i;
+    }
+  }
+
+  GlyphCharacters of_run(std::size_t run) const {
+    const std::span<const std::uint32_t> starts(starts_);
+    return {starts.subspan(first_glyph_[run], first_glyph_[run + 1] - first_glyph_[run] + 1),
+            characters_};
+  }
+
+ private:
+  std::vector<std::uint32_t> first_glyph_;
+  std::vector<std::uint32_t> starts_;
+  std::vector<std::uint32_t> characters_;
 };
 
 void append(TextUnit& unit, char32_t character, const PageBox& box, FontCode code = {0, 0}) {
@@ -90,9 +162,8 @@ double gap(const TextUnit& unit, const PlacedGlyph& previous, const PlacedGlyph&
 // no character of its own, as a word space that word spacing widens is; none (a code of length 0)
 // where the space is only a gap between them.
 FontCode space_code_between(const std::vector<PlacedGlyph>& glyphs,
-                            const std::vector<std::size_t>& order,
-                            const std::vector<std::vector<std::uint32_t>>& taken, std::size_t from,
-                            std::size_t to) {
+                            const std::vector<std::size_t>& order, const GlyphCharacters& taken,
+                            std::size_t from, std::size_t to) {
   for (std::size_t at = from + 1; at < to; ++at) {
     const PlacedGlyph& glyph = glyphs[order[at]];
     if (taken[order[at]].empty() && glyph.code.length == 1 && glyph.code.code == 32) {
@@ -135,13 +206,12 @@ double place_along(const TextUnit& unit, const PlacedGlyph& glyph) {
 // draws it from its right end leftward, LibreOffice from its left end): there, the order they
 // stand in along the line, from its start, so that the unit reads as drawn before it is put into
 // the order it is read in.
-std::vector<std::size_t> glyph_order(const PlacedRun& run,
-                                     const std::vector<std::vector<std::uint32_t>>& taken,
+std::vector<std::size_t> glyph_order(const PlacedRun& run, const GlyphCharacters& taken,
                                      std::span<const DecodedCharacter> characters) {
   std::vector<std::size_t> order(run.glyphs.size());
   for (std::size_t g = 0; g < order.size(); ++g) order[g] = g;
-  const bool right_to_left = std::ranges::any_of(taken, [&](const auto& mine) {
-    return std::ranges::any_of(mine, [&](std::uint32_t i) {
+  const bool right_to_left = std::ranges::any_of(order, [&](std::size_t g) {
+    return std::ranges::any_of(taken[g], [&](std::uint32_t i) {
       return character_run(characters[i].character) == CharacterRun::right_to_left;
     });
   });
@@ -155,8 +225,7 @@ std::vector<std::size_t> glyph_order(const PlacedRun& run,
 // Sets where the unit's text stands in its first show operator (see `TextUnit::text_start`),
 // from its glyphs that read as text, in `order`, the order they stand in along the line.
 void place_text_in_first_show(TextUnit& unit, const std::vector<PlacedGlyph>& glyphs,
-                              const std::vector<std::size_t>& order,
-                              const std::vector<std::vector<std::uint32_t>>& taken) {
+                              const std::vector<std::size_t>& order, const GlyphCharacters& taken) {
   const PlacedGlyph* first = nullptr;
   const PlacedGlyph* last = nullptr;
   for (const std::size_t g : order) {
@@ -204,22 +273,14 @@ void read_in_logical_order(TextUnit& unit, std::uint32_t unit_index,
 
 AssignedText units_with_text(std::vector<PlacedRun> runs,
                              std::span<const DecodedCharacter> characters) {
-  // The characters each glyph got, in the layout's order.
-  std::vector<std::vector<std::vector<std::uint32_t>>> taken(runs.size());
-  for (std::size_t r = 0; r < runs.size(); ++r) taken[r].resize(runs[r].glyphs.size());
-  const GlyphGrid grid(runs);
-  for (std::uint32_t i = 0; i < characters.size(); ++i) {
-    const PageBox& box = characters[i].box;
-    if (auto ref = grid.at((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2)) {
-      taken[ref->run][ref->glyph].push_back(i);
-    }
-  }
+  const TakenCharacters taken_by_runs(runs, characters);
 
   AssignedText out;
   out.places.resize(characters.size());
   std::vector<TextUnit>& units = out.units;
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    const std::vector<std::size_t> order = glyph_order(runs[r], taken[r], characters);
+    const GlyphCharacters taken = taken_by_runs.of_run(r);
+    const std::vector<std::size_t> order = glyph_order(runs[r], taken, characters);
     TextUnit unit = std::move(runs[r].unit);
     const auto& glyphs = runs[r].glyphs;
     const DecodedCharacter* previous = nullptr;
@@ -227,14 +288,14 @@ AssignedText units_with_text(std::vector<PlacedRun> runs,
     std::size_t previous_at = 0;
     for (std::size_t at = 0; at < order.size(); ++at) {
       const std::size_t g = order[at];
-      const auto& mine = taken[r][g];
+      const auto mine = taken[g];
       for (std::size_t k = 0; k < mine.size(); ++k) {
         const DecodedCharacter& character = characters[mine[k]];
         if (previous && previous->word != character.word && previous->last_in_word &&
             (previous->space_after ||
              gap(unit, glyphs[previous_glyph], glyphs[g]) > 0.15 * unit.font_size)) {
           append(unit, U' ', between(glyphs[previous_glyph].box, glyphs[g].box),
-                 space_code_between(glyphs, order, taken[r], previous_at, at));
+                 space_code_between(glyphs, order, taken, previous_at, at));
         }
         out.places[mine[k]] =
             CharacterPlace{static_cast<std::uint32_t>(units.size()),
@@ -248,7 +309,7 @@ AssignedText units_with_text(std::vector<PlacedRun> runs,
     }
     // A run that reads as nothing gives no unit; nothing points into it.
     if (unit.text.empty()) continue;
-    place_text_in_first_show(unit, runs[r].glyphs, order, taken[r]);
+    place_text_in_first_show(unit, runs[r].glyphs, order, taken);
     read_in_logical_order(unit, static_cast<std::uint32_t>(units.size()), out.places);
     unit.bbox = *unit.character_boxes.front();
     for (const auto& box : unit.character_boxes) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "standin/engine/reading/content_operand_walker.hpp"
 #include "standin/engine/reading/content_walker.hpp"
 
 namespace wendle::standin {
@@ -45,16 +46,20 @@ std::optional<std::uint32_t> device_colour(const std::vector<double>& values) {
 // Forms nest no deeper than this in real documents; a malformed one may draw itself.
 constexpr std::size_t kDeepestForm = 12;
 
-class PageWalker final : public ContentWalker<GraphicsState> {
+class PageWalker final : public ContentWalker<GraphicsState, ContentOperandWalker> {
  public:
-  PageWalker(QPDFPageObjectHelper& page, const PageBox& area, DocumentFonts& fonts)
-      : area_(area), document_fonts_(fonts) {
+  PageWalker(QPDFPageObjectHelper& page, const PageBox& area, DocumentFonts& fonts, Reader reader)
+      : ContentWalker(GraphicsState{}, reader), area_(area), document_fonts_(fonts) {
     Content& content = contents_.emplace_back();
     auto resources = page.getAttribute("/Resources", false);
     if (resources.isDictionary()) {
       content.fonts = resources.getKey("/Font");
       content.xobjects = resources.getKey("/XObject");
     }
+  }
+
+  void walk(QPDFPageObjectHelper& page_object) {
+    read_content(page_object.getObjectHandle(), ContentOf::page);
   }
 
   WalkedPage page;
@@ -159,20 +164,19 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     const std::size_t show_index = open_->shows++;
     show_lead_ = 0;
     if (operands_.empty()) return;
-    auto last = operands_.back();
-    if (op == "TJ" && last.isArray()) {
-      for (auto& item : last.getArrayAsVector()) {
-        if (item.isString()) {
-          draw(item.getStringValue(), show_index, op == "\"");
-        } else if (item.isNumber()) {
-          note_word_gap(-item.getNumericValue());
-          show_lead_ -= item.getNumericValue();
-          text_matrix_ =
-              translation(-state_.adjustment(item.getNumericValue()), 0).times(text_matrix_);
+    const ContentOperand& last = operands_.back();
+    if (op == "TJ" && last.is_array()) {
+      for (auto& item : last.items()) {
+        if (item.is_string()) {
+          draw(item.string(), show_index, op == "\"");
+        } else if (item.is_number()) {
+          note_word_gap(-item.number());
+          show_lead_ -= item.number();
+          text_matrix_ = translation(-state_.adjustment(item.number()), 0).times(text_matrix_);
         }
       }
-    } else if (op != "TJ" && last.isString()) {
-      draw(last.getStringValue(), show_index, op == "\"");
+    } else if (op != "TJ" && last.is_string()) {
+      draw(last.string(), show_index, op == "\"");
     }
   }
 
@@ -363,10 +367,11 @@ class PageWalker final : public ContentWalker<GraphicsState> {
   void draw_form() {
     Content& here = contents_.back();
     const std::size_t do_index = here.dos++;
-    if (open_ || operands_.empty() || !operands_.back().isName() || !here.xobjects.isDictionary()) {
+    if (open_ || operands_.empty() || !operands_.back().is_name() ||
+        !here.xobjects.isDictionary()) {
       return;
     }
-    auto form = here.xobjects.getKey(operands_.back().getName());
+    auto form = here.xobjects.getKey(operands_.back().name());
     if (!form.isStream()) return;
     auto dict = form.getDict();
     if (!dict.getKey("/Subtype").isNameAndEquals("/Form")) return;
@@ -397,7 +402,7 @@ class PageWalker final : public ContentWalker<GraphicsState> {
     operands_.clear();
     // A form whose content does not read draws nothing; the page's other text stays.
     try {
-      form.parseAsContents(this);
+      read_content(form, ContentOf::form);
     } catch (const std::exception&) {
     }
     close_object();
@@ -428,8 +433,15 @@ class PageWalker final : public ContentWalker<GraphicsState> {
 
 WalkedPage walk_page_content(QPDFPageObjectHelper& page, const PageBox& area,
                              DocumentFonts& fonts) {
-  PageWalker walker(page, area, fonts);
-  page.parseContents(&walker);
+  // Most pages read with the engine's own reader; one it leaves to qpdf is read again whole.
+  try {
+    PageWalker walker(page, area, fonts, PageWalker::Reader::own);
+    walker.walk(page);
+    return std::move(walker.page);
+  } catch (const ContentLeftToQpdf&) {
+  }
+  PageWalker walker(page, area, fonts, PageWalker::Reader::qpdf);
+  walker.walk(page);
   return std::move(walker.page);
 }
 

@@ -1,6 +1,7 @@
 #include "standin/engine/reading/page_text_units.hpp"
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,10 +51,55 @@ void fill_source_texts(PageTextModel& model) {
   }
 }
 
+// The frame of page `number` as the engine's model has it: its visible area's size and its
+// rotation. qpdf reports a page it cannot read by throwing.
+PageFrame page_frame(QPDFPageObjectHelper& page) {
+  const PageBox area = page_area(page);
+  return {area.x1 - area.x0, area.y1 - area.y0, page_rotation(page)};
+}
+
+// poppler's decoding of a page's text, made on a thread of its own beside qpdf's walk of its
+// content: each reads the bytes through a document of its own. Invalid where the reader has no
+// decoding (a document poppler cannot read).
+using Decoding = std::shared_future<std::vector<DecodedCharacter>>;
+
+// The decoding of page `number` of `frame`, once `before` (another page's decoding of the same
+// reader, which reads one page at a time) has ended.
+Decoding decoding_of(DocumentReader& reader, std::uint32_t number, const PageFrame& frame,
+                     Decoding before = {}) {
+  const DecodedDocument* decoded = reader.decoded();
+  if (!decoded) return {};
+  // The task holds `before` only until it ends: kept, every decoding would hold the one before
+  // it, and so every page's characters back to the reader's first.
+  return std::async(std::launch::async,
+                    [decoded, number, frame, before = std::move(before)]() mutable {
+                      if (before.valid()) {
+                        before.wait();
+                        before = {};
+                      }
+                      return decoded->page_characters(number, frame);
+                    })
+      .share();
+}
+
+// The decoding of page `number` after `before`; none when qpdf cannot read the page (its model is
+// then read without one) or the reader decodes nothing.
+Decoding decoding_after(DocumentReader& reader, std::uint32_t number, Decoding before) {
+  try {
+    auto object = reader.page(number);
+    if (!object) return {};
+    QPDFPageObjectHelper page(*object);
+    return decoding_of(reader, number, page_frame(page), std::move(before));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // The model of page `number` as `reader` reads it (none: a document that cannot be read), with
-// the ids of the revision of `digest`.
+// the ids of the revision of `digest`; `decoding` is the page's text decoding when it was started
+// before, else it is started here.
 std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std::string& digest,
-                                               std::uint32_t number) {
+                                               std::uint32_t number, Decoding decoding = {}) {
   auto model = std::make_shared<PageTextModel>();
   if (!reader || number >= reader->page_count()) return model;
   // A page whose content does not parse has no units or sources; the others keep theirs.
@@ -62,21 +108,14 @@ std::shared_ptr<const PageTextModel> read_page(DocumentReader* reader, const std
     if (!object) return model;
     QPDFPageObjectHelper page(*object);
     const PageBox area = page_area(page);
-    model->width = area.x1 - area.x0;
-    model->height = area.y1 - area.y0;
-    model->rotation = page_rotation(page);
-    // poppler decodes the page's text while qpdf walks its content: each reads the bytes through
-    // a document of its own, and the two take about as long.
-    std::future<std::vector<DecodedCharacter>> decoding;
-    if (const DecodedDocument* decoded = reader->decoded()) {
-      const PageFrame frame{model->width, model->height, model->rotation};
-      decoding = std::async(std::launch::async, [decoded, number, frame] {
-        return decoded->page_characters(number, frame);
-      });
-    }
+    const PageFrame frame = page_frame(page);
+    model->width = frame.width;
+    model->height = frame.height;
+    model->rotation = frame.rotation;
+    if (!decoding.valid()) decoding = decoding_of(*reader, number, frame);
     WalkedPage walked = walk_page_content(page, area, reader->fonts());
-    std::vector<DecodedCharacter> characters;
-    if (decoding.valid()) characters = decoding.get();
+    static const std::vector<DecodedCharacter> kNone;
+    const std::vector<DecodedCharacter>& characters = decoding.valid() ? decoding.get() : kNone;
     AssignedText assigned = units_with_text(std::move(walked.runs), characters);
     model->units = std::move(assigned.units);
     model->sources = std::move(walked.sources);
@@ -178,6 +217,27 @@ class RevisionReading final : public ContentReading {
     start_worker();
   }
 
+  // A walk over many pages (a search) holds one while it asks for its pages: meanwhile no more
+  // workers read than the processors the engine may run on. Each worker opens a reader of its own
+  // (qpdf's structure and page tree, poppler's document, the fonts), and one beyond the processors
+  // reads no page sooner: it only adds what its reader costs.
+  class Walk {
+   public:
+    explicit Walk(RevisionReading& reading) : reading_(reading) {
+      const std::lock_guard lock(reading_.mutex_);
+      ++reading_.walks_;
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+      const std::lock_guard lock(reading_.mutex_);
+      --reading_.walks_;
+    }
+
+   private:
+    RevisionReading& reading_;
+  };
+
   // `then` are pages the caller asks for next: they are read right after `wanted`, without being
   // waited for, so that the workers do not wait between one request and the next.
   std::vector<std::shared_ptr<const PageTextModel>> pages(
@@ -239,6 +299,15 @@ class RevisionReading final : public ContentReading {
   };
 
   static constexpr std::uint32_t kMaxWorkers = 4;
+
+  // The workers a walk's pages are read by at most: kMaxWorkers, or fewer on fewer processors.
+  static std::uint32_t walk_worker_limit() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return kMaxWorkers;
+    return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(CPU_COUNT(&allowed)), 1,
+                                     kMaxWorkers);
+  }
   static constexpr std::size_t kKeptModels = 32;
   static constexpr auto kIdleReaderLife = std::chrono::seconds(3);
 
@@ -252,7 +321,7 @@ class RevisionReading final : public ContentReading {
 
   // Read, being read, or asked for already; the mutex is held.
   bool known(std::uint32_t number) const {
-    return models_.contains(number) || reading_.contains(number) ||
+    return models_.contains(number) || reading_.contains(number) || reserved_.contains(number) ||
            std::ranges::find(urgent_, number) != urgent_.end();
   }
 
@@ -283,7 +352,8 @@ class RevisionReading final : public ContentReading {
   // ahead_for_workers lets it. The mutex is held.
   void start_workers() {
     const std::size_t outstanding = reading_.size() + urgent_.size() + ahead_for_workers();
-    while (running_ < kMaxWorkers && running_ < outstanding) start_worker();
+    const std::uint32_t most = walks_ > 0 ? walk_workers_ : kMaxWorkers;
+    while (running_ < most && running_ < outstanding) start_worker();
   }
 
   // The mutex is held.
@@ -307,9 +377,12 @@ class RevisionReading final : public ContentReading {
     DocumentReader* reader = held.reader.get();
     // The text decoding opens before the first page, not in the middle of one.
     if (reader) reader->decoded();
+    // The page this worker takes next and its decoding, which ends before the reader goes.
+    std::optional<std::uint32_t> next;
+    Decoding next_decoding;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-      if (urgent_.empty() && ahead_.empty()) {
+      if (!next && urgent_.empty() && ahead_.empty()) {
         // With nothing asked, the rest of the page tree is read behind the pages asked for, so
         // that the next page asked for does not wait for it.
         if (!reader || reader->page_tree_read()) break;
@@ -318,12 +391,25 @@ class RevisionReading final : public ContentReading {
         lock.lock();
         continue;
       }
-      std::deque<std::uint32_t>& queue = urgent_.empty() ? ahead_ : urgent_;
-      const std::uint32_t number = queue.front();
-      queue.pop_front();
+      // The page taken next when this one was taken, whose decoding runs already, comes first.
+      const std::uint32_t number = next ? *next : take_front();
+      next.reset();
       reading_.insert(number);
+      reserved_.erase(number);
+      // The page after it is taken now, so that poppler decodes it while qpdf walks this one and
+      // its model is made, rather than after.
+      if (reader && (!urgent_.empty() || !ahead_.empty())) {
+        next = take_front();
+        reserved_.insert(*next);
+      }
       lock.unlock();
-      auto model = read_page(reader, reader ? digest_of(*held.bytes) : std::string(), number);
+      Decoding decoding = std::move(next_decoding);
+      if (reader && !decoding.valid()) {
+        decoding = decoding_after(*reader, number, {});
+      }
+      if (next) next_decoding = decoding_after(*reader, *next, decoding);
+      auto model = read_page(reader, reader ? digest_of(*held.bytes) : std::string(), number,
+                             std::move(decoding));
       lock.lock();
       reading_.erase(number);
       models_.insert_or_assign(number, Kept{std::move(model), ++uses_});
@@ -338,6 +424,14 @@ class RevisionReading final : public ContentReading {
     }
     --running_;
     self.finished = true;
+  }
+
+  // Takes the page asked for first, else the read-ahead's first. The mutex is held.
+  std::uint32_t take_front() {
+    std::deque<std::uint32_t>& queue = urgent_.empty() ? ahead_ : urgent_;
+    const std::uint32_t number = queue.front();
+    queue.pop_front();
+    return number;
   }
 
   // A reader of the revision: the idle one used last, else a new one; none when the bytes are no
@@ -438,9 +532,15 @@ class RevisionReading final : public ContentReading {
   std::map<std::uint32_t, std::size_t> pinned_;
   std::uint64_t uses_ = 0;
   std::set<std::uint32_t> reading_;
+  // Pages a worker took to read after the one it reads, which no other worker takes; a worker
+  // waits for none of them.
+  std::set<std::uint32_t> reserved_;
   std::deque<std::uint32_t> urgent_;
   std::deque<std::uint32_t> ahead_;
   std::size_t waiting_ = 0;
+  // Walks over many pages under way, and the workers they take at most.
+  std::size_t walks_ = 0;
+  const std::uint32_t walk_workers_ = walk_worker_limit();
   // The bytes the readers read; none while no reader is open or at work.
   std::shared_ptr<const std::string> bytes_;
   std::vector<HeldReader> idle_;
@@ -476,6 +576,7 @@ void visit_page_text_models(const KeptRevision& revision, std::span<const std::u
     return;
   }
   auto& reading = revision.content->reading<RevisionReading>();
+  const RevisionReading::Walk walk(reading);
   for (std::size_t from = 0; from < pages.size(); from += kStep) {
     const auto step = pages.subspan(from, std::min(kStep, pages.size() - from));
     const auto rest = pages.subspan(from + step.size());

@@ -2,9 +2,10 @@
 // render mode) and the operators that set it, shared by every walker that reads where text goes.
 #pragma once
 
-#include <qpdf/QPDFObjectHandle.hh>
 #include <string>
 #include <vector>
+
+#include "standin/engine/reading/content_operands.hpp"
 
 namespace wendle::standin {
 
@@ -20,10 +21,12 @@ struct TextState {
 
   // Takes a text state operator (Tf, Tc, Tw, Tz, TL, Ts, Tr) with its operands; false for any
   // other operator, or one whose operands are not what it takes (the state then stays).
-  bool take(const std::string& op, std::vector<QPDFObjectHandle>& operands) {
+  // `Operand` is qpdf's object handle or the engine's own `ContentOperand`.
+  template <typename Operand>
+  bool take(const std::string& op, std::vector<Operand>& operands) {
     if (op == "Tf") {
-      if (operands.size() < 2 || !operands[operands.size() - 2].isName()) return false;
-      font = operands[operands.size() - 2].getName();
+      if (operands.size() < 2 || !operand_is_name(operands[operands.size() - 2])) return false;
+      font = operand_name(operands[operands.size() - 2]);
       font_size = last_number(operands);
       return true;
     }
@@ -34,8 +37,8 @@ struct TextState {
                   : op == "Ts" ? &rise
                                : nullptr;
     if (!set && op != "Tr") return false;
-    if (operands.empty() || !operands.back().isNumber()) return false;
-    const double value = operands.back().getNumericValue();
+    if (operands.empty() || !operand_is_number(operands.back())) return false;
+    const double value = operand_number(operands.back());
     if (op == "Tr") {
       render = static_cast<int>(value);
     } else {
@@ -54,9 +57,9 @@ struct TextState {
   double adjustment(double gap) const { return gap / 1000 * font_size * horizontal_scale; }
 
  private:
-  // qpdf's object handles are shared references whose readers are not const.
-  static double last_number(std::vector<QPDFObjectHandle>& operands) {
-    return operands.back().isNumber() ? operands.back().getNumericValue() : 0;
+  template <typename Operand>
+  static double last_number(std::vector<Operand>& operands) {
+    return operand_is_number(operands.back()) ? operand_number(operands.back()) : 0;
   }
 };
 
