@@ -164,11 +164,21 @@ TEST_F(StandInFontCoverage, AManPagesHeaderSpreadByWordSpacingIsWrittenAgainAsIt
   const auto written = dir_.path() / "man-edited.pdf";
   std::ofstream(written, std::ios::binary) << read_artifact(session);
   EXPECT_TRUE(standin_test::qpdf_checks(written));
-  // Read as laid out: the new name at the line's start, the title in the middle, the old name
-  // still at its end, on one line.
-  const std::string read = standin_test::pdftotext_page(written, 0);
-  EXPECT_TRUE(std::regex_search(read, std::regex(R"(FDPQ\(1\) +User Commands +QPDF\(1\))")))
-      << read;
+  // Read as the page was, with the new name at the line's start: its spaces spread as widely as
+  // before (so widely that a reader takes the line's three parts apart), the line ends where it
+  // ended.
+  std::string was = standin_test::pdftotext_page(path, 0);
+  was.replace(was.find("QPDF(1)"), 4, "FDPQ");
+  EXPECT_EQ(standin_test::pdftotext_page(written, 0), was);
+  const double end = header->bbox().x1();
+  bool found = false;
+  const auto edited = page(session, 0);
+  for (const auto& item : edited.editable_text_units().items()) {
+    if (!item.text().starts_with("FDPQ(1)")) continue;
+    found = true;
+    EXPECT_NEAR(item.bbox().x1(), end, 1.0);
+  }
+  EXPECT_TRUE(found);
 }
 
 // A character no installed font shows is reported missing by the source check, which names the

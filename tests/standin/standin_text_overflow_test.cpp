@@ -66,6 +66,19 @@ std::vector<std::string> overlapping_words(const std::vector<Word>& words) {
   return out;
 }
 
+// The words that start with `start`, one at least (an empty word where none does).
+std::vector<Word> words_starting(const std::vector<Word>& words, const std::string& start) {
+  std::vector<Word> out;
+  for (const Word& w : words) {
+    if (w.text.starts_with(start)) out.push_back(w);
+  }
+  if (out.empty()) {
+    ADD_FAILURE() << "pdftotext reads no word starting with " << start;
+    out.emplace_back();
+  }
+  return out;
+}
+
 std::string line_of(const std::vector<Word>& words, double y) {
   std::string out;
   for (const Word& w : words) {
@@ -284,40 +297,65 @@ TEST_F(StandInTextOverflow, AnEditOfACairoRunLeavesTheRunsAfterItInPlace) {
   }
 }
 
-// Two runs of one cairo line edited in one batch, the first shorter and the second longer: each
-// has its room where it is drawn, so the second is narrowed to end before the run after it, and
-// the line reads with no run over another.
+// Two runs of one cairo line edited in one batch, the first shorter: each has its room where it
+// stood, so a longer second is narrowed to end before the run after it, the line reads with no
+// run over another, and the second run and the runs after it stay where they stood.
 TEST_F(StandInTextOverflow, TwoEditsOfOneCairoLineAreEachKeptWithinTheirRoom) {
-  const auto pdf = cairo_runs_pdf(dir_.path());
-  ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
-  open(pdf);
-  pb::TextPreviewRequest request;
-  request.mutable_context()->set_request_id("two");
-  *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
-  for (const auto& [unit, text] :
-       {std::pair{unit_starting("Total").unit_id(), std::string("Total rent ")},
-        std::pair{unit_starting("1234").unit_id(), std::string("12345 EUR")}}) {
-    auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
-    update.set_operation("update");
-    update.set_target_unit_id(unit);
-    update.set_text(text);
-    update.set_page(0);
-    update.set_overflow("shrink_to_fit");
+  const struct {
+    const char* first;
+    const char* second;
+    const char* line;
+  } cases[] = {
+      {"Total rent ", "12345 EUR", "Total rent 12345 EUR this quarter"},
+      // The first run's font lacks the "m", drawn in a fallback font as a show operator of its
+      // own: the second edit is read back from its own operator, one further on.
+      {"Total sum ", "12345 EUR", "Total sum 12345 EUR this quarter"},
+      {"Total rent ", "123 EUR", "Total rent 123 EUR this quarter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const auto pdf = cairo_runs_pdf(dir_.path());
+    ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
+    const auto original = words_of(pdf);
+    stop_engine();
+    open(pdf);
+    pb::TextPreviewRequest request;
+    request.mutable_context()->set_request_id("two");
+    *request.mutable_context()->mutable_snapshot() = test_support::snapshot_of(session_);
+    for (const auto& [unit, text] :
+         {std::pair{unit_starting("Total").unit_id(), std::string(c.first)},
+          std::pair{unit_starting("1234").unit_id(), std::string(c.second)}}) {
+      auto& update =
+          *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
+      update.set_operation("update");
+      update.set_target_unit_id(unit);
+      update.set_text(text);
+      update.set_page(0);
+      update.set_overflow("shrink_to_fit");
+    }
+    pb::DtoEditorTextPreviewResult made;
+    auto status = call<pb::EditingService>("Preview", context(std::chrono::seconds(60)).get(),
+                                           request, &made);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    const auto saved = commit_and_save(made.preview_id(), "two");
+    EXPECT_TRUE(standin_test::qpdf_checks(saved));
+    const auto words = words_of(saved);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
+    EXPECT_EQ(line_of(words, words.front().y0), c.line);
+    EXPECT_NEAR(words_starting(words, "123").front().x0,
+                words_starting(original, "1234").front().x0, 0.5);
+    for (const char* kept : {"this", "quarter"}) {
+      EXPECT_NEAR(words_starting(words, kept).front().x0, words_starting(original, kept).front().x0,
+                  0.5)
+          << kept;
+    }
   }
-  pb::DtoEditorTextPreviewResult made;
-  auto status =
-      call<pb::EditingService>("Preview", context(std::chrono::seconds(60)).get(), request, &made);
-  ASSERT_TRUE(status.ok()) << status.error_message();
-  const auto saved = commit_and_save(made.preview_id(), "two");
-  EXPECT_TRUE(standin_test::qpdf_checks(saved));
-  const auto words = words_of(saved);
-  ASSERT_FALSE(words.empty());
-  EXPECT_EQ(overlapping_words(words), std::vector<std::string>{});
-  EXPECT_EQ(line_of(words, words.front().y0), "Total rent 12345 EUR this quarter");
 }
 
-// Two right-to-left words of one cairo line edited in one batch: the word after them stays where
-// it stood, stepped back once for each edit, not twice for the first.
+// Two right-to-left words of one cairo line edited in one batch: each edited word ends where it
+// ended, and the word after them stays where it stood, stepped back once for each edit, not twice
+// for the first.
 TEST_F(StandInTextOverflow, TwoEditsOfOneRightToLeftLineLeaveTheWordAfterThemInPlace) {
   const std::string hello = "\u05e9\u05dc\u05d5\u05dd";
   const std::string world = "\u05e2\u05d5\u05dc\u05dd";
@@ -327,6 +365,7 @@ TEST_F(StandInTextOverflow, TwoEditsOfOneRightToLeftLineLeaveTheWordAfterThemInP
   ASSERT_FALSE(pdf.empty()) << "pango-view did not make the document";
   open(pdf);
   const auto first = unit_starting(hello);
+  const auto second = unit_starting(world);
   const auto third = unit_starting(nice);
   pb::TextPreviewRequest request;
   request.mutable_context()->set_request_id("two");
@@ -334,7 +373,7 @@ TEST_F(StandInTextOverflow, TwoEditsOfOneRightToLeftLineLeaveTheWordAfterThemInP
   // Each word a letter shorter, in letters the line's font holds.
   for (const auto& [unit, text] :
        {std::pair{first.unit_id(), std::string("\u05e9\u05dc\u05dd")},
-        std::pair{unit_starting(world).unit_id(), std::string("\u05e2\u05dc\u05dd")}}) {
+        std::pair{second.unit_id(), std::string("\u05e2\u05dc\u05dd")}}) {
     auto& update = *request.mutable_command()->mutable_operations()->add_items()->mutable_case_14();
     update.set_operation("update");
     update.set_target_unit_id(unit);
@@ -349,6 +388,7 @@ TEST_F(StandInTextOverflow, TwoEditsOfOneRightToLeftLineLeaveTheWordAfterThemInP
   const auto saved = commit_and_save(made.preview_id(), "two-hebrew");
   EXPECT_TRUE(standin_test::qpdf_checks(saved));
   EXPECT_NEAR(unit_starting("\u05e9\u05dc\u05dd").bbox().x1(), first.bbox().x1(), 0.5);
+  EXPECT_NEAR(unit_starting("\u05e2\u05dc\u05dd").bbox().x1(), second.bbox().x1(), 0.5);
   EXPECT_NEAR(unit_starting(nice).bbox().x0(), third.bbox().x0(), 0.5);
   EXPECT_NEAR(unit_starting(nice).bbox().x1(), third.bbox().x1(), 0.5);
 }

@@ -177,11 +177,10 @@ struct UnreadText {
 };
 
 // The units the rewritten `unit` reads as on its page once edited: those of its first show
-// operator and of its pieces in other fonts, which are show operators of their own right after
-// it.
+// operator, `first` of its text object on the edited page, and of its pieces in other fonts,
+// which are show operators of their own right after it.
 std::vector<const TextUnit*> units_drawn(const PageTextModel& edited, const TextUnit& unit,
-                                         std::size_t pieces) {
-  const std::size_t first = unit.shows.front();
+                                         std::size_t first, std::size_t pieces) {
   const std::size_t last = first + std::max<std::size_t>(pieces, 1);
   std::vector<const TextUnit*> out;
   for (const TextUnit& read : edited.units) {
@@ -196,9 +195,10 @@ std::vector<const TextUnit*> units_drawn(const PageTextModel& edited, const Text
 // The first character of `text` that the rewritten unit does not read back as on the edited page
 // (spaces aside: the layout decides where a gap reads as one); none when it reads back whole.
 std::optional<UnreadText> unread_character(const PageTextModel& edited, const TextUnit& unit,
-                                           std::size_t pieces, const std::string& text) {
+                                           std::size_t first, std::size_t pieces,
+                                           const std::string& text) {
   std::string read_text;
-  for (const TextUnit* read : units_drawn(edited, unit, pieces)) read_text += read->text;
+  for (const TextUnit* read : units_drawn(edited, unit, first, pieces)) read_text += read->text;
   // Text of nothing but spaces draws no unit.
   const auto wanted = base::utf8_code_points(without_spaces(text));
   const auto got = base::utf8_code_points(without_spaces(read_text));
@@ -300,7 +300,18 @@ struct PlannedEdit {
   double trail = 0;
   // What its text is narrowed to, of its width (see narrowed_to_fit).
   double narrowed = 1;
+  // The show operator of its text object that draws its first piece on the edited page: its own,
+  // past the further pieces of the edits before it in the object, which are show operators the
+  // base did not have.
+  std::size_t show = 0;
+  // Its place among the edits of its text object, in the order the object draws them.
+  std::size_t rank = 0;
 };
+
+// The round of room checks an edit's room is checked in (see make_text_unit_edits): text that
+// reads left to right its rank, each run drawn on from where the edits before it, put back in
+// place, leave it; text that grows back in the first, its followers stepped back at once.
+std::size_t round_of(const PlannedEdit& edit) { return grows_backward(edit.unit) ? 0 : edit.rank; }
 
 std::shared_ptr<const PageTextModel> page_model(const KeptRevision& revision, std::uint32_t page) {
   const std::uint32_t pages[] = {page};
@@ -318,7 +329,7 @@ struct DrawnExtent {
 // object) starts past them, and so they count as room the text takes. Text that grows back toward
 // its line's start starts where its glyphs end, which is where the unit's text ended.
 std::optional<DrawnExtent> drawn_extent(const PageTextModel& edited, const PlannedEdit& edit) {
-  const auto drawn = units_drawn(edited, edit.unit, edit.pieces);
+  const auto drawn = units_drawn(edited, edit.unit, edit.show, edit.pieces);
   if (drawn.empty()) return std::nullopt;
   const bool backward = grows_backward(edit.unit);
   DrawnExtent extent{backward
@@ -474,6 +485,14 @@ const TextUnit* unit_at_show(const PageTextModel& model, const TextUnit& unit, s
   return nullptr;
 }
 
+// Where the first show operator of `unit` starts along the line of `line`: a run that is edited
+// too opens its operator with another lead than it had, which moves its origin but not what
+// drew the text position there.
+double show_start_along(const TextUnit& line, const TextUnit& unit) {
+  const double lead = unit.origin_lead / 1000 * unit.font_size * unit.horizontal_scale;
+  return place_along(line, unit.origin_x, unit.origin_y) - lead;
+}
+
 // How many of the edits are of `edit`'s text object, itself among them.
 std::size_t edits_in_text_object(const std::vector<PlannedEdit>& planned, const PlannedEdit& edit) {
   return static_cast<std::size_t>(std::ranges::count_if(planned, [&](const PlannedEdit& other) {
@@ -482,28 +501,22 @@ std::size_t edits_in_text_object(const std::vector<PlannedEdit>& planned, const 
   }));
 }
 
-// The edits whose following runs keep_followers_in_place puts back where they stood.
-enum class Kept { after_text_growing_back, after_every_text };
-
 // A layout that draws a line in one text object draws each run on from where the one before left
 // the text position (cairo's). An edit that changes a run's length would move the rest of the
 // line with it, and a right-to-left run, which such a layout draws from its far end back so that
 // its text position ends at its left, drawn from the left as an edit draws it, would push the rest
-// of the line over it. For each edit `kept` names, the trail that steps the text position back to
+// of the line over it. For each edit that grows back, and each other of a rank below `kept_rank`
+// (see PlannedEdit::rank), the trail that steps the text position back to
 // where the run left it, from how far the next run of the rewritten page moved: it adds to the
 // trail the rewrite already has, so that measured again it only puts right what is left. True
-// when it changed one. Text that reads left to right among other edits of its text object moves
-// what follows it still: its room was checked where the edits before it moved it to, which it
-// would leave were they to step back.
+// when it changed one. Text that reads left to right moves what follows it until its room is
+// checked: a longer text is then read apart from the run after it, never drawn over it.
 bool keep_followers_in_place(std::vector<TextObjectRewrite>& rewrites,
                              std::vector<PlannedEdit>& planned, const KeptRevision& base,
-                             const KeptRevision& edited, Kept kept) {
+                             const KeptRevision& edited, std::size_t kept_rank) {
   bool set = false;
   for (PlannedEdit& edit : planned) {
-    if (!grows_backward(edit.unit) &&
-        (kept == Kept::after_text_growing_back || edits_in_text_object(planned, edit) > 1)) {
-      continue;
-    }
+    if (!grows_backward(edit.unit) && edit.rank >= kept_rank) continue;
     const auto base_model = page_model(base, edit.page);
     const TextUnit* before = follower_of(*base_model, edit.unit);
     if (!before) continue;
@@ -513,8 +526,7 @@ bool keep_followers_in_place(std::vector<TextObjectRewrite>& rewrites,
     const auto model = page_model(edited, edit.page);
     const TextUnit* after = unit_at_show(*model, edit.unit, follows_at);
     if (!after) continue;
-    const double moved = place_along(edit.unit, after->origin_x, after->origin_y) -
-                         place_along(edit.unit, before->origin_x, before->origin_y);
+    const double moved = show_start_along(edit.unit, *after) - show_start_along(edit.unit, *before);
     if (std::abs(moved) < 0.01) continue;
     const auto [rewrite, show] = show_of(rewrites, edit);
     if (!show) continue;
@@ -545,19 +557,20 @@ std::expected<KeptRevision, DetailedRefusal> rewritten(
 }
 
 // `edited`, the base revision with every rewrite made, made again with the runs after each edited
-// one `kept` names where they stood (see keep_followers_in_place). A run after two edits of its
-// text object moves with both, and the first pass steps it back for both, once in each trail: each
-// further pass puts back what the one before stepped back too far, one pass for each edit of a
-// text object.
+// one of a rank below `kept_rank` where they stood (see keep_followers_in_place). A run after two
+// edits of its text object moves with both, and the first pass steps it back for both, once in each
+// trail: each further pass puts back what the one before stepped back too far, one pass for each
+// edit of a text object.
 std::expected<KeptRevision, DetailedRefusal> with_followers_in_place(
     const KeptRevision& base, std::vector<TextObjectRewrite>& rewrites,
-    std::vector<PlannedEdit>& planned, KeptRevision edited, Kept kept,
+    std::vector<PlannedEdit>& planned, KeptRevision edited, std::size_t kept_rank,
     const std::string& request_id) {
   std::size_t passes = 0;
   for (const PlannedEdit& edit : planned)
     passes = std::max(passes, edits_in_text_object(planned, edit));
   for (std::size_t pass = 0;
-       pass < passes && keep_followers_in_place(rewrites, planned, base, edited, kept); ++pass) {
+       pass < passes && keep_followers_in_place(rewrites, planned, base, edited, kept_rank);
+       ++pass) {
     auto again = rewritten(base, rewrites, request_id);
     if (!again) return again;
     edited = std::move(*again);
@@ -589,13 +602,14 @@ struct Overflow {
   DrawnExtent extent;
 };
 
+// The edits of round `round` (see round_of) that reach past their room on the line.
 std::vector<Overflow> overflows(const KeptRevision& base, const KeptRevision& edited,
-                                const std::vector<PlannedEdit>& planned) {
+                                const std::vector<PlannedEdit>& planned, std::size_t round) {
   std::vector<Overflow> out;
   for (const PlannedEdit& edit : planned) {
-    if (!edit.read_back) continue;
+    if (!edit.read_back || round_of(edit) != round) continue;
     const auto model = page_model(edited, edit.page);
-    const auto extent = unread_character(*model, edit.unit, edit.pieces, edit.text)
+    const auto extent = unread_character(*model, edit.unit, edit.show, edit.pieces, edit.text)
                             ? std::optional(written_extent(edit))
                             : drawn_extent(*model, edit);
     if (!extent) continue;
@@ -612,17 +626,18 @@ std::vector<Overflow> overflows(const KeptRevision& base, const KeptRevision& ed
 }
 
 // A font whose codes read back as other characters than its mapping promised would show the
-// wrong glyphs: the refusal of the first edit that does not read back as asked, if one does not.
+// wrong glyphs: the refusal of the first edit of round `round` that does not read back as asked,
+// if one does not.
 // An edit too long for its room (`crowded`) is refused or narrowed for that, whatever it reads.
 std::optional<DetailedRefusal> unread_refusal(const KeptRevision& base, const KeptRevision& edited,
                                               const std::vector<PlannedEdit>& planned,
                                               const std::vector<Overflow>& crowded,
-                                              const std::string& request_id) {
+                                              std::size_t round, const std::string& request_id) {
   for (const PlannedEdit& edit : planned) {
-    if (!edit.read_back) continue;
+    if (!edit.read_back || round_of(edit) != round) continue;
     if (std::ranges::any_of(crowded, [&](const Overflow& o) { return o.edit == &edit; })) continue;
     const auto model = page_model(edited, edit.page);
-    if (auto unread = unread_character(*model, edit.unit, edit.pieces, edit.text)) {
+    if (auto unread = unread_character(*model, edit.unit, edit.show, edit.pieces, edit.text)) {
       // Text past the page's edge does not read back for its length, not for its characters: so
       // too a text whose start reads back whole, such as a line whose word spacing widens each
       // space the edit writes.
@@ -660,6 +675,38 @@ std::expected<std::vector<NarrowedEdit>, DetailedRefusal> narrowed_to_fit(
     out.push_back({edit.index, needed, needed * percent / before, percent / before * 100});
   }
   return out;
+}
+
+// `edited` with the edits of round `round` checked in their room: the refusal of one that does not
+// read back or may not be narrowed to fit, or the revision with those that overflow narrowed
+// (noted in `edits`) and written again.
+std::expected<KeptRevision, DetailedRefusal> fitted(const KeptRevision& base,
+                                                    std::vector<TextObjectRewrite>& rewrites,
+                                                    std::vector<PlannedEdit>& planned,
+                                                    KeptRevision edited, std::size_t round,
+                                                    const std::string& request_id,
+                                                    TextUnitEdits& edits) {
+  const auto found = overflows(base, edited, planned, round);
+  if (auto refusal = unread_refusal(base, edited, planned, found, round, request_id)) {
+    return std::unexpected(*refusal);
+  }
+  if (found.empty()) return edited;
+  // Text longer than its room is written again narrowed, and checked again as written.
+  auto narrowed = narrowed_to_fit(rewrites, planned, found, request_id);
+  if (!narrowed) return std::unexpected(narrowed.error());
+  auto again = rewritten(base, rewrites, request_id);
+  if (!again) return again;
+  const auto still = overflows(base, *again, planned, round);
+  if (auto refusal = unread_refusal(base, *again, planned, still, round, request_id)) {
+    return std::unexpected(*refusal);
+  }
+  if (!still.empty()) {
+    const Overflow& overflow = still.front();
+    return std::unexpected(overflow_refusal(request_id, *overflow.edit, overflow.extent,
+                                            overflow.room, kNarrowestScale));
+  }
+  for (auto& made : *narrowed) edits.narrowed.push_back(std::move(made));
+  return again;
 }
 
 }  // namespace
@@ -761,39 +808,32 @@ std::expected<TextUnitEdits, DetailedRefusal> make_text_unit_edits(
     edits.all_made = false;
     return edits;
   }
-  // Its room is checked with the runs after a text that reads left to right drawn on from where
-  // the new text ends: a text longer than its room is then read apart from them, never drawn over
-  // them. A text that grows back has them stepped back at once, which would draw them over it.
+  for (PlannedEdit& edit : planned) {
+    edit.show =
+        edit.unit.shows.front() + shows_added_before(planned, edit, edit.unit.shows.front());
+  }
+  std::size_t rounds = 1;
+  for (PlannedEdit& edit : planned) {
+    edit.rank = static_cast<std::size_t>(std::ranges::count_if(planned, [&](const PlannedEdit& o) {
+      return o.page == edit.page && o.unit.forms == edit.unit.forms &&
+             o.unit.text_object == edit.unit.text_object &&
+             o.unit.shows.front() < edit.unit.shows.front();
+    }));
+    rounds = std::max(rounds, edit.rank + 1);
+  }
+  // The rooms are checked in rounds, one for each edit of a text object: in each, the runs after
+  // the edits checked before stand where they stood, and those after a text that reads left to
+  // right and is checked now are drawn on from where the new text ends, so that a text longer
+  // than its room is read apart from them, never drawn over them. A text that grows back has them
+  // stepped back at once, which would draw them over it.
   auto edited = rewritten(base, rewrites, request_id);
-  if (edited) {
-    edited = with_followers_in_place(base, rewrites, planned, *edited,
-                                     Kept::after_text_growing_back, request_id);
+  for (std::size_t round = 0; edited && round < rounds; ++round) {
+    edited = with_followers_in_place(base, rewrites, planned, *edited, round, request_id);
+    if (edited) edited = fitted(base, rewrites, planned, *edited, round, request_id, edits);
   }
   if (!edited) return std::unexpected(edited.error());
-  const auto found = overflows(base, *edited, planned);
-  if (auto refusal = unread_refusal(base, *edited, planned, found, request_id)) {
-    return std::unexpected(*refusal);
-  }
-  // Text longer than its room is written again narrowed, and checked again as written.
-  if (!found.empty()) {
-    auto narrowed = narrowed_to_fit(rewrites, planned, found, request_id);
-    if (!narrowed) return std::unexpected(narrowed.error());
-    edited = rewritten(base, rewrites, request_id);
-    if (!edited) return std::unexpected(edited.error());
-    const auto still = overflows(base, *edited, planned);
-    if (auto refusal = unread_refusal(base, *edited, planned, still, request_id)) {
-      return std::unexpected(*refusal);
-    }
-    if (!still.empty()) {
-      const Overflow& overflow = still.front();
-      return std::unexpected(overflow_refusal(request_id, *overflow.edit, overflow.extent,
-                                              overflow.room, kNarrowestScale));
-    }
-    edits.narrowed = std::move(*narrowed);
-  }
   // Within its room, the rest of the line is put back where it stood.
-  edited =
-      with_followers_in_place(base, rewrites, planned, *edited, Kept::after_every_text, request_id);
+  edited = with_followers_in_place(base, rewrites, planned, *edited, rounds, request_id);
   if (!edited) return std::unexpected(edited.error());
   edits.content = edited->content;
   return edits;

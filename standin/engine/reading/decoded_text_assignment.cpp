@@ -158,6 +158,21 @@ double gap(const TextUnit& unit, const PlacedGlyph& previous, const PlacedGlyph&
          unit.direction_y * (next.start.second - previous.end.second);
 }
 
+// The code of the space glyph drawn between the glyphs at `from` and `to` of `order` that reads as
+// no character of its own, as a word space that word spacing widens is; none (a code of length 0)
+// where the space is only a gap between them.
+FontCode space_code_between(const std::vector<PlacedGlyph>& glyphs,
+                            const std::vector<std::size_t>& order, const GlyphCharacters& taken,
+                            std::size_t from, std::size_t to) {
+  for (std::size_t at = from + 1; at < to; ++at) {
+    const PlacedGlyph& glyph = glyphs[order[at]];
+    if (taken[order[at]].empty() && glyph.code.length == 1 && glyph.code.code == 32) {
+      return glyph.code;
+    }
+  }
+  return {0, 0};
+}
+
 // The gap between two glyphs' boxes, where a space between them is.
 PageBox between(const PageBox& a, const PageBox& b) {
   return {std::min(a.x1, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x0), std::max(a.y1, b.y1)};
@@ -270,14 +285,17 @@ AssignedText units_with_text(std::vector<PlacedRun> runs,
     const auto& glyphs = runs[r].glyphs;
     const DecodedCharacter* previous = nullptr;
     std::size_t previous_glyph = 0;
-    for (const std::size_t g : order) {
+    std::size_t previous_at = 0;
+    for (std::size_t at = 0; at < order.size(); ++at) {
+      const std::size_t g = order[at];
       const auto mine = taken[g];
       for (std::size_t k = 0; k < mine.size(); ++k) {
         const DecodedCharacter& character = characters[mine[k]];
         if (previous && previous->word != character.word && previous->last_in_word &&
             (previous->space_after ||
              gap(unit, glyphs[previous_glyph], glyphs[g]) > 0.15 * unit.font_size)) {
-          append(unit, U' ', between(glyphs[previous_glyph].box, glyphs[g].box));
+          append(unit, U' ', between(glyphs[previous_glyph].box, glyphs[g].box),
+                 space_code_between(glyphs, order, taken, previous_at, at));
         }
         out.places[mine[k]] =
             CharacterPlace{static_cast<std::uint32_t>(units.size()),
@@ -286,6 +304,7 @@ AssignedText units_with_text(std::vector<PlacedRun> runs,
                mine.size() == 1 ? glyphs[g].code : FontCode{0, 0});
         previous = &character;
         previous_glyph = g;
+        previous_at = at;
       }
     }
     // A run that reads as nothing gives no unit; nothing points into it.

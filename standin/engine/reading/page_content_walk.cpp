@@ -206,7 +206,10 @@ class PageWalker final : public ContentWalker<GraphicsState, ContentOperandWalke
     const auto text_end = to_user.apply(advance_of(codes), state_.rise);
     Segment& segment = segment_for(text_start, text_end, ux, uy, size);
     TextUnit& unit = segment.run.unit;
-    if (unit.shows.empty()) unit.first_show_sets_spacing = sets_spacing;
+    if (unit.shows.empty()) {
+      unit.first_show_sets_spacing = sets_spacing;
+      unit.origin_lead = show_lead_;
+    }
     if (unit.shows.empty() || unit.shows.back() != show_index) unit.shows.push_back(show_index);
     const PageFont* font = font_of(segment);
     source.operand_fonts.push_back(segment.run.unit.font);

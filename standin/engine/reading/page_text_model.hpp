@@ -58,6 +58,10 @@ struct TextUnit {
   // script from its far end back, so that the operator's start is not where the text stands.
   double text_start = 0;
   std::optional<double> text_end;
+  // Where its origin (where its first string starts, empty or not) stands past the start of its
+  // first show operator, in the same thousandths: what follows an edit is drawn on from the
+  // operator's start, which its origin alone does not say once an edit writes the operator anew.
+  double origin_lead = 0;
   // The unit's text object among the page's sources, and the run within it when it has several.
   std::size_t source_index = 0;
   std::optional<std::size_t> segment;
