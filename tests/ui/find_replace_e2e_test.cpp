@@ -78,6 +78,19 @@ class FindAndReplace : public WindowedWorkbenchTest {
                                         std::chrono::seconds(60)));
   }
 
+  // Opens the manual and shows "replace all" of the word "options" by "choices" as a candidate,
+  // which the web view keeps as a draft.
+  void show_replacing_every_option() {
+    ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
+    WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
+    click(R"([data-panel="replace"])");
+    ASSERT_NO_FATAL_FAILURE(search("options", "choices", false, true));
+    click(R"([data-action="replace-all"]:not([disabled]))");
+    WORKBENCH_ASSERT_OK(page_->wait_for("[data-candidate]", std::chrono::seconds(60)));
+    WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
+    EXPECT_EQ(replace_drafts(), 1);
+  }
+
   // Saves the document as `name` through the dialog, and checks that the file holds `count` of
   // `written` and none of `replaced`, and that qpdf finds it sound.
   void save_and_check(const std::string& name, const std::string& written,
@@ -189,14 +202,7 @@ TEST_F(FindAndReplace, ACandidateShownWhenTheProgramIsKilledIsOfferedAgainAndSav
   const DisplayKeyboard keyboard;
   const std::size_t options = words_in(manual_, "options");
   ASSERT_GE(options, 5u);
-  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
-  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
-  click(R"([data-panel="replace"])");
-  ASSERT_NO_FATAL_FAILURE(search("options", "choices", false, true));
-  click(R"([data-action="replace-all"]:not([disabled]))");
-  WORKBENCH_ASSERT_OK(page_->wait_for("[data-candidate]", std::chrono::seconds(60)));
-  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
-  EXPECT_EQ(replace_drafts(), 1);
+  ASSERT_NO_FATAL_FAILURE(show_replacing_every_option());
 
   ASSERT_NO_FATAL_FAILURE(kill_the_program());
   ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
@@ -219,14 +225,7 @@ TEST_F(FindAndReplace, ACandidateShownWhenTheProgramIsKilledIsOfferedAgainAndSav
 
 // A candidate let go leaves the pages and is no longer kept; one applied is not kept either.
 TEST_F(FindAndReplace, ACandidateLetGoOrAppliedIsNoLongerKept) {
-  ASSERT_NO_FATAL_FAILURE(start(wendle::build_paths::wendle_program(), {manual_.string()}));
-  WORKBENCH_ASSERT_OK(page_->wait_for(kFirstPageDrawn, std::chrono::seconds(60)));
-  click(R"([data-panel="replace"])");
-  ASSERT_NO_FATAL_FAILURE(search("options", "choices", false, true));
-  click(R"([data-action="replace-all"]:not([disabled]))");
-  WORKBENCH_ASSERT_OK(page_->wait_for("[data-candidate]", std::chrono::seconds(60)));
-  WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="true"])"));
-  EXPECT_EQ(replace_drafts(), 1);
+  ASSERT_NO_FATAL_FAILURE(show_replacing_every_option());
   click(R"([data-action="candidate-discard"])");
   WORKBENCH_ASSERT_OK(page_->wait_for(R"([data-preview-shown="false"])"));
   EXPECT_FALSE(page_->find("[data-candidate]"));
