@@ -47,23 +47,28 @@ export interface DrawTask {
 }
 
 // Draws page `index` (0-based) into a new canvas at the scale `scaleOf` gives once pdf.js has read
-// the page. Cancelling stops it; the promise then rejects.
+// the page. Cancelling stops it and its promise rejects at once, whatever it waits for: a page
+// whose bytes never come (its document broke when a read failed, or was destroyed) leaves pdf.js
+// waiting for good, and a draw that waited with it would keep its drawing slot, which every page
+// of the window shares, from the pages drawn after it.
 function drawCancellable(
   pdf: PDFDocumentProxy,
   index: number,
   scaleOf: (page: PDFPageProxy) => number,
 ): DrawTask {
   let task: RenderTask | null = null;
-  let cancelled = false;
+  let stop: (error: Error) => void = () => undefined;
+  const cancelled = new Promise<never>((_, reject) => {
+    stop = reject;
+  });
+  // Only ever raced: a cancel after the draw ended is nobody's error.
+  cancelled.catch(() => undefined);
   const promise = (async () => {
-    const page = await pdf.getPage(index + 1);
-    const scale = scaleOf(page);
-    // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- cancel() may run while the page is read
-    if (cancelled) throw new Error('cancelled');
-    const drawn = render(page, scale);
+    const page = await Promise.race([pdf.getPage(index + 1), cancelled]);
+    const drawn = render(page, scaleOf(page));
     task = drawn.task;
     try {
-      await drawn.task.promise;
+      await Promise.race([drawn.task.promise, cancelled]);
     } catch (error) {
       discardCanvas(drawn.canvas);
       throw error;
@@ -73,7 +78,7 @@ function drawCancellable(
   return {
     promise,
     cancel() {
-      cancelled = true;
+      stop(new Error('cancelled'));
       task?.cancel();
     },
   };
