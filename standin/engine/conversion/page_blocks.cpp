@@ -82,7 +82,18 @@ void add_open_ends(std::vector<double>& edges, std::pair<double, double> reach) 
   if (reach.second - edges.back() >= beyond) edges.push_back(reach.second);
 }
 
+// Whether the lines at `edges` all run on past both `low` and `high` (the outermost lines across
+// them) by more than the slack: along x for lines across (`across`), along y for the others.
+bool overshoots(const std::vector<PageBox>& rules, const std::vector<double>& edges, bool across,
+                double low, double high) {
+  const auto [from, to] = common_reach(rules, edges, across);
+  return from < low - kRuleSlack && to > high + kRuleSlack;
+}
+
 // A plain grid of rules: every row line runs across the whole grid and every column line down it.
+// Lines that all cross one another and run on past every crossing, not far enough to bound cells
+// beyond them, are no box: they mark out an area (a text area's bounds, crop marks), whose text
+// is the page's own.
 std::optional<PageTable> plain_grid(const std::vector<PageBox>& rules) {
   std::vector<double> ys;
   std::vector<double> xs;
@@ -98,6 +109,10 @@ std::optional<PageTable> plain_grid(const std::vector<PageBox>& rules) {
   table.columns = drawn_columns;
   add_open_ends(table.columns, common_reach(rules, drawn_rows, true));
   add_open_ends(table.rows, common_reach(rules, drawn_columns, false));
+  if (table.columns == drawn_columns && table.rows == drawn_rows &&
+      overshoots(rules, drawn_rows, true, drawn_columns.front(), drawn_columns.back()) &&
+      overshoots(rules, drawn_columns, false, drawn_rows.front(), drawn_rows.back()))
+    return std::nullopt;
   if (table.columns.size() > kMostTableColumns + 1) return std::nullopt;
   const double left = table.columns.front();
   const double right = table.columns.back();
