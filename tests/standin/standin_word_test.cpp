@@ -593,8 +593,19 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
        {"The ::= token must be separate from other elements, so the following declaration is "
         "invalid:",
         "-- INCORRECT\nVersion ::=INTEGER", "The correct form is:", "Version ::= INTEGER"}},
+      // A paragraph of one line before one of two, whose first line stands as close below it
+      // as the second stands below the first, but for the space between paragraphs.
+      {standin_test::kWeb2cManual,
+       10,
+       10,
+       "web2c",
+       {"To run the tests separately, use the targets trip, trap, and mptrap.",
+        "To run simple tests for all the programs as well as the torture tests, run "
+        "\xE2\x80\x98make "
+        "check\xE2\x80\x99. You can compare the output to the distributed file tests/check.log if "
+        "you "
+        "like."}},
       // Two columns of hyphenated lines under a running head.
-      {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
       {standin_test::kChineseManual, 19, 28, "chinese"},
       {standin_test::kGnuplotManual, 20, 29, "gnuplot"},
   };

@@ -346,21 +346,40 @@ double dominant_size(const std::vector<TextLine>& lines) {
   return static_cast<double>(most_counted(counts)) / 2;
 }
 
+TextBlock opened_by(TextLine line) {
+  TextBlock block;
+  block.box = line.box;
+  block.pitch = height_of(line.box);
+  block.lines.push_back(std::move(line));
+  return block;
+}
+
+// Whether `next` opens a paragraph of its own below `block`, a paragraph of one line so far,
+// which has no pitch yet to tell the space between paragraphs from its lines' by: the line after
+// `next` (`following`) goes on with it closer below than `next` stands below the block's line, as
+// the first two lines of a paragraph after a one-line one do.
+bool opens_after_one_line(const TextBlock& block, const TextLine& next, const TextLine* following) {
+  if (block.lines.size() != 1 || !following || !joins(opened_by(next), *following)) return false;
+  const TextLine& last = block.lines.back();
+  const double above = next.foot - last.foot;
+  const double below = following->foot - next.foot;
+  return above - below > 0.25 * std::max(last.size, 1.0);
+}
+
 std::vector<TextBlock> blocks_of(std::vector<TextLine> lines) {
   std::vector<TextBlock> blocks;
-  for (TextLine& line : lines) {
-    if (!blocks.empty() && joins(blocks.back(), line)) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    TextLine& line = lines[i];
+    const TextLine* following = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
+    if (!blocks.empty() && joins(blocks.back(), line) &&
+        !opens_after_one_line(blocks.back(), line, following)) {
       TextBlock& block = blocks.back();
       if (block.lines.size() == 1) block.pitch = line.box.y0 - block.lines.front().box.y0;
       block.box = block.box.united(line.box);
       block.lines.push_back(std::move(line));
       continue;
     }
-    TextBlock block;
-    block.box = line.box;
-    block.pitch = height_of(line.box);
-    block.lines.push_back(std::move(line));
-    blocks.push_back(std::move(block));
+    blocks.push_back(opened_by(std::move(line)));
   }
   for (TextBlock& block : blocks) block.size = dominant_size(block.lines);
   return blocks;
