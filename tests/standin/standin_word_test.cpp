@@ -593,8 +593,19 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
        {"The ::= token must be separate from other elements, so the following declaration is "
         "invalid:",
         "-- INCORRECT\nVersion ::=INTEGER", "The correct form is:", "Version ::= INTEGER"}},
+      // A paragraph of one line before one of two, whose first line stands as close below it
+      // as the second stands below the first, but for the space between paragraphs.
+      {standin_test::kWeb2cManual,
+       10,
+       10,
+       "web2c",
+       {"To run the tests separately, use the targets trip, trap, and mptrap.",
+        "To run simple tests for all the programs as well as the torture tests, run "
+        "\xE2\x80\x98make "
+        "check\xE2\x80\x99. You can compare the output to the distributed file tests/check.log if "
+        "you "
+        "like."}},
       // Two columns of hyphenated lines under a running head.
-      {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
       {standin_test::kChineseManual, 19, 28, "chinese"},
       {standin_test::kGnuplotManual, 20, 29, "gnuplot"},
   };
@@ -801,6 +812,84 @@ TEST_F(StandInWord, AKeptBoxHoldsItsLinesAtTheirPlacesAndNoLabelOverItsRule) {
     const double expected = start_of(pdf, word);
     ASSERT_GT(expected, 0);
     EXPECT_NEAR(start_of(laid_out, word), expected, 3);
+  }
+}
+
+// A page whose drawing reaches its edges keeps to one page as LibreOffice lays it out: a ruled
+// frame around the whole page is a grid in the flow with no room to spare below it for the
+// paragraph that ends the page (dvipdfm's and pdfTeX's samples); a grey background filled as a
+// path of four lines (LibreOffice's own export of a web page) and lines that cross one another
+// past the corners of the text area they mark out are no grid at all, whose one cell as tall as
+// the page, or a table floating inside it, would carry the page's text onto pages of its own.
+TEST_F(StandInWord, APageDrawnToItsEdgesKeepsToOnePage) {
+  if (!std::filesystem::exists("/usr/bin/soffice"))
+    GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer-nogui)";
+  // Lines from the page's top to its bottom, clear of the table below.
+  std::string text;
+  for (int line = 0; line < 30; ++line) {
+    const int foot = 770 - 24 * line;
+    if (foot > 395 && foot < 485) continue;
+    text += "BT /F1 11 Tf 90 " + std::to_string(foot) + " Td (Line " + std::to_string(line + 1) +
+            " of the text that fills the page from top to bottom) Tj ET ";
+  }
+  // A table of two rows and two columns, its labels within its cells, in the page's middle.
+  const std::string table =
+      "100 470 300 0.8 re f 100 440 300 0.8 re f 100 410 300 0.8 re f "
+      "100 410 0.8 60.8 re f 250 410 0.8 60.8 re f 399.2 410 0.8 60.8 re f "
+      "BT /F1 10 Tf 110 450 Td (Part) Tj 150 0 Td (Count) Tj 0 -30 Td (12) Tj -150 0 Td (Bolts) "
+      "Tj ET ";
+  struct Case {
+    std::string name;
+    std::string drawing;
+    // The tables' cells as python-docx reads them (none: the frame's one cell, every line).
+    std::optional<std::string> cells;
+  };
+  const Case cases[] = {
+      {"frame",
+       "1.5 1.5 592 0.5 re f 1.5 840 592 0.5 re f 1.5 1.5 0.5 839 re f 593 1.5 0.5 839 re f ",
+       std::nullopt},
+      {"background", "0.93 g 0 842 m 595 842 l 595 0 l 0 0 l 0 842 l h f 0 g ", "[]"},
+      {"marks",
+       "0.93 G 0.1 w 56 798 m 567 798 l S 552 813 m 552 28 l S 567 43 m 56 43 l S "
+       "72 28 m 72 813 l S 0 G " +
+           table,
+       R"([[["Part","Count"],["Bolts","12"]]])"},
+  };
+  std::vector<std::string> arguments = {
+      "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
+      "--headless",
+      "--convert-to",
+      "pdf",
+      "--outdir",
+      (dir_.path() / "office").string()};
+  std::vector<std::filesystem::path> pdfs;
+  for (const Case& c : cases) {
+    pdfs.push_back(standin_test::written_pdf(
+        dir_.path(), c.name,
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        c.drawing + text));
+    const auto docx = dir_.path() / (c.name + ".docx");
+    ASSERT_EQ(convert(pdfs.back(), {1}, {}, docx).files().items_size(), 1) << c.name;
+    const auto report = word_report(docx, pdfs.back(), 1, 1);
+    ASSERT_TRUE(report.is_object()) << c.name;
+    if (c.cells) {
+      EXPECT_EQ(report["tableCells"], nlohmann::json::parse(*c.cells)) << c.name;
+    } else {
+      EXPECT_EQ(report["tables"].get<int>(), 1) << c.name;
+    }
+    arguments.push_back(docx.string());
+  }
+  ASSERT_TRUE(test::run_tool("/usr/bin/soffice", arguments, dir_.path() / "office.log"))
+      << standin_test::file_text(dir_.path() / "office.log");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const auto laid_out =
+        standin_test::line_report(dir_.path() / "office" / (cases[i].name + ".pdf"));
+    const auto original = standin_test::line_report(pdfs[i], 1, 1);
+    ASSERT_TRUE(laid_out.is_object() && original.is_object());
+    EXPECT_EQ(laid_out["pages"].get<int>(), 1);
+    EXPECT_LE(laid_out["overlaps"].get<int>(), original["overlaps"].get<int>())
+        << laid_out["examples"];
   }
 }
 

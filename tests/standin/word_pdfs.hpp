@@ -35,6 +35,9 @@ inline const std::filesystem::path kTexLiveGuide =
 // BibTeX's manual (texlive-base), whose logo's lowered "E" reaches below the lines it stands in.
 inline const std::filesystem::path kBibtexManual =
     "/usr/share/doc/texlive-doc/bibtex/base/btxdoc.pdf";
+// Web2c's manual (texlive-base), typeset by pdfTeX from Texinfo, whose paragraphs stand a little
+// further apart than their lines.
+inline const std::filesystem::path kWeb2cManual = "/usr/share/doc/texlive-doc/web2c/web2c.pdf";
 // TeX Live's build notes (texlive-base), whose table of contents has a title too long for its line.
 inline const std::filesystem::path kTexLiveBuild =
     "/usr/share/doc/texlive-doc/texlive/tlbuild/tlbuild.pdf";

@@ -82,7 +82,18 @@ void add_open_ends(std::vector<double>& edges, std::pair<double, double> reach) 
   if (reach.second - edges.back() >= beyond) edges.push_back(reach.second);
 }
 
+// Whether the lines at `edges` all run on past both `low` and `high` (the outermost lines across
+// them) by more than the slack: along x for lines across (`across`), along y for the others.
+bool overshoots(const std::vector<PageBox>& rules, const std::vector<double>& edges, bool across,
+                double low, double high) {
+  const auto [from, to] = common_reach(rules, edges, across);
+  return from < low - kRuleSlack && to > high + kRuleSlack;
+}
+
 // A plain grid of rules: every row line runs across the whole grid and every column line down it.
+// Lines that all cross one another and run on past every crossing, not far enough to bound cells
+// beyond them, are no box: they mark out an area (a text area's bounds, crop marks), whose text
+// is the page's own.
 std::optional<PageTable> plain_grid(const std::vector<PageBox>& rules) {
   std::vector<double> ys;
   std::vector<double> xs;
@@ -98,6 +109,10 @@ std::optional<PageTable> plain_grid(const std::vector<PageBox>& rules) {
   table.columns = drawn_columns;
   add_open_ends(table.columns, common_reach(rules, drawn_rows, true));
   add_open_ends(table.rows, common_reach(rules, drawn_columns, false));
+  if (table.columns == drawn_columns && table.rows == drawn_rows &&
+      overshoots(rules, drawn_rows, true, drawn_columns.front(), drawn_columns.back()) &&
+      overshoots(rules, drawn_columns, false, drawn_rows.front(), drawn_rows.back()))
+    return std::nullopt;
   if (table.columns.size() > kMostTableColumns + 1) return std::nullopt;
   const double left = table.columns.front();
   const double right = table.columns.back();
@@ -331,21 +346,40 @@ double dominant_size(const std::vector<TextLine>& lines) {
   return static_cast<double>(most_counted(counts)) / 2;
 }
 
+TextBlock opened_by(TextLine line) {
+  TextBlock block;
+  block.box = line.box;
+  block.pitch = height_of(line.box);
+  block.lines.push_back(std::move(line));
+  return block;
+}
+
+// Whether `next` opens a paragraph of its own below `block`, a paragraph of one line so far,
+// which has no pitch yet to tell the space between paragraphs from its lines' by: the line after
+// `next` (`following`) goes on with it closer below than `next` stands below the block's line, as
+// the first two lines of a paragraph after a one-line one do.
+bool opens_after_one_line(const TextBlock& block, const TextLine& next, const TextLine* following) {
+  if (block.lines.size() != 1 || !following || !joins(opened_by(next), *following)) return false;
+  const TextLine& last = block.lines.back();
+  const double above = next.foot - last.foot;
+  const double below = following->foot - next.foot;
+  return above - below > 0.25 * std::max(last.size, 1.0);
+}
+
 std::vector<TextBlock> blocks_of(std::vector<TextLine> lines) {
   std::vector<TextBlock> blocks;
-  for (TextLine& line : lines) {
-    if (!blocks.empty() && joins(blocks.back(), line)) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    TextLine& line = lines[i];
+    const TextLine* following = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
+    if (!blocks.empty() && joins(blocks.back(), line) &&
+        !opens_after_one_line(blocks.back(), line, following)) {
       TextBlock& block = blocks.back();
       if (block.lines.size() == 1) block.pitch = line.box.y0 - block.lines.front().box.y0;
       block.box = block.box.united(line.box);
       block.lines.push_back(std::move(line));
       continue;
     }
-    TextBlock block;
-    block.box = line.box;
-    block.pitch = height_of(line.box);
-    block.lines.push_back(std::move(line));
-    blocks.push_back(std::move(block));
+    blocks.push_back(opened_by(std::move(line)));
   }
   for (TextBlock& block : blocks) block.size = dominant_size(block.lines);
   return blocks;

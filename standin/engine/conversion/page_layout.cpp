@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "standin/engine/reading/content_matrix.hpp"
@@ -107,6 +108,8 @@ class GraphicsWalker final : public ContentWalker<PaintState> {
   struct Segment {
     std::pair<double, double> from;
     std::pair<double, double> to;
+    // Which of the path's subpaths it belongs to (counted from its moves).
+    std::size_t subpath = 0;
   };
 
   const Matrix& ctm() const { return state_.ctm; }
@@ -123,7 +126,7 @@ class GraphicsWalker final : public ContentWalker<PaintState> {
       rectangle();
     } else if (op == "h") {
       if (!subpath_start_) return;
-      segments_.push_back({last_, *subpath_start_});
+      segments_.push_back({last_, *subpath_start_, subpaths_});
       last_ = *subpath_start_;
     } else if (op == "f" || op == "F" || op == "f*" || op == "B" || op == "B*" || op == "b" ||
                op == "b*") {
@@ -143,9 +146,10 @@ class GraphicsWalker final : public ContentWalker<PaintState> {
     if (operands_.size() < 2 || !operands_[0].isNumber() || !operands_[1].isNumber()) return;
     auto p = ctm().apply(operands_[0].getNumericValue(), operands_[1].getNumericValue());
     if (line) {
-      segments_.push_back({last_, p});
+      segments_.push_back({last_, p, subpaths_});
     } else {
       subpath_start_ = p;
+      ++subpaths_;
     }
     last_ = p;
   }
@@ -168,8 +172,10 @@ class GraphicsWalker final : public ContentWalker<PaintState> {
 
   // A fill of rectangles that are all thin gives rules; a stroke of straight axis-aligned
   // segments (and rectangles) gives rules too. Anything else is drawing the document leaves out.
+  // Filled, segments give rules only where each subpath they close is thin: four lines around a
+  // page filled grey are its background, whose edges are no grid.
   void paint(bool fill) {
-    bool rules_only = !curved_;
+    bool rules_only = !curved_ && (!fill || thin_subpaths());
     std::vector<PageBox> found;
     for (const PageBox& box : rectangles_) {
       if (fill && !thin(box)) rules_only = false;
@@ -193,6 +199,17 @@ class GraphicsWalker final : public ContentWalker<PaintState> {
       ++out_.other_paint;
     }
     clear_path();
+  }
+
+  bool thin_subpaths() const {
+    std::map<std::size_t, PageBox> boxes;
+    for (const Segment& segment : segments_) {
+      const PageBox box = frame_.box_of({segment.from, segment.to});
+      auto [it, fresh] = boxes.try_emplace(segment.subpath, box);
+      if (!fresh) it->second = it->second.united(box);
+    }
+    return std::all_of(boxes.begin(), boxes.end(),
+                       [](const auto& entry) { return thin(entry.second); });
   }
 
   void clear_path() {
@@ -240,6 +257,7 @@ class GraphicsWalker final : public ContentWalker<PaintState> {
   std::vector<PageBox> rectangles_;
   std::optional<std::pair<double, double>> subpath_start_;
   std::pair<double, double> last_{0, 0};
+  std::size_t subpaths_ = 0;
   bool curved_ = false;
 };
 

@@ -32,6 +32,10 @@ constexpr const char* kPictureNamespace =
 constexpr double kReflowMargin = 72;
 // The narrowest a kept line's letters are set, in percent of their face's width.
 constexpr long kNarrowest = 40;
+// What a kept page's flow holds below its grids' rows: the paragraph that closes the page (1 pt,
+// its exact line height), the half-point rules LibreOffice adds to the rows' exact heights at a
+// grid's top and bottom, and a little to spare for the rounding of the heights to twips.
+constexpr double kClosingHeight = 2.5;
 
 std::string twips(double points) { return std::to_string(std::lround(points * 20)); }
 std::string emu(double points) { return std::to_string(std::max(1L, std::lround(points * 12700))); }
@@ -400,6 +404,20 @@ class DocumentWriter {
 
   // --- preserve ---
 
+  // `grid` with its last row short enough that the paragraph closing the page fits below it: a
+  // grid drawn around the whole page leaves no room for it. A row gives up at most half its
+  // height; past that the grid is left as it is.
+  static PageTable fitted_to_page(const PageTable& grid, const PageBlocks& page) {
+    const double overrun = grid.box.y1 + kClosingHeight - page.height;
+    if (overrun <= 0 || grid.rows.size() < 2) return grid;
+    const double last_row = grid.rows.back() - grid.rows[grid.rows.size() - 2];
+    if (overrun > last_row / 2) return grid;
+    PageTable fitted = grid;
+    fitted.rows.back() -= overrun;
+    fitted.box.y1 -= overrun;
+    return fitted;
+  }
+
   static Margins margins_of(const PageBlocks& page) {
     PageBox content{1e18, 1e18, -1e18, -1e18};
     for (const PageBlock& block : page.blocks)
@@ -484,8 +502,11 @@ class DocumentWriter {
   }
 
   void preserved_page(const PageBlocks& page, bool last) {
-    const Margins m = margins_of(page);
+    Margins m = margins_of(page);
     double flow_bottom = m.top;
+    // Whether the page has written anything yet (a table, or framed text that needs a
+    // paragraph of the flow to stand on, which a table is not).
+    bool written = false;
     std::vector<const PageImage*> images;
     for (const PageBlock& block : page.blocks) {
       if (const auto* image = std::get_if<PageImage>(&block)) {
@@ -493,20 +514,29 @@ class DocumentWriter {
       } else if (const auto* grid = std::get_if<PageTable>(&block)) {
         if (grid->box.y0 >= flow_bottom - 1) {
           // An empty paragraph of the gap's height sets it at its place (and keeps it apart from
-          // a table just before it, which Word would join it to).
-          spacer(std::max(1.0, grid->box.y0 - flow_bottom));
-          table(*grid, TablePlace::in_flow, 1, grid->box.x0 - m.left);
-          flow_bottom = std::max(grid->box.y1, flow_bottom + 1);
+          // a table just before it, which Word would join it to, and holds the frames before it);
+          // a gap of less than a point before a table that opens the page is left out, as the
+          // point it would take is what a grid around the whole page does not have to spare.
+          const double gap = grid->box.y0 - flow_bottom;
+          if (written || gap >= 1) spacer(std::max(1.0, gap));
+          const PageTable fitted = fitted_to_page(*grid, page);
+          table(fitted, TablePlace::in_flow, 1, grid->box.x0 - m.left);
+          flow_bottom = std::max(fitted.box.y1, flow_bottom + 1);
         } else {
           table(*grid, TablePlace::floating, 1);
         }
+        written = true;
       } else {
         for (const TextBlock& piece : steady_blocks(std::get<TextBlock>(block)))
           framed_paragraph(
               piece, page,
               piece.lines.size() > 1 ? piece.pitch : std::max(piece.pitch, piece.size));
+        written = true;
       }
     }
+    // The page's last paragraph follows the flow, and the page's end must leave it room, or it
+    // goes onto a page of its own.
+    m.bottom = std::clamp(page.height - flow_bottom - kClosingHeight, 0.0, m.bottom);
     // The page's last paragraph: tiny, holding the page's images and ending its section.
     xml_.open("w:p").open("w:pPr");
     xml_.leaf("w:spacing",
