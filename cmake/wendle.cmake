@@ -115,7 +115,7 @@ function(wendle_test_precompiled_header target libraries options)
       CONTENT "// Compiled only for the precompiled header the test executables share.\n")
     add_library(${shared} OBJECT ${source})
     wendle_check_code_defaults(${shared})
-    target_compile_options(${shared} PRIVATE -Og -pthread ${options})
+    target_compile_options(${shared} PRIVATE -O0 -pthread ${options})
     target_link_libraries(${shared} PRIVATE ${libraries} GTest::gtest GTest::gmock)
     target_precompile_headers(${shared} PRIVATE ${ARGN})
   endif()
@@ -133,7 +133,9 @@ endfunction()
 # each of its tests beside the five-minute timeout. OWN_MAIN: one of the SOURCES holds main(), in
 # place of GoogleTest's.
 #
-# Test code is compiled at -Og, and a folder in one unity batch (WENDLE_TEST_UNITY_BATCH 0): most
+# Test code is compiled unoptimised (the tests spend their time in the code under test and in the
+# processes they start; against -Og this took about a tenth off the command and editor batches),
+# and a folder in one unity batch (WENDLE_TEST_UNITY_BATCH 0): most
 # of a test file's compile time goes to the headers and templates it shares with its neighbours
 # (GoogleTest, gRPC, the generated messages, the fixtures), and a batch pays for them once; one
 # batch of a folder took about a fifth less than two or three (the command tests 92 -> 69
@@ -150,7 +152,7 @@ function(wendle_test name)
   wendle_check_code_defaults(${name})
   # -pthread for every test, as gRPC's and libprotobuf's targets give it to those that link them:
   # the tests then compile with the same flags and can share precompiled headers.
-  target_compile_options(${name} PRIVATE -Og -pthread ${ARG_OPTIONS})
+  target_compile_options(${name} PRIVATE -O0 -pthread ${ARG_OPTIONS})
   wendle_unity_batches(${name} ${WENDLE_TEST_UNITY_BATCH})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
