@@ -619,6 +619,7 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
         "2..2. "
         "The block of special instruction must be enclosed by double quote characters: \"."}},
       // Two columns of hyphenated lines under a running head.
+      {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
       {standin_test::kChineseManual, 19, 28, "chinese"},
       {standin_test::kGnuplotManual, 20, 29, "gnuplot"},
   };
