@@ -605,7 +605,21 @@ TEST_F(StandInWord, ReflowedTextReadsAsProse) {
         "check\xE2\x80\x99. You can compare the output to the distributed file tests/check.log if "
         "you "
         "like."}},
+      // A paragraph opened below a line standing as a paragraph of its own, whose first line a
+      // taller word in a typewriter face raises, ends at the space between it and the next.
+      {standin_test::kPdftexManual,
+       10,
+       10,
+       "pdftex",
+       {"special specifies font manipulations in the same way as dvips. Currently only the "
+        "keywords SlantFont and ExtendFont are interpreted, other instructions (notably "
+        "ReEncodeFont and its parameters, see encoding below) are just ignored. The permitted "
+        "SlantFont range is \xE2\x88\x92"
+        "1..1; for ExtendFont it\xE2\x80\x99s \xE2\x88\x92"
+        "2..2. "
+        "The block of special instruction must be enclosed by double quote characters: \"."}},
       // Two columns of hyphenated lines under a running head.
+      {standin_test::kTwoColumnPaper, 1, 6, "two-column"},
       {standin_test::kChineseManual, 19, 28, "chinese"},
       {standin_test::kGnuplotManual, 20, 29, "gnuplot"},
   };

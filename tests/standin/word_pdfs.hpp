@@ -38,6 +38,10 @@ inline const std::filesystem::path kBibtexManual =
 // Web2c's manual (texlive-base), typeset by pdfTeX from Texinfo, whose paragraphs stand a little
 // further apart than their lines.
 inline const std::filesystem::path kWeb2cManual = "/usr/share/doc/texlive-doc/web2c/web2c.pdf";
+// The pdfTeX manual (texlive-base), whose prose names keys and commands in a typewriter face that
+// stands taller than the prose's letters.
+inline const std::filesystem::path kPdftexManual =
+    "/usr/share/doc/texlive-doc/pdftex/manual/pdftex-a.pdf";
 // TeX Live's build notes (texlive-base), whose table of contents has a title too long for its line.
 inline const std::filesystem::path kTexLiveBuild =
     "/usr/share/doc/texlive-doc/texlive/tlbuild/tlbuild.pdf";

@@ -368,17 +368,25 @@ bool opens_after_one_line(const TextBlock& block, const TextLine& next, const Te
 
 std::vector<TextBlock> blocks_of(std::vector<TextLine> lines) {
   std::vector<TextBlock> blocks;
+  // Whether the last block was opened because its first two lines stand closer together by their
+  // baselines than below the paragraph above: its pitch is then measured by the baselines too, as
+  // a taller word in its first line (a key in a typewriter face) raises that line's top and would
+  // otherwise leave the paragraph a pitch wide enough to take in the space below it.
+  bool opened_by_baselines = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     TextLine& line = lines[i];
     const TextLine* following = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
-    if (!blocks.empty() && joins(blocks.back(), line) &&
-        !opens_after_one_line(blocks.back(), line, following)) {
+    const bool joined = !blocks.empty() && joins(blocks.back(), line);
+    if (joined && !opens_after_one_line(blocks.back(), line, following)) {
       TextBlock& block = blocks.back();
-      if (block.lines.size() == 1) block.pitch = line.box.y0 - block.lines.front().box.y0;
+      const TextLine& first = block.lines.front();
+      if (block.lines.size() == 1)
+        block.pitch = opened_by_baselines ? line.foot - first.foot : line.box.y0 - first.box.y0;
       block.box = block.box.united(line.box);
       block.lines.push_back(std::move(line));
       continue;
     }
+    opened_by_baselines = joined;
     blocks.push_back(opened_by(std::move(line)));
   }
   for (TextBlock& block : blocks) block.size = dominant_size(block.lines);
