@@ -55,6 +55,21 @@ class StandInWord : public test_support::StandInClientTest {
  protected:
   void SetUp() override { start_engine(); }
 
+  // LibreOffice's arguments to lay `files` out as PDFs in the folder "office", with a profile of
+  // the test's own: LibreOffices started at once on one profile wait for each other or fail.
+  std::vector<std::string> office_to_pdf_arguments(
+      const std::vector<std::filesystem::path>& files = {}) const {
+    std::vector<std::string> arguments = {
+        "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
+        "--headless",
+        "--convert-to",
+        "pdf",
+        "--outdir",
+        (dir_.path() / "office").string()};
+    for (const auto& file : files) arguments.push_back(file.string());
+    return arguments;
+  }
+
   pb::SessionSummary open(const std::filesystem::path& path) {
     pb::OpenSessionRequest request;
     request.set_request_id("open-" + path.filename().string());
@@ -753,13 +768,7 @@ TEST_F(StandInWord, LibreOfficeLaysPreservedDocumentsOutPageForPageWithNoLineOve
       {standin_test::kBibtexManual, 1, 2, "bibtex"},
       {standin_test::fixture_pdf("arabi-plaintex-page1.pdf"), 1, 1, "arabic"},
   };
-  std::vector<std::string> arguments = {
-      "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
-      "--headless",
-      "--convert-to",
-      "pdf",
-      "--outdir",
-      (dir_.path() / "office").string()};
+  std::vector<std::string> arguments = office_to_pdf_arguments();
   for (const Case& c : cases) {
     std::vector<std::uint32_t> pages;
     for (auto p = c.first; p <= c.last; ++p) pages.push_back(p);
@@ -804,11 +813,8 @@ TEST_F(StandInWord, AKeptBoxHoldsItsLinesAtTheirPlacesAndNoLabelOverItsRule) {
             nlohmann::json::parse(
                 R"([[["First line at the left Second line at the left Note at the right"]]])"))
       << report.dump();
-  ASSERT_TRUE(test::run_tool(
-      "/usr/bin/soffice",
-      {"-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(), "--headless",
-       "--convert-to", "pdf", "--outdir", (dir_.path() / "office").string(), docx.string()},
-      dir_.path() / "office.log"))
+  ASSERT_TRUE(test::run_tool("/usr/bin/soffice", office_to_pdf_arguments({docx}),
+                             dir_.path() / "office.log"))
       << standin_test::file_text(dir_.path() / "office.log");
   const auto laid_out = dir_.path() / "office" / "box.pdf";
   EXPECT_EQ(standin_test::line_report(laid_out)["overlaps"], 0);
@@ -869,13 +875,7 @@ TEST_F(StandInWord, APageDrawnToItsEdgesKeepsToOnePage) {
            table,
        R"([[["Part","Count"],["Bolts","12"]]])"},
   };
-  std::vector<std::string> arguments = {
-      "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
-      "--headless",
-      "--convert-to",
-      "pdf",
-      "--outdir",
-      (dir_.path() / "office").string()};
+  std::vector<std::string> arguments = office_to_pdf_arguments();
   std::vector<std::filesystem::path> pdfs;
   for (const Case& c : cases) {
     pdfs.push_back(standin_test::written_pdf(
