@@ -135,11 +135,11 @@ endfunction()
 #
 # Test code is compiled unoptimised (the tests spend their time in the code under test and in the
 # processes they start; against -Og this took about a tenth off the command and editor batches),
-# and a folder in one unity batch (WENDLE_TEST_UNITY_BATCH 0): most
-# of a test file's compile time goes to the headers and templates it shares with its neighbours
-# (GoogleTest, gRPC, the generated messages, the fixtures), and a batch pays for them once; one
-# batch of a folder took about a fifth less than two or three (the command tests 92 -> 69
-# CPU-seconds, the editor tests 120 -> 95). The libraries under test keep the program's options.
+# and a folder in one unity batch (WENDLE_TEST_UNITY_BATCH 0): most of a test file's compile time
+# goes to the headers and templates it shares with its neighbours (GoogleTest, gRPC, the generated
+# messages, the fixtures), and a batch pays for them once; one batch of a folder took about a fifth
+# less than two or three (the command tests 92 -> 69 CPU-seconds, the editor tests 120 -> 95). The
+# libraries under test keep the program's options.
 # The files of a batch share one anonymous namespace, so every helper of a folder's test files
 # needs a name no other file of the folder uses (prefix it with the file's subject, or put the
 # file's helpers in a namespace named after the file).

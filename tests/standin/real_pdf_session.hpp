@@ -23,12 +23,14 @@ class RealPdfSessionTest : public StandInClientTest {
 
   void SetUp() override { start_engine(); }
 
-  grpc::Status open(const std::filesystem::path& path, SessionSummary& session) {
+  // `deadline`: a long document takes longer to open.
+  grpc::Status open(const std::filesystem::path& path, SessionSummary& session,
+                    std::chrono::seconds deadline = std::chrono::seconds(30)) {
     kelvor::sidecar::v2::OpenSessionRequest request;
     request.set_request_id("open-" + std::to_string(std::hash<std::string>()(path.string())));
     request.set_authorized_pdf_path(path.string());
-    return call<kelvor::sidecar::v2::SessionService>(
-        "OpenSession", context(std::chrono::seconds(30)).get(), request, &session);
+    return call<kelvor::sidecar::v2::SessionService>("OpenSession", context(deadline).get(),
+                                                     request, &session);
   }
 
   static kelvor::sidecar::v2::SnapshotRef snapshot_of(const SessionSummary& session) {

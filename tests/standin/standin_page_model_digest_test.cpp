@@ -14,7 +14,7 @@
 #include "base/sha256.hpp"
 #include "kelvor/sidecar/v2/reading.grpc.pb.h"
 #include "kelvor/sidecar/v2/sessions.grpc.pb.h"
-#include "tests/standin/standin_test_client.hpp"
+#include "tests/standin/real_pdf_session.hpp"
 
 namespace wendle::editor::sidecar {
 namespace {
@@ -35,15 +35,14 @@ std::string stable_bytes(const google::protobuf::Message& message) {
   return out;
 }
 
-class PageModelDigests : public test_support::StandInClientTest {
+class PageModelDigests : public test_support::RealPdfSessionTest {
  protected:
-  std::string digests(const std::filesystem::path& path, std::size_t number) {
-    pb::OpenSessionRequest open;
-    open.set_request_id("open-" + std::to_string(number));
-    open.set_authorized_pdf_path(path.string());
+  // The engine starts only when a list is named.
+  void SetUp() override {}
+
+  std::string digests(const std::filesystem::path& path) {
     pb::SessionSummary session;
-    auto status = call<pb::SessionService>("OpenSession", context(std::chrono::seconds(60)).get(),
-                                           open, &session);
+    auto status = open(path, session, std::chrono::seconds(60));
     if (!status.ok()) return "refused\t" + status.error_message();
     const auto snapshot = test_support::snapshot_of(session);
     base::Sha256 models;
@@ -85,10 +84,9 @@ TEST_F(PageModelDigests, OfEveryListedPdf) {
   if (out_path != nullptr) out_file.open(out_path);
   std::ostream& out = out_path != nullptr ? out_file : std::cout;
   start_engine();
-  std::size_t number = 0;
   for (std::string line; std::getline(paths, line);) {
     if (line.empty()) continue;
-    out << line << "\t" << digests(line, ++number) << std::endl;
+    out << line << "\t" << digests(line) << std::endl;
   }
 }
 
