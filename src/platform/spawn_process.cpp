@@ -79,8 +79,9 @@ base::Result<UniqueFd> open_null_device(bool child_reads) {
 
 // The output file, opened once so that both output streams share one offset and one stream's
 // writes never overwrite the other's.
-base::Result<UniqueFd> open_output_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600));
+base::Result<UniqueFd> open_output_file(const std::filesystem::path& path, bool append) {
+  const int emptied = append ? 0 : O_TRUNC;
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | emptied | O_APPEND | O_CLOEXEC, 0600));
   if (!fd) return base::fail(system_error_text(errno));
   return above_standard_streams(std::move(fd));
 }
@@ -231,7 +232,7 @@ base::Result<SpawnedProcess> spawn_process(const SpawnRequest& request) {
        {request.stderr_mode, &out.stderr_pipe}}};
   UniqueFd output_file;
   if (request.stdout_mode == StdioMode::file || request.stderr_mode == StdioMode::file) {
-    auto opened = open_output_file(request.output_file);
+    auto opened = open_output_file(request.output_file, request.append_output);
     if (!opened) return base::fail(std::move(opened.error()));
     output_file = std::move(*opened);
   }

@@ -33,6 +33,9 @@ struct SpawnRequest {
   // For the output streams in StdioMode::file: created (owner-only) or emptied. Both streams may
   // go to it; they then share it and their writes land in the order made.
   std::filesystem::path output_file;
+  // The output file is written after what it holds instead of being emptied, for children that
+  // write one log one after another.
+  bool append_output = false;
   // Lower scheduling priority: the child's nice value is this program's plus 10.
   bool below_normal_priority = false;
 };

@@ -116,6 +116,18 @@ TEST_F(SpawnProcess, OutputStreamsShareTheOutputFileInTheOrderWritten) {
   std::ifstream written(log);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(written)), {}), "one\ntwo\nthree\n");
 
+  // A second child asked to append writes after the first one's output.
+  auto appended = shell("echo four");
+  appended.stdin_mode = StdioMode::null;
+  appended.stdout_mode = StdioMode::file;
+  appended.output_file = log;
+  appended.append_output = true;
+  auto second = spawn_process(appended);
+  ASSERT_TRUE(second) << second.error().code;
+  EXPECT_EQ(wait_for_exit(second->child).exit_code(), 0);
+  std::ifstream both(log);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(both)), {}), "one\ntwo\nthree\nfour\n");
+
   // Standard input cannot read it, and a file that cannot be made starts no child.
   request.stdin_mode = StdioMode::file;
   EXPECT_FALSE(spawn_process(request));
