@@ -1,5 +1,7 @@
 #include "driven_program.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -36,8 +38,9 @@ std::optional<pid_t> find_process(std::string_view name, Fits parent_fits) {
 
 std::optional<pid_t> driven_program_pid() {
   const auto ours = test::child_pids();
-  return find_process("wendle",
-                      [&](pid_t parent) { return std::ranges::find(ours, parent) != ours.end(); });
+  return find_process("wendle", [&](pid_t parent) {
+    return parent == ::getpid() || std::ranges::find(ours, parent) != ours.end();
+  });
 }
 
 std::vector<pid_t> web_processes_of(pid_t program) {

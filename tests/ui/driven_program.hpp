@@ -9,8 +9,8 @@
 
 namespace wendle::ui::testing {
 
-// The program the driver started for this test: the process named "wendle" whose parent is one
-// of this test's own children (the driver).
+// The program started for this test's session: the process named "wendle" that is a child of
+// this test (a session's program) or of one of its children (one a driver started itself).
 std::optional<pid_t> driven_program_pid();
 
 // The web processes that serve `program`'s page: its descendants (WebKit may start them inside a

@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "loopback_ports.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/spawn_process.hpp"
 #include "platform/unique_fd.hpp"
@@ -17,20 +18,6 @@ namespace wendle::ui::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A port on the loopback interface that nobody listens on at the moment of the call.
-base::Result<int> free_loopback_port() {
-  platform::UniqueFd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof(address);
-  if (!probe || ::bind(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    return base::fail("no free loopback port");
-  }
-  return ntohs(address.sin_port);
-}
 
 struct HttpReply {
   long status = 0;
@@ -91,6 +78,14 @@ base::Result<base::JsonValue> reply_value(const HttpReply& reply) {
   return base::fail("bad_reply", "HTTP " + std::to_string(reply.status) + ": " + reply.body);
 }
 
+// The session id in a command's path ("/session/<id>/..."); empty for other paths.
+std::string session_of(std::string_view path) {
+  constexpr std::string_view kPrefix = "/session/";
+  if (!path.starts_with(kPrefix)) return {};
+  const std::string_view rest = path.substr(kPrefix.size());
+  return std::string(rest.substr(0, rest.find('/')));
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> find_webkit_webdriver() {
@@ -127,7 +122,7 @@ base::Result<std::unique_ptr<WebDriver>> WebDriver::launch(const Environment& en
                                                            std::chrono::seconds ready_within) {
   auto program = find_webkit_webdriver();
   if (!program) return base::fail("webdriver_missing", "WebKitWebDriver is not on PATH");
-  auto port = free_loopback_port();
+  auto port = unused_loopback_port();
   if (!port) return base::fail(std::move(port.error()));
 
   // setsid(1) makes the driver the leader of a new process group (it runs it in place, as the
@@ -145,6 +140,8 @@ base::Result<std::unique_ptr<WebDriver>> WebDriver::launch(const Environment& en
   auto spawned = platform::spawn_process(request);
   if (!spawned) return base::fail("webdriver_not_started", spawned.error().code);
   std::unique_ptr<WebDriver> driver(new WebDriver(std::move(spawned->child), *port));
+  driver->environment_ = environment;
+  if (output) driver->output_ = *output;
 
   const auto deadline = Clock::now() + ready_within;
   for (;;) {
@@ -157,6 +154,8 @@ base::Result<std::unique_ptr<WebDriver>> WebDriver::launch(const Environment& en
 }
 
 WebDriver::~WebDriver() {
+  for (auto& [id, launched] : launched_) launched.program->kill_now();
+  launched_.clear();
   if (!driver_.valid()) return;
   const pid_t group = driver_.pid();
   ::kill(-group, SIGTERM);
@@ -167,6 +166,15 @@ WebDriver::~WebDriver() {
 base::Result<base::JsonValue> WebDriver::send(std::string_view method, std::string_view path,
                                               const base::JsonValue& body,
                                               std::chrono::seconds timeout) {
+  if (auto launched = launched_.find(session_of(path)); launched != launched_.end()) {
+    if (method != "DELETE" || path != "/session/" + launched->first)
+      return launched->second.driver->send(method, path, body, timeout);
+    // The attached driver would close the window and wait for a program that runs on; a driver
+    // that started the program kills it, and so does this one.
+    launched->second.program->kill_now();
+    launched_.erase(launched);
+    return base::JsonValue();
+  }
   const std::string url = "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
   const std::string text = body.dump();
   auto reply = http(method, url, method == "POST" ? &text : nullptr, timeout);
@@ -174,20 +182,30 @@ base::Result<base::JsonValue> WebDriver::send(std::string_view method, std::stri
   return reply_value(*reply);
 }
 
+base::Result<std::string> WebDriver::start_program_session(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  Environment environment = environment_;
+  // As the driver sets it for a browser of its own.
+  environment.emplace_back("GTK_OVERLAY_SCROLLING", "1");
+  auto started = DrivenProgram::launch(program, arguments, environment,
+                                       output_ ? &*output_ : nullptr, std::chrono::seconds(90));
+  if (!started) return base::fail(std::move(started.error()));
+  auto attached = WebDriver::attach(**started);
+  if (!attached) return base::fail(std::move(attached.error()));
+  auto session = WebDriverSession::attach(**attached);
+  if (!session) return base::fail(std::move(session.error()));
+  session->release();  // deleted through this driver, which then ends the program
+  std::string id = session->id();
+  launched_.emplace(id, Launched{std::move(*started), std::move(*attached)});
+  return id;
+}
+
 base::Result<WebDriverSession> WebDriverSession::create(WebDriver& driver,
                                                         const std::filesystem::path& program,
                                                         std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "--automation");
-  const base::JsonValue capabilities = {
-      {"capabilities",
-       {{"alwaysMatch",
-         {{"webkitgtk:browserOptions", {{"binary", program.string()}, {"args", arguments}}}}}}}};
-  auto created = driver.send("POST", "/session", capabilities);
-  if (!created) return base::fail(std::move(created.error()));
-  if (!created->is_object() || !created->value("sessionId", base::JsonValue()).is_string()) {
-    return base::fail("bad_reply", created->dump());
-  }
-  return WebDriverSession(driver, (*created)["sessionId"].get<std::string>());
+  auto id = driver.start_program_session(program, arguments);
+  if (!id) return base::fail(std::move(id.error()));
+  return WebDriverSession(driver, std::move(*id));
 }
 
 // Asked again while the program is not listening yet (it may still be starting).
@@ -226,31 +244,77 @@ base::Result<> WebDriverSession::end() {
 
 base::Result<std::unique_ptr<DrivenProgram>> DrivenProgram::start(
     const std::filesystem::path& program, const std::vector<std::string>& arguments,
-    const WebDriver::Environment& environment, const std::filesystem::path& output) {
-  auto port = free_loopback_port();
-  if (!port) return base::fail(std::move(port.error()));
-  std::string address = "127.0.0.1:" + std::to_string(*port);
-  platform::SpawnRequest request;
-  request.program = program;
-  request.arguments = {"--automation"};
-  request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
-  request.extra_environment = environment;
-  request.extra_environment.emplace_back("WEBKIT_INSPECTOR_SERVER", address);
-  request.stdin_mode = platform::StdioMode::null;
-  request.stdout_mode = platform::StdioMode::file;
-  request.stderr_mode = platform::StdioMode::file;
-  request.output_file = output;
-  auto spawned = platform::spawn_process(request);
-  if (!spawned) return base::fail("program_not_started", spawned.error().code);
-  return std::unique_ptr<DrivenProgram>(
-      new DrivenProgram(std::move(spawned->child), std::move(address)));
+    const WebDriver::Environment& environment, const std::filesystem::path& output,
+    std::chrono::seconds listen_within) {
+  return launch(program, arguments, environment, &output, listen_within);
+}
+
+base::Result<std::unique_ptr<DrivenProgram>> DrivenProgram::launch(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments,
+    const WebDriver::Environment& environment, const std::filesystem::path* output,
+    std::chrono::seconds listen_within) {
+  constexpr int kAttempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    auto port = unused_loopback_port();
+    if (!port) return base::fail(std::move(port.error()));
+    std::string address = "127.0.0.1:" + std::to_string(*port);
+    // setsid(1) runs the program in place as the leader of a new process group.
+    platform::SpawnRequest request;
+    request.program = "/usr/bin/setsid";
+    request.arguments = {program.string(), "--automation"};
+    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+    request.extra_environment = environment;
+    request.extra_environment.emplace_back("WEBKIT_INSPECTOR_SERVER", address);
+    request.stdin_mode = platform::StdioMode::null;
+    const auto output_mode = output ? platform::StdioMode::file : platform::StdioMode::inherit;
+    request.stdout_mode = output_mode;
+    request.stderr_mode = output_mode;
+    if (output) request.output_file = *output;
+    request.append_output = true;
+    auto spawned = platform::spawn_process(request);
+    if (!spawned) return base::fail("program_not_started", spawned.error().code);
+    std::unique_ptr<DrivenProgram> started(
+        new DrivenProgram(std::move(spawned->child), std::move(address)));
+    auto listening = started->wait_until_listening(*port, Clock::now() + listen_within);
+    if (listening) return started;
+    started->kill_now();
+    if (listening.error().code != "inspector_port_taken" || attempt == kAttempts)
+      return base::fail(std::move(listening.error()));
+  }
+}
+
+base::Result<> DrivenProgram::wait_until_listening(int port, Clock::time_point deadline) {
+  for (;;) {
+    auto ended = process_.try_wait();
+    if (!ended) return base::fail(std::move(ended.error()));
+    if (*ended)
+      return base::fail("program_ended", "the program ended before it listened on " + address_);
+    switch (listener_on(port, process_.pid())) {
+      case PortHolder::process:
+        return {};
+      case PortHolder::other:
+        return base::fail("inspector_port_taken", "another process listens on " + address_);
+      case PortHolder::none:
+        break;
+    }
+    if (Clock::now() >= deadline)
+      return base::fail("inspector_not_listening", "the program does not listen on " + address_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void DrivenProgram::kill_now() {
+  (void)process_.kill_and_wait_until(Clock::now() + std::chrono::seconds(10));
 }
 
 DrivenProgram::~DrivenProgram() {
   if (!process_.valid()) return;
+  auto ended = process_.try_wait();
+  if (!ended || *ended) return;
   ::kill(process_.pid(), SIGTERM);
-  (void)process_.wait_until(Clock::now() + std::chrono::seconds(10));
-  // Still there: the handle kills and reaps it as it goes.
+  ended = process_.wait_until(Clock::now() + std::chrono::seconds(10));
+  // Still there: the group is killed while its leader is unreaped; the handle reaps it.
+  if (ended && !*ended) ::kill(-process_.pid(), SIGKILL);
 }
 
 }  // namespace wendle::ui::testing
