@@ -81,13 +81,21 @@ base::Result<PrivateDisplay> PrivateDisplay::start(int width, int height) {
 
   // -displayfd 1: Xvfb takes the first free number and writes it to its standard output once it
   // takes connections. -noreset: the last client to go does not reset the server under the next.
+  // -r: no key repeats: on a loaded machine a key's release played by xdotool can come later than
+  // the repeat delay, and a path typed into a file dialog then holds a letter many times over.
   platform::SpawnRequest request;
   request.program = kXvfb;
-  request.arguments = {"-displayfd", "1",
-                       "-auth",      display.authority(),
-                       "-nolisten",  "tcp",
-                       "-noreset",   "-screen",
-                       "0",          std::to_string(width) + "x" + std::to_string(height) + "x24"};
+  request.arguments = {"-displayfd",
+                       "1",
+                       "-auth",
+                       display.authority(),
+                       "-nolisten",
+                       "tcp",
+                       "-noreset",
+                       "-r",
+                       "-screen",
+                       "0",
+                       std::to_string(width) + "x" + std::to_string(height) + "x24"};
   request.stdin_mode = platform::StdioMode::null;
   request.stderr_mode = platform::StdioMode::null;
   auto spawned = platform::spawn_process(request);
