@@ -1,10 +1,7 @@
 #include "webdriver_client.hpp"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -12,7 +9,6 @@
 #include "loopback_ports.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/spawn_process.hpp"
-#include "platform/unique_fd.hpp"
 
 namespace wendle::ui::testing {
 namespace {
