@@ -1,7 +1,7 @@
 // The frame every dialog of the workbench shares: a modal card over a dimmed window that holds the
 // keyboard's focus while it is open, closed by Escape when it may be closed (only the topmost one,
 // when one opened over another).
-import { useEffect, useRef, type ReactNode } from 'react';
+import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { useFocusTrap } from './useFocusTrap';
 
 interface DialogProps {
@@ -15,7 +15,9 @@ interface DialogProps {
 export function Dialog({ name, title, onClose, children, actions }: DialogProps) {
   const card = useRef<HTMLDivElement | null>(null);
   useFocusTrap(card);
-  useEffect(() => {
+  // Listening from the commit on, before the dialog is painted: an effect after the paint would
+  // miss an Escape pressed as soon as the dialog shows (a loaded machine paints long before it).
+  useLayoutEffect(() => {
     if (!onClose) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape') return;

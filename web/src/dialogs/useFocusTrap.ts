@@ -2,7 +2,7 @@
 // Shift+Tab go round its own controls rather than on to the toolbar and thumbnails behind it, a
 // focus that lands outside it (a click behind the backdrop) comes back, and when it closes the
 // focus goes back where it was. With one dialog over another, the topmost one holds the focus.
-import { useEffect, useState, type RefObject } from 'react';
+import { useLayoutEffect, useState, type RefObject } from 'react';
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), ' +
@@ -32,7 +32,8 @@ export function useFocusTrap(card: RefObject<HTMLElement | null>) {
   const [before] = useState(() =>
     document.activeElement instanceof HTMLElement ? document.activeElement : null,
   );
-  useEffect(() => {
+  // From the commit on, before the dialog is painted: keys pressed as soon as it shows reach it.
+  useLayoutEffect(() => {
     const dialog = card.current;
     if (!dialog) return;
     if (!dialog.contains(document.activeElement)) (focusables(dialog)[0] ?? dialog).focus();
