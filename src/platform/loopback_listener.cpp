@@ -7,11 +7,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/fd_io.hpp"
+#include "platform/tcp_socket_table.hpp"
 
 namespace wendle::platform {
 namespace {
@@ -87,22 +86,11 @@ std::optional<uid_t> tcp_peer_owner(const LoopbackConnection& connection) {
   // The peer's socket is the one whose own address is our peer and whose remote is our end.
   const std::string own = table_address(reinterpret_cast<const sockaddr_in&>(connection.peer));
   const std::string remote = table_address(reinterpret_cast<const sockaddr_in&>(connection.local));
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  std::getline(table, line);  // the column names
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local_address, remote_address, state, queues, timer, retransmits;
-    uid_t uid = 0;
-    unsigned long timeout = 0;
-    unsigned long inode = 0;
-    if (!(fields >> slot >> local_address >> remote_address >> state >> queues >> timer >>
-          retransmits >> uid >> timeout >> inode))
-      continue;
-    if (local_address != own || remote_address != remote) continue;
+  for (const TcpSocketRow& row : tcp_socket_rows("/proc/net/tcp")) {
+    if (row.local != own || row.remote != remote) continue;
     // A socket that its process has closed lingers with neither owner nor inode.
-    if (inode == 0) return std::nullopt;
-    return uid;
+    if (row.inode == 0) return std::nullopt;
+    return row.owner;
   }
   return std::nullopt;
 }

@@ -11,10 +11,11 @@
 #include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/tcp_socket_table.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace wendle::ui::testing {
@@ -47,25 +48,17 @@ int ephemeral_range_start() {
 }
 
 // The socket inodes of the listeners on `port` in one of /proc/net/tcp and tcp6.
-void add_listeners(const fs::path& table, int port, std::vector<std::string>& inodes) {
-  std::ifstream lines(table);
-  std::string line;
-  std::getline(lines, line);  // the header
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-    if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
-          timeout >> inode))
-      continue;
-    constexpr std::string_view kListening = "0A";
-    const auto colon = local.rfind(':');
-    if (state != kListening || colon == std::string::npos) continue;
-    if (std::stoi(local.substr(colon + 1), nullptr, 16) == port) inodes.push_back(inode);
+void add_listeners(const fs::path& table, int port, std::vector<unsigned long>& inodes) {
+  constexpr std::string_view kListening = "0A";
+  for (const platform::TcpSocketRow& row : platform::tcp_socket_rows(table)) {
+    const auto colon = row.local.rfind(':');
+    if (row.state != kListening || colon == std::string::npos) continue;
+    if (std::stoi(row.local.substr(colon + 1), nullptr, 16) == port) inodes.push_back(row.inode);
   }
 }
 
-bool holds_socket(pid_t process, const std::string& inode) {
-  const std::string wanted = "socket:[" + inode + "]";
+bool holds_socket(pid_t process, unsigned long inode) {
+  const std::string wanted = "socket:[" + std::to_string(inode) + "]";
   std::error_code error;
   for (const auto& entry :
        fs::directory_iterator(fs::path("/proc") / std::to_string(process) / "fd", error)) {
@@ -92,12 +85,12 @@ base::Result<int> unused_loopback_port() {
 }
 
 PortHolder listener_on(int port, pid_t process) {
-  std::vector<std::string> inodes;
+  std::vector<unsigned long> inodes;
   add_listeners("/proc/net/tcp", port, inodes);
   add_listeners("/proc/net/tcp6", port, inodes);
   if (inodes.empty()) return PortHolder::none;
   const bool ours = std::ranges::any_of(
-      inodes, [&](const std::string& inode) { return holds_socket(process, inode); });
+      inodes, [&](unsigned long inode) { return holds_socket(process, inode); });
   return ours ? PortHolder::process : PortHolder::other;
 }
 

@@ -85,17 +85,10 @@ base::Result<PrivateDisplay> PrivateDisplay::start(int width, int height) {
   // the repeat delay, and a path typed into a file dialog then holds a letter many times over.
   platform::SpawnRequest request;
   request.program = kXvfb;
-  request.arguments = {"-displayfd",
-                       "1",
-                       "-auth",
-                       display.authority(),
-                       "-nolisten",
-                       "tcp",
-                       "-noreset",
-                       "-r",
-                       "-screen",
-                       "0",
-                       std::to_string(width) + "x" + std::to_string(height) + "x24"};
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  request.arguments = {"-displayfd", "1",   "-auth",    display.authority(),
+                       "-nolisten",  "tcp", "-noreset", "-r",
+                       "-screen",    "0",   screen};
   request.stdin_mode = platform::StdioMode::null;
   request.stderr_mode = platform::StdioMode::null;
   auto spawned = platform::spawn_process(request);

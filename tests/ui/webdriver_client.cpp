@@ -183,8 +183,8 @@ base::Result<std::string> WebDriver::start_program_session(
   Environment environment = environment_;
   // As the driver sets it for a browser of its own.
   environment.emplace_back("GTK_OVERLAY_SCROLLING", "1");
-  auto started = DrivenProgram::launch(program, arguments, environment,
-                                       output_ ? &*output_ : nullptr, std::chrono::seconds(90));
+  auto started =
+      DrivenProgram::launch(program, arguments, environment, output_ ? &*output_ : nullptr);
   if (!started) return base::fail(std::move(started.error()));
   auto attached = WebDriver::attach(**started);
   if (!attached) return base::fail(std::move(attached.error()));
@@ -240,16 +240,16 @@ base::Result<> WebDriverSession::end() {
 
 base::Result<std::unique_ptr<DrivenProgram>> DrivenProgram::start(
     const std::filesystem::path& program, const std::vector<std::string>& arguments,
-    const WebDriver::Environment& environment, const std::filesystem::path& output,
-    std::chrono::seconds listen_within) {
-  return launch(program, arguments, environment, &output, listen_within);
+    const WebDriver::Environment& environment, const std::filesystem::path& output) {
+  return launch(program, arguments, environment, &output);
 }
 
 base::Result<std::unique_ptr<DrivenProgram>> DrivenProgram::launch(
     const std::filesystem::path& program, const std::vector<std::string>& arguments,
-    const WebDriver::Environment& environment, const std::filesystem::path* output,
-    std::chrono::seconds listen_within) {
+    const WebDriver::Environment& environment, const std::filesystem::path* output) {
   constexpr int kAttempts = 5;
+  // A loaded machine starts the program's inspector server within seconds.
+  constexpr auto kListenWithin = std::chrono::seconds(90);
   for (int attempt = 1;; ++attempt) {
     auto port = unused_loopback_port();
     if (!port) return base::fail(std::move(port.error()));
@@ -271,7 +271,7 @@ base::Result<std::unique_ptr<DrivenProgram>> DrivenProgram::launch(
     if (!spawned) return base::fail("program_not_started", spawned.error().code);
     std::unique_ptr<DrivenProgram> started(
         new DrivenProgram(std::move(spawned->child), std::move(address)));
-    auto listening = started->wait_until_listening(*port, Clock::now() + listen_within);
+    auto listening = started->wait_until_listening(*port, Clock::now() + kListenWithin);
     if (listening) return started;
     started->kill_now();
     if (listening.error().code != "inspector_port_taken" || attempt == kAttempts)

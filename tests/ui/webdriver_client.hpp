@@ -153,11 +153,10 @@ class DrivenProgram {
   // and its output added to the file `output` (created when missing), and
   // waits until its inspector server listens. A program that finds its port taken by another
   // process is started again on another port. Errors: it does not start, it ends first, or it
-  // does not listen within `listen_within`.
+  // does not listen within 90 s.
   [[nodiscard]] static base::Result<std::unique_ptr<DrivenProgram>> start(
       const std::filesystem::path& program, const std::vector<std::string>& arguments,
-      const WebDriver::Environment& environment, const std::filesystem::path& output,
-      std::chrono::seconds listen_within = std::chrono::seconds(90));
+      const WebDriver::Environment& environment, const std::filesystem::path& output);
 
   // Asks the program to end (SIGTERM, as when the user closes it) and kills what is left of its
   // group after a few seconds.
@@ -180,8 +179,7 @@ class DrivenProgram {
   // start(), the output going to this process's own streams when `output` is null.
   [[nodiscard]] static base::Result<std::unique_ptr<DrivenProgram>> launch(
       const std::filesystem::path& program, const std::vector<std::string>& arguments,
-      const WebDriver::Environment& environment, const std::filesystem::path* output,
-      std::chrono::seconds listen_within);
+      const WebDriver::Environment& environment, const std::filesystem::path* output);
 
   DrivenProgram(platform::ChildProcess process, std::string address)
       : process_(std::move(process)), address_(std::move(address)) {}
